@@ -1,0 +1,51 @@
+// The system's error codes in one place: backend failures sent over the
+// control pipe, and the Win32 / HRESULT values the platform layer reports so
+// that messages read as they would on Windows.
+#pragma once
+
+#include <cstdint>
+
+namespace OrvoError {
+
+// "backendFailure" codes of the control pipe.
+enum Backend : int
+{
+    AlreadyActive = 1,         // activate while a tunnel is already active
+    ProfileRejected = 2,       // parser/validator refused the profile; Wintun test adapter failure
+    TunnelServiceFailed = 603, // the tunnel daemon service was not installed or did not start
+    AdapterSetupFailed = 700,  // WireGuard adapter open, addresses or session failed
+    TunnelFailed = 701,        // every other WireGuard start failure, or a running tunnel died
+};
+
+// Win32 error numbers the platform layer maps errno onto.
+enum Win32 : int
+{
+    Success = 0,
+    GenFailure = 31,                       // anything without a closer match
+    AccessDenied = 5,                      // EPERM, EACCES
+    NotEnoughMemory = 8,                   // ENOMEM, ENOBUFS
+    InvalidParameter = 87,                 // EINVAL
+    Busy = 170,                            // EBUSY
+    NotSupported = 50,                     // the facility has no stand-in here
+    ServiceAlreadyRunning = 1056,          // start of a running service
+    ServiceDisabled = 1058,                // start of a disabled service
+    ServiceDoesNotExist = 1060,            // no record under that name
+    ServiceNotActive = 1062,               // control sent to a stopped service
+    FailedServiceControllerConnect = 1063, // dispatcher started by hand, not by the supervisor
+    ServiceDatabaseLocked = 1055,          // the supervisor's records are busy
+    ServiceMarkedForDelete = 1072,         // delete pending until the service stops
+    ServiceExists = 1073,                  // create of an existing service
+    NotFound = 1168,                       // ENOENT, ESRCH, ENODEV
+    Timeout = 1460,                        // ETIMEDOUT
+    ObjectAlreadyExists = 5010,            // EEXIST (route already present)
+};
+
+// Filter-engine (WFP-style) HRESULTs.
+enum Hresult : uint32_t
+{
+    FwpAlreadyExists = 0x80320009u,  // object already exists
+    FwpNotFound = 0x80320008u,       // object not found
+    FwpSessionAborted = 0x80320017u, // the session's transaction was aborted
+};
+
+} // namespace OrvoError

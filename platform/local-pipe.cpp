@@ -1,0 +1,77 @@
+// See unix(7) for SO_PEERCRED.
+#include "platform/local-pipe.h"
+
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OrvoPlatform {
+
+namespace {
+
+const QString kStale = QStringLiteral("stale pipe exists and cannot be removed");
+
+// The default folder belongs to root and is not writable by users, so nobody
+// else can plant a socket where the service's is expected.
+bool preparePipeDir(QString* error)
+{
+    const QString dir = pipeDir();
+    if (!ensureDir(dir, error)) return false;
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("ORVO_PIPE_DIR"))
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+    return true;
+}
+
+} // namespace
+
+QString LocalPipe::socketPath(const QString& pipeName)
+{
+    const QString base = pipeName.section(QLatin1Char('\\'), -1);
+    return pipeDir() + QLatin1Char('/') + base;
+}
+
+bool LocalPipe::isAnswering(const QString& socketPath, int timeoutMs)
+{
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    const bool up = probe.waitForConnected(timeoutMs);
+    probe.abort();
+    return up;
+}
+
+bool LocalPipe::listen(QLocalServer& server, const QString& pipeName, Access access, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (!preparePipeDir(error)) return false;
+    const QString path = socketPath(pipeName);
+    if (QFile::exists(path)) {
+        if (isAnswering(path)) return fail(kStale);
+        QLocalServer::removeServer(path);
+        if (QFile::exists(path)) return fail(kStale);
+    }
+    server.setSocketOptions(access == Access::LocalUsers ? QLocalServer::WorldAccessOption
+                                                         : QLocalServer::UserAccessOption);
+    if (!server.listen(path)) return fail(QStringLiteral("listen failed on %1").arg(pipeName));
+    return true;
+}
+
+bool LocalPipe::peerCredentials(qintptr socketDescriptor, uint* uid, qint64* pid)
+{
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    if (uid) *uid = cred.uid;
+    if (pid) *pid = cred.pid;
+    return true;
+}
+
+} // namespace OrvoPlatform

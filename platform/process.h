@@ -1,0 +1,15 @@
+// Process-wide settings the Windows build gets from its subsystem.
+#pragma once
+
+namespace OrvoPlatform {
+
+// A console program started detached shows no window on this platform: nothing to hide.
+void hideConsoleWindow();
+
+// Writes to a vanished pipe client must fail with EPIPE, not end the process.
+void ignoreBrokenPipe();
+
+// True when the process runs with administrator rights (effective user id 0).
+bool isElevated();
+
+} // namespace OrvoPlatform

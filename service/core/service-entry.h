@@ -1,0 +1,25 @@
+// The service program's run modes, shared by main and the service host.
+#pragma once
+
+#include <QStringList>
+
+class VpnBackend;
+
+namespace OrvoService {
+
+// main's argc/argv, saved first thing: the service dispatcher hands serviceMain its own.
+extern int savedArgc;
+extern char** savedArgv;
+
+// Every argument after the program path, decoded from the local 8-bit code page.
+QStringList argumentList(int argc, char** argv);
+
+// The backend chosen by the last "--backend=" argument: "stub", "wintun", else
+// the tunnel-service backend. Created without a parent; the caller owns it and
+// deletes it after the pipe server.
+VpnBackend* makeBackend(const QStringList& arguments);
+
+// With `service` false, the console server; with true, the service dispatcher.
+int runServiceOrConsole(bool service, int argc, char** argv);
+
+} // namespace OrvoService

@@ -1,0 +1,79 @@
+#include "service/core/stub-backend.h"
+
+#include "platform/error-codes.h"
+
+#include <QDateTime>
+
+StubBackend::StubBackend(QObject* parent) : VpnBackend(parent)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &StubBackend::onTimer);
+    appendLog(QStringLiteral("stub backend initialized"));
+}
+
+void StubBackend::activate(const OrvoProto::InterfaceConfig& config)
+{
+    if (active) {
+        appendLog(QStringLiteral("activate ignored: already active"));
+        emit backendFailure(OrvoError::AlreadyActive);
+        return;
+    }
+    profile = config;
+    active = true;
+    appendLog(QStringLiteral("activate: server=%1:%2 mtu=%3")
+                  .arg(profile.serverIpv4AddrIn)
+                  .arg(profile.serverPort)
+                  .arg(profile.deviceMTU));
+    appendLog(QStringLiteral("device addresses: %1 / %2")
+                  .arg(profile.deviceIpv4Address, profile.deviceIpv6Address));
+    appendLog(QStringLiteral("stub tunnel coming up in %1 ms...").arg(kBringUpDelayMs));
+    timer.start(kBringUpDelayMs);
+}
+
+void StubBackend::deactivate()
+{
+    timer.stop();
+    if (active) {
+        active = false;
+        appendLog(QStringLiteral("deactivate: stub tunnel torn down"));
+    } else {
+        appendLog(QStringLiteral("deactivate ignored: not active"));
+    }
+    emit disconnected();
+}
+
+QJsonObject StubBackend::status()
+{
+    QJsonObject s{{"connected", active},
+                  {"state", active ? QStringLiteral("connected") : QStringLiteral("disconnected")}};
+    if (active) {
+        s.insert("server", profile.serverIpv4AddrIn);
+        s.insert("pubkey", profile.serverPublicKey);
+    }
+    return s;
+}
+
+QString StubBackend::logs()
+{
+    return logRing.join(QLatin1Char('\n'));
+}
+
+void StubBackend::cleanLogs()
+{
+    logRing.clear();
+    appendLog(QStringLiteral("logs cleaned"));
+}
+
+void StubBackend::appendLog(const QString& text)
+{
+    logRing.append(QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text);
+    while (logRing.size() > kRingSize)
+        logRing.removeFirst();
+}
+
+void StubBackend::onTimer()
+{
+    if (!active) return;
+    appendLog(QStringLiteral("connected (stub)"));
+    emit connected(profile.serverPublicKey);
+}

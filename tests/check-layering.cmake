@@ -1,0 +1,26 @@
+# Only platform/ talks to the operating system's networking, service and
+# security interfaces; the interface never reaches into the service.
+set(os_headers
+  "sys/socket\\.h" "netinet/" "arpa/inet\\.h" "linux/" "net/if\\.h" "sys/ioctl\\.h"
+  "libmnl/" "nftables/" "sodium" "ifaddrs\\.h" "netdb\\.h" "sys/prctl\\.h" "sched\\.h")
+list(JOIN os_headers "|" os_pattern)
+set(bad "")
+file(GLOB_RECURSE files ${SOURCE_DIR}/common/* ${SOURCE_DIR}/service/* ${SOURCE_DIR}/gui/*)
+foreach(f ${files})
+  if(NOT f MATCHES "\\.(cpp|h)$")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(line MATCHES "<(${os_pattern})")
+      list(APPEND bad "${f}: ${line}")
+    endif()
+    if(f MATCHES "/gui/" AND line MATCHES "\"service/")
+      list(APPEND bad "${f}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "includes across the platform boundary:\n${text}")
+endif()

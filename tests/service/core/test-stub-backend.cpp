@@ -1,0 +1,88 @@
+#include "service/core/stub-backend.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestStubBackend : public QObject
+{
+    Q_OBJECT
+private slots:
+    void comesUpAfterDelay();
+    void deactivateDuringWait();
+    void secondActivateKeepsFirst();
+    void logRing();
+};
+
+namespace {
+
+OrvoProto::InterfaceConfig profile(const QString& server)
+{
+    OrvoProto::InterfaceConfig c;
+    c.serverIpv4AddrIn = server;
+    c.serverPublicKey = QStringLiteral("pub-") + server;
+    c.serverPort = 51820;
+    return c;
+}
+
+} // namespace
+
+void TestStubBackend::comesUpAfterDelay()
+{
+    StubBackend b;
+    QSignalSpy up(&b, &VpnBackend::connected);
+    b.activate(profile("203.0.113.1"));
+    // The flag is set at once; only the event waits.
+    QCOMPARE(b.status().value("connected").toBool(), true);
+    QCOMPARE(b.status().value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(up.count(), 0);
+    QVERIFY(up.wait(2000));
+    QCOMPARE(up.first().first().toString(), QStringLiteral("pub-203.0.113.1"));
+    QVERIFY(b.logs().contains("activate: server=203.0.113.1:51820 mtu=1420"));
+    QVERIFY(b.logs().endsWith("connected (stub)"));
+}
+
+void TestStubBackend::deactivateDuringWait()
+{
+    StubBackend b;
+    QSignalSpy up(&b, &VpnBackend::connected);
+    QSignalSpy down(&b, &VpnBackend::disconnected);
+    b.activate(profile("203.0.113.1"));
+    QTest::qWait(500);
+    b.deactivate();
+    QTest::qWait(800);
+    QCOMPARE(up.count(), 0);
+    QCOMPARE(down.count(), 1);
+    QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
+    b.deactivate(); // idle: still tells
+    QCOMPARE(down.count(), 2);
+    QVERIFY(b.logs().endsWith("deactivate ignored: not active"));
+}
+
+void TestStubBackend::secondActivateKeepsFirst()
+{
+    StubBackend b;
+    QSignalSpy failed(&b, &VpnBackend::backendFailure);
+    b.activate(profile("203.0.113.1"));
+    b.activate(profile("198.51.100.2"));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toInt(), 1);
+    QCOMPARE(b.status().value("server").toString(), QStringLiteral("203.0.113.1"));
+}
+
+void TestStubBackend::logRing()
+{
+    StubBackend b;
+    for (int i = 0; i < 600; ++i)
+        b.deactivate();
+    const QStringList lines = b.logs().split('\n');
+    QCOMPARE(lines.size(), 512);
+    QVERIFY(!b.logs().endsWith('\n'));
+    b.cleanLogs();
+    QCOMPARE(b.logs().count('\n'), 0);
+    QVERIFY(b.logs().endsWith(" logs cleaned"));
+    // "2026-01-01T12:00:00 text": ISO date-time, a blank, the text.
+    QVERIFY(QDateTime::fromString(b.logs().section(' ', 0, 0), Qt::ISODate).isValid());
+}
+
+QTEST_GUILESS_MAIN(TestStubBackend)
+#include "test-stub-backend.moc"

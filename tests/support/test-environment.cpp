@@ -1,0 +1,44 @@
+#include "tests/support/test-environment.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <sched.h>
+#include <unistd.h>
+
+namespace OrvoTest {
+
+void isolateFolders(const QTemporaryDir& root)
+{
+    const QString data = root.filePath(QStringLiteral("programdata"));
+    const QString pipes = root.filePath(QStringLiteral("run"));
+    QDir().mkpath(data);
+    QDir().mkpath(pipes);
+    qputenv("ORVO_PROGRAMDATA", QFile::encodeName(data));
+    qputenv("ORVO_PIPE_DIR", QFile::encodeName(pipes));
+}
+
+bool enterPrivateNetworkNamespace(QString* why)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("needs root to create a private network namespace");
+        return false;
+    }
+    if (::unshare(CLONE_NEWNET) != 0) {
+        *why =
+            QStringLiteral("unshare(CLONE_NEWNET) failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (QProcess::execute(QStringLiteral("ip"), {"link", "set", "lo", "up"}) != 0) {
+        *why = QStringLiteral("cannot bring loopback up in the new namespace");
+        return false;
+    }
+    return true;
+}
+
+QString programPath(const QString& name)
+{
+    return QStringLiteral(ORVO_BIN_DIR) + QLatin1Char('/') + name;
+}
+
+} // namespace OrvoTest

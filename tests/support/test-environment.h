@@ -1,0 +1,22 @@
+// What a test needs around it: private folders for the program data and the
+// pipes, and a network namespace of its own for anything that touches links,
+// routes or filters.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace OrvoTest {
+
+// Points ORVO_PROGRAMDATA and ORVO_PIPE_DIR at fresh folders inside `root`,
+// so tests can run side by side without touching /var/lib/orvo or /run/orvo.
+void isolateFolders(const QTemporaryDir& root);
+
+// Moves the calling process into a fresh network namespace with loopback up.
+// Root only; returns false with the reason otherwise. Call before any thread starts.
+bool enterPrivateNetworkNamespace(QString* why);
+
+// The built program `name` (orvo-service, orvo-gui).
+QString programPath(const QString& name);
+
+} // namespace OrvoTest
