@@ -66,6 +66,12 @@ QJsonObject xrayOutbound(const QJsonObject& profile)
                        {"streamSettings", stream}};
 }
 
+// An empty value still gets its "=" in a query.
+QString queryValue(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 } // namespace
 
 QString buildNativeOvpn(const QJsonObject& profile)
@@ -113,10 +119,10 @@ QString buildVlessLink(const QJsonObject& profile, const QString& displayName)
                                                   {"security", "reality"},
                                                   {"encryption", "none"},
                                                   {"flow", xrayFlow(profile)},
-                                                  {"sni", text(profile, "xraySni")},
+                                                  {"sni", queryValue(text(profile, "xraySni"))},
                                                   {"fp", "chrome"},
-                                                  {"pbk", text(profile, "xrayPublicKey")},
-                                                  {"sid", text(profile, "xrayShortId")}};
+                                                  {"pbk", queryValue(text(profile, "xrayPublicKey"))},
+                                                  {"sid", queryValue(text(profile, "xrayShortId"))}};
     query.setQueryItems(items);
     QUrl url;
     url.setScheme(QStringLiteral("vless"));
