@@ -2,7 +2,6 @@
 
 #include "gui/profiles/config-json-import.h"
 #include "gui/profiles/ovpn-import.h"
-#include "gui/profiles/profile-texts.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/profiles/share-link-parsers.h"
 #include "gui/profiles/wg-conf-import.h"
@@ -124,12 +123,4 @@ QString importFailureLogLine(const QString& input, const QString& error)
                               ? QStringLiteral("cannot open the input and it is not a vless:// URI")
                               : error;
     return QStringLiteral("import failed (%1): %2").arg(kind, shown);
-}
-
-void nameImportedProfile(QJsonObject& profile, int number)
-{
-    const QString name = profile.value(QLatin1String("serverName")).toString();
-    const QString address = profile.value(QLatin1String("serverIpv4AddrIn")).toString();
-    if (!address.isEmpty() && (name.isEmpty() || name == address))
-        profile.insert(QStringLiteral("serverName"), serverNameTemplate().arg(number));
 }

@@ -33,7 +33,3 @@ QString quotedPart(const QString& text);
 // What kind of input failed, for the log: never the input itself, which may
 // hold keys or passwords.
 QString importFailureLogLine(const QString& input, const QString& error);
-
-// Gives an unnamed profile that has an address the numbered name `number`;
-// a profile without serverIpv4AddrIn keeps whatever name it has.
-void nameImportedProfile(QJsonObject& profile, int number);
