@@ -34,21 +34,6 @@ const Scheme* schemeOf(const QString& input)
     return nullptr;
 }
 
-bool parseFileContent(const QString& text, QJsonObject& profile, QString& error)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1Char('{'))) return parseConfigJson(text, profile, error);
-    if (trimmed.startsWith(QLatin1String("orvo://"), Qt::CaseInsensitive))
-        return parseOrvoLink(trimmed, profile, error);
-    if (text.contains(QLatin1String("[Interface]"), Qt::CaseInsensitive))
-        return parseWgConf(text, profile, error);
-    if (text.contains(QLatin1String("<ca>"), Qt::CaseInsensitive))
-        return parseOvpnConfig(text, profile, error);
-    error = QStringLiteral(
-        "unrecognized format: expected a ORVO backup, vless:// URI, wg/awg .conf or .ovpn file");
-    return false;
-}
-
 struct Rule
 {
     int kind;
@@ -89,7 +74,22 @@ bool parseConfig(const QString& input, QJsonObject& profile, QString& error, Inp
         return false;
     }
     const QByteArray bytes = unsealServerBytes(file.readAll());
-    return parseFileContent(QString::fromUtf8(bytes), profile, error);
+    return parseConfigContent(QString::fromUtf8(bytes), profile, error);
+}
+
+bool parseConfigContent(const QString& text, QJsonObject& profile, QString& error)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('{'))) return parseConfigJson(text, profile, error);
+    if (trimmed.startsWith(QLatin1String("orvo://"), Qt::CaseInsensitive))
+        return parseOrvoLink(trimmed, profile, error);
+    if (text.contains(QLatin1String("[Interface]"), Qt::CaseInsensitive))
+        return parseWgConf(text, profile, error);
+    if (text.contains(QLatin1String("<ca>"), Qt::CaseInsensitive))
+        return parseOvpnConfig(text, profile, error);
+    error = QStringLiteral(
+        "unrecognized format: expected a ORVO backup, vless:// URI, wg/awg .conf or .ovpn file");
+    return false;
 }
 
 ImportErrorInfo classifyImportError(const QString& error)

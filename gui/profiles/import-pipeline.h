@@ -18,6 +18,10 @@ enum class InputOrigin
 bool parseConfig(const QString& input, QJsonObject& profile, QString& error,
                  InputOrigin origin = InputOrigin::Received);
 
+// The content of a file, recognised by what it holds: own or exported JSON, an
+// orvo:// link, a WireGuard/OWG .conf or an OpenVPN .ovpn text.
+bool parseConfigContent(const QString& text, QJsonObject& profile, QString& error);
+
 struct ImportErrorInfo
 {
     int errorCode = 900; // 901 for kind 1
