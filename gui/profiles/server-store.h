@@ -94,3 +94,10 @@ QString explicitServerName(const QJsonObject& profile);
 
 // <application directory>/orvo-config.json.
 QString defaultConfigPath();
+
+// "Server %1" in the interface language: the template of numbered names.
+QString serverNameTemplate();
+
+// Gives an unnamed profile that has an address the numbered name `number`;
+// a profile without serverIpv4AddrIn keeps whatever name it has.
+void nameImportedProfile(QJsonObject& profile, int number);
