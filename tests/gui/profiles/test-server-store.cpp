@@ -60,6 +60,7 @@ private slots:
     void namesNeverCollide();
     void sealFailureWritesNothing();
     void currentServer();
+    void protocolLabel();
     void listAndSelection();
     void startupChoice();
     void displayNames();
@@ -198,6 +199,17 @@ void TestServerStore::currentServer()
     QCOMPARE(store_->serverConfigPath(), b);
     QCOMPARE(settings_->value("lastConfig").toString(), a); // only reads
     QCOMPARE(store_->serverDisplayName(), QStringLiteral("B"));
+}
+
+void TestServerStore::protocolLabel()
+{
+    store_->activeConfigPath = server(R"({"protocol":"xray","xrayProtocol":"trojan"})");
+    QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("Trojan"));
+    QCOMPARE(store_->activeProtocolLabel(true), QStringLiteral("Auto"));
+    store_->activeConfigPath = server(R"({"protocol":"openvpn"})");
+    QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("OpenVPN"));
+    store_->activeConfigPath = server(R"({"privateKey":"k"})");
+    QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("OWG"));
 }
 
 void TestServerStore::listAndSelection()
