@@ -72,6 +72,7 @@ private slots:
     void sealedServerFileImportsAgain();
     void protocolOperationsRewriteTheFile_data();
     void protocolOperationsRewriteTheFile();
+    void protocolOperationsUseTheDefaultFileAndSpareUnreadableOnes();
     void switchProtocol_data();
     void switchProtocol();
 
@@ -396,6 +397,23 @@ void TestServerStore::protocolOperationsRewriteTheFile()
     QVERIFY(sweep ? store_->sweepProtocol(id) : store_->clearProtoProfile(id));
     QVERIFY(readBytes(path).startsWith("ORVO1"));
     QCOMPARE(ServerStore::configFromFile(path), expected);
+}
+
+void TestServerStore::protocolOperationsUseTheDefaultFileAndSpareUnreadableOnes()
+{
+    writeBytes(store_->defaultPath, R"({"protocol":"xray","xrayUuid":"u"})");
+    QVERIFY(store_->clearProtoProfile("xray"));
+    QCOMPARE(store_->activeConfigPath, store_->defaultPath);
+    QVERIFY(readBytes(store_->defaultPath).startsWith("ORVO1"));
+    QCOMPARE(ServerStore::configFromFile(store_->defaultPath), json(R"({"xrayUuid":"u"})"));
+
+    QByteArray blob;
+    QVERIFY(
+        OrvoPlatform::UserKeySeal(root_.filePath("other-user.key")).seal(R"({"protocol":"xray"})", &blob));
+    writeBytes(store_->defaultPath, "ORVO1" + blob);
+    QVERIFY(!store_->sweepProtocol("xray"));
+    QCOMPARE(store_->switchProtocol("awg"), ServerStore::SwitchResult::NeedsInstall);
+    QCOMPARE(readBytes(store_->defaultPath), "ORVO1" + blob);
 }
 
 void TestServerStore::switchProtocol_data()
