@@ -43,9 +43,22 @@ enum Win32 : int
 // Filter-engine (WFP-style) HRESULTs.
 enum Hresult : uint32_t
 {
-    FwpAlreadyExists = 0x80320009u,  // object already exists
-    FwpNotFound = 0x80320008u,       // object not found
-    FwpSessionAborted = 0x80320017u, // the session's transaction was aborted
+    FwpAlreadyExists = 0x80320009u,    // object already exists
+    FwpNotFound = 0x80320008u,         // object not found
+    FwpSessionAborted = 0x80320017u,   // the session's transaction was aborted
+    FwpSublayerNotFound = 0x80320007u, // a filter added without a sublayer
+    FwpNoTxnInProgress = 0x8032000Du,  // add or commit outside a transaction
+    FwpTxnInProgress = 0x8032000Eu,    // a second transaction begun
+    AccessDeniedHr = 0x80070005u,      // E_ACCESSDENIED: no right to change filters
+    InvalidHandleHr = 0x80070006u,     // E_HANDLE: the engine is not open
+    OutOfMemoryHr = 0x8007000Eu,       // E_OUTOFMEMORY
+    InvalidArgHr = 0x80070057u,        // E_INVALIDARG: a filter the engine cannot express
 };
+
+// HRESULT_FROM_WIN32.
+constexpr uint32_t hresultFromWin32(int code)
+{
+    return code <= 0 ? uint32_t(code) : (uint32_t(code) & 0xFFFFu) | 0x80070000u;
+}
 
 } // namespace OrvoError
