@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -37,10 +38,12 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// The name is also the record's file name.
 bool validName(const QString& name)
 {
-    return !name.isEmpty() && name.size() <= 256 && !name.contains(QLatin1Char('/')) &&
-           !name.startsWith(QLatin1Char('.'));
+    if (name.isEmpty() || name.size() > 256 || name.startsWith(QLatin1Char('.'))) return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c == QLatin1Char('/') || c < QChar(0x20); });
 }
 
 bool validConfig(const ServiceConfig& c)
