@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/acl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OrvoPlatform {
@@ -80,6 +81,15 @@ bool FileAccess::appendNoFollow(const QString& path, const QByteArray& bytes, in
     const ssize_t n = ::write(fd, bytes.constData(), size_t(bytes.size()));
     ::close(fd);
     return n == bytes.size();
+}
+
+bool FileAccess::writableByOthers(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    return st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 FileAcl::~FileAcl()
