@@ -3,8 +3,12 @@
 #include "platform/service-supervisor.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+#include <QFile>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -13,6 +17,13 @@ int main(int argc, char** argv)
     ::setsid();
     std::signal(SIGPIPE, SIG_IGN);
     qunsetenv("ORVO_SCM_CHANNEL");
+    // A daemon of its own: no caller's folder held open, no caller's umask.
+    for (const char* name : {"ORVO_PROGRAMDATA", "ORVO_PIPE_DIR"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            qputenv(name, QFile::encodeName(QDir(qEnvironmentVariable(name)).absolutePath()));
+    }
+    ::umask(022);
+    if (::chdir("/") != 0) return 1;
     QCoreApplication app(argc, argv);
     OrvoPlatform::ServiceSupervisor supervisor;
     QObject::connect(&supervisor, &OrvoPlatform::ServiceSupervisor::finished, &app, &QCoreApplication::quit);

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -37,10 +38,12 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// The name is also the record's file name.
 bool validName(const QString& name)
 {
-    return !name.isEmpty() && name.size() <= 256 && !name.contains(QLatin1Char('/')) &&
-           !name.startsWith(QLatin1Char('.'));
+    if (name.isEmpty() || name.size() > 256 || name.startsWith(QLatin1Char('.'))) return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c == QLatin1Char('/') || c < QChar(0x20); });
 }
 
 bool validConfig(const ServiceConfig& c)
@@ -288,6 +291,14 @@ int ServiceSupervisor::startService(Service& s)
     }
     if (s.pid != 0) { // the previous process reported stopped but has not ended yet
         s.launchWhenGone = true;
+        s.dispatched = false;
+        const QString name = s.config.name;
+        const qint64 old = s.pid;
+        QTimer::singleShot(kDispatcherTimeoutMs, this, [this, name, old] {
+            const auto it = services.find(name);
+            if (it != services.end() && (*it)->pid == old && (*it)->launchWhenGone)
+                ServiceLauncher::kill(old);
+        });
         return 0;
     }
     int error = 0;
@@ -455,16 +466,16 @@ void ServiceSupervisor::onProcessEnded(Service& s, bool crashed)
     Q_UNUSED(crashed); // a clean exit without a stopped report is a failure all the same
     closeChannel(s);
     s.pid = 0;
-    const bool failed = !s.stoppedReported;
-    if (failed) s.status = ServiceStatus{ServiceState::Stopped, 0, OrvoError::ProcessAborted, 0, 0, 0};
-    finishStart(s, OrvoError::ProcessAborted);
-    finishControls(s, failed ? int(OrvoError::ProcessAborted) : 0);
-    if (s.launchWhenGone) {
+    finishControls(s, s.stoppedReported ? 0 : int(OrvoError::ProcessAborted));
+    if (s.launchWhenGone) { // a start waited for this process to end
         s.launchWhenGone = false;
         s.status = ServiceStatus{};
         launch(s);
         return;
     }
+    const bool failed = !s.stoppedReported;
+    if (failed) s.status = ServiceStatus{ServiceState::Stopped, 0, OrvoError::ProcessAborted, 0, 0, 0};
+    finishStart(s, OrvoError::ProcessAborted);
     const QString name = s.config.name;
     if (failed && !s.deletePending && !shuttingDown) scheduleRestart(s);
     removeIfDeleted(name);

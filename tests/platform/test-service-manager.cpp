@@ -76,6 +76,7 @@ private slots:
     void invalidCreate_data();
     void invalidCreate();
     void lifecycle();
+    void startWhileStoppedProcessLingers();
     void startErrors_data();
     void startErrors();
     void controlErrors_data();
@@ -196,6 +197,24 @@ void TestServiceManager::lifecycle()
     QVERIFY(waitFor(scm, "life", ServiceState::Running, &running));
     QCOMPARE(scm.controlService("life", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "life", ServiceState::Stopped));
+}
+
+void TestServiceManager::startWhileStoppedProcessLingers()
+{
+    QCOMPARE(scm.createService(fakeService("linger", "linger")), 0);
+    QCOMPARE(scm.startService("linger"), 0);
+    ServiceStatus first, second;
+    QVERIFY(waitFor(scm, "linger", ServiceState::Running, &first));
+    QCOMPARE(scm.controlService("linger", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "linger", ServiceState::Stopped));
+    QVERIFY(alive(first.processId));         // reported stopped, still cleaning up
+    QCOMPARE(scm.startService("linger"), 0); // answered once the new process reached its dispatcher
+    QVERIFY(!alive(first.processId));
+    QVERIFY(waitFor(scm, "linger", ServiceState::Running, &second));
+    QVERIFY(second.processId != first.processId);
+    QCOMPARE(scm.controlService("linger", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "linger", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("linger"), 0);
 }
 
 void TestServiceManager::startErrors_data()
