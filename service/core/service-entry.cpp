@@ -5,6 +5,7 @@
 #include "service/core/ipc-server.h"
 #include "service/core/service-host.h"
 #include "service/core/stub-backend.h"
+#include "service/wg/wintun-backend.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +32,7 @@ VpnBackend* makeBackend(const QStringList& arguments)
         if (arg.startsWith(QLatin1String("--backend="))) selector = arg.mid(int(qstrlen("--backend=")));
     }
     if (selector == QLatin1String("stub")) return new StubBackend;
+    if (selector == QLatin1String("wintun")) return new WintunBackend;
     return new TunnelServiceBackend;
 }
 

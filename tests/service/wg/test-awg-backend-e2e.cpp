@@ -25,7 +25,8 @@ QByteArray command(const QStringList& args)
 
 bool ping(const QStringList& extra, const QString& target)
 {
-    return NetLab::run(QStringList{"ping", "-n", "-q", "-c", "1", "-W", "1"} + extra + QStringList{target}) == 0;
+    return NetLab::run(QStringList{"ping", "-n", "-q", "-c", "1", "-W", "1"} + extra + QStringList{target}) ==
+           0;
 }
 
 int lines(const QString& text, const QString& needle)
@@ -58,7 +59,8 @@ private:
 void TestAwgBackendE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() || QStandardPaths::findExecutable("wg").isEmpty())
+    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
+        QStandardPaths::findExecutable("wg").isEmpty())
         QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
     QString why;
     if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
@@ -77,9 +79,10 @@ void TestAwgBackendE2e::installLeakCounters()
         "add table inet leak",
         "add chain inet leak in { type filter hook input priority 0 ; }",
         from + "udp dport 51820 counter comment tunnel",
-        from + "udp dport != 51820 counter comment udp",
+        from + "udp dport != 51820 counter comment \"udp\"",
         from + "ip protocol != udp counter comment other",
-        QStringLiteral("iifname lab1 ip6 saddr %1 meta l4proto { tcp, udp } counter comment v6").arg(NetLab::kLocal6),
+        QStringLiteral("iifname lab1 ip6 saddr %1 meta l4proto { tcp, udp } counter comment v6")
+            .arg(NetLab::kLocal6),
     };
     for (const QString& rule : rules) {
         QStringList args = rule.split(' ');
@@ -93,7 +96,7 @@ QMap<QString, quint64> TestAwgBackendE2e::leakCounters() const
     QByteArray out;
     server.lab.runInPeer({"nft", "list", "chain", "inet", "leak", "in"}, &out);
     QMap<QString, quint64> counters;
-    static const QRegularExpression re(R"(counter packets (\d+) bytes \d+ comment "?(\w+)"?)");
+    static const QRegularExpression re(R"re(counter packets (\d+) bytes \d+ comment "?(\w+)"?)re");
     for (auto it = re.globalMatch(QString::fromLatin1(out)); it.hasNext();) {
         const auto m = it.next();
         counters.insert(m.captured(2), m.captured(1).toULongLong());
@@ -153,6 +156,7 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     // With the kill switch on nothing but the tunnel's datagrams leaves.
     const auto before = leakCounters();
     sendOutsideTheTunnel();
+    QVERIFY(ping({}, WgServerLab::kServerTunnel));
     const auto during = leakCounters();
     for (const char* kind : {"udp", "other", "v6"})
         QVERIFY2(during.value(kind) == before.value(kind), kind);
@@ -172,10 +176,11 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
 
 void TestAwgBackendE2e::wrongServerKeyRollsBack()
 {
+    QList<QString> events; // outlives the backend, whose destructor still emits
     AwgBackend b;
     QSignalSpy up(&b, &VpnBackend::connected);
-    QList<QString> events;
-    connect(&b, &VpnBackend::backendFailure, this, [&](int code) { events << QStringLiteral("failure %1").arg(code); });
+    connect(&b, &VpnBackend::backendFailure, this,
+            [&](int code) { events << QStringLiteral("failure %1").arg(code); });
     connect(&b, &VpnBackend::disconnected, this, [&] { events << QStringLiteral("disconnected"); });
     OrvoProto::InterfaceConfig p = server.clientProfile();
     p.serverPublicKey = WgServerLab::publicKey(WgServerLab::generateKey());

@@ -29,7 +29,8 @@ private:
 void TestAwgWatchdogE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() || QStandardPaths::findExecutable("wg").isEmpty())
+    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
+        QStandardPaths::findExecutable("wg").isEmpty())
         QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
     QString why;
     if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
@@ -40,14 +41,16 @@ void TestAwgWatchdogE2e::deadServerIsRolledBack()
 {
     QByteArray baseRoutes;
     NetLab::run({"ip", "route"}, &baseRoutes);
+    QList<QString> events; // outlives the backend, whose destructor still emits
     AwgBackend b;
-    QList<QString> events;
     connect(&b, &VpnBackend::connected, this, [&] { events << QStringLiteral("connected"); });
-    connect(&b, &VpnBackend::backendFailure, this, [&](int code) { events << QStringLiteral("failure %1").arg(code); });
+    connect(&b, &VpnBackend::backendFailure, this,
+            [&](int code) { events << QStringLiteral("failure %1").arg(code); });
     connect(&b, &VpnBackend::disconnected, this, [&] { events << QStringLiteral("disconnected"); });
     b.activate(server.clientProfile());
     QTRY_VERIFY_WITH_TIMEOUT(b.logs().contains("health watchdog: first probe answered — gateway "), 8000);
-    QVERIFY(b.logs().contains(QStringLiteral("health watchdog armed: gateway %1").arg(WgServerLab::kServerTunnel)));
+    QVERIFY(b.logs().contains(
+        QStringLiteral("health watchdog armed: gateway %1").arg(WgServerLab::kServerTunnel)));
     QVERIFY(events.startsWith("connected"));
 
     QElapsedTimer t;
@@ -59,13 +62,16 @@ void TestAwgWatchdogE2e::deadServerIsRolledBack()
     const QString log = b.logs();
     for (int i = 1; i <= 3; ++i) {
         const QString line =
-            QStringLiteral("health probe failed (%1/3): the tunnel gateway is silent (server unreachable or blocked)")
+            QStringLiteral(
+                "health probe failed (%1/3): the tunnel gateway is silent (server unreachable or blocked)")
                 .arg(i);
         QVERIFY2(log.contains(line), qPrintable(log));
     }
-    QVERIFY(log.contains("tunnel plane dead (3 unanswered probes) — rollback handed to the pump (anti-blackhole)"));
+    QVERIFY(log.contains(
+        "tunnel plane dead (3 unanswered probes) — rollback handed to the pump (anti-blackhole)"));
     QVERIFY(log.contains("plane dead: self-rollback (anti-blackhole)"));
-    QCOMPARE(events.mid(events.lastIndexOf("connected") + 1), QList<QString>({"failure 701", "disconnected"}));
+    QCOMPARE(events.mid(events.lastIndexOf("connected") + 1),
+             QList<QString>({"failure 701", "disconnected"}));
     QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
 
     QByteArray routes, tables;

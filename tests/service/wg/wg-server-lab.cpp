@@ -55,7 +55,8 @@ QProcess* WgServerLab::startWireguardGo(const QString& netns, const QString& nam
     t.start();
     while (NetLab::run(inNamespace(netns, {"wg", "show", name})) != 0) {
         if (t.elapsed() > 5000 || p->state() != QProcess::Running) {
-            *why = QStringLiteral("wireguard-go is not answering: %1").arg(QString::fromLocal8Bit(p->readAll()));
+            *why =
+                QStringLiteral("wireguard-go is not answering: %1").arg(QString::fromLocal8Bit(p->readAll()));
             p->kill();
             p->waitForFinished();
             delete p;
@@ -92,11 +93,12 @@ bool WgServerLab::start(QString* why)
     }
     server = startWireguardGo(lab.peerNamespace(), interfaceName, why);
     if (!server) return false;
-    const bool ok = setInterface(lab.peerNamespace(), interfaceName, serverPrivateKey,
-                                 {"listen-port", QString::number(kPort), "peer", clientPublicKey, "allowed-ips",
-                                  QString(kClientTunnel) + "/32"}) &&
-                    lab.runInPeer({"ip", "addr", "add", QString(kServerTunnel) + "/24", "dev", interfaceName}) == 0 &&
-                    lab.runInPeer({"ip", "link", "set", interfaceName, "up"}) == 0;
+    const bool ok =
+        setInterface(lab.peerNamespace(), interfaceName, serverPrivateKey,
+                     {"listen-port", QString::number(kPort), "peer", clientPublicKey, "allowed-ips",
+                      QString(kClientTunnel) + "/32"}) &&
+        lab.runInPeer({"ip", "addr", "add", QString(kServerTunnel) + "/24", "dev", interfaceName}) == 0 &&
+        lab.runInPeer({"ip", "link", "set", interfaceName, "up"}) == 0;
     if (!ok) *why = QStringLiteral("configuring the wireguard-go server failed");
     return ok;
 }
