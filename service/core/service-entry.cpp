@@ -1,5 +1,6 @@
 #include "service/core/service-entry.h"
 
+#include "common/crash-handler.h"
 #include "service/backends/tunnel-service-backend.h"
 #include "service/core/ipc-server.h"
 #include "service/core/service-host.h"
@@ -37,6 +38,7 @@ namespace {
 
 int runConsole(int argc, char** argv)
 {
+    installCrashHandler(QStringLiteral("console"));
     auto app = std::make_unique<QCoreApplication>(argc, argv);
     std::unique_ptr<VpnBackend> backend(makeBackend(argumentList(argc, argv)));
     auto server = std::make_unique<IpcServer>(backend.get());

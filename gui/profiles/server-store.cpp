@@ -1,0 +1,323 @@
+#include "gui/profiles/server-store.h"
+
+#include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/protocol-catalogue.h"
+#include "gui/profiles/protocol-planes.h"
+#include "gui/profiles/server-seal.h"
+#include "gui/shell/text-translation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kNoResultWeight = 500000;
+constexpr int kRecentWeight = 1000000;
+constexpr int kStaleWeight = 2000000;
+constexpr qint64 kRecentSeconds = 2592000; // 30 days
+constexpr qint64 kDarkWindowMs = 120000;
+
+bool fileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QString profileHost(const QJsonObject& profile)
+{
+    const QString xray = profile.value(QLatin1String("xrayServerAddress")).toString();
+    return xray.isEmpty() ? profile.value(QLatin1String("serverIpv4AddrIn")).toString() : xray;
+}
+
+// The number in a name made from the template, or 0.
+int numberInName(const QString& name, const QString& prefix, const QString& suffix)
+{
+    if (name.length() < prefix.length() + suffix.length() || !name.startsWith(prefix) ||
+        !name.endsWith(suffix))
+        return 0;
+    bool ok = false;
+    const int n = name.mid(prefix.length(), name.length() - prefix.length() - suffix.length()).toInt(&ok, 10);
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace
+
+QString explicitServerName(const QJsonObject& profile)
+{
+    const QString name = profile.value(QLatin1String("serverName")).toString();
+    if (name == profile.value(QLatin1String("serverIpv4AddrIn")).toString()) return {};
+    return name;
+}
+
+QString serverNameTemplate()
+{
+    return t("Server %1", "Сервер %1");
+}
+
+void nameImportedProfile(QJsonObject& profile, int number)
+{
+    const QString name = profile.value(QLatin1String("serverName")).toString();
+    const QString address = profile.value(QLatin1String("serverIpv4AddrIn")).toString();
+    if (!address.isEmpty() && (name.isEmpty() || name == address))
+        profile.insert(QStringLiteral("serverName"), serverNameTemplate().arg(number));
+}
+
+QString defaultConfigPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvo-config.json");
+}
+
+ServerStore::ServerStore(QSettings* settings) : defaultPath(defaultConfigPath()), settings_(settings) {}
+
+QString ServerStore::serversDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/servers");
+}
+
+QJsonObject ServerStore::configFromFile(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(unsealServerBytes(file.readAll())).object();
+}
+
+bool ServerStore::writeProfileTo(const QString& path, const QJsonObject& profile, QString* error)
+{
+    QByteArray sealed;
+    if (!sealServerBytes(QJsonDocument(profile).toJson(QJsonDocument::Indented), &sealed, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(sealed) != sealed.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString ServerStore::writeServerFile(const QJsonObject& profile, QString* error)
+{
+    QString ignored;
+    QString* why = error ? error : &ignored;
+    const QString dir = serversDir();
+    if (!QDir().mkpath(dir)) {
+        *why = QStringLiteral("cannot create %1").arg(dir);
+        return {};
+    }
+    const QString stem =
+        dir + QStringLiteral("/server-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString path = stem + QStringLiteral(".json");
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".json");
+    return writeProfileTo(path, profile, why) ? path : QString();
+}
+
+QStringList ServerStore::listSetting() const
+{
+    return settings_->value(QStringLiteral("serverList")).toStringList();
+}
+
+QString ServerStore::serverConfigPath() const
+{
+    if (fileExists(activeConfigPath)) return activeConfigPath;
+    const QString last = settings_->value(QStringLiteral("lastConfig")).toString();
+    if (fileExists(last)) return last;
+    for (const QString& path : listSetting()) {
+        if (fileExists(path)) return path;
+    }
+    return {};
+}
+
+QStringList ServerStore::serverFiles() const
+{
+    QStringList list = listSetting();
+    if (list.isEmpty() && fileExists(activeConfigPath)) list = {activeConfigPath};
+    QStringList existing;
+    for (const QString& path : list) {
+        if (fileExists(path)) existing << path;
+    }
+    return existing;
+}
+
+QString ServerStore::serverDisplayName() const
+{
+    const QString path = serverConfigPath();
+    return nameForServer(path, configFromFile(path));
+}
+
+void ServerStore::saveServerList(const QStringList& paths)
+{
+    settings_->setValue(QStringLiteral("serverList"), paths);
+}
+
+void ServerStore::addToServerList(const QString& path)
+{
+    if (!fileExists(path)) return;
+    QStringList list = listSetting();
+    if (!list.contains(path)) list << path;
+    saveServerList(list);
+}
+
+ServerStore::Selection ServerStore::setActiveServer(const QString& path)
+{
+    if (!fileExists(path)) return Selection::Missing;
+    const bool same = path == activeConfigPath;
+    activeConfigPath = path;
+    settings_->setValue(QStringLiteral("lastConfig"), path);
+    return same ? Selection::Unchanged : Selection::Changed;
+}
+
+void ServerStore::chooseStartupServer()
+{
+    const QString last = settings_->value(QStringLiteral("lastConfig")).toString();
+    if (fileExists(last)) {
+        activeConfigPath = last;
+    } else if (fileExists(defaultPath)) {
+        activeConfigPath = defaultPath;
+        settings_->setValue(QStringLiteral("lastConfig"), defaultPath);
+    }
+    addToServerList(activeConfigPath);
+}
+
+QString ServerStore::nameForServer(const QString& path, const QJsonObject& profile) const
+{
+    const QString name = explicitServerName(profile);
+    if (!name.isEmpty()) return name;
+    if (profile.value(QLatin1String("serverIpv4AddrIn")).toString().isEmpty()) return QStringLiteral("ORVO");
+    return fallbackServerName(path);
+}
+
+QSet<int> ServerStore::usedServerNumbers() const
+{
+    const QString templ = serverNameTemplate();
+    const qsizetype at = templ.indexOf(QLatin1String("%1"));
+    const QString prefix = templ.left(at);
+    const QString suffix = templ.mid(at + 2);
+    QSet<int> used;
+    for (const QString& path : serverFiles()) {
+        if (const int n = numberInName(explicitServerName(configFromFile(path)), prefix, suffix))
+            used.insert(n);
+    }
+    return used;
+}
+
+int ServerStore::firstFreeServerNumber() const
+{
+    const QSet<int> used = usedServerNumbers();
+    int n = 1;
+    while (used.contains(n))
+        ++n;
+    return n;
+}
+
+QString ServerStore::fallbackServerName(const QString& path) const
+{
+    const QSet<int> used = usedServerNumbers();
+    int n = 1;
+    for (const QString& file : serverFiles()) {
+        if (!explicitServerName(configFromFile(file)).isEmpty()) continue;
+        while (used.contains(n))
+            ++n;
+        if (file == path) break;
+        ++n;
+    }
+    while (used.contains(n))
+        ++n;
+    return serverNameTemplate().arg(n);
+}
+
+int ServerStore::serverPreferenceKey(const QString& path, const QHash<QString, int>& latencies) const
+{
+    const auto it = latencies.constFind(path);
+    if (it == latencies.constEnd() || it.value() == -2) return kNoResultWeight;
+    if (it.value() >= 0) return it.value();
+    const qint64 last = settings_->value(QStringLiteral("lastConnected/") + path).toLongLong();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return last > 0 && now - last < kRecentSeconds ? kRecentWeight : kStaleWeight;
+}
+
+bool ServerStore::serverWentDark(const QString& path, const CurrentServerProbe& probe) const
+{
+    const QString host = profileHost(configFromFile(path));
+    if (host.isEmpty() || host != probe.host || probe.latency >= 0 || !probe.lastSuccess.isValid())
+        return false;
+    return probe.lastSuccess.msecsTo(QDateTime::currentDateTime()) < kDarkWindowMs;
+}
+
+QString ServerStore::storeImported(QJsonObject profile, bool tunnelUp, QString* error)
+{
+    nameImportedProfile(profile, firstFreeServerNumber());
+    const QString path = writeServerFile(profile, error);
+    if (path.isEmpty()) return {};
+    if (!tunnelUp) {
+        activeConfigPath = path;
+        settings_->setValue(QStringLiteral("lastConfig"), path);
+    }
+    addToServerList(path);
+    return path;
+}
+
+QString ServerStore::activeServerFile()
+{
+    if (activeConfigPath.isEmpty()) activeConfigPath = defaultPath;
+    return activeConfigPath;
+}
+
+bool ServerStore::protoUsable(const QString& id) const
+{
+    return isProtocolInstalled(configFromFile(serverConfigPath()), id);
+}
+
+QString ServerStore::activeProtocolLabel(bool simpleMode) const
+{
+    if (simpleMode) return t("Auto", "Авто");
+    const QJsonObject profile = configFromFile(serverConfigPath());
+    const QString id = protocolOf(profile);
+    return id == QLatin1String("xray") ? xrayDisplayName(profile) : protoTitle(id);
+}
+
+bool ServerStore::clearProtoProfile(const QString& id)
+{
+    const QString path = activeServerFile();
+    QJsonObject profile = configFromFile(path);
+    if (profile.isEmpty()) return false;
+    dropProtoProfile(profile, id);
+    applySuccessor(profile, id);
+    QString error;
+    return writeProfileTo(path, profile, &error);
+}
+
+bool ServerStore::sweepProtocol(const QString& id)
+{
+    const QString path = activeServerFile();
+    QJsonObject profile = configFromFile(path);
+    if (profile.isEmpty()) return false;
+    dropProtoKeys(profile, id);
+    applySuccessor(profile, id);
+    QString error;
+    return writeProfileTo(path, profile, &error);
+}
+
+ServerStore::SwitchResult ServerStore::switchProtocol(const QString& id)
+{
+    const QString path = activeServerFile();
+    QJsonObject profile = configFromFile(path);
+    if (profile.isEmpty())
+        return SwitchResult::NeedsInstall; // nothing to switch on; never written back empty
+    QString error;
+    const SwitchStep step = prepareSwitch(profile, id, protoUsable(id));
+    if (step == SwitchStep::NeedsInstall) return SwitchResult::NeedsInstall;
+    if (step == SwitchStep::StaleMarker) {
+        writeProfileTo(path, profile, &error);
+        return SwitchResult::StaleMarker;
+    }
+    if (protocolOf(configFromFile(serverConfigPath())) == id) {
+        writeProfileTo(path, profile, &error);
+        return SwitchResult::AlreadyActive;
+    }
+    setActiveProtocol(profile, id);
+    return writeProfileTo(path, profile, &error) ? SwitchResult::Switched : SwitchResult::WriteFailed;
+}

@@ -1,0 +1,105 @@
+// The user's servers: one connection profile per sealed server file, the
+// ordered list in the setting "serverList" and the current one in "lastConfig".
+// Nothing is cached; every call reads the settings and the files again.
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+// What the current-server latency probe last saw.
+struct CurrentServerProbe
+{
+    QString host;
+    int latency = -1;      // ms; negative after a failure
+    QDateTime lastSuccess; // invalid until a probe of `host` succeeded
+};
+
+class ServerStore
+{
+public:
+    enum class Selection
+    {
+        Missing,   // no file there: nothing changed
+        Unchanged, // already current: only lastConfig written
+        Changed,   // the caller deactivates a running tunnel and refreshes
+    };
+
+    enum class SwitchResult
+    {
+        Switched,
+        AlreadyActive, // the overlaid profile was written back
+        NeedsInstall,
+        StaleMarker, // the marker was dropped; the install flow is due
+        WriteFailed,
+    };
+
+    // `settings` is the interface's settings store; not owned.
+    explicit ServerStore(QSettings* settings);
+
+    // The current server file as the interface holds it (may be empty).
+    QString activeConfigPath;
+    // The default server file, current at start when lastConfig names no file.
+    QString defaultPath;
+
+    static QString serversDir();
+    static QJsonObject configFromFile(const QString& path);
+    // Seals `profile` over the file at `path`, atomically.
+    static bool writeProfileTo(const QString& path, const QJsonObject& profile, QString* error);
+
+    // A new, uniquely named server file; empty with `error` set on failure.
+    QString writeServerFile(const QJsonObject& profile, QString* error = nullptr);
+
+    QString serverConfigPath() const;
+    QStringList serverFiles() const;
+    QString serverDisplayName() const;
+    void saveServerList(const QStringList& paths);
+    void addToServerList(const QString& path);
+    Selection setActiveServer(const QString& path);
+    // The start-up choice of the current server.
+    void chooseStartupServer();
+
+    QString nameForServer(const QString& path, const QJsonObject& profile) const;
+    QSet<int> usedServerNumbers() const;
+    int firstFreeServerNumber() const;
+    QString fallbackServerName(const QString& path) const;
+
+    int serverPreferenceKey(const QString& path, const QHash<QString, int>& latencies) const;
+    bool serverWentDark(const QString& path, const CurrentServerProbe& probe) const;
+
+    // Names, writes and lists an imported profile; it becomes current unless a
+    // tunnel is up. The new path, or empty with `error` set.
+    QString storeImported(QJsonObject profile, bool tunnelUp, QString* error);
+
+    // Protocol operations on the active server file (the default file when
+    // none is active). An unreadable file is left alone.
+    bool protoUsable(const QString& id) const;
+    // The current protocol as the home page, the tray and the mobile views label it.
+    QString activeProtocolLabel(bool simpleMode) const;
+    bool clearProtoProfile(const QString& id);
+    bool sweepProtocol(const QString& id);
+    SwitchResult switchProtocol(const QString& id);
+
+private:
+    QStringList listSetting() const;
+    QString activeServerFile();
+
+    QSettings* settings_;
+};
+
+// The profile's own name: serverName unless empty or equal to its address.
+QString explicitServerName(const QJsonObject& profile);
+
+// <application directory>/orvo-config.json.
+QString defaultConfigPath();
+
+// "Server %1" in the interface language: the template of numbered names.
+QString serverNameTemplate();
+
+// Gives an unnamed profile that has an address the numbered name `number`;
+// a profile without serverIpv4AddrIn keeps whatever name it has.
+void nameImportedProfile(QJsonObject& profile, int number);

@@ -1,0 +1,205 @@
+#include "gui/shell/theme-engine.h"
+
+#include "gui/shell/text-translation.h"
+#include "platform/desktop-color-scheme.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QWidget>
+
+namespace {
+
+const QString kBlackKey = QStringLiteral("000000");
+
+// Overlay tints drawn in near-white or near-black turn into black tints on light.
+bool isLightTint(const QString& key)
+{
+    return lightTheme && (key == QLatin1String("fafafa") || key == QLatin1String("09090b"));
+}
+
+// Copies the text between matches and appends `replace` of each match.
+template <typename Replace>
+QString replaceEach(const QString& text, const QRegularExpression& pattern, Replace replace)
+{
+    QString out;
+    out.reserve(text.size() + 32);
+    qsizetype last = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(last, match.capturedStart() - last);
+        out += replace(match);
+        last = match.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+QString remapEightDigit(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("#([0-9A-Fa-f]{8})(?![0-9A-Fa-f])"));
+    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
+        const QString digits = m.captured(1).toLower();
+        QString key = digits.mid(2);
+        if (isLightTint(key))
+            key = kBlackKey;
+        else
+            key = themeTable().value(key, key);
+        return QLatin1Char('#') + digits.left(2) + key;
+    });
+}
+
+QString remapSixDigit(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("#([0-9A-Fa-f]{6})(?![0-9A-Fa-f])"));
+    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
+        const auto hit = themeTable().constFind(m.captured(1).toLower());
+        return hit == themeTable().constEnd() ? m.captured(0) : QLatin1Char('#') + *hit;
+    });
+}
+
+QString remapRgba(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("rgba\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
+    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
+        QString key;
+        for (int i = 1; i <= 3; ++i) {
+            const uint channel = m.captured(i).toUInt();
+            // A channel past 255 is no colour the tables know: leave the text alone.
+            if (channel > 255) return m.captured(0);
+            key += QStringLiteral("%1").arg(channel, 2, 16, QLatin1Char('0'));
+        }
+        key = isLightTint(key) ? kBlackKey : themeTable().value(key, key);
+        QString out = QStringLiteral("rgba(");
+        for (int i = 0; i < 3; ++i)
+            out += QString::number(key.mid(i * 2, 2).toUInt(nullptr, 16)) + QLatin1Char(',');
+        return out + m.captured(4) + QLatin1Char(')');
+    });
+}
+
+QString softenRadii(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("border-radius:\\s*(\\d+)px"));
+    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
+        int radius = m.captured(1).toInt();
+        if (radius == 16)
+            radius = 14;
+        else if (radius == 12)
+            radius = 10;
+        return QStringLiteral("border-radius:%1px").arg(radius);
+    });
+}
+
+const char kPushButtonSheet[] =
+    "QPushButton{background-color:@bgSurface@;color:@textSecondary@;border:1px solid @borderSoft@;"
+    "border-radius:16px;padding:10px 16px;font-size:16px;font-weight:600;outline:none;}"
+    "QPushButton:hover{background-color:@bgSurfaceAlt@;border:1px solid @borderBold@;}"
+    "QPushButton:pressed{background-color:@bgPanel@;}"
+    "QPushButton:disabled{color:@textDisabled@;border:1px solid @borderSoft@;}"
+    "QPushButton#primaryPill{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 @accentLight@,"
+    "stop:1 @accentDefault@);color:#0A0A0B;border:none;border-radius:8px;font-size:16px;font-weight:600;"
+    "min-height:24px;padding:12px 16px;outline:none;}"
+    "QPushButton#primaryPill:hover{background-color:@accentLight@;}"
+    "QPushButton#primaryPill:pressed{background-color:@accentDefault@;}"
+    "QPushButton#secondaryPill{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAFAFA,"
+    "stop:1 #B4B4B6);color:#0A0A0B;border:none;border-radius:8px;font-size:16px;font-weight:600;"
+    "min-height:24px;padding:12px 16px;outline:none;}"
+    "QPushButton#secondaryPill:hover{background-color:#FAFAFA;}"
+    "QPushButton#secondaryPill:pressed{background-color:#B4B4B6;}";
+
+} // namespace
+
+QString resolveTokens(const QString& text, const ThemePalette& palette)
+{
+    QString out = text;
+    for (int i = 0; i < ThemePalette::kTokenCount; ++i) {
+        const QString token = QLatin1Char('@') + QLatin1String(ThemePalette::tokenName(i)) + QLatin1Char('@');
+        out.replace(token, QLatin1String(palette.at(i)));
+    }
+    return out;
+}
+
+// Tokens go in after the colour remaps: the palettes are already final, and the
+// light table would fold the light surface #FAFAFA onto near-black.
+QString themed(const QString& text)
+{
+    QString out = remapEightDigit(text);
+    out = remapSixDigit(out);
+    out = remapRgba(out);
+    out = resolveTokens(out, *activePalette);
+    return softenRadii(out);
+}
+
+QColor tc(const QColor& color)
+{
+    const QString key = QStringLiteral("%1%2%3")
+                            .arg(color.red(), 2, 16, QLatin1Char('0'))
+                            .arg(color.green(), 2, 16, QLatin1Char('0'))
+                            .arg(color.blue(), 2, 16, QLatin1Char('0'));
+    const auto hit = themeTable().constFind(key);
+    if (hit == themeTable().constEnd()) return color;
+    QColor mapped(QLatin1Char('#') + *hit);
+    mapped.setAlpha(color.alpha());
+    return mapped;
+}
+
+QColor textColor(const QWidget* widget)
+{
+    static const QRegularExpression pattern(QStringLiteral("color\\s*:\\s*#([0-9A-Fa-f]{6})"));
+    const QRegularExpressionMatch match = pattern.match(widget->styleSheet());
+    if (match.hasMatch()) return QColor(QLatin1Char('#') + match.captured(1));
+    return widget->palette().color(widget->foregroundRole());
+}
+
+QString themeSetting()
+{
+    return QSettings().value(QStringLiteral("theme"), QStringLiteral("dark")).toString();
+}
+
+QString themeDisplayName()
+{
+    const QString setting = themeSetting();
+    if (setting == QLatin1String("light")) return t("Light", "Светлая");
+    if (setting == QLatin1String("system")) return t("System", "Системная");
+    return t("Dark", "Тёмная");
+}
+
+void loadTheme()
+{
+    const QString setting = themeSetting();
+    if (setting == QLatin1String("light"))
+        lightTheme = true;
+    else if (setting == QLatin1String("system"))
+        lightTheme = OrvoPlatform::appsUseLightTheme() != 0;
+    else
+        lightTheme = false;
+    activePalette = lightTheme ? &kLightPalette : &kDarkPalette;
+}
+
+QString transparentPageQss(const QString& objectName)
+{
+    return QStringLiteral("#%1{background:transparent;}").arg(objectName) +
+           themed(QString::fromLatin1(kPushButtonSheet));
+}
+
+void setTreeEnabled(QWidget* root, bool on)
+{
+    const char* property = "orvoLiveQss";
+    // The saved sheet counts once set, even when empty, so that a label without a
+    // sheet of its own gets its look back and a second disable keeps the first save.
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        const QVariant saved = label->property(property);
+        if (on) {
+            if (saved.isValid()) label->setStyleSheet(saved.toString());
+            continue;
+        }
+        if (!saved.isValid()) label->setProperty(property, label->styleSheet());
+        label->setStyleSheet(themed(QStringLiteral("color:#55555A;background:transparent;border:none;")));
+    }
+    // Toggles live in the widget toolkit, which builds on this library: find them by class name.
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (child->inherits("Toggle")) child->setEnabled(on);
+    }
+    root->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}

@@ -1,0 +1,181 @@
+// See open(2) for O_NOFOLLOW and acl_get_file(3), acl_set_file(3), acl_calc_mask(3).
+#include "platform/file-access.h"
+
+#include "platform/win32-error.h"
+
+#include <QFile>
+
+#include <acl/libacl.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OrvoPlatform {
+
+namespace {
+
+constexpr int kNoneMapped = 1332; // ERROR_NONE_MAPPED
+constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
+
+bool fail(int* error, int code)
+{
+    if (error) *error = code;
+    return false;
+}
+
+int lastCode()
+{
+    return errno == ENOENT ? kFileNotFound : win32FromErrno(errno);
+}
+
+int openNoFollow(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool groupId(const QString& group, gid_t* gid)
+{
+    const struct group* g = ::getgrnam(group.toLocal8Bit().constData());
+    if (!g) return false;
+    *gid = g->gr_gid;
+    return true;
+}
+
+quint32 rightsFromPerms(acl_permset_t perms)
+{
+    quint32 rights = 0;
+    if (acl_get_perm(perms, ACL_READ) == 1) rights |= FileRights::GenericRead;
+    if (acl_get_perm(perms, ACL_WRITE) == 1) rights |= FileRights::GenericWrite;
+    if (acl_get_perm(perms, ACL_EXECUTE) == 1) rights |= FileRights::GenericExecute;
+    return rights;
+}
+
+// The entry of `tag` (and for ACL_GROUP, of `gid`), or null.
+acl_entry_t findEntry(acl_t acl, acl_tag_t tag, gid_t gid = 0)
+{
+    acl_entry_t entry;
+    for (int id = ACL_FIRST_ENTRY; acl_get_entry(acl, id, &entry) == 1; id = ACL_NEXT_ENTRY) {
+        acl_tag_t t;
+        acl_get_tag_type(entry, &t);
+        if (t != tag) continue;
+        if (tag != ACL_GROUP) return entry;
+        const auto* q = static_cast<gid_t*>(acl_get_qualifier(entry));
+        const bool match = q && *q == gid;
+        acl_free(const_cast<gid_t*>(q));
+        if (match) return entry;
+    }
+    return nullptr;
+}
+
+quint32 entryRights(acl_entry_t entry)
+{
+    acl_permset_t perms;
+    return entry && acl_get_permset(entry, &perms) == 0 ? rightsFromPerms(perms) : 0;
+}
+
+} // namespace
+
+bool FileAccess::appendNoFollow(const QString& path, const QByteArray& bytes, int mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) return false;
+    const ssize_t n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+    return n == bytes.size();
+}
+
+bool FileAccess::writableByOthers(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    return st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+FileAcl::~FileAcl()
+{
+    if (acl) acl_free(acl);
+}
+
+// Both ends work on a descriptor opened without following a final link, so
+// a link planted in the file's place is refused rather than changed.
+int FileAcl::read(const QString& path)
+{
+    if (acl) acl_free(acl);
+    acl = nullptr;
+    const int fd = openNoFollow(path);
+    if (fd < 0) return lastCode();
+    acl = acl_get_fd(fd);
+    const int code = acl ? 0 : lastCode();
+    ::close(fd);
+    return code;
+}
+
+QString FileAcl::text(int* error) const
+{
+    char* t = acl ? acl_to_any_text(static_cast<acl_t>(acl), nullptr, ',', TEXT_ABBREVIATE) : nullptr;
+    if (!t) {
+        if (error) *error = acl ? lastCode() : 87;
+        return {};
+    }
+    const QString out = QString::fromLocal8Bit(t);
+    acl_free(t);
+    return out;
+}
+
+bool FileAcl::grantGroup(const QString& group, quint32 rights, int* error)
+{
+    gid_t gid;
+    if (!groupId(group, &gid)) return fail(error, kNoneMapped);
+    if (!acl) return fail(error, 87);
+    auto list = static_cast<acl_t>(acl);
+    acl_entry_t entry = findEntry(list, ACL_GROUP, gid);
+    const bool made =
+        entry || (acl_create_entry(&list, &entry) == 0 && acl_set_tag_type(entry, ACL_GROUP) == 0 &&
+                  acl_set_qualifier(entry, &gid) == 0);
+    acl = list; // acl_create_entry may move the list
+    if (!made) return fail(error, lastCode());
+    acl_permset_t perms;
+    acl_get_permset(entry, &perms);
+    if (rights & FileRights::ReadData) acl_add_perm(perms, ACL_READ);
+    if (rights & FileRights::WriteData) acl_add_perm(perms, ACL_WRITE);
+    if (rights & FileRights::Execute) acl_add_perm(perms, ACL_EXECUTE);
+    const bool ok = acl_set_permset(entry, perms) == 0 && acl_calc_mask(&list) == 0;
+    acl = list;
+    return ok || fail(error, lastCode());
+}
+
+int FileAcl::write(const QString& path) const
+{
+    if (!acl) return 87;
+    const int fd = openNoFollow(path);
+    if (fd < 0) return lastCode();
+    const int code = acl_set_fd(fd, static_cast<acl_t>(acl)) == 0 ? 0 : lastCode();
+    ::close(fd);
+    return code;
+}
+
+// A member that is neither the owner nor in the owning group gets its group's
+// named entry limited by the mask, else the "other" entry.
+bool FileAcl::effectiveRights(const QString& group, quint32* rights, int* error) const
+{
+    gid_t gid;
+    if (!groupId(group, &gid)) return fail(error, kNoneMapped);
+    if (!acl) return fail(error, 87);
+    auto list = static_cast<acl_t>(acl);
+    acl_entry_t entry = findEntry(list, ACL_GROUP, gid);
+    if (!entry) {
+        *rights = entryRights(findEntry(list, ACL_OTHER));
+        return true;
+    }
+    acl_entry_t mask = findEntry(list, ACL_MASK);
+    *rights = entryRights(entry) & (mask ? entryRights(mask) : ~0u);
+    return true;
+}
+
+} // namespace OrvoPlatform

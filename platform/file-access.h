@@ -1,0 +1,73 @@
+// Files the service shares with ordinary users: appends that never follow a
+// symbolic link, and the file's access list (POSIX ACL) standing in for its DACL.
+// Rights use the Windows file-right bits so reports read as they would there.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace OrvoPlatform {
+
+namespace FileRights {
+constexpr quint32 GenericRead = 0x120089;  // FILE_GENERIC_READ
+constexpr quint32 GenericWrite = 0x120116; // FILE_GENERIC_WRITE
+constexpr quint32 GenericExecute = 0x1200A0;
+constexpr quint32 ReadData = 0x1;
+constexpr quint32 WriteData = 0x2;
+constexpr quint32 AppendData = 0x4;
+constexpr quint32 Execute = 0x20;
+} // namespace FileRights
+
+class FileAccess
+{
+public:
+    // Appends `bytes` with one write(2) on a file opened with O_NOFOLLOW
+    // (created with `mode` when missing; its folder must exist). One call's
+    // bytes never interleave with another writer's. False when the file cannot
+    // be opened (a symbolic link included) or the write comes up short.
+    static bool appendNoFollow(const QString& path, const QByteArray& bytes, int mode = 0644);
+
+    // True unless `path` belongs to the calling account and neither its group
+    // nor others may write it (mode or access list); a missing file counts as
+    // writable. For programs that a privileged service is about to run.
+    static bool writableByOthers(const QString& path);
+};
+
+// The access list of one file, read, changed and written back as a whole.
+// See acl(5).
+class FileAcl
+{
+public:
+    FileAcl() = default;
+    ~FileAcl();
+    FileAcl(const FileAcl&) = delete;
+    FileAcl& operator=(const FileAcl&) = delete;
+
+    // Reads the access list of `path` (a symbolic link is refused). Returns 0,
+    // 2 when the file is missing, else the Win32 code of the failing call.
+    int read(const QString& path);
+    bool isValid() const { return acl != nullptr; }
+
+    // The list in short text form ("u::rw-,g::r--,o::r--"); empty when no list
+    // is held, `error` then gets the Win32 code.
+    QString text(int* error = nullptr) const;
+
+    // Merges an allow entry for the local group `group` with `rights`
+    // (FileRights bits): an existing entry for it gains the rights, else one is
+    // added, and the mask is widened to let them through. Codes: 1332 unknown
+    // group, else the failing call's.
+    bool grantGroup(const QString& group, quint32 rights, int* error);
+
+    // Writes the held list to `path`; 0 or the Win32 code.
+    int write(const QString& path) const;
+
+    // What members of `group` may do by this list when they are neither the
+    // file's owner nor in its owning group, as FileRights bits; false with
+    // 1332 for an unknown group.
+    bool effectiveRights(const QString& group, quint32* rights, int* error) const;
+
+private:
+    void* acl = nullptr; // acl_t
+};
+
+} // namespace OrvoPlatform

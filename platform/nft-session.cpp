@@ -1,0 +1,280 @@
+#include "platform/nft-session.h"
+
+#include "platform/error-codes.h"
+#include "platform/netlink-links.h"
+#include "platform/win32-error.h"
+
+#include <QHostAddress>
+
+#include <nftables/libnftables.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace OrvoPlatform {
+
+namespace {
+
+constexpr quint64 kLoopbackInterfaceType = 24;
+
+// libnftables reports kernel refusals as strerror() texts in its error buffer.
+quint32 hresultFromNftError(const QString& text)
+{
+    for (int err : {EEXIST, ENOENT, EPERM, EACCES, EBUSY, ENOMEM, ENOBUFS, EOPNOTSUPP}) {
+        if (!text.contains(QString::fromLocal8Bit(std::strerror(err)))) continue;
+        if (err == EEXIST) return OrvoError::FwpAlreadyExists;
+        if (err == ENOENT) return OrvoError::FwpNotFound;
+        return OrvoError::hresultFromWin32(win32FromErrno(err));
+    }
+    return OrvoError::InvalidArgHr;
+}
+
+bool isOutbound(FilterLayer layer)
+{
+    return layer == FilterLayer::ConnectV4 || layer == FilterLayer::ConnectV6;
+}
+
+bool isV6(FilterLayer layer)
+{
+    return layer == FilterLayer::ConnectV6 || layer == FilterLayer::RecvAcceptV6;
+}
+
+int prefixFromMask(quint32 mask)
+{
+    int bits = 0;
+    while (bits < 32 && (mask & (0x80000000u >> bits)))
+        ++bits;
+    const quint32 rebuilt = bits == 0 ? 0 : 0xFFFFFFFFu << (32 - bits);
+    return rebuilt == mask ? bits : -1;
+}
+
+QString v4Text(quint32 address, quint32 mask, bool* ok)
+{
+    const int bits = prefixFromMask(mask);
+    *ok = bits >= 0;
+    return QStringLiteral("%1/%2").arg(QHostAddress(address & mask).toString()).arg(bits);
+}
+
+QString v6Text(const std::array<quint8, 16>& bytes, int prefix, bool* ok)
+{
+    *ok = prefix >= 0 && prefix <= 128;
+    Q_IPV6ADDR raw;
+    for (int i = 0; i < 16; ++i) {
+        const int keep = qBound(0, prefix - i * 8, 8);
+        raw[i] = keep == 0 ? 0 : quint8(bytes[i] & (0xFF << (8 - keep)));
+    }
+    return QStringLiteral("%1/%2").arg(QHostAddress(raw).toString()).arg(prefix);
+}
+
+// The match text of one condition; empty when the engine cannot express it.
+QString conditionText(const FilterCondition& c, bool out, QString* setKey, QString* element)
+{
+    using F = FilterCondition::Field;
+    const QString dir = out ? QStringLiteral("daddr") : QStringLiteral("saddr");
+    bool ok = true;
+    switch (c.field) {
+    case F::InterfaceType:
+        if (c.value != kLoopbackInterfaceType) return {};
+        return out ? QStringLiteral("meta oiftype loopback") : QStringLiteral("meta iiftype loopback");
+    case F::LocalInterface:
+        return QStringLiteral("meta %1 %2")
+            .arg(out ? "oif" : "iif")
+            .arg(NftSession::interfaceIndexFromLuid(c.value));
+    case F::IpProtocol:
+        return QStringLiteral("meta l4proto %1").arg(quint8(c.value));
+    case F::LocalPort:
+        return QStringLiteral("th %1 %2").arg(out ? "sport" : "dport").arg(quint16(c.value));
+    case F::RemotePort:
+        return QStringLiteral("th %1 %2").arg(out ? "dport" : "sport").arg(quint16(c.value));
+    case F::RemoteAddressV4:
+        *setKey = QStringLiteral("ip ") + dir;
+        *element = v4Text(c.v4Address, c.v4Mask, &ok);
+        return ok ? *setKey + QLatin1Char(' ') + *element : QString();
+    case F::RemoteAddressV6:
+        *setKey = QStringLiteral("ip6 ") + dir;
+        *element = v6Text(c.v6Address, c.v6PrefixLength, &ok);
+        return ok ? *setKey + QLatin1Char(' ') + *element : QString();
+    }
+    return {};
+}
+
+QString quoted(QString text)
+{
+    text.remove(QLatin1Char('"'));
+    return QLatin1Char('"') + text.left(120) + QLatin1Char('"');
+}
+
+} // namespace
+
+NftSession::~NftSession()
+{
+    close();
+}
+
+QString NftSession::tableName(const QUuid& key)
+{
+    return QStringLiteral("orvo_%1").arg(key.data1, 8, 16, QLatin1Char('0'));
+}
+
+quint32 NftSession::interfaceIndexFromLuid(quint64 luid)
+{
+    // An adapter that is gone (or LUID 0) matches nothing: index 0 is never a link.
+    quint32 index = 0;
+    return NetlinkLinks::luidToIndex(luid, &index) == 0 ? index : 0;
+}
+
+quint32 NftSession::run(const QString& commands, QString* detail)
+{
+    const QByteArray text = commands.toUtf8();
+    const int rc = nft_run_cmd_from_buffer(context, text.constData());
+    const QString error = QString::fromUtf8(nft_ctx_get_error_buffer(context));
+    if (detail) *detail = error;
+    return rc == 0 ? 0 : hresultFromNftError(error);
+}
+
+quint32 NftSession::open()
+{
+    if (context) return 0;
+    context = nft_ctx_new(NFT_CTX_DEFAULT);
+    if (!context) return OrvoError::OutOfMemoryHr;
+    nft_ctx_buffer_output(context);
+    nft_ctx_buffer_error(context);
+    // Listing needs the same right as changing filters: fail at open as WFP does.
+    const quint32 rc = run(QStringLiteral("list tables"));
+    if (rc != 0) close();
+    return rc;
+}
+
+quint32 NftSession::beginTransaction()
+{
+    if (!context) return OrvoError::InvalidHandleHr;
+    if (inTransaction) return OrvoError::FwpTxnInProgress;
+    inTransaction = true;
+    return 0;
+}
+
+quint32 NftSession::deleteSublayer(const QUuid& key)
+{
+    if (!context) return OrvoError::InvalidHandleHr;
+    return run(QStringLiteral("delete table inet %1").arg(tableName(key)));
+}
+
+quint32 NftSession::addSublayer(const SublayerSpec& sublayer)
+{
+    if (!context) return OrvoError::InvalidHandleHr;
+    if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
+    if (havePendingSublayer) return OrvoError::FwpAlreadyExists;
+    // Another live session holds the table; the kernel would only say EPERM at commit.
+    if (run(QStringLiteral("list table inet %1").arg(tableName(sublayer.key))) == 0)
+        return OrvoError::FwpAlreadyExists;
+    pendingSublayer = sublayer;
+    havePendingSublayer = true;
+    return 0;
+}
+
+quint32 NftSession::addFilter(const FilterSpec& filter)
+{
+    if (!context) return OrvoError::InvalidHandleHr;
+    if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
+    if (!havePendingSublayer) return OrvoError::FwpSublayerNotFound;
+    Rule rule;
+    rule.outbound = isOutbound(filter.layer);
+    rule.weight = filter.weight;
+    QStringList parts{isV6(filter.layer) ? QStringLiteral("meta nfproto ipv6")
+                                         : QStringLiteral("meta nfproto ipv4")};
+    QString setKey, element;
+    for (const FilterCondition& c : filter.conditions) {
+        const QString text = conditionText(c, rule.outbound, &setKey, &element);
+        if (text.isEmpty()) return OrvoError::InvalidArgHr;
+        parts << text;
+    }
+    if (filter.conditions.size() == 1 && !setKey.isEmpty()) {
+        rule.setKey = setKey;
+        rule.setElement = element;
+    }
+    rule.match = parts.join(QLatin1Char(' '));
+    rule.verdict = filter.action == FilterAction::Permit ? QStringLiteral("accept") : QStringLiteral("drop");
+    rule.comment = filter.name;
+    pendingRules << rule;
+    return 0;
+}
+
+// Rules of one chain, heaviest first (stable, so equal weights keep their
+// order); runs of lone address matches with the same verdict share one set.
+QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool outbound)
+{
+    QList<Rule> mine;
+    for (const Rule& r : rules)
+        if (r.outbound == outbound) mine << r;
+    std::stable_sort(mine.begin(), mine.end(),
+                     [](const Rule& a, const Rule& b) { return a.weight > b.weight; });
+    const QString chain = outbound ? QStringLiteral("connect") : QStringLiteral("recv");
+    const QString head = QStringLiteral("add rule inet %1 %2 ").arg(table, chain);
+    QStringList lines;
+    for (qsizetype i = 0; i < mine.size();) {
+        qsizetype j = i + 1;
+        while (!mine[i].setKey.isEmpty() && j < mine.size() && mine[j].setKey == mine[i].setKey &&
+               mine[j].verdict == mine[i].verdict && mine[j].weight == mine[i].weight)
+            ++j;
+        if (j - i == 1) {
+            lines << head + mine[i].match + QLatin1Char(' ') + mine[i].verdict + QStringLiteral(" comment ") +
+                         quoted(mine[i].comment);
+        } else {
+            QStringList elements;
+            for (qsizetype k = i; k < j; ++k)
+                elements << mine[k].setElement;
+            lines << head + mine[i].setKey + QStringLiteral(" { ") + elements.join(QStringLiteral(", ")) +
+                         QStringLiteral(" } ") + mine[i].verdict + QStringLiteral(" comment ") +
+                         quoted(QStringLiteral("%1 (%2 filters)").arg(mine[i].comment).arg(j - i));
+        }
+        i = j;
+    }
+    return lines;
+}
+
+QString NftSession::batchText() const
+{
+    const QString table = tableName(pendingSublayer.key);
+    const QString mark = QStringLiteral("0x%1").arg(kPermitSocketMark, 8, 16, QLatin1Char('0'));
+    QStringList lines{
+        QStringLiteral("create table inet %1 { flags owner; comment %2; }")
+            .arg(table, quoted(pendingSublayer.name)),
+        QStringLiteral("add chain inet %1 connect { type filter hook output priority 0; policy accept; }")
+            .arg(table),
+        QStringLiteral("add chain inet %1 recv { type filter hook input priority 0; policy accept; }")
+            .arg(table),
+        // Packets of flows a filter let through belong to that flow, as with WFP's ALE layers.
+        QStringLiteral("add rule inet %1 connect ct state established,related accept").arg(table),
+        QStringLiteral("add rule inet %1 recv ct state established,related accept").arg(table),
+        QStringLiteral("add rule inet %1 connect meta mark %2 accept comment \"service sockets\"")
+            .arg(table, mark),
+    };
+    lines << chainLines(table, pendingRules, true) << chainLines(table, pendingRules, false);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+quint32 NftSession::commit()
+{
+    if (!context) return OrvoError::InvalidHandleHr;
+    if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
+    const quint32 rc = havePendingSublayer ? run(batchText()) : 0;
+    abort();
+    return rc;
+}
+
+void NftSession::abort()
+{
+    inTransaction = false;
+    havePendingSublayer = false;
+    pendingRules.clear();
+}
+
+void NftSession::close()
+{
+    abort();
+    if (!context) return;
+    nft_ctx_free(context);
+    context = nullptr;
+}
+
+} // namespace OrvoPlatform

@@ -1,0 +1,73 @@
+// The filter engine on nftables (libnftables, see libnftables(3) and nft(8)).
+// The engine handle is a libnftables context whose netlink socket stays open
+// while the session is open; its table is created with "flags owner" on that
+// socket, so the kernel deletes it when the socket closes or the process dies,
+// as WFP does with a dynamic session. One transaction is one netlink batch.
+#pragma once
+
+#include "platform/filter-engine.h"
+
+#include <QStringList>
+
+struct nft_ctx;
+
+namespace OrvoPlatform {
+
+class NftSession : public FilterEngine
+{
+public:
+    NftSession() = default;
+    NftSession(const NftSession&) = delete;
+    NftSession& operator=(const NftSession&) = delete;
+    ~NftSession() override;
+
+    // Opens the context and checks that the caller may change filters
+    // (E_ACCESSDENIED otherwise).
+    quint32 open() override;
+    // FWP_E_TXN_IN_PROGRESS when one is open, E_HANDLE before open.
+    quint32 beginTransaction() override;
+    // Deletes the table of `key` at once (outside the transaction); a table
+    // held by another live session cannot be deleted.
+    quint32 deleteSublayer(const QUuid& key) override;
+    // The table "orvo_<Data1 in hex>" with an output-hook chain "connect" and
+    // an input-hook chain "recv"; created at commit. FwpAlreadyExists when
+    // the table exists (another session holds it).
+    quint32 addSublayer(const SublayerSpec& sublayer) override;
+    // One rule in the chain of the filter's direction; inbound filters match
+    // the remote address and port as source. E_INVALIDARG for a condition
+    // this engine cannot express (an interface type other than loopback, a
+    // non-contiguous mask).
+    quint32 addFilter(const FilterSpec& filter) override;
+    quint32 commit() override;
+    void abort() override;
+    void close() override;
+
+    // "orvo_6f3a0100": the table that stands for the sublayer `key`.
+    static QString tableName(const QUuid& key);
+    // The interface index a LUID stands for; 0 when no such interface exists.
+    static quint32 interfaceIndexFromLuid(quint64 luid);
+
+private:
+    struct Rule
+    {
+        bool outbound = true;
+        quint8 weight = 0;
+        QString match;
+        QString verdict;
+        QString comment;
+        QString setKey; // non-empty when the rule is a lone address match that may join a set
+        QString setElement;
+    };
+
+    quint32 run(const QString& commands, QString* detail = nullptr);
+    QString batchText() const;
+    static QStringList chainLines(const QString& table, QList<Rule> rules, bool outbound);
+
+    nft_ctx* context = nullptr;
+    bool inTransaction = false;
+    SublayerSpec pendingSublayer;
+    bool havePendingSublayer = false;
+    QList<Rule> pendingRules;
+};
+
+} // namespace OrvoPlatform

@@ -1,0 +1,68 @@
+#include "platform/recording-filter-engine.h"
+
+namespace OrvoPlatform {
+
+bool RecordingFilterEngine::failing(const QString& call, const QString& filter) const
+{
+    journal->calls << call;
+    if (journal->failCall != call) return false;
+    return journal->failFilter.isEmpty() || journal->failFilter == filter;
+}
+
+quint32 RecordingFilterEngine::open()
+{
+    if (failing(QStringLiteral("open"))) return journal->failCode;
+    journal->open = true;
+    return 0;
+}
+
+quint32 RecordingFilterEngine::beginTransaction()
+{
+    return failing(QStringLiteral("begin")) ? journal->failCode : 0;
+}
+
+quint32 RecordingFilterEngine::deleteSublayer(const QUuid&)
+{
+    return failing(QStringLiteral("deleteSublayer")) ? journal->failCode : 0x80320008u;
+}
+
+quint32 RecordingFilterEngine::addSublayer(const SublayerSpec& sublayer)
+{
+    if (failing(QStringLiteral("addSublayer"))) return journal->failCode;
+    pendingSublayers << sublayer;
+    return 0;
+}
+
+quint32 RecordingFilterEngine::addFilter(const FilterSpec& filter)
+{
+    if (failing(QStringLiteral("addFilter"), filter.name)) return journal->failCode;
+    journal->pending << filter;
+    return 0;
+}
+
+quint32 RecordingFilterEngine::commit()
+{
+    if (failing(QStringLiteral("commit"))) return journal->failCode;
+    journal->sublayers << pendingSublayers;
+    journal->filters << journal->pending;
+    pendingSublayers.clear();
+    journal->pending.clear();
+    return 0;
+}
+
+void RecordingFilterEngine::abort()
+{
+    journal->calls << QStringLiteral("abort");
+    pendingSublayers.clear();
+    journal->pending.clear();
+}
+
+void RecordingFilterEngine::close()
+{
+    journal->calls << QStringLiteral("close");
+    journal->open = false;
+    journal->sublayers.clear();
+    journal->filters.clear();
+}
+
+} // namespace OrvoPlatform

@@ -1,0 +1,142 @@
+// See crypto_aead_xchacha20poly1305_ietf_encrypt in the libsodium manual and open(2).
+#include "platform/user-key-seal.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OrvoPlatform {
+
+namespace {
+
+constexpr int kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+constexpr int kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr int kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+static_assert(kKeyBytes == 32 && kNonceBytes == 24 && kTagBytes == 16);
+
+// Bound to the tag so a blob cannot be passed off as another format's.
+const QByteArray kAssociated = QByteArrayLiteral("ORVO1");
+
+QString defaultKeyFile()
+{
+    if (::geteuid() == 0) return programDataDir() + QStringLiteral("/private/seal.key");
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/orvo/seal.key");
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error) *error = text;
+    return false;
+}
+
+QString errnoText(const char* call, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3")
+        .arg(QLatin1String(call), path, QString::fromLocal8Bit(strerror(errno)));
+}
+
+// A key is only trusted when it is ours alone; a file that others can read or
+// replace would make the seal worthless.
+bool readKey(const QString& path, unsigned char* key, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return fail(error, errnoText("open", path));
+    struct stat st
+    {
+    };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+              (st.st_mode & 077) == 0 && st.st_size == kKeyBytes;
+    ok = ok && ::read(fd, key, kKeyBytes) == kKeyBytes;
+    ::close(fd);
+    if (!ok) return fail(error, QStringLiteral("seal key %1 is not a private 32-byte key").arg(path));
+    return true;
+}
+
+bool makeFolder(const QString& dir, QString* error)
+{
+    if (!QDir().mkpath(dir)) return fail(error, QStringLiteral("cannot create folder %1").arg(dir));
+    if (::chmod(QFile::encodeName(dir).constData(), 0700) != 0) return fail(error, errnoText("chmod", dir));
+    return true;
+}
+
+// Writes a fresh key beside the final name and links it into place, so two
+// first users racing each other end up sharing whichever key landed first.
+bool createKey(const QString& path, QString* error)
+{
+    if (!makeFolder(QFileInfo(path).absolutePath(), error)) return false;
+    unsigned char key[kKeyBytes];
+    randombytes_buf(key, sizeof key);
+    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".%1.new").arg(::getpid()));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(error, errnoText("open", QFile::decodeName(temp)));
+    const bool written = ::write(fd, key, sizeof key) == kKeyBytes && ::fsync(fd) == 0;
+    ::close(fd);
+    sodium_memzero(key, sizeof key);
+    const bool linked =
+        written && (::link(temp.constData(), QFile::encodeName(path).constData()) == 0 || errno == EEXIST);
+    const QString linkError = errnoText("link", path);
+    ::unlink(temp.constData());
+    if (!written) return fail(error, QStringLiteral("cannot write seal key %1").arg(path));
+    if (!linked) return fail(error, linkError);
+    return true;
+}
+
+bool loadOrCreateKey(const QString& path, unsigned char* key, QString* error)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink() && !createKey(path, error)) return false;
+    return readKey(path, key, error);
+}
+
+} // namespace
+
+UserKeySeal::UserKeySeal() : keyPath(defaultKeyFile()) {}
+
+UserKeySeal::UserKeySeal(const QString& keyFile) : keyPath(keyFile) {}
+
+bool UserKeySeal::seal(const QByteArray& plain, QByteArray* sealed, QString* error) const
+{
+    if (sodium_init() < 0) return fail(error, QStringLiteral("sodium_init failed"));
+    unsigned char key[kKeyBytes];
+    if (!loadOrCreateKey(keyPath, key, error)) return false;
+    QByteArray out(kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, kNonceBytes);
+    unsigned long long cipherLen = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        nonce + kNonceBytes, &cipherLen, reinterpret_cast<const unsigned char*>(plain.constData()),
+        quint64(plain.size()), reinterpret_cast<const unsigned char*>(kAssociated.constData()),
+        quint64(kAssociated.size()), nullptr, nonce, key);
+    sodium_memzero(key, sizeof key);
+    *sealed = out;
+    return true;
+}
+
+bool UserKeySeal::open(const QByteArray& sealed, QByteArray* plain) const
+{
+    if (sodium_init() < 0 || sealed.size() < kNonceBytes + kTagBytes) return false;
+    unsigned char key[kKeyBytes];
+    if (!QFileInfo::exists(keyPath) || !readKey(keyPath, key, nullptr)) return false;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
+    QByteArray out(sealed.size() - kNonceBytes - kTagBytes, Qt::Uninitialized);
+    unsigned long long plainLen = 0;
+    const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
+        reinterpret_cast<unsigned char*>(out.data()), &plainLen, nullptr, nonce + kNonceBytes,
+        quint64(sealed.size() - kNonceBytes), reinterpret_cast<const unsigned char*>(kAssociated.constData()),
+        quint64(kAssociated.size()), nonce, key);
+    sodium_memzero(key, sizeof key);
+    if (rc != 0) return false;
+    *plain = out;
+    return true;
+}
+
+} // namespace OrvoPlatform

@@ -1,0 +1,105 @@
+#include "service/backends/tunnel-event-server.h"
+
+#include "common/frame-reader.h"
+#include "platform/local-pipe.h"
+#include "service/core/vpn-backend.h"
+
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QTimer>
+
+namespace OrvoService {
+
+const QString TunnelEventServer::kPipeName = QStringLiteral("\\\\.\\pipe\\orvo-tunnel");
+
+TunnelEventServer::TunnelEventServer(VpnBackend* backend, QObject* parent)
+    : QObject(parent), backend(backend), statsTimer(new QTimer(this))
+{
+    connect(backend, &VpnBackend::connected, this, &TunnelEventServer::onBackendConnected);
+    connect(backend, &VpnBackend::disconnected, this, &TunnelEventServer::onBackendDisconnected);
+    connect(backend, &VpnBackend::backendFailure, this, &TunnelEventServer::onBackendFailure);
+    statsTimer->setInterval(kStatsIntervalMs);
+    connect(statsTimer, &QTimer::timeout, this, &TunnelEventServer::onStatsTick);
+    statsTimer->start();
+    connect(&server, &QLocalServer::newConnection, this, &TunnelEventServer::onNewConnection);
+}
+
+TunnelEventServer::~TunnelEventServer()
+{
+    // Closing the server must not call back into a half-destroyed object.
+    for (QLocalSocket* socket : server.findChildren<QLocalSocket*>())
+        socket->disconnect(this);
+    server.close();
+}
+
+bool TunnelEventServer::listen(QString* error)
+{
+    QString why;
+    if (OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::RootOnly, &why))
+        return true;
+    if (error)
+        *error = why.startsWith(QLatin1String("stale")) ? QStringLiteral("stale tunnel pipe exists")
+                                                        : QStringLiteral("tunnel pipe listen failed");
+    return false;
+}
+
+void TunnelEventServer::onNewConnection()
+{
+    while (QLocalSocket* socket = server.nextPendingConnection()) {
+        // An earlier client stays open until its peer closes it, but gets nothing more.
+        client = socket;
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientGone(socket); });
+        if (connectedLatch) {
+            send({{"type", "connected"}, {"pubkey", latchedKey}});
+        } else if (failurePending) {
+            failurePending = false;
+            send({{"type", "backendFailure"}, {"errorCode", pendingCode}});
+        }
+    }
+}
+
+void TunnelEventServer::onClientGone(QLocalSocket* socket)
+{
+    // Only the current client's end frees the slot: a replaced one closing late
+    // must not cut the main service off.
+    if (socket == client) client = nullptr;
+    socket->deleteLater();
+}
+
+void TunnelEventServer::onBackendConnected(const QString& pubkey)
+{
+    latchedKey = pubkey;
+    connectedLatch = true;
+    send({{"type", "connected"}, {"pubkey", pubkey}});
+}
+
+void TunnelEventServer::onBackendDisconnected()
+{
+    connectedLatch = false;
+    send({{"type", "disconnected"}});
+}
+
+void TunnelEventServer::onBackendFailure(int errorCode)
+{
+    // Kept until a new client has been told, even when this send reaches one.
+    failurePending = true;
+    pendingCode = errorCode;
+    send({{"type", "backendFailure"}, {"errorCode", errorCode}});
+}
+
+void TunnelEventServer::onStatsTick()
+{
+    if (!connectedLatch || !client) return;
+    QJsonObject stats = backend->status();
+    stats.insert("type", "stats");
+    send(stats);
+}
+
+void TunnelEventServer::send(const QJsonObject& frame)
+{
+    if (!client || client->state() != QLocalSocket::ConnectedState) return;
+    client->write(OrvoProto::encodeFrame(frame));
+    client->flush();
+}
+
+} // namespace OrvoService

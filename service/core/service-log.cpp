@@ -1,0 +1,103 @@
+#include "service/core/service-log.h"
+
+#include "platform/file-access.h"
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringList>
+
+namespace OrvoService {
+
+namespace {
+
+QMutex logLock;
+
+const QString kUsersGroup = QStringLiteral("users");
+
+} // namespace
+
+QString daemonLogPath()
+{
+    return OrvoPlatform::programDataDir() + QStringLiteral("/tunnel-daemon.log");
+}
+
+void rotateLogFile(const QString& path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() <= limit) return;
+    const QString older = path + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(path, older);
+}
+
+void appendDaemonLog(const QString& text)
+{
+    const QByteArray line =
+        (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text).toUtf8() + "\r\n";
+    QMutexLocker lock(&logLock);
+    const QString path = daemonLogPath();
+    rotateLogFile(path, kDaemonLogLimit);
+    OrvoPlatform::FileAccess::appendNoFollow(path, line);
+}
+
+QString securityDescriptorText(const OrvoPlatform::FileAcl* acl)
+{
+    if (!acl || !acl->isValid()) return QStringLiteral("<null-sd>");
+    int error = 0;
+    const QString text = acl->text(&error);
+    return error ? QStringLiteral("<sddl-err %1>").arg(error) : text;
+}
+
+namespace {
+
+bool grantSteps(const QString& path, QStringList* steps)
+{
+    OrvoPlatform::FileAcl acl;
+    const int got = acl.read(path);
+    steps->append(QStringLiteral("GetSecInfo=%1").arg(got));
+    if (got != 0) return false;
+    steps->append(QStringLiteral("before='%1'").arg(securityDescriptorText(&acl)));
+    int error = 0;
+    if (!acl.grantGroup(kUsersGroup,
+                        OrvoPlatform::FileRights::GenericRead | OrvoPlatform::FileRights::GenericWrite,
+                        &error)) {
+        steps->append(QStringLiteral("SetEntriesInAcl err=%1").arg(error));
+        return false;
+    }
+    const int set = acl.write(path);
+    steps->append(QStringLiteral("SetSecInfo=%1").arg(set));
+    if (set != 0) return false;
+
+    OrvoPlatform::FileAcl back;
+    if (const int read = back.read(path); read != 0) {
+        steps->append(QStringLiteral("readback err=%1").arg(read));
+        return true;
+    }
+    steps->append(QStringLiteral("after='%1'").arg(securityDescriptorText(&back)));
+    quint32 rights = 0;
+    if (!back.effectiveRights(kUsersGroup, &rights, &error)) {
+        steps->append(QStringLiteral("GetEffectiveRights err=%1").arg(error));
+        return true;
+    }
+    const quint32 needed = OrvoPlatform::FileRights::WriteData | OrvoPlatform::FileRights::AppendData;
+    const bool canWrite = (rights & needed) == needed;
+    steps->append(QStringLiteral("usersRights=0x%1 write=%2")
+                      .arg(rights, 8, 16, QLatin1Char('0'))
+                      .arg(canWrite ? QStringLiteral("yes") : QStringLiteral("NO")));
+    return canWrite;
+}
+
+} // namespace
+
+bool grantUsersLogAccess(const QString& path, QString* details)
+{
+    QStringList steps;
+    const bool ok = grantSteps(path, &steps);
+    if (details) *details = steps.join(QStringLiteral("; "));
+    return ok;
+}
+
+} // namespace OrvoService

@@ -1,0 +1,148 @@
+// The "ORVO1" seal both programs share, over the calling account's key.
+#include "common/sealed-blob.h"
+#include "tests/support/test-environment.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// Points the account's key (root's and a user's) at a folder of its own.
+void useAccountFolder(const QTemporaryDir& root)
+{
+    OrvoTest::isolateFolders(root);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
+}
+
+QByteArray randomBytes(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (char& c : b)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+} // namespace
+
+class TestSealedBlob : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void roundTrip_data();
+    void roundTrip();
+    void plainPassesThrough_data();
+    void plainPassesThrough();
+    void damagedOpensToNothing_data();
+    void damagedOpensToNothing();
+    void otherAccountOpensToNothing();
+    void sealFailureReachesCaller();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestSealedBlob::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    useAccountFolder(*dir);
+}
+
+void TestSealedBlob::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("json") << QByteArray(R"({"privateKey":"k","serverPort":51820})");
+    QTest::newRow("nul and high bytes") << QByteArray("\0\xff\x80ORVO1\0", 9);
+    QTest::newRow("starts with the tag") << QByteArray("ORVO1ORVO1");
+    QTest::newRow("one MiB") << randomBytes(1 << 20);
+}
+
+void TestSealedBlob::roundTrip()
+{
+    QFETCH(QByteArray, plain);
+    QByteArray sealed;
+    QString error;
+    QVERIFY2(OrvoProto::sealConfig(plain, &sealed, &error), qPrintable(error));
+    QVERIFY(sealed.startsWith("ORVO1"));
+    if (!plain.isEmpty()) QVERIFY(!sealed.contains(plain));
+    QCOMPARE(OrvoProto::unsealConfig(sealed), plain);
+
+    QByteArray again; // a fresh nonce every time
+    QVERIFY(OrvoProto::sealConfig(plain, &again));
+    QVERIFY(again != sealed);
+    QCOMPARE(OrvoProto::unsealConfig(again), plain);
+}
+
+void TestSealedBlob::plainPassesThrough_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("json") << QByteArray("{\"a\":1}\n");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("short tag") << QByteArray("ORVO");
+    QTest::newRow("tag in other case") << QByteArray("orvo1abc");
+    QTest::newRow("tag not at start") << QByteArray(" ORVO1abc");
+}
+
+void TestSealedBlob::plainPassesThrough()
+{
+    QFETCH(QByteArray, stored);
+    QCOMPARE(OrvoProto::unsealConfig(stored), stored);
+}
+
+void TestSealedBlob::damagedOpensToNothing_data()
+{
+    QTest::addColumn<int>("flipAt"); // -1: replace the blob with random bytes
+    QTest::addColumn<int>("cut");    // bytes cut off the end
+    QTest::newRow("random after tag") << -1 << 0;
+    QTest::newRow("nonce byte") << 5 << 0;
+    QTest::newRow("ciphertext byte") << 5 + 24 << 0;
+    QTest::newRow("last tag byte") << 0 << 0;
+    QTest::newRow("truncated") << -2 << 1;
+    QTest::newRow("tag only") << -2 << 1000;
+}
+
+void TestSealedBlob::damagedOpensToNothing()
+{
+    QFETCH(int, flipAt);
+    QFETCH(int, cut);
+    QByteArray sealed;
+    QVERIFY(OrvoProto::sealConfig("{\"password\":\"secret\"}", &sealed));
+    if (flipAt == -1) sealed = "ORVO1" + randomBytes(80);
+    if (flipAt >= 0) sealed[flipAt == 0 ? sealed.size() - 1 : flipAt] ^= 0x01;
+    sealed.chop(qMin<qsizetype>(cut, sealed.size() - 5));
+    QCOMPARE(OrvoProto::unsealConfig(sealed), QByteArray());
+}
+
+void TestSealedBlob::otherAccountOpensToNothing()
+{
+    QByteArray sealed;
+    QVERIFY(OrvoProto::sealConfig("{\"a\":1}", &sealed));
+    QTemporaryDir other;
+    useAccountFolder(other);
+    QCOMPARE(OrvoProto::unsealConfig(sealed), QByteArray());
+    QByteArray theirs;
+    QVERIFY(OrvoProto::sealConfig("{\"b\":2}", &theirs));
+    useAccountFolder(*dir);
+    QCOMPARE(OrvoProto::unsealConfig(theirs), QByteArray());
+    QCOMPARE(OrvoProto::unsealConfig(sealed), QByteArray("{\"a\":1}"));
+}
+
+void TestSealedBlob::sealFailureReachesCaller()
+{
+    // A file where the account's key folder should be: no key can be made.
+    QFile blocker(dir->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("ORVO_PROGRAMDATA", QFile::encodeName(blocker.fileName()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName()));
+    QByteArray sealed = "untouched";
+    QString error;
+    QVERIFY(!OrvoProto::sealConfig("{\"password\":\"secret\"}", &sealed, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(sealed, QByteArray("untouched"));
+}
+
+QTEST_GUILESS_MAIN(TestSealedBlob)
+#include "test-sealed-blob.moc"

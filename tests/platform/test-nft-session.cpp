@@ -1,0 +1,149 @@
+// Privileged: needs root for a private network namespace; skips otherwise.
+// The nftables filter engine: owned tables, transactions, rule order and sets.
+#include "platform/error-codes.h"
+#include "platform/nft-session.h"
+#include "tests/support/test-environment.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace OrvoPlatform;
+using Field = FilterCondition::Field;
+
+namespace {
+
+const QUuid kKey("{6f3a0100-8c2d-4e9b-a7f1-5d3e9c4208b6}");
+
+QString ruleset()
+{
+    QProcess p;
+    p.start("nft", {"list", "ruleset"});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+FilterSpec filter(const QString& name, FilterAction action, quint8 weight, QList<FilterCondition> conditions,
+                  FilterLayer layer = FilterLayer::ConnectV4)
+{
+    FilterSpec f;
+    f.name = name;
+    f.action = action;
+    f.weight = weight;
+    f.conditions = std::move(conditions);
+    f.layer = layer;
+    return f;
+}
+
+FilterCondition site(const char* text, int prefix)
+{
+    const quint32 mask = 0xFFFFFFFFu << (32 - prefix);
+    return FilterCondition::v4(QHostAddress(text).toIPv4Address(), mask);
+}
+
+} // namespace
+
+class TestNftSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commitShowsWeightOrderAndSets();
+    void failedFilterLeavesNothing();
+    void secondSessionCannotTakeTheTable();
+    void stepsOutOfOrder();
+};
+
+void TestNftSession::initTestCase()
+{
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+}
+
+void TestNftSession::commitShowsWeightOrderAndSets()
+{
+    NftSession s;
+    QCOMPARE(s.open(), 0u);
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.deleteSublayer(kKey), quint32(OrvoError::FwpNotFound));
+    QCOMPARE(s.addSublayer({kKey, "ORVO-KillSwitch-Sublayer", 0x7000}), 0u);
+    QCOMPARE(s.addFilter(filter("block all v4 out", FilterAction::Block, 1, {})), 0u);
+    QCOMPARE(s.addFilter(
+                 filter("permit site exception out", FilterAction::Permit, 15, {site("198.51.100.0", 24)})),
+             0u);
+    QCOMPARE(
+        s.addFilter(filter("permit site exception out", FilterAction::Permit, 15, {site("203.0.113.0", 24)})),
+        0u);
+    QCOMPARE(s.addFilter(filter("permit dhcp v4 in", FilterAction::Permit, 15,
+                                {FilterCondition::make(Field::IpProtocol, 17),
+                                 FilterCondition::make(Field::LocalPort, 68),
+                                 FilterCondition::make(Field::RemotePort, 67)},
+                                FilterLayer::RecvAcceptV4)),
+             0u);
+    QCOMPARE(ruleset(), QString());
+    QCOMPARE(s.commit(), 0u);
+    const QString rules = ruleset();
+    QVERIFY2(rules.contains("table inet orvo_6f3a0100"), qPrintable(rules));
+    QVERIFY2(rules.contains("ip daddr { 198.51.100.0/24, 203.0.113.0/24 } accept"), qPrintable(rules));
+    QVERIFY(rules.indexOf("203.0.113.0/24") < rules.indexOf("drop"));
+    // Inbound filters see the remote port as the source port.
+    QVERIFY2(rules.contains("udp sport 67 udp dport 68 accept"), qPrintable(rules));
+    s.close();
+    QCOMPARE(ruleset(), QString());
+}
+
+void TestNftSession::failedFilterLeavesNothing()
+{
+    NftSession s;
+    QCOMPARE(s.open(), 0u);
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.addSublayer({kKey, "ORVO-KillSwitch-Sublayer", 0x7000}), 0u);
+    QCOMPARE(
+        s.addFilter(filter("ok", FilterAction::Permit, 15, {FilterCondition::make(Field::IpProtocol, 6)})),
+        0u);
+    QCOMPARE(s.addFilter(filter("ethernet", FilterAction::Permit, 15,
+                                {FilterCondition::make(Field::InterfaceType, 6)})),
+             quint32(OrvoError::InvalidArgHr));
+    QCOMPARE(
+        s.addFilter(filter("holes", FilterAction::Permit, 15, {FilterCondition::v4(0x0A000000, 0xFF00FF00)})),
+        quint32(OrvoError::InvalidArgHr));
+    s.abort();
+    QCOMPARE(s.commit(), quint32(OrvoError::FwpNoTxnInProgress));
+    QCOMPARE(ruleset(), QString());
+}
+
+void TestNftSession::secondSessionCannotTakeTheTable()
+{
+    NftSession first, second;
+    QCOMPARE(first.open(), 0u);
+    QCOMPARE(first.beginTransaction(), 0u);
+    QCOMPARE(first.addSublayer({kKey, "first", 0}), 0u);
+    QCOMPARE(first.commit(), 0u);
+    QCOMPARE(second.open(), 0u);
+    QVERIFY(second.deleteSublayer(kKey) != 0);
+    QCOMPARE(second.beginTransaction(), 0u);
+    QCOMPARE(second.addSublayer({kKey, "second", 0}), quint32(OrvoError::FwpAlreadyExists));
+    second.abort();
+    QVERIFY(ruleset().contains("orvo_6f3a0100"));
+    // Another key base stands beside it.
+    QCOMPARE(second.beginTransaction(), 0u);
+    QCOMPARE(second.addSublayer({QUuid("{6f3f0100-8c2d-4e9b-a7f1-5d3e9c4208b6}"), "crash", 0}), 0u);
+    QCOMPARE(second.commit(), 0u);
+    QVERIFY(ruleset().contains("orvo_6f3f0100"));
+    first.close();
+    QVERIFY(!ruleset().contains("orvo_6f3a0100"));
+    QVERIFY(ruleset().contains("orvo_6f3f0100"));
+}
+
+void TestNftSession::stepsOutOfOrder()
+{
+    NftSession s;
+    QCOMPARE(s.beginTransaction(), quint32(OrvoError::InvalidHandleHr));
+    QCOMPARE(s.open(), 0u);
+    QCOMPARE(s.addSublayer({kKey, "x", 0}), quint32(OrvoError::FwpNoTxnInProgress));
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.beginTransaction(), quint32(OrvoError::FwpTxnInProgress));
+    QCOMPARE(s.addFilter(filter("x", FilterAction::Block, 1, {})), quint32(OrvoError::FwpSublayerNotFound));
+}
+
+QTEST_GUILESS_MAIN(TestNftSession)
+#include "test-nft-session.moc"

@@ -1,0 +1,324 @@
+// Privileged: needs root for a private network namespace and the two-host lab;
+// skips otherwise. Real packets against the kill switch on nftables.
+#include "platform/filter-engine.h"
+#include "platform/netlink-links.h"
+#include "platform/nft-session.h"
+#include "service/net/kill-switch.h"
+#include "tests/support/net-lab.h"
+#include "tests/support/test-environment.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using OrvoTest::NetLab;
+
+namespace {
+
+constexpr quint16 kServerPort = 51820;
+constexpr quint16 kEchoPort = 9999;
+const char* kTunnelLink = "orvotun";
+const char* kTunnelPeer = "198.51.100.9";
+
+struct Address
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    int family = AF_INET;
+};
+
+Address address(const QString& text, quint16 port)
+{
+    Address a;
+    if (text.contains(':')) {
+        auto* s6 = reinterpret_cast<sockaddr_in6*>(&a.storage);
+        s6->sin6_family = AF_INET6;
+        s6->sin6_port = htons(port);
+        inet_pton(AF_INET6, qPrintable(text), &s6->sin6_addr);
+        a.length = sizeof(sockaddr_in6);
+        a.family = AF_INET6;
+    } else {
+        auto* s4 = reinterpret_cast<sockaddr_in*>(&a.storage);
+        s4->sin_family = AF_INET;
+        s4->sin_port = htons(port);
+        inet_pton(AF_INET, qPrintable(text), &s4->sin_addr);
+        a.length = sizeof(sockaddr_in);
+    }
+    return a;
+}
+
+bool readable(int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1;
+}
+
+// A socket bound to `bindText`:`bindPort` (any address when empty).
+int openSocket(int family, int type, int protocol, quint32 mark = 0, const QString& bindText = {},
+               quint16 bindPort = 0)
+{
+    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (mark) ::setsockopt(fd, SOL_SOCKET, SO_MARK, &mark, sizeof mark);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (!bindText.isEmpty() || bindPort) {
+        const Address a =
+            address(bindText.isEmpty() ? (family == AF_INET6 ? "::" : "0.0.0.0") : bindText, bindPort);
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length);
+    }
+    return fd;
+}
+
+int sendTo(int fd, const Address& to, const QByteArray& data)
+{
+    return ::sendto(fd, data.constData(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to.storage),
+                    to.length) < 0
+               ? errno
+               : 0;
+}
+
+// Answers one datagram on `fd` to its sender.
+void echoOnce(int fd)
+{
+    if (!readable(fd, 1000)) return;
+    char buf[256];
+    sockaddr_storage from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n > 0) ::sendto(fd, buf, size_t(n), 0, reinterpret_cast<sockaddr*>(&from), len);
+}
+
+// 0 when a TCP handshake completes within a second, else the errno.
+int tcpConnect(const Address& to, quint32 mark = 0)
+{
+    const int fd = openSocket(to.family, SOCK_STREAM | SOCK_NONBLOCK, 0, mark);
+    int err = ::connect(fd, reinterpret_cast<const sockaddr*>(&to.storage), to.length) == 0 ? 0 : errno;
+    if (err == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        socklen_t len = sizeof err;
+        err =
+            ::poll(&p, 1, 1000) == 1 ? (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len), err) : ETIMEDOUT;
+    }
+    ::close(fd);
+    return err;
+}
+
+// 0 when an echo request leaves and its reply comes back, else the errno (ETIMEDOUT: no reply).
+int ping(const QString& text)
+{
+    const Address to = address(text, 0);
+    const bool v6 = to.family == AF_INET6;
+    const int fd = openSocket(to.family, SOCK_RAW, v6 ? int(IPPROTO_ICMPV6) : int(IPPROTO_ICMP));
+    unsigned char packet[8] = {quint8(v6 ? 128 : 8), 0, 0, 0, 0x12, 0x34, 0, 1};
+    if (!v6) {
+        const quint32 sum = 0xFFFF - ((packet[0] << 8) + 0x1234 + 1);
+        packet[2] = quint8(sum >> 8);
+        packet[3] = quint8(sum);
+    }
+    int err = sendTo(fd, to, QByteArray(reinterpret_cast<char*>(packet), sizeof packet));
+    if (err == 0 && !readable(fd, 1000)) err = ETIMEDOUT;
+    ::close(fd);
+    return err;
+}
+
+bool tablePresent(const QString& table)
+{
+    QByteArray out;
+    NetLab::run({"nft", "list", "tables"}, &out);
+    return out.contains(table.toUtf8());
+}
+
+} // namespace
+
+class TestKillSwitchLeak : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void outbound_data();
+    void outbound();
+    void unsolicitedInboundDropped();
+    void removalEndsTheTable_data();
+    void removalEndsTheTable();
+
+private:
+    // Runs `f` with the calling thread in the peer namespace: sockets made there stay there.
+    template <typename F> void inPeer(F f);
+    bool engage(KillSwitch* ks, bool ipv6Server = false);
+
+    NetLab lab;
+    int ownNs = -1;
+    int udpServer = -1, udpEcho = -1, udpServer6 = -1, tcpServer = -1;
+    QString table;
+};
+
+template <typename F> void TestKillSwitchLeak::inPeer(F f)
+{
+    const int peerNs = ::open(qPrintable("/run/netns/" + lab.peerNamespace()), O_RDONLY | O_CLOEXEC);
+    QVERIFY(peerNs >= 0 && ::setns(peerNs, CLONE_NEWNET) == 0);
+    f();
+    QVERIFY(::setns(ownNs, CLONE_NEWNET) == 0);
+    ::close(peerNs);
+}
+
+void TestKillSwitchLeak::initTestCase()
+{
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+    QVERIFY2(lab.start(&why), qPrintable(why));
+    ownNs = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    for (const QStringList& c :
+         QList<QStringList>{{"ip", "tuntap", "add", "dev", kTunnelLink, "mode", "tun"},
+                            {"ip", "addr", "add", "198.51.100.1/24", "dev", kTunnelLink},
+                            {"ip", "link", "set", kTunnelLink, "up"}})
+        QCOMPARE(NetLab::run(c), 0);
+    inPeer([this] {
+        udpServer = openSocket(AF_INET, SOCK_DGRAM, 0, 0, NetLab::kPeer4, kServerPort);
+        udpEcho = openSocket(AF_INET, SOCK_DGRAM, 0, 0, NetLab::kPeer4, kEchoPort);
+        udpServer6 = openSocket(AF_INET6, SOCK_DGRAM, 0, 0, NetLab::kPeer6, kServerPort);
+        tcpServer = openSocket(AF_INET, SOCK_STREAM, 0, 0, NetLab::kPeer4, kServerPort);
+        ::listen(tcpServer, 16);
+    });
+    table = OrvoPlatform::NftSession::tableName(KillSwitch::objectKey(0));
+}
+
+void TestKillSwitchLeak::cleanupTestCase()
+{
+    for (int fd : {udpServer, udpEcho, udpServer6, tcpServer, ownNs})
+        if (fd >= 0) ::close(fd);
+}
+
+bool TestKillSwitchLeak::engage(KillSwitch* ks, bool ipv6Server)
+{
+    const quint64 luid = OrvoPlatform::NetlinkLinks::luidFromIndex(::if_nametoindex(kTunnelLink));
+    QString error;
+    const bool ok = ipv6Server ? ks->engage(luid, QHostAddress(NetLab::kPeer6), kServerPort, {}, &error)
+                               : ks->engage(luid, QHostAddress(NetLab::kPeer4), kServerPort, {}, &error);
+    if (!ok) qWarning("%s", qPrintable(error));
+    return ok;
+}
+
+void TestKillSwitchLeak::outbound_data()
+{
+    QTest::addColumn<QString>("kind"); // udp (with echo where a peer answers), tcp, icmp
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("expected"); // 0 passes (and the reply comes back), else the errno
+
+    const int mark = int(OrvoPlatform::kPermitSocketMark);
+    QTest::newRow("udp server endpoint, reply back") << "udp" << NetLab::kPeer4 << 51820 << 0 << 0;
+    QTest::newRow("tcp server endpoint, handshake") << "tcp" << NetLab::kPeer4 << 51820 << 0 << 0;
+    QTest::newRow("udp other port") << "udp" << NetLab::kPeer4 << 9999 << 0 << EPERM;
+    // A dropped SYN is retried by the kernel, so connect only times out.
+    QTest::newRow("tcp other port") << "tcp" << NetLab::kPeer4 << 9999 << 0 << ETIMEDOUT;
+    QTest::newRow("udp other address") << "udp"
+                                       << "203.0.113.5" << 51820 << 0 << EPERM;
+    QTest::newRow("icmp v4") << "icmp" << NetLab::kPeer4 << 0 << 0 << EPERM;
+    QTest::newRow("udp v6") << "udp" << NetLab::kPeer6 << 51820 << 0 << EPERM;
+    QTest::newRow("tcp v6") << "tcp" << NetLab::kPeer6 << 51820 << 0 << ETIMEDOUT;
+    // ICMPv6 stays open for neighbour discovery, as the filter table says.
+    QTest::newRow("icmp v6 permitted") << "icmp" << NetLab::kPeer6 << 0 << 0 << 0;
+    QTest::newRow("through the tunnel") << "udp-oneway" << kTunnelPeer << 53 << 0 << 0;
+    QTest::newRow("loopback") << "udp-oneway"
+                              << "127.0.0.1" << 53 << 0 << 0;
+    QTest::newRow("loopback v6") << "udp-oneway"
+                                 << "::1" << 53 << 0 << 0;
+    QTest::newRow("dhcp") << "dhcp" << NetLab::kPeer4 << 67 << 0 << 0;
+    QTest::newRow("service socket, reply back") << "udp" << NetLab::kPeer4 << 9999 << mark << 0;
+}
+
+void TestKillSwitchLeak::outbound()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, to);
+    QFETCH(int, port);
+    QFETCH(int, mark);
+    QFETCH(int, expected);
+    KillSwitch ks;
+    QVERIFY(engage(&ks));
+    const Address target = address(to, quint16(port));
+    if (kind == "tcp") {
+        QCOMPARE(tcpConnect(target), expected);
+    } else if (kind == "icmp") {
+        QCOMPARE(ping(to), expected);
+    } else {
+        const int fd = openSocket(target.family, SOCK_DGRAM, 0, quint32(mark), {}, kind == "dhcp" ? 68 : 0);
+        QCOMPARE(sendTo(fd, target, "probe"), expected);
+        if (kind == "udp" && expected == 0) {
+            echoOnce(port == kServerPort ? udpServer : udpEcho);
+            QVERIFY2(readable(fd, 1000), "the reply did not come back");
+        }
+        ::close(fd);
+    }
+}
+
+void TestKillSwitchLeak::unsolicitedInboundDropped()
+{
+    const int local = openSocket(AF_INET, SOCK_DGRAM, 0, 0, NetLab::kLocal4, 5000);
+    const Address to = address(NetLab::kLocal4, 5000);
+    char buf[16];
+    QCOMPARE(sendTo(udpEcho, to, "before"), 0);
+    QVERIFY(readable(local, 1000));
+    ::recv(local, buf, sizeof buf, 0);
+    KillSwitch ks;
+    QVERIFY(engage(&ks));
+    QCOMPARE(sendTo(udpEcho, to, "during"), 0);
+    QVERIFY(!readable(local, 300));
+    ::close(local);
+}
+
+void TestKillSwitchLeak::removalEndsTheTable_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("disengage") << "disengage";
+    QTest::newRow("handle closed") << "destroy";
+    QTest::newRow("SIGKILL") << "sigkill";
+}
+
+void TestKillSwitchLeak::removalEndsTheTable()
+{
+    QFETCH(QString, how);
+    const int fd = openSocket(AF_INET, SOCK_DGRAM, 0);
+    const Address blocked = address(NetLab::kPeer4, 9999);
+    if (how == "sigkill") {
+        QProcess holder;
+        holder.start(QStringLiteral(ORVO_TEST_BIN_DIR "/kill-switch-holder"), {});
+        QVERIFY(holder.waitForReadyRead(5000));
+        QCOMPARE(holder.readAll(), QByteArray("engaged\n"));
+        QVERIFY(tablePresent(table));
+        QCOMPARE(sendTo(fd, blocked, "x"), EPERM);
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(5000));
+    } else {
+        auto ks = std::make_unique<KillSwitch>();
+        QStringList lines;
+        ks->log = [&lines](const QString& l) { lines << l; };
+        QVERIFY(engage(ks.get(), true));
+        QVERIFY(tablePresent(table));
+        QCOMPARE(sendTo(fd, blocked, "x"), EPERM);
+        if (how == "disengage") {
+            ks->disengage();
+            QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (20 filters removed)"));
+        }
+        ks.reset();
+    }
+    QVERIFY(!tablePresent(table));
+    QCOMPARE(sendTo(fd, blocked, "x"), 0);
+    ::close(fd);
+}
+
+QTEST_GUILESS_MAIN(TestKillSwitchLeak)
+#include "test-kill-switch-leak.moc"
