@@ -1,12 +1,11 @@
-// See backtrace(3), dladdr(3), signal-safety(7).
+// See signal-safety(7); the file and stack calls are the crash handler's.
 #include "platform/emergency-record.h"
+
+#include "platform/crash-signals.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace OrvoPlatform {
@@ -49,16 +48,6 @@ void putNumber(char* line, size_t size, size_t& length, unsigned value)
         line[length++] = digits[--n];
 }
 
-void writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written <= 0) return;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 } // namespace
 
 void prepareEmergencyRecord(const QByteArray& folder, const char* fileName)
@@ -69,17 +58,17 @@ void prepareEmergencyRecord(const QByteArray& folder, const char* fileName)
     std::memcpy(recordPath, folder.constData(), folder.size());
     recordPath[folder.size()] = '/';
     std::strcpy(recordPath + folder.size() + 1, fileName);
-    Dl_info info = {};
-    if (::dladdr(reinterpret_cast<void*>(&writeEmergencyRecord), &info) != 0) moduleBase = info.dli_fbase;
-    // The first backtrace() loads the unwinder; do it now, not while failing.
+    moduleBase = reinterpret_cast<const void*>(
+        CrashSignals::moduleBase(reinterpret_cast<const void*>(&writeEmergencyRecord)));
+    // The first capture loads the unwinder; do it now, not while failing.
     void* frames[kFrames];
-    ::backtrace(frames, kFrames);
+    CrashSignals::captureFrames(frames, kFrames);
 }
 
 void writeEmergencyRecord(const char* tag)
 {
     if (recordPath[0] == '\0') return;
-    const int fd = ::open(recordPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = CrashSignals::openAppend(recordPath);
     if (fd < 0) return;
     char line[160];
     size_t length = 0;
@@ -88,9 +77,9 @@ void writeEmergencyRecord(const char* tag)
     put(line, sizeof line, length, " =====\nexe-base ");
     putHex(line, sizeof line, length, moduleBase);
     put(line, sizeof line, length, "\n");
-    writeAll(fd, line, length);
+    CrashSignals::writeAll(fd, line, static_cast<int>(length));
     void* frames[kFrames];
-    const int count = ::backtrace(frames, kFrames);
+    const int count = CrashSignals::captureFrames(frames, kFrames);
     for (int i = 0; i < count; ++i) {
         length = 0;
         put(line, sizeof line, length, "  #");
@@ -98,7 +87,7 @@ void writeEmergencyRecord(const char* tag)
         put(line, sizeof line, length, " ");
         putHex(line, sizeof line, length, frames[i]);
         put(line, sizeof line, length, "\n");
-        writeAll(fd, line, length);
+        CrashSignals::writeAll(fd, line, static_cast<int>(length));
     }
     ::close(fd);
 }

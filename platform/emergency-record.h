@@ -13,7 +13,8 @@ namespace OrvoPlatform {
 void prepareEmergencyRecord(const QByteArray& folder, const char* fileName);
 
 // Appends one record: "===== <tag> =====", "exe-base 0x<16 hex digits>" and up
-// to 16 lines "  #<n> 0x<16 hex digits>" of return addresses, LF line ends.
+// to 16 lines "  #<n> 0x<16 hex digits>" of return addresses, LF line ends; the
+// file is not followed through a symbolic link.
 // Async-signal-safe; writes nothing when no file was prepared or it cannot be opened.
 void writeEmergencyRecord(const char* tag);
 

@@ -79,7 +79,7 @@ std::unique_ptr<UdpSocket> UdpSocket::create(quint16 family, int* error)
         if (error) *error = win32FromErrno(errno);
         return nullptr;
     }
-    const quint32 mark = kTunnelSocketMark;
+    const quint32 mark = kPermitSocketMark;
     const bool marked = ::setsockopt(fd, SOL_SOCKET, SO_MARK, &mark, sizeof mark) == 0;
     return std::unique_ptr<UdpSocket>(new UdpSocket(fd, family, marked));
 }

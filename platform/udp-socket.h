@@ -4,6 +4,7 @@
 // marked (SO_MARK, socket(7)) so the kill switch lets it out.
 #pragma once
 
+#include "platform/filter-engine.h"
 #include "platform/socket-address.h"
 
 #include <QtGlobal>
@@ -13,9 +14,6 @@
 
 namespace OrvoPlatform {
 
-// The mark the kill switch's permit rule matches; every socket made here carries it.
-inline constexpr quint32 kTunnelSocketMark = 0x4f52564f;
-
 class UdpSocket
 {
 public:
@@ -24,7 +22,7 @@ public:
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     // A new non-blocking, marked datagram socket of `family` (FamilyV4 or
-    // FamilyV6); null with the Win32 code in `error` when socket(2) fails (87
+    // FamilyV6) carrying kPermitSocketMark; null with the Win32 code in `error` when socket(2) fails (87
     // for another family). A refused mark is not an error (`markApplied` says).
     static std::unique_ptr<UdpSocket> create(quint16 family, int* error = nullptr);
 

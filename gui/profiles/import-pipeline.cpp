@@ -5,6 +5,7 @@
 #include "gui/profiles/server-seal.h"
 #include "gui/profiles/share-link-parsers.h"
 #include "gui/profiles/wg-conf-import.h"
+#include "gui/shell/text-translation.h"
 
 #include <QFile>
 
@@ -90,6 +91,12 @@ bool parseConfigContent(const QString& text, QJsonObject& profile, QString& erro
     error = QStringLiteral(
         "unrecognized format: expected a ORVO backup, vless:// URI, wg/awg .conf or .ovpn file");
     return false;
+}
+
+QString importFileFilter()
+{
+    return t("Connection settings (*.json *.conf *.vpn);;All files (*)",
+             "Файлы настроек подключения (*.json *.conf *.vpn);;Все файлы (*)");
 }
 
 ImportErrorInfo classifyImportError(const QString& error)

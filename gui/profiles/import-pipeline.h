@@ -22,6 +22,9 @@ bool parseConfig(const QString& input, QJsonObject& profile, QString& error,
 // orvo:// link, a WireGuard/OWG .conf or an OpenVPN .ovpn text.
 bool parseConfigContent(const QString& text, QJsonObject& profile, QString& error);
 
+// The file dialog's filter for connection settings files.
+QString importFileFilter();
+
 struct ImportErrorInfo
 {
     int errorCode = 900; // 901 for kind 1

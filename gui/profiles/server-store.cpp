@@ -271,6 +271,14 @@ bool ServerStore::protoUsable(const QString& id) const
     return isProtocolInstalled(configFromFile(serverConfigPath()), id);
 }
 
+QString ServerStore::activeProtocolLabel(bool simpleMode) const
+{
+    if (simpleMode) return t("Auto", "Авто");
+    const QJsonObject profile = configFromFile(serverConfigPath());
+    const QString id = protocolOf(profile);
+    return id == QLatin1String("xray") ? xrayDisplayName(profile) : protoTitle(id);
+}
+
 bool ServerStore::clearProtoProfile(const QString& id)
 {
     const QString path = activeServerFile();

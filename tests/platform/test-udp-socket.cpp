@@ -1,6 +1,7 @@
 // Privileged: needs root for a private network namespace (and SO_MARK); skips otherwise.
 #include "platform/error-codes.h"
 #include "platform/udp-socket.h"
+#include "platform/wait-event.h"
 #include "tests/support/net-lab.h"
 #include "tests/support/test-environment.h"
 
@@ -106,8 +107,12 @@ void TestUdpSocket::roundTripOnLoopback()
     QCOMPARE(server->receiveFrom(buf, sizeof buf, nullptr), qint64(-1)); // nothing waits, no block
 
     SocketAddress to = address(loopback.toLatin1().constData(), server->localPort());
+    // The pump waits on the socket's readability.
+    auto readable = OrvoPlatform::WaitEvent::readable(server->descriptor());
+    QCOMPARE(OrvoPlatform::WaitEvent::waitAny({readable.get()}, 0), OrvoPlatform::WaitEvent::kTimeout);
     QCOMPARE(client->sendTo(to, "hello", 5), 0);
     QVERIFY(client->localPort() != 0);
+    QCOMPARE(OrvoPlatform::WaitEvent::waitAny({readable.get()}, 2000), 0);
 
     SocketAddress from;
     qint64 n = -1;

@@ -60,6 +60,7 @@ private slots:
     void namesNeverCollide();
     void sealFailureWritesNothing();
     void currentServer();
+    void protocolLabel();
     void listAndSelection();
     void startupChoice();
     void displayNames();
@@ -71,6 +72,7 @@ private slots:
     void sealedServerFileImportsAgain();
     void protocolOperationsRewriteTheFile_data();
     void protocolOperationsRewriteTheFile();
+    void protocolOperationsUseTheDefaultFileAndSpareUnreadableOnes();
     void switchProtocol_data();
     void switchProtocol();
 
@@ -198,6 +200,17 @@ void TestServerStore::currentServer()
     QCOMPARE(store_->serverConfigPath(), b);
     QCOMPARE(settings_->value("lastConfig").toString(), a); // only reads
     QCOMPARE(store_->serverDisplayName(), QStringLiteral("B"));
+}
+
+void TestServerStore::protocolLabel()
+{
+    store_->activeConfigPath = server(R"({"protocol":"xray","xrayProtocol":"trojan"})");
+    QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("Trojan"));
+    QCOMPARE(store_->activeProtocolLabel(true), QStringLiteral("Auto"));
+    store_->activeConfigPath = server(R"({"protocol":"openvpn"})");
+    QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("OpenVPN"));
+    store_->activeConfigPath = server(R"({"privateKey":"k"})");
+    QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("OWG"));
 }
 
 void TestServerStore::listAndSelection()
@@ -384,6 +397,23 @@ void TestServerStore::protocolOperationsRewriteTheFile()
     QVERIFY(sweep ? store_->sweepProtocol(id) : store_->clearProtoProfile(id));
     QVERIFY(readBytes(path).startsWith("ORVO1"));
     QCOMPARE(ServerStore::configFromFile(path), expected);
+}
+
+void TestServerStore::protocolOperationsUseTheDefaultFileAndSpareUnreadableOnes()
+{
+    writeBytes(store_->defaultPath, R"({"protocol":"xray","xrayUuid":"u"})");
+    QVERIFY(store_->clearProtoProfile("xray"));
+    QCOMPARE(store_->activeConfigPath, store_->defaultPath);
+    QVERIFY(readBytes(store_->defaultPath).startsWith("ORVO1"));
+    QCOMPARE(ServerStore::configFromFile(store_->defaultPath), json(R"({"xrayUuid":"u"})"));
+
+    QByteArray blob;
+    QVERIFY(
+        OrvoPlatform::UserKeySeal(root_.filePath("other-user.key")).seal(R"({"protocol":"xray"})", &blob));
+    writeBytes(store_->defaultPath, "ORVO1" + blob);
+    QVERIFY(!store_->sweepProtocol("xray"));
+    QCOMPARE(store_->switchProtocol("awg"), ServerStore::SwitchResult::NeedsInstall);
+    QCOMPARE(readBytes(store_->defaultPath), "ORVO1" + blob);
 }
 
 void TestServerStore::switchProtocol_data()
