@@ -21,20 +21,28 @@ enum Backend : int
 enum Win32 : int
 {
     Success = 0,
+    FileNotFound = 2,                      // a file named by a caller is missing
     GenFailure = 31,                       // anything without a closer match
     AccessDenied = 5,                      // EPERM, EACCES
     NotEnoughMemory = 8,                   // ENOMEM, ENOBUFS
     InvalidParameter = 87,                 // EINVAL
     Busy = 170,                            // EBUSY
     NotSupported = 50,                     // the facility has no stand-in here
+    InvalidName = 123,                     // a service name the supervisor cannot keep
+    InvalidServiceControl = 1052,          // control the service does not accept
+    ServiceRequestTimeout = 1053,          // the service did not answer in time
     ServiceAlreadyRunning = 1056,          // start of a running service
     ServiceDisabled = 1058,                // start of a disabled service
     ServiceDoesNotExist = 1060,            // no record under that name
+    ServiceCannotAcceptControl = 1061,     // control while start or stop is pending
     ServiceNotActive = 1062,               // control sent to a stopped service
     FailedServiceControllerConnect = 1063, // dispatcher started by hand, not by the supervisor
     ServiceDatabaseLocked = 1055,          // the supervisor's records are busy
     ServiceMarkedForDelete = 1072,         // delete pending until the service stops
+    ProcessAborted = 1067,                 // the service process ended without reporting stopped
     ServiceExists = 1073,                  // create of an existing service
+    NoneMapped = 1332,                     // no account or group of that name
+    InvalidSecurityDescriptor = 1338,      // an access rule that does not parse
     NotFound = 1168,                       // ENOENT, ESRCH, ENODEV
     Timeout = 1460,                        // ETIMEDOUT
     ObjectAlreadyExists = 5010,            // EEXIST (route already present)

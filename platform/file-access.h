@@ -26,6 +26,11 @@ public:
     // bytes never interleave with another writer's. False when the file cannot
     // be opened (a symbolic link included) or the write comes up short.
     static bool appendNoFollow(const QString& path, const QByteArray& bytes, int mode = 0644);
+
+    // True unless `path` belongs to the calling account and neither its group
+    // nor others may write it (mode or access list); a missing file counts as
+    // writable. For programs that a privileged service is about to run.
+    static bool writableByOthers(const QString& path);
 };
 
 // The access list of one file, read, changed and written back as a whole.
@@ -38,7 +43,7 @@ public:
     FileAcl(const FileAcl&) = delete;
     FileAcl& operator=(const FileAcl&) = delete;
 
-    // Reads the access list of `path`. Returns 0,
+    // Reads the access list of `path` (a symbolic link is refused). Returns 0,
     // 2 when the file is missing, else the Win32 code of the failing call.
     int read(const QString& path);
     bool isValid() const { return acl != nullptr; }

@@ -123,8 +123,9 @@ void readMultipath(const nlattr* a, quint16 family, RouteRow* row)
     }
 }
 
-// False for messages that are no unicast main-table routes.
-bool parseRoute(const nlmsghdr* nlh, RouteRow* row)
+// False for messages that are no unicast main-table routes, and for routes
+// whose link has lost its carrier unless `withLinkDown`.
+bool parseRoute(const nlmsghdr* nlh, RouteRow* row, bool withLinkDown = true)
 {
     const auto* rtm = static_cast<const rtmsg*>(mnl_nlmsg_get_payload(nlh));
     const quint16 family = rtm->rtm_family == AF_INET6 ? FamilyV6 : FamilyV4;
@@ -159,7 +160,9 @@ bool parseRoute(const nlmsghdr* nlh, RouteRow* row)
     });
     r.interfaceLuid = NetlinkLinks::luidFromIndex(r.interfaceIndex);
     *row = r;
-    return rtm->rtm_type == RTN_UNICAST && table == RT_TABLE_MAIN && !(rtm->rtm_flags & RTM_F_CLONED);
+    const bool linkDown = (rtm->rtm_flags & RTNH_F_LINKDOWN) != 0;
+    return rtm->rtm_type == RTN_UNICAST && table == RT_TABLE_MAIN && !(rtm->rtm_flags & RTM_F_CLONED) &&
+           (withLinkDown || !linkDown);
 }
 
 bool sameRoute(const RouteRow& wanted, quint32 index, const RouteRow& have)
@@ -171,6 +174,21 @@ bool sameRoute(const RouteRow& wanted, quint32 index, const RouteRow& have)
            masked(have.destination, have.prefixLength) == masked(wanted.destination, wanted.prefixLength) &&
            (index == 0 || have.interfaceIndex == index) && have.nextHop.bytes == gateway.bytes &&
            have.metric == effectiveMetric(wanted);
+}
+
+int listRoutes(quint16 family, bool withLinkDown, QList<RouteRow>* out)
+{
+    char buf[NetlinkSocket::kRequestSize];
+    nlmsghdr* nlh = nullptr;
+    putRouteHeader(buf, RTM_GETROUTE, NLM_F_DUMP, family, &nlh);
+    NetlinkSocket s;
+    QList<RouteRow> rows;
+    const int rc = s.query(nlh, [&](const nlmsghdr* m) {
+        RouteRow r;
+        if (m->nlmsg_type == RTM_NEWROUTE && parseRoute(m, &r, withLinkDown)) rows.append(r);
+    });
+    if (rc == 0) *out = rows;
+    return rc;
 }
 
 int lookup(const SocketAddress& destination, quint32 ifIndex, RouteRow* out)
@@ -223,7 +241,7 @@ int NetlinkRoutes::find(const RouteRow& row)
     quint32 index = 0;
     if (const int rc = resolveIndex(row, &index)) return rc;
     QList<RouteRow> routes;
-    if (const int rc = list(row.destination.family, &routes)) return rc;
+    if (const int rc = listRoutes(row.destination.family, true, &routes)) return rc;
     for (const RouteRow& have : routes) {
         if (sameRoute(row, index, have)) return OrvoError::Success;
     }
@@ -232,17 +250,7 @@ int NetlinkRoutes::find(const RouteRow& row)
 
 int NetlinkRoutes::list(quint16 family, QList<RouteRow>* out)
 {
-    char buf[NetlinkSocket::kRequestSize];
-    nlmsghdr* nlh = nullptr;
-    putRouteHeader(buf, RTM_GETROUTE, NLM_F_DUMP, family, &nlh);
-    NetlinkSocket s;
-    QList<RouteRow> rows;
-    const int rc = s.query(nlh, [&](const nlmsghdr* m) {
-        RouteRow r;
-        if (m->nlmsg_type == RTM_NEWROUTE && parseRoute(m, &r)) rows.append(r);
-    });
-    if (rc == 0) *out = rows;
-    return rc;
+    return listRoutes(family, false, out);
 }
 
 int NetlinkRoutes::bestInterface(const SocketAddress& destination, quint32* ifIndex)

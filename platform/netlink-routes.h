@@ -47,9 +47,12 @@ public:
     static int add(const RouteRow& row);
     // DeleteIpForwardEntry2 of exactly that route; 1168 when it is not there.
     static int remove(const RouteRow& row);
-    // GetIpForwardEntry2: 0 when that exact route is in the table, else 1168.
+    // GetIpForwardEntry2: 0 when that exact route is in the table (also on a
+    // link without carrier), else 1168.
     static int find(const RouteRow& row);
     // GetIpForwardTable2: the unicast routes of the main table for one family.
+    // Routes on a link without carrier are left out, as the table the callers
+    // expect drops them while the medium is disconnected.
     static int list(quint16 family, QList<RouteRow>* out);
 
     // GetBestInterfaceEx: the interface the system would use toward `destination`.

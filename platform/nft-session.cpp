@@ -1,6 +1,7 @@
 #include "platform/nft-session.h"
 
 #include "platform/error-codes.h"
+#include "platform/netlink-links.h"
 #include "platform/win32-error.h"
 
 #include <QHostAddress>
@@ -117,7 +118,9 @@ QString NftSession::tableName(const QUuid& key)
 
 quint32 NftSession::interfaceIndexFromLuid(quint64 luid)
 {
-    return quint32((luid >> 24) & 0xFFFFFFu);
+    // An adapter that is gone (or LUID 0) matches nothing: index 0 is never a link.
+    quint32 index = 0;
+    return NetlinkLinks::luidToIndex(luid, &index) == 0 ? index : 0;
 }
 
 quint32 NftSession::run(const QString& commands, QString* detail)

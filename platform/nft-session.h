@@ -44,7 +44,7 @@ public:
 
     // "orvo_6f3a0100": the table that stands for the sublayer `key`.
     static QString tableName(const QUuid& key);
-    // The interface index a LUID stands for.
+    // The interface index a LUID stands for; 0 when no such interface exists.
     static quint32 interfaceIndexFromLuid(quint64 luid);
 
 private:

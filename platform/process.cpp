@@ -1,5 +1,11 @@
 #include "platform/process.h"
 
+#include "platform/win32-error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <unistd.h>
 
@@ -15,6 +21,18 @@ void ignoreBrokenPipe()
 bool isElevated()
 {
     return ::geteuid() == 0;
+}
+
+bool executablePath(QString* path, int* error)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        *error = win32FromErrno(errno);
+        return false;
+    }
+    *path = QFile::decodeName(QByteArray(buffer, int(n)));
+    return true;
 }
 
 } // namespace OrvoPlatform

@@ -1,6 +1,8 @@
 // Process-wide settings the Windows build gets from its subsystem.
 #pragma once
 
+#include <QString>
+
 namespace OrvoPlatform {
 
 // A console program started detached shows no window on this platform: nothing to hide.
@@ -11,5 +13,8 @@ void ignoreBrokenPipe();
 
 // True when the process runs with administrator rights (effective user id 0).
 bool isElevated();
+
+// The full path of the running program; false with the Win32 code when unknown.
+bool executablePath(QString* path, int* error);
 
 } // namespace OrvoPlatform

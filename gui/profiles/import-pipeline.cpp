@@ -2,10 +2,10 @@
 
 #include "gui/profiles/config-json-import.h"
 #include "gui/profiles/ovpn-import.h"
-#include "gui/profiles/profile-texts.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/profiles/share-link-parsers.h"
 #include "gui/profiles/wg-conf-import.h"
+#include "gui/shell/text-translation.h"
 
 #include <QFile>
 
@@ -33,21 +33,6 @@ const Scheme* schemeOf(const QString& input)
         if (input.startsWith(QLatin1String(scheme.prefix), Qt::CaseInsensitive)) return &scheme;
     }
     return nullptr;
-}
-
-bool parseFileContent(const QString& text, QJsonObject& profile, QString& error)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1Char('{'))) return parseConfigJson(text, profile, error);
-    if (trimmed.startsWith(QLatin1String("orvo://"), Qt::CaseInsensitive))
-        return parseOrvoLink(trimmed, profile, error);
-    if (text.contains(QLatin1String("[Interface]"), Qt::CaseInsensitive))
-        return parseWgConf(text, profile, error);
-    if (text.contains(QLatin1String("<ca>"), Qt::CaseInsensitive))
-        return parseOvpnConfig(text, profile, error);
-    error = QStringLiteral(
-        "unrecognized format: expected a ORVO backup, vless:// URI, wg/awg .conf or .ovpn file");
-    return false;
 }
 
 struct Rule
@@ -90,7 +75,28 @@ bool parseConfig(const QString& input, QJsonObject& profile, QString& error, Inp
         return false;
     }
     const QByteArray bytes = unsealServerBytes(file.readAll());
-    return parseFileContent(QString::fromUtf8(bytes), profile, error);
+    return parseConfigContent(QString::fromUtf8(bytes), profile, error);
+}
+
+bool parseConfigContent(const QString& text, QJsonObject& profile, QString& error)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('{'))) return parseConfigJson(text, profile, error);
+    if (trimmed.startsWith(QLatin1String("orvo://"), Qt::CaseInsensitive))
+        return parseOrvoLink(trimmed, profile, error);
+    if (text.contains(QLatin1String("[Interface]"), Qt::CaseInsensitive))
+        return parseWgConf(text, profile, error);
+    if (text.contains(QLatin1String("<ca>"), Qt::CaseInsensitive))
+        return parseOvpnConfig(text, profile, error);
+    error = QStringLiteral(
+        "unrecognized format: expected a ORVO backup, vless:// URI, wg/awg .conf or .ovpn file");
+    return false;
+}
+
+QString importFileFilter()
+{
+    return t("Connection settings (*.json *.conf *.vpn);;All files (*)",
+             "Файлы настроек подключения (*.json *.conf *.vpn);;Все файлы (*)");
 }
 
 ImportErrorInfo classifyImportError(const QString& error)
@@ -124,12 +130,4 @@ QString importFailureLogLine(const QString& input, const QString& error)
                               ? QStringLiteral("cannot open the input and it is not a vless:// URI")
                               : error;
     return QStringLiteral("import failed (%1): %2").arg(kind, shown);
-}
-
-void nameImportedProfile(QJsonObject& profile, int number)
-{
-    const QString name = profile.value(QLatin1String("serverName")).toString();
-    const QString address = profile.value(QLatin1String("serverIpv4AddrIn")).toString();
-    if (!address.isEmpty() && (name.isEmpty() || name == address))
-        profile.insert(QStringLiteral("serverName"), serverNameTemplate().arg(number));
 }

@@ -18,6 +18,13 @@ enum class InputOrigin
 bool parseConfig(const QString& input, QJsonObject& profile, QString& error,
                  InputOrigin origin = InputOrigin::Received);
 
+// The content of a file, recognised by what it holds: own or exported JSON, an
+// orvo:// link, a WireGuard/OWG .conf or an OpenVPN .ovpn text.
+bool parseConfigContent(const QString& text, QJsonObject& profile, QString& error);
+
+// The file dialog's filter for connection settings files.
+QString importFileFilter();
+
 struct ImportErrorInfo
 {
     int errorCode = 900; // 901 for kind 1
@@ -33,7 +40,3 @@ QString quotedPart(const QString& text);
 // What kind of input failed, for the log: never the input itself, which may
 // hold keys or passwords.
 QString importFailureLogLine(const QString& input, const QString& error);
-
-// Gives an unnamed profile that has an address the numbered name `number`;
-// a profile without serverIpv4AddrIn keeps whatever name it has.
-void nameImportedProfile(QJsonObject& profile, int number);

@@ -1,6 +1,6 @@
 #include "gui/profiles/protocol-catalogue.h"
 
-#include "gui/profiles/profile-texts.h"
+#include "gui/shell/text-translation.h"
 
 namespace {
 
@@ -26,37 +26,32 @@ QList<ProtocolInfo> protoCatalogue()
 {
     return {
         {"awg", "OWG",
-         profileText(
-             "A special ORVO protocol based on WireGuard. It delivers high connection speed and stable "
-             "operation even in the most challenging network conditions.",
-             "Специальный протокол ORVO, основанный на WireGuard. Он обеспечивает высокую скорость "
-             "соединения и гарантирует стабильную работу даже в самых сложных условиях.")},
+         t("A special ORVO protocol based on WireGuard. It delivers high connection speed and stable "
+           "operation even in the most challenging network conditions.",
+           "Специальный протокол ORVO, основанный на WireGuard. Он обеспечивает высокую скорость "
+           "соединения и гарантирует стабильную работу даже в самых сложных условиях.")},
         {"wireguard", "WireGuard",
-         profileText(
-             "WireGuard - popular VPN protocol with high performance, high speed and low power consumption.",
-             "WireGuard — популярный VPN-протокол с высокой производительностью, высокой скоростью и "
-             "низким энергопотреблением.")},
+         t("WireGuard - popular VPN protocol with high performance, high speed and low power consumption.",
+           "WireGuard — популярный VPN-протокол с высокой производительностью, высокой скоростью и "
+           "низким энергопотреблением.")},
         {"xray", "XRay",
-         profileText(
-             "XRay with REALITY masks VPN traffic as web traffic and protects against active probing. It is "
-             "highly resistant to detection and offers high speed.",
-             "XRay с REALITY маскирует VPN-трафик под веб-трафик. Обладает высокой устойчивостью к "
-             "обнаружению и обеспечивает высокую скорость соединения.")},
+         t("XRay with REALITY masks VPN traffic as web traffic and protects against active probing. It is "
+           "highly resistant to detection and offers high speed.",
+           "XRay с REALITY маскирует VPN-трафик под веб-трафик. Обладает высокой устойчивостью к "
+           "обнаружению и обеспечивает высокую скорость соединения.")},
         {"ipsec", "IPsec",
-         profileText(
-             "IKEv2/IPsec — a modern stable protocol, slightly faster than the others, restores the "
-             "connection "
-             "after signal loss. Built into recent Android and iOS versions.",
-             "IKEv2/IPsec — современный стабильный протокол, немного быстрее других, восстанавливает "
-             "соединение после потери сигнала. Он имеет встроенную поддержку в последних версиях Android и "
-             "iOS.")},
+         t("IKEv2/IPsec — a modern stable protocol, slightly faster than the others, restores the "
+           "connection "
+           "after signal loss. Built into recent Android and iOS versions.",
+           "IKEv2/IPsec — современный стабильный протокол, немного быстрее других, восстанавливает "
+           "соединение после потери сигнала. Он имеет встроенную поддержку в последних версиях Android и "
+           "iOS.")},
         {"openvpn", "OpenVPN",
-         profileText(
-             "The most popular VPN protocol with flexible settings. Has its own security protocol with "
-             "SSL/TLS "
-             "for key exchange.",
-             "OpenVPN — самый популярный VPN-протокол с гибкой настройкой. Имеет собственный протокол "
-             "безопасности с SSL/TLS для обмена ключами.")},
+         t("The most popular VPN protocol with flexible settings. Has its own security protocol with "
+           "SSL/TLS "
+           "for key exchange.",
+           "OpenVPN — самый популярный VPN-протокол с гибкой настройкой. Имеет собственный протокол "
+           "безопасности с SSL/TLS для обмена ключами.")},
     };
 }
 

@@ -1,15 +1,13 @@
 #include "gui/profiles/server-seal.h"
 
+#include "common/sealed-blob.h"
+
 bool sealServerBytes(const QByteArray& plain, QByteArray* sealed, QString* error)
 {
-    Q_UNUSED(plain);
-    Q_UNUSED(sealed);
-    *error = QStringLiteral("sealing is not available");
-    return false;
+    return OrvoProto::sealConfig(plain, sealed, error);
 }
 
 QByteArray unsealServerBytes(const QByteArray& data)
 {
-    if (data.startsWith("ORVO1")) return {};
-    return data;
+    return OrvoProto::unsealConfig(data);
 }

@@ -1,10 +1,10 @@
 #include "gui/profiles/server-store.h"
 
 #include "gui/profiles/import-pipeline.h"
-#include "gui/profiles/profile-texts.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/protocol-planes.h"
 #include "gui/profiles/server-seal.h"
+#include "gui/shell/text-translation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +51,19 @@ QString explicitServerName(const QJsonObject& profile)
     const QString name = profile.value(QLatin1String("serverName")).toString();
     if (name == profile.value(QLatin1String("serverIpv4AddrIn")).toString()) return {};
     return name;
+}
+
+QString serverNameTemplate()
+{
+    return t("Server %1", "Сервер %1");
+}
+
+void nameImportedProfile(QJsonObject& profile, int number)
+{
+    const QString name = profile.value(QLatin1String("serverName")).toString();
+    const QString address = profile.value(QLatin1String("serverIpv4AddrIn")).toString();
+    if (!address.isEmpty() && (name.isEmpty() || name == address))
+        profile.insert(QStringLiteral("serverName"), serverNameTemplate().arg(number));
 }
 
 QString defaultConfigPath()
@@ -256,6 +269,14 @@ QString ServerStore::activeServerFile()
 bool ServerStore::protoUsable(const QString& id) const
 {
     return isProtocolInstalled(configFromFile(serverConfigPath()), id);
+}
+
+QString ServerStore::activeProtocolLabel(bool simpleMode) const
+{
+    if (simpleMode) return t("Auto", "Авто");
+    const QJsonObject profile = configFromFile(serverConfigPath());
+    const QString id = protocolOf(profile);
+    return id == QLatin1String("xray") ? xrayDisplayName(profile) : protoTitle(id);
 }
 
 bool ServerStore::clearProtoProfile(const QString& id)

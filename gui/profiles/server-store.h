@@ -78,6 +78,8 @@ public:
     // Protocol operations on the active server file (the default file when
     // none is active). An unreadable file is left alone.
     bool protoUsable(const QString& id) const;
+    // The current protocol as the home page, the tray and the mobile views label it.
+    QString activeProtocolLabel(bool simpleMode) const;
     bool clearProtoProfile(const QString& id);
     bool sweepProtocol(const QString& id);
     SwitchResult switchProtocol(const QString& id);
@@ -94,3 +96,10 @@ QString explicitServerName(const QJsonObject& profile);
 
 // <application directory>/orvo-config.json.
 QString defaultConfigPath();
+
+// "Server %1" in the interface language: the template of numbered names.
+QString serverNameTemplate();
+
+// Gives an unnamed profile that has an address the numbered name `number`;
+// a profile without serverIpv4AddrIn keeps whatever name it has.
+void nameImportedProfile(QJsonObject& profile, int number);

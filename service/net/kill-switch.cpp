@@ -1,5 +1,7 @@
 #include "service/net/kill-switch.h"
 
+#include "platform/socket-address.h"
+
 #include <QRegularExpression>
 
 using OrvoPlatform::FilterAction;
@@ -159,15 +161,17 @@ QUuid KillSwitch::objectKey(quint32 offset)
 
 bool KillSwitch::parseHostAddress(const QString& text, QHostAddress* address)
 {
-    static const QRegularExpression v4(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    static const QRegularExpression v6(QStringLiteral("^[0-9A-Fa-f:.]+$"));
-    if (const QRegularExpressionMatch m = v4.match(text); m.hasMatch()) {
-        for (int i = 1; i <= 4; ++i)
-            if (m.captured(i).toInt() > 255) return false;
-    } else if (!text.contains(QLatin1Char(':')) || !v6.match(text).hasMatch()) {
-        return false;
+    OrvoPlatform::SocketAddress a;
+    if (!OrvoPlatform::SocketAddress::parse(text, &a)) return false;
+    if (a.isV4()) {
+        *address = QHostAddress(quint32(a.bytes[0]) << 24 | quint32(a.bytes[1]) << 16 | a.bytes[2] << 8 |
+                                a.bytes[3]);
+        return true;
     }
-    return address->setAddress(text);
+    Q_IPV6ADDR raw;
+    std::copy(a.bytes.begin(), a.bytes.end(), raw.c);
+    *address = QHostAddress(raw);
+    return true;
 }
 
 QList<KillSwitch::PlannedFilter> KillSwitch::planFilters(const FilterInput& in)

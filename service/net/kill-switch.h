@@ -64,7 +64,7 @@ public:
     static QList<PlannedFilter> planFilters(const FilterInput& input);
     // {6F3A0100-8C2D-4E9B-A7F1-5D3E9C4208B6} with `offset` added to Data1.
     static QUuid objectKey(quint32 offset);
-    // "a.b.c.d" or an IPv6 text, strictly (no blanks, no short IPv4 forms, no scope).
+    // inet_pton for IPv4, then IPv6: no blanks, no short IPv4 forms, no scope.
     static bool parseHostAddress(const QString& text, QHostAddress* address);
 
     qint32 keyBase = 0;

@@ -31,6 +31,7 @@ private slots:
     void bestRoute_data();
     void bestRoute();
     void routes();
+    void routeBesideOtherInterface_data();
     void routeBesideOtherInterface();
     void addresses();
     void interfaceSettings();
@@ -216,19 +217,29 @@ void TestNetlink::routes()
     QCOMPARE(NetlinkRoutes::add(row("10.0.0.0", 8, nullptr, 9999)), int(OrvoError::NotFound));
 }
 
+void TestNetlink::routeBesideOtherInterface_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("v4") << "0.0.0.0";
+    QTest::newRow("v6") << "::";
+}
+
 void TestNetlink::routeBesideOtherInterface()
 {
+    QFETCH(QString, prefix);
     // Another interface's route to the same prefix is not "already there".
-    const RouteRow onLab = row("0.0.0.0", 1, nullptr, indexOf("lab0"));
-    RouteRow onDummy = row("0.0.0.0", 1, nullptr, 0);
-    onDummy.interfaceLuid = NetlinkLinks::luidFromIndex(indexOf("d0"));
+    const QByteArray dst = prefix.toLatin1();
+    const RouteRow onLab = row(dst.constData(), 1, nullptr, indexOf("lab0"));
+    RouteRow onOther = row(dst.constData(), 1, nullptr, 0);
+    onOther.interfaceLuid = NetlinkLinks::luidFromIndex(indexOf("d0"));
     QCOMPARE(NetlinkRoutes::add(onLab), 0);
-    QCOMPARE(NetlinkRoutes::add(onDummy), 0);
-    QCOMPARE(NetlinkRoutes::add(onDummy), int(OrvoError::ObjectAlreadyExists));
+    QCOMPARE(NetlinkRoutes::add(onOther), 0);
+    QCOMPARE(NetlinkRoutes::add(onOther), int(OrvoError::ObjectAlreadyExists));
     QList<RouteRow> all;
-    QCOMPARE(NetlinkRoutes::list(FamilyV4, &all), 0);
+    QCOMPARE(NetlinkRoutes::list(onLab.destination.family, &all), 0);
     QCOMPARE(std::count_if(all.begin(), all.end(), [](const RouteRow& r) { return r.prefixLength == 1; }), 2);
-    QCOMPARE(NetlinkRoutes::remove(onDummy), 0);
+    QCOMPARE(NetlinkRoutes::remove(onOther), 0);
+    QCOMPARE(NetlinkRoutes::find(onOther), int(OrvoError::NotFound));
     QCOMPARE(NetlinkRoutes::find(onLab), 0);
     QCOMPARE(NetlinkRoutes::remove(onLab), 0);
 }

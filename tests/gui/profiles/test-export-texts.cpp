@@ -6,6 +6,7 @@
 #include "gui/profiles/share-link-parsers.h"
 #include "gui/profiles/wg-conf-import.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -192,6 +193,23 @@ void TestExportTexts::roundTrips()
          {"xrayUuid", "serverIpv4AddrIn", "xrayServerPort", "xrayPublicKey", "xraySni", "xrayShortId"})
         QCOMPARE(back.value(key), reality.value(key));
     QCOMPARE(back.value("xrayFlow").toString(), QStringLiteral("xtls-rprx-vision"));
+
+    // The Xray document has no importer; its members carry the same values back.
+    const QJsonObject outbound = QJsonDocument::fromJson(buildXrayJson(reality).toUtf8())
+                                     .object()
+                                     .value("outbounds")
+                                     .toArray()
+                                     .at(0)
+                                     .toObject();
+    const QJsonObject vnext = outbound.value("settings").toObject().value("vnext").toArray().at(0).toObject();
+    const QJsonObject realitySettings =
+        outbound.value("streamSettings").toObject().value("realitySettings").toObject();
+    QCOMPARE(vnext.value("address"), reality.value("serverIpv4AddrIn"));
+    QCOMPARE(vnext.value("port"), reality.value("xrayServerPort"));
+    QCOMPARE(vnext.value("users").toArray().at(0).toObject().value("id"), reality.value("xrayUuid"));
+    QCOMPARE(realitySettings.value("publicKey"), reality.value("xrayPublicKey"));
+    QCOMPARE(realitySettings.value("shortId"), reality.value("xrayShortId"));
+    QCOMPARE(realitySettings.value("serverName"), reality.value("xraySni"));
 
     // A non-VLESS profile still exports as Reality, which the reader refuses without a key.
     QVERIFY(!parseVlessLink(buildVlessLink(json(R"({"xrayUuid":"u","serverIpv4AddrIn":"h"})"), "x"), back,

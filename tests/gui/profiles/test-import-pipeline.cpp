@@ -1,7 +1,7 @@
 // The import road: dispatch by scheme, files recognised by content, the error
 // classification, and what a failed import may log.
 #include "gui/profiles/import-pipeline.h"
-#include "gui/profiles/server-seal.h"
+#include "gui/profiles/server-store.h"
 
 #include <QFile>
 #include <QJsonDocument>

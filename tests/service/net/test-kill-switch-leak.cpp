@@ -1,6 +1,7 @@
 // Privileged: needs root for a private network namespace and the two-host lab;
 // skips otherwise. Real packets against the kill switch on nftables.
 #include "platform/filter-engine.h"
+#include "platform/netlink-links.h"
 #include "platform/nft-session.h"
 #include "service/net/kill-switch.h"
 #include "tests/support/net-lab.h"
@@ -201,7 +202,7 @@ void TestKillSwitchLeak::cleanupTestCase()
 
 bool TestKillSwitchLeak::engage(KillSwitch* ks, bool ipv6Server)
 {
-    const quint64 luid = quint64(::if_nametoindex(kTunnelLink)) << 24;
+    const quint64 luid = OrvoPlatform::NetlinkLinks::luidFromIndex(::if_nametoindex(kTunnelLink));
     QString error;
     const bool ok = ipv6Server ? ks->engage(luid, QHostAddress(NetLab::kPeer6), kServerPort, {}, &error)
                                : ks->engage(luid, QHostAddress(NetLab::kPeer4), kServerPort, {}, &error);

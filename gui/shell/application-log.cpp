@@ -1,0 +1,41 @@
+#include "gui/shell/application-log.h"
+
+#include "gui/shell/interface-logs.h"
+#include "gui/shell/text-translation.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSettings>
+
+ApplicationLog::ApplicationLog(QObject* parent) : QObject(parent) {}
+
+void ApplicationLog::setView(QPlainTextEdit* view)
+{
+    logView = view;
+    if (view) view->setMaximumBlockCount(kViewBlocks);
+}
+
+void ApplicationLog::append(const QString& text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (logView) logView->appendPlainText(now.toString(QStringLiteral("hh:mm:ss ")) + text);
+    if (!QSettings().value(QStringLiteral("loggingEnabled"), false).toBool()) return;
+    QDir().mkpath(appLogDir());
+    // Opened and closed per line, never buffered.
+    QFile file(appLogPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    const QString stamp = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    file.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+}
+
+void ApplicationLog::setLoggingEnabled(bool on)
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("loggingEnabled"), on);
+        settings.setValue(QStringLiteral("logEnableDate"), on ? QDateTime::currentDateTime() : QDateTime());
+    }
+    if (on) append(t("log recording enabled", "запись логов включена"));
+}

@@ -1,0 +1,228 @@
+#include "platform/tun-device.h"
+
+#include "platform/error-codes.h"
+#include "platform/wait-event.h"
+#include "platform/win32-error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/if.h>
+#include <linux/if_tun.h>
+#include <sys/ioctl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace OrvoPlatform {
+
+struct TunAdapter
+{
+    int fd = -1;
+    quint32 index = 0;
+    TunSession* session = nullptr;
+};
+
+struct TunSession
+{
+    TunAdapter* adapter = nullptr;
+    std::unique_ptr<WaitEvent> readable;
+};
+
+namespace {
+
+constexpr int kNoMoreItems = 259; // ERROR_NO_MORE_ITEMS
+constexpr int kHandleEof = 38;    // ERROR_HANDLE_EOF
+
+thread_local int threadLastError = 0;
+
+template <typename T> T* failWith(int code)
+{
+    threadLastError = code;
+    return nullptr;
+}
+
+// Packet buffers carry their size in front, as the ring's packet headers do.
+quint8* allocatePacket(quint32 size)
+{
+    auto* block = new quint8[sizeof(quint32) + size];
+    std::memcpy(block, &size, sizeof size);
+    return block + sizeof(quint32);
+}
+
+quint32 packetSize(const quint8* packet)
+{
+    quint32 size = 0;
+    std::memcpy(&size, packet - sizeof(quint32), sizeof size);
+    return size;
+}
+
+void freePacket(const quint8* packet)
+{
+    delete[](packet - sizeof(quint32));
+}
+
+// Opens /dev/net/tun as the TUN device `name`; with `persistentOnly`, only an
+// existing persistent device is attached, which then goes with the handle.
+TunAdapter* attach(const QString& name, bool persistentOnly)
+{
+    const int fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    if (fd < 0) return failWith<TunAdapter>(win32FromErrno(errno));
+    ifreq ifr{};
+    ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
+    std::strncpy(ifr.ifr_name, name.toUtf8().constData(), IFNAMSIZ - 1);
+    if (::ioctl(fd, TUNSETIFF, &ifr) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failWith<TunAdapter>(win32FromErrno(err));
+    }
+    if (persistentOnly) ::ioctl(fd, TUNSETPERSIST, 0);
+    LinkInfo link;
+    if (NetlinkLinks::findByName(name, &link) != 0 || NetlinkLinks::setUp(link.index, true) != 0) {
+        ::close(fd);
+        return failWith<TunAdapter>(OrvoError::GenFailure);
+    }
+    return new TunAdapter{fd, link.index, nullptr};
+}
+
+bool powerOfTwo(quint32 v)
+{
+    return v && !(v & (v - 1));
+}
+
+} // namespace
+
+TunLibrary::Proc TunLibrary::resolve(const char* name)
+{
+    struct Export
+    {
+        const char* name;
+        Proc proc;
+    };
+    static const Export exports[] = {
+        {"WintunCreateAdapter", reinterpret_cast<Proc>(&createAdapter)},
+        {"WintunOpenAdapter", reinterpret_cast<Proc>(&openAdapter)},
+        {"WintunCloseAdapter", reinterpret_cast<Proc>(&closeAdapter)},
+        {"WintunDeleteDriver", reinterpret_cast<Proc>(&deleteDriver)},
+        {"WintunStartSession", reinterpret_cast<Proc>(&startSession)},
+        {"WintunEndSession", reinterpret_cast<Proc>(&endSession)},
+        {"WintunGetReadWaitEvent", reinterpret_cast<Proc>(&readWaitEvent)},
+        {"WintunReceivePacket", reinterpret_cast<Proc>(&receivePacket)},
+        {"WintunReleaseReceivePacket", reinterpret_cast<Proc>(&releaseReceivePacket)},
+        {"WintunAllocateSendPacket", reinterpret_cast<Proc>(&allocateSendPacket)},
+        {"WintunSendPacket", reinterpret_cast<Proc>(&sendPacket)},
+        {"WintunGetAdapterLUID", reinterpret_cast<Proc>(&adapterLuid)},
+        {"WintunGetRunningDriverVersion", reinterpret_cast<Proc>(&runningDriverVersion)},
+    };
+    for (const Export& e : exports) {
+        if (std::strcmp(e.name, name) == 0) return e.proc;
+    }
+    return nullptr;
+}
+
+int TunLibrary::lastError()
+{
+    return threadLastError;
+}
+
+TunAdapter* TunLibrary::createAdapter(const QString& name, const QString&, const void*)
+{
+    LinkInfo existing;
+    if (NetlinkLinks::findByName(name, &existing) == 0) return failWith<TunAdapter>(OrvoError::Busy);
+    return attach(name, false);
+}
+
+TunAdapter* TunLibrary::openAdapter(const QString& name)
+{
+    LinkInfo existing;
+    if (NetlinkLinks::findByName(name, &existing) != 0) return failWith<TunAdapter>(OrvoError::NotFound);
+    return attach(name, true);
+}
+
+void TunLibrary::closeAdapter(TunAdapter* adapter)
+{
+    if (!adapter) return;
+    if (adapter->session) endSession(adapter->session);
+    ::close(adapter->fd);
+    delete adapter;
+}
+
+bool TunLibrary::deleteDriver()
+{
+    return true;
+}
+
+TunSession* TunLibrary::startSession(TunAdapter* adapter, quint32 capacity)
+{
+    if (!adapter || !powerOfTwo(capacity) || capacity < kMinRingCapacity || capacity > kMaxRingCapacity)
+        return failWith<TunSession>(OrvoError::InvalidParameter);
+    if (adapter->session) return failWith<TunSession>(OrvoError::Busy);
+    const int flags = ::fcntl(adapter->fd, F_GETFL);
+    if (flags < 0 || ::fcntl(adapter->fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return failWith<TunSession>(win32FromErrno(errno));
+    adapter->session = new TunSession{adapter, WaitEvent::readable(adapter->fd)};
+    return adapter->session;
+}
+
+void TunLibrary::endSession(TunSession* session)
+{
+    if (!session) return;
+    const int flags = ::fcntl(session->adapter->fd, F_GETFL);
+    if (flags >= 0) ::fcntl(session->adapter->fd, F_SETFL, flags & ~O_NONBLOCK);
+    session->adapter->session = nullptr;
+    delete session;
+}
+
+WaitEvent* TunLibrary::readWaitEvent(TunSession* session)
+{
+    return session ? session->readable.get() : nullptr;
+}
+
+quint8* TunLibrary::receivePacket(TunSession* session, quint32* size)
+{
+    quint8 buffer[kMaxPacketSize];
+    const ssize_t n = ::read(session->adapter->fd, buffer, sizeof buffer);
+    if (n < 0)
+        return failWith<quint8>(errno == EAGAIN || errno == EINTR ? kNoMoreItems : win32FromErrno(errno));
+    if (n == 0) return failWith<quint8>(kHandleEof);
+    quint8* packet = allocatePacket(quint32(n));
+    std::memcpy(packet, buffer, size_t(n));
+    *size = quint32(n);
+    return packet;
+}
+
+void TunLibrary::releaseReceivePacket(TunSession*, const quint8* packet)
+{
+    if (packet) freePacket(packet);
+}
+
+quint8* TunLibrary::allocateSendPacket(TunSession* session, quint32 size)
+{
+    if (!session || size > kMaxPacketSize) return failWith<quint8>(OrvoError::InvalidParameter);
+    return allocatePacket(size);
+}
+
+void TunLibrary::sendPacket(TunSession* session, const quint8* packet)
+{
+    if (!packet) return;
+    [[maybe_unused]] const ssize_t n = ::write(session->adapter->fd, packet, packetSize(packet));
+    freePacket(packet);
+}
+
+void TunLibrary::adapterLuid(TunAdapter* adapter, NetLuid* luid)
+{
+    *luid = NetlinkLinks::luidFromIndex(adapter->index);
+}
+
+quint32 TunLibrary::runningDriverVersion()
+{
+    utsname u{};
+    if (::uname(&u) != 0) return 0;
+    unsigned major = 0, minor = 0;
+    std::sscanf(u.release, "%u.%u", &major, &minor);
+    return (major << 16) | (minor & 0xFFFF);
+}
+
+} // namespace OrvoPlatform

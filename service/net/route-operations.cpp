@@ -1,0 +1,263 @@
+// The routes a tunnel holds: the server host route on the physical interface,
+// the catch-all halves on the tunnel adapter, site routes and the blackhole
+// pair. Each record is kept exactly as created so that the same record can be
+// deleted later; a route that is already there counts as created and adopted.
+#include "service/net/route-manager.h"
+
+#include "platform/error-codes.h"
+
+using namespace OrvoPlatform;
+
+namespace {
+
+const char* const kCatchAllV4[2] = {"0.0.0.0", "128.0.0.0"};
+const char* const kCatchAllV6[2] = {"::", "8000::"};
+
+bool created(int rc)
+{
+    return rc == OrvoError::Success || rc == OrvoError::ObjectAlreadyExists;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error) *error = text;
+}
+
+// A record from all zero with the fields every route of ours shares.
+RouteRow baseRow(NetLuid luid, quint32 index, const SocketAddress& destination, int prefixLength)
+{
+    RouteRow r;
+    r.interfaceLuid = luid;
+    r.interfaceIndex = index;
+    r.destination = destination;
+    r.destination.port = 0;
+    r.prefixLength = quint8(prefixLength);
+    r.nextHop = SocketAddress::anyOf(destination.family);
+    r.protocol = ProtocolNetMgmt;
+    r.validLifetime = kInfiniteLifetime;
+    r.preferredLifetime = kInfiniteLifetime;
+    return r;
+}
+
+SocketAddress addressOf(const char* text)
+{
+    SocketAddress a;
+    SocketAddress::parse(QString::fromLatin1(text), &a);
+    return a;
+}
+
+} // namespace
+
+bool RouteManager::addServerHostRoute(const SocketAddress& server, QString* error)
+{
+    if (serverHostRouteInstalled) return true;
+    if (!captured) {
+        setError(error, QStringLiteral("server host route needs captureDefaultRoute first"));
+        return false;
+    }
+    SocketAddress destination = SocketAddress::anyOf(server.isV6() ? FamilyV6 : FamilyV4);
+    std::copy_n(server.bytes.begin(), destination.length(), destination.bytes.begin());
+    const quint32 index = physicalIfIndex;
+    RouteRow best;
+    if (const int rc = NetlinkRoutes::bestRoute(index, destination, &best)) {
+        setError(error, QStringLiteral("GetBestRoute2 failed (error %1)").arg(rc));
+        return false;
+    }
+    const int length = destination.isV6() ? 128 : 32;
+    serverHostRoute = baseRow(physicalLuid, index, destination, length);
+    serverHostRoute.nextHop = best.nextHop;
+    const int rc = NetlinkRoutes::add(serverHostRoute);
+    if (!created(rc)) {
+        setError(error, QStringLiteral("server host route create failed (error %1)").arg(rc));
+        return false;
+    }
+    serverHostRouteInstalled = true;
+    emitLog(QStringLiteral("server host route installed: %1/%2 (ifIndex %3)")
+                .arg(destination.toString())
+                .arg(length)
+                .arg(index));
+    return true;
+}
+
+void RouteManager::removeServerHostRoute()
+{
+    if (!serverHostRouteInstalled) return;
+    const int rc = NetlinkRoutes::remove(serverHostRoute);
+    serverHostRouteInstalled = false;
+    emitLog(rc == 0 ? QStringLiteral("server host route removed")
+                    : QStringLiteral("server host route remove reported error %1").arg(rc));
+}
+
+bool RouteManager::addCatchAllRoutes(NetLuid tunnel, QString* error)
+{
+    tunnelLuid = tunnel;
+    int inPlace = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (catchAllV4Installed[i]) {
+            ++inPlace;
+            continue;
+        }
+        catchAllV4[i] = baseRow(tunnel, 0, addressOf(kCatchAllV4[i]), 1);
+        const int rc = NetlinkRoutes::add(catchAllV4[i]);
+        if (rc == OrvoError::Success || rc == OrvoError::ObjectAlreadyExists) {
+            catchAllV4Installed[i] = true;
+            ++inPlace;
+            if (rc == OrvoError::ObjectAlreadyExists)
+                emitLog(QStringLiteral("route %1/1 already present (stale) — adopted").arg(kCatchAllV4[i]));
+        } else {
+            emitLog(QStringLiteral("route %1/1 create failed (error %2)").arg(kCatchAllV4[i]).arg(rc));
+        }
+    }
+    if (inPlace < 2) {
+        setError(error, QStringLiteral("catch-all routes incomplete (%1/2)").arg(inPlace));
+        return false;
+    }
+    emitLog(QStringLiteral("catch-all routes installed: 0.0.0.0/1 + 128.0.0.0/1"));
+    return true;
+}
+
+bool RouteManager::addCatchAllRoutesV6(NetLuid tunnel, QString* error)
+{
+    tunnelLuid = tunnel;
+    int inPlace = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (catchAllV6Installed[i]) {
+            ++inPlace;
+            continue;
+        }
+        catchAllV6[i] = baseRow(tunnel, 0, addressOf(kCatchAllV6[i]), 1);
+        const int rc = NetlinkRoutes::add(catchAllV6[i]);
+        if (created(rc)) {
+            catchAllV6Installed[i] = true;
+            ++inPlace;
+        } else {
+            emitLog(QStringLiteral("route %1/1 (v6) create failed (error %2)").arg(kCatchAllV6[i]).arg(rc));
+        }
+    }
+    if (inPlace < 2) {
+        setError(error, QStringLiteral("catch-all routes (v6) incomplete (%1/2)").arg(inPlace));
+        return false;
+    }
+    emitLog(QStringLiteral("catch-all routes installed (v6): ::/1 + 8000::/1"));
+    return true;
+}
+
+void RouteManager::removeCatchAllRoutes()
+{
+    removeDnsPolicy();
+    for (int i = 0; i < 2; ++i) {
+        if (catchAllV4Installed[i]) {
+            const int rc = NetlinkRoutes::remove(catchAllV4[i]);
+            catchAllV4Installed[i] = false;
+            emitLog(rc == 0 ? QStringLiteral("catch-all route removed")
+                            : QStringLiteral("catch-all route remove reported error %1").arg(rc));
+        }
+        if (catchAllV6Installed[i]) {
+            const int rc = NetlinkRoutes::remove(catchAllV6[i]);
+            catchAllV6Installed[i] = false;
+            emitLog(rc == 0 ? QStringLiteral("catch-all route (v6) removed")
+                            : QStringLiteral("catch-all route (v6) remove reported error %1").arg(rc));
+        }
+    }
+}
+
+bool RouteManager::addSiteRoutes(const QList<SitePrefix>& prefixes, bool viaTunnel, NetLuid tunnel,
+                                 QString* error)
+{
+    if (prefixes.isEmpty()) return true;
+    if (!viaTunnel && !captured) {
+        setError(error, QStringLiteral("site routes need captureDefaultRoute first"));
+        return false;
+    }
+    int installed = 0, skipped = 0, failed = 0, lastSkipError = 0, lastCreateError = 0;
+    const quint32 index = physicalIfIndex;
+    for (const SitePrefix& prefix : prefixes) {
+        SocketAddress destination = SocketAddress::anyOf(prefix.address.isV6() ? FamilyV6 : FamilyV4);
+        std::copy_n(prefix.address.bytes.begin(), destination.length(), destination.bytes.begin());
+        RouteRow row = viaTunnel ? baseRow(tunnel, 0, destination, prefix.prefixLength)
+                                 : baseRow(physicalLuid, index, destination, prefix.prefixLength);
+        if (!viaTunnel) {
+            RouteRow best;
+            if (const int rc = NetlinkRoutes::bestRoute(index, destination, &best)) {
+                ++skipped;
+                lastSkipError = rc;
+                continue;
+            }
+            row.nextHop = best.nextHop;
+        }
+        // A length outside the family's range goes to the system, which refuses it;
+        // a negative one must never become a short prefix.
+        const bool representable = prefix.prefixLength >= 0 && prefix.prefixLength <= 255;
+        row.prefixLength = quint8(representable ? prefix.prefixLength : 255);
+        const int rc = NetlinkRoutes::add(row);
+        if (created(rc)) {
+            siteRoutes.append(row);
+            ++installed;
+        } else {
+            ++failed;
+            lastCreateError = rc;
+        }
+    }
+    emitLog(QStringLiteral("site routes installed: %1/%2 (%3)")
+                .arg(installed)
+                .arg(prefixes.size())
+                .arg(viaTunnel ? QStringLiteral("via tunnel") : QStringLiteral("via physical")));
+    if (skipped > 0)
+        emitLog(
+            QStringLiteral("site routes: %1 skipped (no physical route, last error %2) — e.g. v6 prefixes "
+                           "on a v4-only link")
+                .arg(skipped)
+                .arg(lastSkipError));
+    if (failed > 0)
+        emitLog(
+            QStringLiteral("site routes: %1 create failed (last error %2)").arg(failed).arg(lastCreateError));
+    if (installed == 0) {
+        setError(error, QStringLiteral("no site route could be established"));
+        return false;
+    }
+    return true;
+}
+
+void RouteManager::removeSiteRoutes()
+{
+    if (siteRoutes.isEmpty()) return;
+    for (const RouteRow& row : std::as_const(siteRoutes))
+        NetlinkRoutes::remove(row);
+    emitLog(QStringLiteral("site routes removed (%1)").arg(siteRoutes.size()));
+    siteRoutes.clear();
+}
+
+bool RouteManager::addBlackholeRoutes(NetLuid interfaceLuid, const QString& nextHop, QString* error)
+{
+    SocketAddress hop = SocketAddress::anyOf(FamilyV4);
+    SocketAddress::parseV4(nextHop, &hop);
+    int inPlace = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (blackholeInstalled[i]) {
+            ++inPlace;
+            continue;
+        }
+        blackhole[i] = baseRow(interfaceLuid, 0, addressOf(kCatchAllV4[i]), 1);
+        blackhole[i].nextHop = hop;
+        blackhole[i].metric = 5;
+        const int rc = NetlinkRoutes::add(blackhole[i]);
+        if (created(rc)) {
+            blackholeInstalled[i] = true;
+            ++inPlace;
+        } else {
+            setError(error, QStringLiteral("blackhole %1/1 failed (0x%2)")
+                                .arg(kCatchAllV4[i])
+                                .arg(quint32(rc), 8, 16, QLatin1Char('0')));
+        }
+    }
+    return inPlace == 2;
+}
+
+void RouteManager::removeBlackholeRoutes()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!blackholeInstalled[i]) continue;
+        NetlinkRoutes::remove(blackhole[i]);
+        blackholeInstalled[i] = false;
+    }
+}

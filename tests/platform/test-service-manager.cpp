@@ -1,0 +1,416 @@
+// The service supervisor through its client API, with a fake service.
+// Privileged: only root starts the supervisor; every run has private folders
+// (records, socket) of its own and ends its supervisor.
+#include "platform/service-manager.h"
+#include "tests/support/test-environment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace OrvoPlatform;
+
+namespace {
+
+const QString kFake = QStringLiteral(ORVO_FAKE_SERVICE);
+
+ServiceConfig fakeService(const QString& name, const QString& mode, StartType start = StartType::Demand)
+{
+    ServiceConfig c;
+    c.name = name;
+    c.displayName = QStringLiteral("Fake ") + name;
+    c.startType = start;
+    c.commandLine = QStringLiteral("\"%1\" %2 %3").arg(kFake, name, mode);
+    c.dependencies = QStringList{"Nsi", "TcpIp"};
+    return c;
+}
+
+bool waitFor(ServiceManager& scm, const QString& name, ServiceState state, ServiceStatus* out = nullptr,
+             int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    ServiceStatus s;
+    while (t.elapsed() < ms) {
+        if (scm.queryStatus(name, &s) == 0 && s.state == state) {
+            if (out) *out = s;
+            return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+// The fake service's client mode, run as nobody.
+int asNobody(const QString& op, const QString& name)
+{
+    QProcess p;
+    p.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", kFake, "client", op, name});
+    p.waitForFinished(20000);
+    bool ok = false;
+    const int code = p.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? code : -1;
+}
+
+bool alive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+} // namespace
+
+class TestServiceManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void records();
+    void invalidCreate_data();
+    void invalidCreate();
+    void lifecycle();
+    void startWhileStoppedProcessLingers();
+    void startErrors_data();
+    void startErrors();
+    void controlErrors_data();
+    void controlErrors();
+    void crashRestartsAfterDelay();
+    void crashWithoutActionsStaysStopped();
+    void deleteWhileRunning();
+    void accessByUser();
+    void kernelDriver();
+    void dispatcherByHand();
+    void recordsOutliveSupervisor();
+
+private:
+    QTemporaryDir dir;
+    ServiceManager scm;
+};
+
+void TestServiceManager::initTestCase()
+{
+    if (::geteuid() != 0) QSKIP("only root starts the service supervisor");
+    OrvoTest::isolateFolders(dir);
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)); // nobody must reach the socket
+    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    QCOMPARE(scm.open(ServiceManager::AllAccess), 0);
+}
+
+void TestServiceManager::cleanupTestCase()
+{
+    if (::geteuid() != 0) return;
+    QCOMPARE(scm.shutdownSupervisor(), 0);
+    QVERIFY(!QFile::exists(ServiceManager::socketPath()));
+}
+
+void TestServiceManager::records()
+{
+    const ServiceConfig config = fakeService("rec", "normal");
+    QCOMPARE(scm.createService(config), 0);
+    QCOMPARE(scm.createService(config), 1073);
+    QCOMPARE(scm.openService("rec", ServiceRight::AllAccess), 0);
+    QCOMPARE(scm.openService("nothing", ServiceRight::QueryStatus), 1060);
+    ServiceConfig back;
+    QCOMPARE(scm.queryConfig("rec", &back), 0);
+    QCOMPARE(back.toJson(), config.toJson());
+
+    back.commandLine = "\"/elsewhere/prog\" --service";
+    back.name = "renamed"; // the name is not changed by a config change
+    QCOMPARE(scm.changeConfig("rec", back), 0);
+    QCOMPARE(scm.queryConfig("rec", &back), 0);
+    QCOMPARE(back.name, QStringLiteral("rec"));
+    QCOMPARE(back.commandLine, QStringLiteral("\"/elsewhere/prog\" --service"));
+
+    const QString records = qEnvironmentVariable("ORVO_PROGRAMDATA") + "/services";
+    QVERIFY(QFile::exists(records + "/rec.json"));
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(records).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+    ServiceStatus status;
+    QCOMPARE(scm.queryStatus("rec", &status), 0);
+    QCOMPARE(status.state, ServiceState::Stopped);
+    QCOMPARE(scm.deleteService("rec"), 0); // stopped: gone at once
+    QCOMPARE(scm.openService("rec", ServiceRight::QueryStatus), 1060);
+    QVERIFY(!QFile::exists(records + "/rec.json"));
+}
+
+void TestServiceManager::invalidCreate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("code");
+    QTest::newRow("empty name") << ""
+                                << "\"/bin/true\"" << 123;
+    QTest::newRow("slash in name") << "a/b"
+                                   << "\"/bin/true\"" << 123;
+    QTest::newRow("dot name") << ".."
+                              << "\"/bin/true\"" << 123;
+    QTest::newRow("no command line") << "x"
+                                     << "" << 87;
+}
+
+void TestServiceManager::invalidCreate()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, commandLine);
+    QFETCH(int, code);
+    ServiceConfig c;
+    c.name = name;
+    c.commandLine = commandLine;
+    QCOMPARE(scm.createService(c), code);
+}
+
+void TestServiceManager::lifecycle()
+{
+    QCOMPARE(scm.createService(fakeService("life", "normal")), 0);
+    QCOMPARE(scm.startService("life"), 0);
+    ServiceStatus pending, running, stopping, stopped;
+    QVERIFY(waitFor(scm, "life", ServiceState::StartPending, &pending));
+    QVERIFY(pending.processId > 0 && alive(pending.processId));
+    QVERIFY(waitFor(scm, "life", ServiceState::Running, &running));
+    QVERIFY(running.checkPoint > pending.checkPoint);
+    QCOMPARE(running.processId, pending.processId);
+    QCOMPARE(running.controlsAccepted, AcceptControl::Stop | AcceptControl::Shutdown);
+    QCOMPARE(scm.startService("life"), 1056);
+
+    QCOMPARE(scm.controlService("life", ServiceControl::Stop, &stopping), 0);
+    QCOMPARE(stopping.state, ServiceState::StopPending);
+    QCOMPARE(stopping.waitHintMs, 5000u);
+    QVERIFY(stopping.checkPoint > running.checkPoint);
+    QVERIFY(waitFor(scm, "life", ServiceState::Stopped, &stopped));
+    QVERIFY(stopped.checkPoint > stopping.checkPoint);
+    QCOMPARE(stopped.processId, 0);
+    QCOMPARE(stopped.win32ExitCode, 0u);
+    QCOMPARE(scm.controlService("life", ServiceControl::Stop), 1062);
+    QTRY_VERIFY(!alive(running.processId));
+
+    QCOMPARE(scm.startService("life"), 0); // a stopped service starts again
+    QVERIFY(waitFor(scm, "life", ServiceState::Running, &running));
+    QCOMPARE(scm.controlService("life", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "life", ServiceState::Stopped));
+}
+
+void TestServiceManager::startWhileStoppedProcessLingers()
+{
+    QCOMPARE(scm.createService(fakeService("linger", "linger")), 0);
+    QCOMPARE(scm.startService("linger"), 0);
+    ServiceStatus first, second;
+    QVERIFY(waitFor(scm, "linger", ServiceState::Running, &first));
+    QCOMPARE(scm.controlService("linger", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "linger", ServiceState::Stopped));
+    QVERIFY(alive(first.processId));         // reported stopped, still cleaning up
+    QCOMPARE(scm.startService("linger"), 0); // answered once the new process reached its dispatcher
+    QVERIFY(!alive(first.processId));
+    QVERIFY(waitFor(scm, "linger", ServiceState::Running, &second));
+    QVERIFY(second.processId != first.processId);
+    QCOMPARE(scm.controlService("linger", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "linger", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("linger"), 0);
+}
+
+void TestServiceManager::startErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("startType");
+    QTest::addColumn<int>("code");
+    const QString exitEarly = QStringLiteral("\"%1\" early exit-early").arg(kFake);
+    QTest::newRow("unknown service") << ""
+                                     << "" << 0 << 1060;
+    QTest::newRow("disabled") << "disabled" << exitEarly << int(StartType::Disabled) << 1058;
+    QTest::newRow("program missing") << "missing"
+                                     << "\"/nonexistent/prog\" --service" << 3 << 2;
+    QTest::newRow("relative program") << "relative"
+                                      << "fake-service x normal" << 3 << 2;
+    const QString plain = dir.filePath("plain-file");
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QFile::setPermissions(plain, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTest::newRow("not executable") << "noexec"
+                                    << "\"" + plain + "\"" << 3 << 5;
+    QTest::newRow("ends before its dispatcher") << "early" << exitEarly << 3 << 1067;
+}
+
+void TestServiceManager::startErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, commandLine);
+    QFETCH(int, startType);
+    QFETCH(int, code);
+    if (!name.isEmpty()) {
+        ServiceConfig c{name, name, ServiceType::OwnProcess, StartType(startType), commandLine, {}};
+        QCOMPARE(scm.createService(c), 0);
+    }
+    QCOMPARE(scm.startService(name.isEmpty() ? "unknown" : name), code);
+    ServiceStatus s;
+    if (!name.isEmpty()) {
+        QVERIFY(waitFor(scm, name, ServiceState::Stopped, &s));
+        QCOMPARE(scm.deleteService(name), 0);
+    }
+}
+
+void TestServiceManager::controlErrors_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("code");
+    QTest::newRow("start pending") << "slow-start" << 1061;
+    QTest::newRow("stop not accepted") << "no-stop" << 1052;
+    QTest::newRow("shutdown is the supervisor's") << "normal" << 87;
+}
+
+void TestServiceManager::controlErrors()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, code);
+    const QString name = "ctl-" + mode;
+    QCOMPARE(scm.createService(fakeService(name, mode)), 0);
+    QCOMPARE(scm.startService(name), 0);
+    if (mode != "slow-start") QVERIFY(waitFor(scm, name, ServiceState::Running));
+    const auto control = code == 87 ? ServiceControl::Shutdown : ServiceControl::Stop;
+    QCOMPARE(scm.controlService(name, control), code);
+    ServiceStatus s;
+    QVERIFY(waitFor(scm, name, ServiceState::Running, &s));
+    if (mode == "no-stop") {
+        ::kill(pid_t(s.processId), SIGKILL);
+        QVERIFY(waitFor(scm, name, ServiceState::Stopped));
+    } else {
+        QCOMPARE(scm.controlService(name, ServiceControl::Stop), 0);
+        QVERIFY(waitFor(scm, name, ServiceState::Stopped));
+    }
+    QCOMPARE(scm.deleteService(name), 0);
+}
+
+void TestServiceManager::crashRestartsAfterDelay()
+{
+    QCOMPARE(scm.createService(fakeService("crashy", "normal")), 0);
+    QCOMPARE(scm.setFailureActions("crashy", {100, {300, 700}}), 0);
+    QCOMPARE(scm.startService("crashy"), 0);
+    ServiceStatus s;
+    QVERIFY(waitFor(scm, "crashy", ServiceState::Running, &s));
+    for (int delay : {300, 700, 700}) { // the last action repeats
+        const qint64 before = s.processId;
+        ::kill(pid_t(before), SIGKILL);
+        QElapsedTimer t;
+        t.start();
+        ServiceStatus down;
+        QVERIFY(waitFor(scm, "crashy", ServiceState::Stopped, &down));
+        QCOMPARE(down.win32ExitCode, 1067u);
+        QVERIFY(waitFor(scm, "crashy", ServiceState::StartPending, &s, 5000));
+        QVERIFY2(t.elapsed() >= delay - 50, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(s.processId != before);
+        QVERIFY(waitFor(scm, "crashy", ServiceState::Running, &s));
+    }
+    QCOMPARE(scm.controlService("crashy", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "crashy", ServiceState::Stopped));
+    QTest::qWait(900); // a clean stop is no failure: nothing restarts it
+    QVERIFY(waitFor(scm, "crashy", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("crashy"), 0);
+}
+
+void TestServiceManager::crashWithoutActionsStaysStopped()
+{
+    QCOMPARE(scm.createService(fakeService("fragile", "normal")), 0);
+    QCOMPARE(scm.startService("fragile"), 0);
+    ServiceStatus s;
+    QVERIFY(waitFor(scm, "fragile", ServiceState::Running, &s));
+    ::kill(pid_t(s.processId), SIGKILL);
+    QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
+    QTest::qWait(500);
+    QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("fragile"), 0);
+}
+
+void TestServiceManager::deleteWhileRunning()
+{
+    QCOMPARE(scm.createService(fakeService("doomed", "normal")), 0);
+    QCOMPARE(scm.setFailureActions("doomed", {100, {100}}), 0);
+    QCOMPARE(scm.startService("doomed"), 0);
+    QVERIFY(waitFor(scm, "doomed", ServiceState::Running));
+    QCOMPARE(scm.deleteService("doomed"), 0);
+    QCOMPARE(scm.openService("doomed", ServiceRight::QueryStatus), 0); // until it stops
+    QCOMPARE(scm.deleteService("doomed"), 1072);
+    QCOMPARE(scm.createService(fakeService("doomed", "normal")), 1072);
+    QCOMPARE(scm.controlService("doomed", ServiceControl::Stop), 0);
+    QTRY_COMPARE(scm.openService("doomed", ServiceRight::QueryStatus), 1060);
+    QVERIFY(!QFile::exists(qEnvironmentVariable("ORVO_PROGRAMDATA") + "/services/doomed.json"));
+    QCOMPARE(scm.createService(fakeService("doomed", "normal")), 0);
+    QCOMPARE(scm.deleteService("doomed"), 0);
+}
+
+void TestServiceManager::accessByUser()
+{
+    QCOMPARE(scm.createService(fakeService("shared", "normal")), 0);
+    QCOMPARE(asNobody("open-all", "shared"), 5);
+    QCOMPARE(asNobody("status", "shared"), 0); // the default rule lets users look
+    QCOMPARE(asNobody("start", "shared"), 5);
+    ServiceAccessRule rule;
+    QVERIFY(rule.parse("D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;LCRP;;;IU)"));
+    QCOMPARE(scm.setAccessRule("shared", rule), 0);
+    QCOMPARE(asNobody("start", "shared"), 0);
+    QVERIFY(waitFor(scm, "shared", ServiceState::Running));
+    QCOMPARE(asNobody("control-stop", "shared"), 5);
+    QCOMPARE(scm.controlService("shared", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "shared", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("shared"), 0);
+}
+
+void TestServiceManager::kernelDriver()
+{
+    const QString image = dir.filePath("orvo-split.sys");
+    ServiceConfig c{"drv", "Driver", ServiceType::KernelDriver, StartType::Demand, image, {}};
+    QCOMPARE(scm.createService(c), 0);
+    QCOMPARE(scm.startService("drv"), 2);
+    QFile f(image);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(scm.startService("drv"), 0);
+    ServiceStatus s;
+    QCOMPARE(scm.queryStatus("drv", &s), 0);
+    QCOMPARE(s.state, ServiceState::Running);
+    QCOMPARE(scm.startService("drv"), 1056);
+    QCOMPARE(scm.controlService("drv", ServiceControl::Stop, &s), 0);
+    QCOMPARE(s.state, ServiceState::Stopped);
+    QCOMPARE(scm.deleteService("drv"), 0);
+}
+
+void TestServiceManager::dispatcherByHand()
+{
+    QProcess p;
+    p.start(kFake, {"hand", "normal"});
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("1063"));
+}
+
+void TestServiceManager::recordsOutliveSupervisor()
+{
+    QCOMPARE(scm.createService(fakeService("boot", "normal", StartType::Auto)), 0);
+    QCOMPARE(scm.createService(fakeService("later", "normal")), 0);
+    QCOMPARE(scm.startService("later"), 0);
+    ServiceStatus s;
+    QVERIFY(waitFor(scm, "later", ServiceState::Running, &s));
+    QCOMPARE(scm.shutdownSupervisor(), 0); // the machine goes down: services hear shutdown
+    QVERIFY(!alive(s.processId));
+
+    QCOMPARE(scm.open(ServiceManager::AllAccess), 0); // and comes up again
+    QVERIFY(waitFor(scm, "boot", ServiceState::Running));
+    QCOMPARE(scm.queryStatus("later", &s), 0);
+    QCOMPARE(s.state, ServiceState::Stopped);
+    QCOMPARE(scm.controlService("boot", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "boot", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("boot"), 0);
+    QCOMPARE(scm.deleteService("later"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestServiceManager)
+#include "test-service-manager.moc"

@@ -1,0 +1,237 @@
+// Transport data and timers between two engines with an injected clock:
+// replay protection, keepalives, re-keying at 120 s, expiry at 180 s and the
+// retry limit.
+#include "service/wg/engine.h"
+#include "tests/service/wg/engine-pair.h"
+
+#include <QTest>
+
+using OrvoTest::EnginePair;
+
+namespace {
+
+void send(OrvoWg::Engine& e, const QByteArray& p)
+{
+    e.sendPacket(reinterpret_cast<const uint8_t*>(p.constData()), size_t(p.size()));
+}
+
+int initiations(const QList<QByteArray>& out)
+{
+    int n = 0;
+    for (const QByteArray& d : out)
+        n += d.size() == 148 && d[0] == 1;
+    return n;
+}
+
+} // namespace
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replayedDatagramDropped();
+    void forgedCounterDoesNotMoveWindow();
+    void keepaliveCountsButDeliversNothing();
+    void packetSizeLimit();
+    void paddingCountsOnReceiveOnly();
+    void persistentKeepalive();
+    void rekeyAfter120Seconds();
+    void responderExpiresAt180Seconds();
+    void unansweredRekeyRunsOut();
+    void givesUpAfterRetryLimit();
+};
+
+void TestTransport::replayedDatagramDropped()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.db.delivered.clear();
+    send(p.a, OrvoTest::ipv4Packet(10));
+    const QByteArray d = p.da.outbox.takeFirst();
+    const uint64_t rx = p.b.stats().rxPackets;
+    EnginePair::deliver(p.b, d);
+    EnginePair::deliver(p.b, d);
+    QCOMPARE(p.db.delivered.size(), 1);
+    QCOMPARE(p.b.stats().rxPackets, rx + 1);
+}
+
+void TestTransport::forgedCounterDoesNotMoveWindow()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.db.delivered.clear();
+    send(p.a, OrvoTest::ipv4Packet(10));
+    QByteArray forged = p.da.outbox.takeFirst();
+    forged[15] = char(0x7f); // counter far ahead: the tag no longer verifies
+    EnginePair::deliver(p.b, forged);
+    send(p.a, OrvoTest::ipv4Packet(11));
+    EnginePair::deliver(p.b, p.da.outbox.takeFirst());
+    QCOMPARE(p.db.delivered.size(), 1);
+    QCOMPARE(p.db.delivered[0].size(), 31);
+}
+
+void TestTransport::keepaliveCountsButDeliversNothing()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.db.delivered.clear();
+    const OrvoWg::EngineStats before = p.b.stats();
+    send(p.a, {});
+    QCOMPARE(p.da.outbox.first().size(), 32);
+    p.pump();
+    QVERIFY(p.db.delivered.isEmpty());
+    QCOMPARE(p.b.stats().rxPackets, before.rxPackets + 1);
+    QCOMPARE(p.b.stats().rxBytes, before.rxBytes);
+}
+
+void TestTransport::packetSizeLimit()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    send(p.a, QByteArray(65536, 'x'));
+    QVERIFY(p.da.outbox.isEmpty());
+    send(p.a, QByteArray(65535, 'x'));
+    QCOMPARE(p.da.outbox.size(), 1);
+    // The receiver takes ciphertexts up to 65535 bytes, tag included.
+    p.db.delivered.clear();
+    p.pump();
+    QVERIFY(p.db.delivered.isEmpty());
+    send(p.a, QByteArray(65519, 'x'));
+    p.pump();
+    QCOMPARE(p.db.delivered.value(0).size(), 65519);
+}
+
+void TestTransport::paddingCountsOnReceiveOnly()
+{
+    OrvoWg::ObfParams obf;
+    obf.contentPadding = {10, 10};
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    QVERIFY(p.connect());
+    const OrvoWg::EngineStats a0 = p.a.stats(), b0 = p.b.stats();
+    send(p.a, OrvoTest::ipv4Packet(80));
+    p.db.delivered.clear();
+    p.pump();
+    QCOMPARE(p.a.stats().txBytes, a0.txBytes + 100);
+    QCOMPARE(p.b.stats().rxBytes, b0.rxBytes + 110);
+    QCOMPARE(p.db.delivered.value(0), OrvoTest::ipv4Packet(80) + QByteArray(10, 0));
+}
+
+void TestTransport::persistentKeepalive()
+{
+    EnginePair p;
+    QVERIFY(p.configure({}, 25));
+    p.a.startHandshake();
+    p.pump();
+    p.a.tick(); // nothing was sent yet in this session: at once
+    QCOMPARE(p.da.outbox.size(), 1);
+    QCOMPARE(p.da.outbox.takeFirst().size(), 32);
+    p.now += 24999;
+    p.a.tick();
+    QVERIFY(p.da.outbox.isEmpty());
+    p.now += 1;
+    p.a.tick();
+    QCOMPARE(p.da.outbox.size(), 1);
+    // Data resets the interval.
+    p.now += 20000;
+    send(p.a, OrvoTest::ipv4Packet(1));
+    p.da.outbox.clear();
+    p.now += 24999;
+    p.a.tick();
+    QVERIFY(p.da.outbox.isEmpty());
+}
+
+void TestTransport::rekeyAfter120Seconds()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.da.outbox.clear();
+    p.now += 119999;
+    p.a.tick();
+    QVERIFY(p.da.outbox.isEmpty());
+    p.now += 1;
+    p.a.tick();
+    p.a.tick();
+    QCOMPARE(initiations(p.da.outbox), 1);
+    p.da.outbox.clear();
+    p.now += 4999;
+    p.a.tick();
+    QVERIFY(p.da.outbox.isEmpty());
+    p.now += 1;
+    p.a.tick();
+    QCOMPARE(initiations(p.da.outbox), 1);
+    // The old session carries data until the response arrives, and after it too.
+    QVERIFY(p.a.hasSession());
+    p.pump();
+    QCOMPARE(p.a.stats().handshakes, uint64_t(2));
+    QCOMPARE(p.a.stats().sessionStartMs, p.now);
+    p.db.delivered.clear();
+    send(p.a, OrvoTest::ipv4Packet(5));
+    p.pump();
+    QCOMPARE(p.db.delivered.size(), 1);
+    QCOMPARE(p.db.completions, QList<bool>({false, false}));
+}
+
+void TestTransport::responderExpiresAt180Seconds()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.now += 179999;
+    p.b.tick();
+    QVERIFY(p.db.outbox.isEmpty()); // never re-keyed by time
+    p.now += 1;
+    p.b.tick();
+    QVERIFY(!p.b.hasSession());
+    QCOMPARE(initiations(p.db.outbox), 1);
+    QVERIFY(p.b.isHandshaking());
+    p.pump();
+    QVERIFY(p.b.hasSession());
+}
+
+void TestTransport::unansweredRekeyRunsOut()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.da.outbox.clear();
+    p.now += 120000;
+    for (int i = 0; i < 18; ++i) {
+        p.a.tick();
+        p.now += 5000;
+    }
+    QCOMPARE(initiations(p.da.outbox), 18);
+    QVERIFY(p.a.hasSession()); // past 180 s: expiry waits for the retries
+    p.db.delivered.clear();
+    p.a.tick();
+    QCOMPARE(p.da.failures, QStringList{"handshake attempts exhausted"});
+    QVERIFY(!p.a.hasSession());
+    QVERIFY(!p.a.isHandshaking());
+}
+
+void TestTransport::givesUpAfterRetryLimit()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    p.a.startHandshake();
+    for (int i = 0; i < 40; ++i) {
+        p.now += 5000;
+        p.a.tick();
+    }
+    QCOMPARE(initiations(p.da.outbox), 18);
+    QCOMPARE(p.da.failures, QStringList{"handshake attempts exhausted"});
+    QVERIFY(!p.a.isHandshaking());
+    // The owner starts again.
+    p.da.outbox.clear();
+    p.a.startHandshake();
+    p.pump();
+    QVERIFY(p.a.hasSession());
+}
+
+QTEST_GUILESS_MAIN(TestTransport)
+#include "test-transport.moc"
