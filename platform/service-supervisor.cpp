@@ -289,18 +289,7 @@ int ServiceSupervisor::startService(Service& s)
         s.status = ServiceStatus{ServiceState::Running, AcceptControl::Stop, 0, 0, 0, 0};
         return 0;
     }
-    if (s.pid != 0) { // the previous process reported stopped but has not ended yet
-        s.launchWhenGone = true;
-        s.dispatched = false;
-        const QString name = s.config.name;
-        const qint64 old = s.pid;
-        QTimer::singleShot(kDispatcherTimeoutMs, this, [this, name, old] {
-            const auto it = services.find(name);
-            if (it != services.end() && (*it)->pid == old && (*it)->launchWhenGone)
-                ServiceLauncher::kill(old);
-        });
-        return 0;
-    }
+    if (s.pid != 0) return launchAfterPreviousEnds(s);
     int error = 0;
     int channel = -1;
     const qint64 pid = ServiceLauncher::launch(s.config.commandLine, &channel, &error);
@@ -322,6 +311,21 @@ int ServiceSupervisor::startService(Service& s)
             return;
         finishStart(**it, OrvoError::ServiceRequestTimeout);
         ServiceLauncher::kill((*it)->pid);
+    });
+    return 0;
+}
+
+// The previous process reported stopped but has not ended yet: launch once it
+// has, and end it if it lingers past the dispatcher time-out.
+int ServiceSupervisor::launchAfterPreviousEnds(Service& s)
+{
+    s.launchWhenGone = true;
+    s.dispatched = false;
+    const QString name = s.config.name;
+    const qint64 old = s.pid;
+    QTimer::singleShot(kDispatcherTimeoutMs, this, [this, name, old] {
+        const auto it = services.find(name);
+        if (it != services.end() && (*it)->pid == old && (*it)->launchWhenGone) ServiceLauncher::kill(old);
     });
     return 0;
 }

@@ -92,6 +92,7 @@ private:
     Service* find(const Client& client, const QJsonObject& request, quint32 rights, int* error);
 
     int startService(Service& s);
+    int launchAfterPreviousEnds(Service& s);
     void launch(Service& s);
     void onChannelData(Service& s);
     void onStatusLine(Service& s, const QByteArray& line);
