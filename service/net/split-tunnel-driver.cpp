@@ -34,7 +34,9 @@ QString fileNameOf(const QString& entry)
 bool othersCannotWrite(const QString& file, QString* weakPoint)
 {
     const uint self = QFileInfo(QStringLiteral("/proc/self")).ownerId();
-    for (QFileInfo info(file);; info = QFileInfo(info.absolutePath())) {
+    // Links are followed first: what counts is where the image really lives.
+    const QString real = QFileInfo(file).canonicalFilePath();
+    for (QFileInfo info(real.isEmpty() ? file : real);; info = QFileInfo(info.absolutePath())) {
         const bool foreignOwner = info.ownerId() != 0 && info.ownerId() != self;
         if (foreignOwner || (info.permissions() & (QFile::WriteGroup | QFile::WriteOther))) {
             *weakPoint = info.absoluteFilePath();

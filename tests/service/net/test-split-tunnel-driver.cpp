@@ -302,6 +302,7 @@ void TestSplitTunnelDriver::ensureInstalledCases_data()
     QTest::newRow("stale registration") << "stale" << true << "split-tunnel driver started";
     QTest::newRow("no driver file") << "missing" << false << "orvo-split.sys not found next to the service";
     QTest::newRow("folder others can write") << "writable" << false << "writable";
+    QTest::newRow("link into such a folder") << "link" << false << "writable";
     QTest::newRow("start fails") << "start577" << false
                                  << "StartService(ORVO-Split) failed (error 577) — test signing enabled?";
 }
@@ -320,17 +321,22 @@ void TestSplitTunnelDriver::ensureInstalledCases()
     } else if (setup == "missing") {
         QDir(protectedDir.path()).mkpath("empty");
         d.driverFolder = protectedDir.filePath("empty");
-    } else if (setup == "writable") {
+    } else if (setup == "writable" || setup == "link") {
         QFile::copy(protectedDir.filePath("orvo-split.sys"), other.filePath("orvo-split.sys"));
         QFile::setPermissions(other.path(), QFile::Permissions(0x7777));
         d.driverFolder = other.path();
+        if (setup == "link") {
+            QDir(protectedDir.path()).mkpath("linked");
+            d.driverFolder = protectedDir.filePath("linked");
+            QFile::link(other.filePath("orvo-split.sys"), protectedDir.filePath("linked/orvo-split.sys"));
+        }
     } else if (setup == "start577") {
         services->startError = 577;
     }
     QString error;
     QCOMPARE(d.ensureInstalled(&error), ok);
     QCOMPARE(d.installed, ok);
-    if (!ok && setup == "writable") {
+    if (!ok && (setup == "writable" || setup == "link")) {
         QCOMPARE(error, "orvo-split.sys not registered: " + other.path() + " can be changed by other users");
         QVERIFY(services->calls.isEmpty());
         return;
