@@ -158,6 +158,9 @@ void TestThemeEngine::themedText_data()
     QTest::newRow("rgba channel past 255") << "rgba(300, 0, 0, 1)"
                                            << "rgba(300, 0, 0, 1)"
                                            << "rgba(300, 0, 0, 1)";
+    QTest::newRow("rgba channel past 32 bits") << "rgba(4294967296, 0, 0, 1)"
+                                               << "rgba(4294967296, 0, 0, 1)"
+                                               << "rgba(4294967296, 0, 0, 1)";
     QTest::newRow("radius 16") << "border-radius: 16px;"
                                << "border-radius:14px;"
                                << "border-radius:14px;";
