@@ -84,7 +84,10 @@ QString softenRadii(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("border-radius:\\s*(\\d+)px"));
     return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
-        int radius = m.captured(1).toInt();
+        bool ok = false;
+        int radius = m.captured(1).toInt(&ok);
+        // Too long for an int: written back as it stood, not as 0.
+        if (!ok) return QStringLiteral("border-radius:%1px").arg(m.captured(1));
         if (radius == 16)
             radius = 14;
         else if (radius == 12)

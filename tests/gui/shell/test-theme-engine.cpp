@@ -173,6 +173,9 @@ void TestThemeEngine::themedText_data()
     QTest::newRow("radius leading zero") << "border-radius:016px"
                                          << "border-radius:14px"
                                          << "border-radius:14px";
+    QTest::newRow("radius past 32 bits") << "border-radius: 99999999999px"
+                                         << "border-radius:99999999999px"
+                                         << "border-radius:99999999999px";
     QTest::newRow("radius in em untouched") << "border-radius: 1em"
                                             << "border-radius: 1em"
                                             << "border-radius: 1em";
