@@ -7,6 +7,7 @@
 #include "platform/service-launcher.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>

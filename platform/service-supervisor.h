@@ -7,7 +7,6 @@
 #include "platform/service-access-rule.h"
 #include "platform/service-manager.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QLocalServer>
