@@ -31,6 +31,11 @@ int lastCode()
     return errno == ENOENT ? kFileNotFound : win32FromErrno(errno);
 }
 
+int openNoFollow(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 bool groupId(const QString& group, gid_t* gid)
 {
     const struct group* g = ::getgrnam(group.toLocal8Bit().constData());
@@ -97,11 +102,18 @@ FileAcl::~FileAcl()
     if (acl) acl_free(acl);
 }
 
+// Both ends work on a descriptor opened without following a final link, so
+// a link planted in the file's place is refused rather than changed.
 int FileAcl::read(const QString& path)
 {
     if (acl) acl_free(acl);
-    acl = acl_get_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS);
-    return acl ? 0 : lastCode();
+    acl = nullptr;
+    const int fd = openNoFollow(path);
+    if (fd < 0) return lastCode();
+    acl = acl_get_fd(fd);
+    const int code = acl ? 0 : lastCode();
+    ::close(fd);
+    return code;
 }
 
 QString FileAcl::text(int* error) const
@@ -141,9 +153,11 @@ bool FileAcl::grantGroup(const QString& group, quint32 rights, int* error)
 int FileAcl::write(const QString& path) const
 {
     if (!acl) return 87;
-    return acl_set_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS, static_cast<acl_t>(acl)) == 0
-               ? 0
-               : lastCode();
+    const int fd = openNoFollow(path);
+    if (fd < 0) return lastCode();
+    const int code = acl_set_fd(fd, static_cast<acl_t>(acl)) == 0 ? 0 : lastCode();
+    ::close(fd);
+    return code;
 }
 
 // A member that is neither the owner nor in the owning group gets its group's

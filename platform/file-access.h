@@ -43,7 +43,7 @@ public:
     FileAcl(const FileAcl&) = delete;
     FileAcl& operator=(const FileAcl&) = delete;
 
-    // Reads the access list of `path`. Returns 0,
+    // Reads the access list of `path` (a symbolic link is refused). Returns 0,
     // 2 when the file is missing, else the Win32 code of the failing call.
     int read(const QString& path);
     bool isValid() const { return acl != nullptr; }

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -37,10 +38,12 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// The name is also the record's file name.
 bool validName(const QString& name)
 {
-    return !name.isEmpty() && name.size() <= 256 && !name.contains(QLatin1Char('/')) &&
-           !name.startsWith(QLatin1Char('.'));
+    if (name.isEmpty() || name.size() > 256 || name.startsWith(QLatin1Char('.'))) return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c == QLatin1Char('/') || c < QChar(0x20); });
 }
 
 bool validConfig(const ServiceConfig& c)
@@ -286,10 +289,7 @@ int ServiceSupervisor::startService(Service& s)
         s.status = ServiceStatus{ServiceState::Running, AcceptControl::Stop, 0, 0, 0, 0};
         return 0;
     }
-    if (s.pid != 0) { // the previous process reported stopped but has not ended yet
-        s.launchWhenGone = true;
-        return 0;
-    }
+    if (s.pid != 0) return launchAfterPreviousEnds(s);
     int error = 0;
     int channel = -1;
     const qint64 pid = ServiceLauncher::launch(s.config.commandLine, &channel, &error);
@@ -311,6 +311,21 @@ int ServiceSupervisor::startService(Service& s)
             return;
         finishStart(**it, OrvoError::ServiceRequestTimeout);
         ServiceLauncher::kill((*it)->pid);
+    });
+    return 0;
+}
+
+// The previous process reported stopped but has not ended yet: launch once it
+// has, and end it if it lingers past the dispatcher time-out.
+int ServiceSupervisor::launchAfterPreviousEnds(Service& s)
+{
+    s.launchWhenGone = true;
+    s.dispatched = false;
+    const QString name = s.config.name;
+    const qint64 old = s.pid;
+    QTimer::singleShot(kDispatcherTimeoutMs, this, [this, name, old] {
+        const auto it = services.find(name);
+        if (it != services.end() && (*it)->pid == old && (*it)->launchWhenGone) ServiceLauncher::kill(old);
     });
     return 0;
 }
@@ -455,16 +470,16 @@ void ServiceSupervisor::onProcessEnded(Service& s, bool crashed)
     Q_UNUSED(crashed); // a clean exit without a stopped report is a failure all the same
     closeChannel(s);
     s.pid = 0;
-    const bool failed = !s.stoppedReported;
-    if (failed) s.status = ServiceStatus{ServiceState::Stopped, 0, OrvoError::ProcessAborted, 0, 0, 0};
-    finishStart(s, OrvoError::ProcessAborted);
-    finishControls(s, failed ? int(OrvoError::ProcessAborted) : 0);
-    if (s.launchWhenGone) {
+    finishControls(s, s.stoppedReported ? 0 : int(OrvoError::ProcessAborted));
+    if (s.launchWhenGone) { // a start waited for this process to end
         s.launchWhenGone = false;
         s.status = ServiceStatus{};
         launch(s);
         return;
     }
+    const bool failed = !s.stoppedReported;
+    if (failed) s.status = ServiceStatus{ServiceState::Stopped, 0, OrvoError::ProcessAborted, 0, 0, 0};
+    finishStart(s, OrvoError::ProcessAborted);
     const QString name = s.config.name;
     if (failed && !s.deletePending && !shuttingDown) scheduleRestart(s);
     removeIfDeleted(name);
@@ -503,6 +518,12 @@ void ServiceSupervisor::opShutdown(QLocalSocket* socket, const Client& client)
     if (client.uid != 0 || client.access != ServiceManager::AllAccess)
         return reply(socket, OrvoError::AccessDenied);
     shutdownRequester = socket;
+    beginShutdown();
+}
+
+// Services that accept it hear shutdown; nothing is restarted from here on.
+void ServiceSupervisor::beginShutdown()
+{
     if (shuttingDown) return;
     shuttingDown = true;
     shutdownDeadline = nowMs() + kShutdownWaitMs;
@@ -532,14 +553,16 @@ void ServiceSupervisor::continueShutdown()
 void ServiceSupervisor::checkSocketStillOurs()
 {
     // A removed pipe folder (a test's temporary folder) leaves nobody to talk to.
-    if (!shuttingDown && inodeOf(ServiceManager::socketPath()) != socketInode) {
-        shuttingDown = true;
-        shutdownDeadline = nowMs() + kShutdownWaitMs;
-        for (const auto& s : std::as_const(services)) {
-            if (s->pid && s->channel >= 0) ::send(s->channel, "control 5\n", 10, MSG_NOSIGNAL);
-        }
-        continueShutdown();
-    }
+    if (inodeOf(ServiceManager::socketPath()) != socketInode) beginShutdown();
+}
+
+void ServiceSupervisor::watchTerminationSignals(int signalFd)
+{
+    auto* notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        notifier->setEnabled(false);
+        beginShutdown();
+    });
 }
 
 // --- records ---

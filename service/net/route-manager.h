@@ -94,9 +94,27 @@ public:
     QStringList localSuffixes;
 
     // --- DNS policy: defined in dns-policy.cpp ---
-    // (adapter DNS, the NRPT policy, DnsPolicyInput and dnsPolicyApplied live here)
-    // Takes the policy's rules out again; removeCatchAllRoutes calls it first.
+    // What a backend's profile says about name resolution in the tunnel.
+    struct DnsPolicyInput
+    {
+        QString tunnelDns;    // primaryDnsServer
+        QString secondaryDns; // secondaryDnsServer, may be empty
+        int sitesMode = 0;    // 0 none, 1 listed sites bypass, 2 only listed sites use the tunnel
+        QStringList sites;    // splitTunnelSites
+        bool killSwitch = false;
+    };
+    // Gives the tunnel adapter its DNS servers; an empty primary changes nothing.
+    bool setAdapterDns(NetLuid tunnel, const QString& primary, const QString& secondary,
+                       QString* error = nullptr);
+    // Writes the NRPT rules of the tunnel (each commented "ORVO:") on a worker
+    // that is waited for at most 3000 ms, then flushes the resolver cache.
+    // True when no policy was needed or every rule was added.
+    bool applyDnsPolicy(const DnsPolicyInput& input);
+    // Removes every "ORVO:" rule, of earlier runs too, once this object has
+    // applied a policy; removeCatchAllRoutes calls it first.
     void removeDnsPolicy();
+    // Set when a policy went to the worker; never cleared.
+    bool dnsPolicyApplied = false;
     // --- end of DNS policy ---
 
     std::function<void(quint32)> onPhysicalMoved;

@@ -4,6 +4,8 @@
 #include "service/wg/crypto-bytes.h"
 #include "service/wg/orvo-crypto.h"
 
+#include <immintrin.h>
+
 namespace OrvoCrypto {
 
 using namespace Detail;
@@ -75,12 +77,12 @@ template <typename Vec> struct Lanes
 
     static inline void run(uint8_t* out, const uint8_t* in, const uint32_t* s)
     {
-        Vec x[16], o[16];
-        for (int i = 0; i < 16; ++i)
-            for (int j = 0; j < N; ++j)
-                o[i][j] = s[i];
+        Vec x[16], o[16], lane = {};
         for (int j = 0; j < N; ++j)
-            o[12][j] = s[12] + static_cast<uint32_t>(j);
+            lane[j] = static_cast<uint32_t>(j);
+        for (int i = 0; i < 16; ++i)
+            o[i] = Vec{} + s[i];
+        o[12] += lane;
         for (int i = 0; i < 16; ++i)
             x[i] = o[i];
         rounds(x);
@@ -92,9 +94,71 @@ template <typename Vec> struct Lanes
     }
 };
 
+#define ORVO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+ORVO_AVX2 void quarter8(__m256i* x, int a, int b, int c, int d, __m256i rot16, __m256i rot8)
+{
+    x[a] = _mm256_add_epi32(x[a], x[b]);
+    x[d] = _mm256_shuffle_epi8(_mm256_xor_si256(x[d], x[a]), rot16);
+    x[c] = _mm256_add_epi32(x[c], x[d]);
+    x[b] = _mm256_xor_si256(x[b], x[c]);
+    x[b] = _mm256_or_si256(_mm256_slli_epi32(x[b], 12), _mm256_srli_epi32(x[b], 20));
+    x[a] = _mm256_add_epi32(x[a], x[b]);
+    x[d] = _mm256_shuffle_epi8(_mm256_xor_si256(x[d], x[a]), rot8);
+    x[c] = _mm256_add_epi32(x[c], x[d]);
+    x[b] = _mm256_xor_si256(x[b], x[c]);
+    x[b] = _mm256_or_si256(_mm256_slli_epi32(x[b], 7), _mm256_srli_epi32(x[b], 25));
+}
+
+ORVO_AVX2 void xorStore8(uint8_t* out, const uint8_t* in, __m256i ks)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_xor_si256(v, ks));
+}
+
+// Eight blocks in AVX2 registers; 4x4 transposes put each block's words back
+// in order before the XOR.
 __attribute__((target("avx2"))) void xor8(uint8_t* out, const uint8_t* in, const uint32_t* s)
 {
-    Lanes<Vec8>::run(out, in, s);
+    const __m256i rot16 = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1,
+                                           6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    const __m256i rot8 = _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14, 3, 0, 1, 2, 7,
+                                          4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14);
+    __m256i x[16], o[16];
+    for (int i = 0; i < 16; ++i)
+        o[i] = _mm256_set1_epi32(int(s[i]));
+    o[12] = _mm256_add_epi32(o[12], _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int i = 0; i < 16; ++i)
+        x[i] = o[i];
+    for (int r = 0; r < 10; ++r) {
+        quarter8(x, 0, 4, 8, 12, rot16, rot8);
+        quarter8(x, 1, 5, 9, 13, rot16, rot8);
+        quarter8(x, 2, 6, 10, 14, rot16, rot8);
+        quarter8(x, 3, 7, 11, 15, rot16, rot8);
+        quarter8(x, 0, 5, 10, 15, rot16, rot8);
+        quarter8(x, 1, 6, 11, 12, rot16, rot8);
+        quarter8(x, 2, 7, 8, 13, rot16, rot8);
+        quarter8(x, 3, 4, 9, 14, rot16, rot8);
+    }
+    __m256i t[4][4];
+    for (int g = 0; g < 4; ++g) {
+        const __m256i a0 = _mm256_add_epi32(x[4 * g], o[4 * g]);
+        const __m256i a1 = _mm256_add_epi32(x[4 * g + 1], o[4 * g + 1]);
+        const __m256i a2 = _mm256_add_epi32(x[4 * g + 2], o[4 * g + 2]);
+        const __m256i a3 = _mm256_add_epi32(x[4 * g + 3], o[4 * g + 3]);
+        const __m256i t0 = _mm256_unpacklo_epi32(a0, a1), t1 = _mm256_unpacklo_epi32(a2, a3);
+        const __m256i t2 = _mm256_unpackhi_epi32(a0, a1), t3 = _mm256_unpackhi_epi32(a2, a3);
+        t[g][0] = _mm256_unpacklo_epi64(t0, t1); // blocks 0 and 4
+        t[g][1] = _mm256_unpackhi_epi64(t0, t1); // blocks 1 and 5
+        t[g][2] = _mm256_unpacklo_epi64(t2, t3); // blocks 2 and 6
+        t[g][3] = _mm256_unpackhi_epi64(t2, t3); // blocks 3 and 7
+    }
+    for (int j = 0; j < 4; ++j) {
+        xorStore8(out + 64 * j, in + 64 * j, _mm256_permute2x128_si256(t[0][j], t[1][j], 0x20));
+        xorStore8(out + 64 * j + 32, in + 64 * j + 32, _mm256_permute2x128_si256(t[2][j], t[3][j], 0x20));
+        xorStore8(out + 64 * j + 256, in + 64 * j + 256, _mm256_permute2x128_si256(t[0][j], t[1][j], 0x31));
+        xorStore8(out + 64 * j + 288, in + 64 * j + 288, _mm256_permute2x128_si256(t[2][j], t[3][j], 0x31));
+    }
 }
 
 void xor4(uint8_t* out, const uint8_t* in, const uint32_t* s)
@@ -278,13 +342,22 @@ void chacha20Xor(uint8_t* out, const uint8_t* in, size_t len, const uint8_t key[
 {
     uint32_t s[16];
     setup(s, key, nonce, counter);
-    if (haveAvx2()) {
+    const bool wide = haveAvx2();
+    if (wide) {
         for (; len >= 512; len -= 512, in += 512, out += 512, s[12] += 8)
             xor8(out, in, s);
     }
     for (; len >= 256; len -= 256, in += 256, out += 256, s[12] += 4)
         xor4(out, in, s);
-    uint8_t ks[64];
+    // A tail of several blocks: one more wide pass into a keystream buffer.
+    alignas(32) uint8_t ks[512];
+    if (wide && len > 128) {
+        std::memset(ks, 0, sizeof ks);
+        xor8(ks, ks, s);
+        for (size_t i = 0; i < len; ++i)
+            out[i] = in[i] ^ ks[i];
+        len = 0;
+    }
     for (; len > 0; s[12]++) {
         block(ks, s);
         const size_t n = len < 64 ? len : 64;

@@ -14,21 +14,22 @@ typedef uint64_t Fe[5];
 
 constexpr uint64_t kMask51 = (uint64_t(1) << 51) - 1;
 
-void feCarry(Fe o, const u128* t)
+// Carries five 128-bit column sums into 51-bit limbs. The top carry fits 64
+// bits for every operand the ladder produces (t4 holds no factor 19).
+inline void feCarry(Fe o, u128 t0, u128 t1, u128 t2, u128 t3, u128 t4)
 {
-    u128 acc = t[0];
-    uint64_t r[5];
-    for (int i = 0; i < 5; ++i) {
-        r[i] = (uint64_t)acc & kMask51;
-        acc = (acc >> 51) + (i < 4 ? t[i + 1] : 0);
-    }
-    // acc is the carry out of the top limb; 2^255 = 19 mod p.
-    const u128 low = (u128)r[0] + acc * 19;
-    o[0] = (uint64_t)low & kMask51;
-    o[1] = r[1] + (uint64_t)(low >> 51);
-    o[2] = r[2];
-    o[3] = r[3];
-    o[4] = r[4];
+    t1 += (uint64_t)(t0 >> 51);
+    t2 += (uint64_t)(t1 >> 51);
+    t3 += (uint64_t)(t2 >> 51);
+    t4 += (uint64_t)(t3 >> 51);
+    uint64_t r0 = (uint64_t)t0 & kMask51, r1 = (uint64_t)t1 & kMask51;
+    r0 += (uint64_t)(t4 >> 51) * 19;
+    r1 += r0 >> 51;
+    o[0] = r0 & kMask51;
+    o[1] = r1;
+    o[2] = (uint64_t)t2 & kMask51;
+    o[3] = (uint64_t)t3 & kMask51;
+    o[4] = (uint64_t)t4 & kMask51;
 }
 
 void feMul(Fe o, const Fe a, const Fe b)
@@ -40,7 +41,7 @@ void feMul(Fe o, const Fe a, const Fe b)
     t[2] = (u128)a[0] * b[2] + (u128)a[1] * b[1] + (u128)a[2] * b[0] + (u128)a[3] * b4 + (u128)a[4] * b3;
     t[3] = (u128)a[0] * b[3] + (u128)a[1] * b[2] + (u128)a[2] * b[1] + (u128)a[3] * b[0] + (u128)a[4] * b4;
     t[4] = (u128)a[0] * b[4] + (u128)a[1] * b[3] + (u128)a[2] * b[2] + (u128)a[3] * b[1] + (u128)a[4] * b[0];
-    feCarry(o, t);
+    feCarry(o, t[0], t[1], t[2], t[3], t[4]);
 }
 
 void feSq(Fe o, const Fe a)
@@ -52,7 +53,7 @@ void feSq(Fe o, const Fe a)
     t[2] = (u128)d0 * a[2] + (u128)a[1] * a[1] + (u128)(a[3] * 2) * d4;
     t[3] = (u128)d0 * a[3] + (u128)d1 * a[2] + (u128)a[4] * d4;
     t[4] = (u128)d0 * a[4] + (u128)d1 * a[3] + (u128)a[2] * a[2];
-    feCarry(o, t);
+    feCarry(o, t[0], t[1], t[2], t[3], t[4]);
 }
 
 void feSqN(Fe o, const Fe a, int n)
@@ -68,14 +69,13 @@ void feAdd(Fe o, const Fe a, const Fe b)
         o[i] = a[i] + b[i];
 }
 
-// a - b + 4p keeps every limb positive for reduced or once-added operands.
+// a - b + 4p keeps every limb positive for reduced b; no carry is needed
+// before the next multiplication.
 void feSub(Fe o, const Fe a, const Fe b)
 {
     o[0] = a[0] + 0x1fffffffffffb4 - b[0];
     for (int i = 1; i < 5; ++i)
         o[i] = a[i] + 0x1ffffffffffffc - b[i];
-    u128 t[5] = {o[0], o[1], o[2], o[3], o[4]};
-    feCarry(o, t);
 }
 
 void feMulSmall(Fe o, const Fe a, uint64_t k)
@@ -83,7 +83,7 @@ void feMulSmall(Fe o, const Fe a, uint64_t k)
     u128 t[5];
     for (int i = 0; i < 5; ++i)
         t[i] = (u128)a[i] * k;
-    feCarry(o, t);
+    feCarry(o, t[0], t[1], t[2], t[3], t[4]);
 }
 
 void feSwap(Fe a, Fe b, uint64_t bit)

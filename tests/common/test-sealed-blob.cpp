@@ -2,9 +2,13 @@
 #include "common/sealed-blob.h"
 #include "tests/support/test-environment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +42,7 @@ private slots:
     void damagedOpensToNothing();
     void otherAccountOpensToNothing();
     void sealFailureReachesCaller();
+    void realAccountsDoNotShare();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -142,6 +147,50 @@ void TestSealedBlob::sealFailureReachesCaller()
     QVERIFY(!OrvoProto::sealConfig("{\"password\":\"secret\"}", &sealed, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(sealed, QByteArray("untouched"));
+}
+
+// Root (the service's account) and nobody (a user's) each with their real key.
+void TestSealedBlob::realAccountsDoNotShare()
+{
+    if (::geteuid() != 0) QSKIP("needs root to run the tool as a second account");
+    QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7777));
+    const QString config = dir->filePath("nobody-config"), shared = dir->filePath("shared");
+    QVERIFY(QDir().mkpath(config) && QDir().mkpath(shared));
+    QCOMPARE(::chown(QFile::encodeName(config).constData(), 65534, 65534), 0);
+    QFile::setPermissions(shared, QFileDevice::Permissions(0x7777));
+    auto tool = [&](bool asNobody, const QStringList& args, QByteArray* out = nullptr) {
+        QProcess p;
+        QStringList prefix{"--reuid=nobody", "--regid=nogroup", "--clear-groups", ORVO_SEAL_TOOL};
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        p.setProcessEnvironment(env);
+        if (asNobody) {
+            p.start("setpriv", prefix + args);
+        } else {
+            p.start(ORVO_SEAL_TOOL, args);
+        }
+        p.waitForFinished(10000);
+        if (out) *out = p.readAllStandardOutput();
+        return p.exitCode();
+    };
+    QFile plain(shared + "/plain");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("{\"password\":\"secret\"}");
+    plain.close();
+    QFile::setPermissions(plain.fileName(), QFileDevice::Permissions(0x6666));
+
+    QByteArray out;
+    QCOMPARE(tool(false, {"seal", shared + "/plain", shared + "/root.blob"}), 0);
+    QCOMPARE(tool(true, {"seal", shared + "/plain", shared + "/user.blob"}), 0);
+    QVERIFY(QFile::exists(config + "/orvo/seal.key"));
+    QCOMPARE(tool(true, {"open", shared + "/root.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(tool(false, {"open", shared + "/user.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(tool(true, {"open", shared + "/user.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray("{\"password\":\"secret\"}"));
+    QCOMPARE(tool(false, {"open", shared + "/root.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray("{\"password\":\"secret\"}"));
 }
 
 QTEST_GUILESS_MAIN(TestSealedBlob)

@@ -1,5 +1,5 @@
 // A service for the supervisor tests:
-//   fake-service <name> <normal|slow-start|no-stop|exit-early>
+//   fake-service <name> <normal|slow-start|no-stop|exit-early|linger>
 //   fake-service client <status|start|open-all|control-stop> <name>   (prints the code)
 #include "platform/service-dispatcher.h"
 
@@ -37,15 +37,16 @@ void serviceMain()
     });
     const quint32 accepts = mode == "no-stop" ? 0 : AcceptControl::Stop | AcceptControl::Shutdown;
     report(ServiceState::StartPending, accepts, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(mode == "slow-start" ? 1500 : 200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(mode == "slow-start" ? 1500 : 100));
     report(ServiceState::StartPending, accepts, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     report(ServiceState::Running, accepts);
     std::unique_lock<std::mutex> g(lock);
     wake.wait(g, [] { return stopAsked; });
     g.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     report(ServiceState::Stopped, 0, 3000);
+    if (mode == "linger") std::this_thread::sleep_for(std::chrono::milliseconds(600));
 }
 
 int client(const QByteArray& op, const QString& name)

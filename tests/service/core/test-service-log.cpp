@@ -1,4 +1,5 @@
 // The shared daemon log: line format, roll-over, many writers, access grant.
+#include "platform/file-access.h"
 #include "service/core/service-log.h"
 #include "tests/support/test-environment.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +55,7 @@ private:
 
 void TestServiceLog::init()
 {
+    ::umask(022); // the access-list texts below assume files made 0644
     dir = std::make_unique<QTemporaryDir>();
     OrvoTest::isolateFolders(*dir);
     log = OrvoService::daemonLogPath();
@@ -187,6 +190,16 @@ void TestServiceLog::grantOnMissingFile()
     QCOMPARE(details, QStringLiteral("GetSecInfo=2"));
     QVERIFY(!OrvoService::grantUsersLogAccess(log, nullptr));
     QCOMPARE(OrvoService::securityDescriptorText(nullptr), QStringLiteral("<null-sd>"));
+
+    const QString target = dir->filePath("elsewhere"); // a link in the log's place is refused
+    writeFile(target, "x");
+    QVERIFY(QFile::link(target, log));
+    OrvoPlatform::FileAcl before, after;
+    QCOMPARE(before.read(target), 0);
+    QVERIFY(!OrvoService::grantUsersLogAccess(log, &details));
+    QVERIFY2(details.startsWith("GetSecInfo=") && !details.contains(';'), qPrintable(details));
+    QCOMPARE(after.read(target), 0);
+    QCOMPARE(after.text(), before.text());
 }
 
 void TestServiceLog::grantLetsUsersWrite()

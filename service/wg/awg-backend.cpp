@@ -1,0 +1,400 @@
+// AwgBackend: construction, activation, deactivation, status and the log ring.
+#include "service/wg/awg-backend.h"
+
+#include "platform/error-codes.h"
+#include "platform/system-clock.h"
+#include "platform/udp-socket.h"
+#include "platform/wait-event.h"
+#include "service/core/service-log.h"
+#include "service/net/geo-routing.h"
+#include "service/net/site-list.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kLogRingLines = 512;
+
+bool decodeKey(const QString& text, OrvoWg::Key* out)
+{
+    return OrvoWg::decodeKeyBase64(text.toUtf8().constData(), out->data());
+}
+
+int hexDigit(QChar c)
+{
+    const char ch = c.toLatin1();
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+bool decodeHeaderKey(const QString& text, OrvoWg::Key* out)
+{
+    if (text.isEmpty()) return true;
+    if (text.size() != 64) return false;
+    OrvoWg::Key key{};
+    for (int i = 0; i < 32; ++i) {
+        const int hi = hexDigit(text.at(2 * i)), lo = hexDigit(text.at(2 * i + 1));
+        if (hi < 0 || lo < 0) return false;
+        key[size_t(i)] = uint8_t(hi << 4 | lo);
+    }
+    *out = key;
+    return true;
+}
+
+QString withoutPrefix(const QString& address)
+{
+    return address.section(QLatin1Char('/'), 0, 0);
+}
+
+QHostAddress endpointAddress(const OrvoPlatform::SocketAddress& a)
+{
+    QHostAddress host;
+    host.setAddress(a.toString());
+    return host;
+}
+
+} // namespace
+
+qint64 awgNowMs()
+{
+    return qint64(OrvoPlatform::SystemClock::bootTimeMs());
+}
+
+AwgBackend::AwgBackend(QObject* parent) : VpnBackend(parent)
+{
+    using OrvoPlatform::WaitEvent;
+    stopEvent = WaitEvent::create(WaitEvent::Reset::Manual);
+    planeDeadEvent = WaitEvent::create(WaitEvent::Reset::Manual);
+    appendLog(QStringLiteral("awg backend constructed (pid %1)").arg(QCoreApplication::applicationPid()));
+    auto toLog = [this](const QString& line) { appendLog(line); };
+    adapter.setLogCallback(toLog);
+    routes.log = toLog;
+    killSwitch.log = toLog;
+    splitTunnel.log = toLog;
+    engine.logCallback = [this](const char* line) {
+        appendLog(QStringLiteral("wg: %1").arg(QString::fromLatin1(line)));
+    };
+}
+
+AwgBackend::~AwgBackend()
+{
+    deactivate();
+}
+
+OrvoWg::Range AwgBackend::parseRange(const QString& text, uint32_t d)
+{
+    const OrvoWg::Range fallback{d, d};
+    if (text.isEmpty()) return fallback;
+    const QStringList parts = text.split(QLatin1Char('-'));
+    bool ok = false;
+    const qulonglong n = parts.at(0).toULongLong(&ok, 10);
+    if (!ok) return fallback;
+    if (parts.size() == 1) return {uint32_t(n), uint32_t(n)};
+    const qulonglong m = parts.at(1).toULongLong(&ok, 10);
+    if (!ok || m < n) return fallback;
+    return {uint32_t(n), uint32_t(m)};
+}
+
+bool AwgBackend::buildEngineConfig(const OrvoProto::InterfaceConfig& p, OrvoWg::EngineConfig* c,
+                                   QString* error)
+{
+    *c = OrvoWg::EngineConfig{};
+    if (!decodeKey(p.privateKey, &c->privateKey)) {
+        *error = QStringLiteral("bad privateKey encoding");
+        return false;
+    }
+    if (!decodeKey(p.serverPublicKey, &c->peerPublicKey)) {
+        *error = QStringLiteral("bad serverPublicKey encoding");
+        return false;
+    }
+    // A preshared key that does not decode must not quietly turn into none.
+    if (!p.serverPskKey.isEmpty() && !decodeKey(p.serverPskKey, &c->presharedKey)) {
+        *error = QStringLiteral("bad serverPskKey encoding");
+        return false;
+    }
+    c->persistentKeepalive = p.persistentKeepalive.isEmpty() ? 0 : p.persistentKeepalive.toUInt();
+    OrvoWg::ObfParams& o = c->obf;
+    o.H1 = parseRange(p.H1, 1);
+    o.H2 = parseRange(p.H2, 2);
+    o.H3 = parseRange(p.H3, 3);
+    o.H4 = parseRange(p.H4, 4);
+    o.Jc = p.Jc;
+    o.Jmin = p.Jmin;
+    o.Jmax = p.Jmax;
+    o.S1 = p.S1;
+    o.S2 = p.S2;
+    o.S3 = p.S3;
+    o.S4 = p.S4;
+    o.I1 = p.I1.toStdString();
+    o.I2 = p.I2.toStdString();
+    o.I3 = p.I3.toStdString();
+    o.I4 = p.I4.toStdString();
+    o.I5 = p.I5.toStdString();
+    if (!decodeHeaderKey(p.header_protection_key, &o.headerProtectionKey)) {
+        *error = QStringLiteral("header_protection_key must be 64 hex chars");
+        return false;
+    }
+    o.randomTrailers = p.random_trailers;
+    o.contentPadding = p.content_padding_addition.isEmpty() ? OrvoWg::Range{0, 0}
+                                                            : parseRange(p.content_padding_addition, 0);
+    return true;
+}
+
+void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
+{
+    if (active.load()) {
+        appendLog(QStringLiteral("activate ignored: already active"));
+        emit backendFailure(OrvoError::AlreadyActive);
+        return;
+    }
+    ++generation;
+    OrvoWg::EngineConfig engineConfig;
+    QString error;
+    if (!buildEngineConfig(config, &engineConfig, &error) || !openTransport(config, &error)) {
+        appendLog(QStringLiteral("activate failed: %1").arg(error));
+        emit backendFailure(OrvoError::TunnelFailed);
+        return;
+    }
+    const bool adapterUp = adapter.open(&error) &&
+                           adapter.configureIpv4(withoutPrefix(config.deviceIpv4Address),
+                                                 config.serverIpv4Gateway, config.deviceMTU, &error) &&
+                           (config.deviceIpv6Address.isEmpty() ||
+                            adapter.configureIpv6(config.deviceIpv6Address, config.deviceMTU, &error)) &&
+                           adapter.startSession(&error);
+    if (!adapterUp) {
+        appendLog(QStringLiteral("activate failed: %1").arg(error));
+        closeSocket();
+        emit backendFailure(OrvoError::AdapterSetupFailed);
+        return;
+    }
+    profile = config;
+    sessionUp = false;
+    hadSession = false;
+    firstDatagramLogged = false;
+    configureRejected = false;
+    configuring = true;
+    engine.configure(engineConfig);
+    configuring = false;
+    if (configureRejected) {
+        // Undo at once instead of holding traffic until the leash runs out.
+        failActivation();
+        return;
+    }
+    resetForActivation();
+    if (pumpThread.joinable()) pumpThread.join();
+    pumpThread = std::thread([this] { pumpLoop(); });
+
+    QList<SitePrefix> prefixes;
+    QStringList v4;
+    bool geoApplied = false;
+    applySites(&prefixes, &v4, &geoApplied);
+    if (!engageNetwork(v4, geoApplied, &error)) {
+        appendLog(QStringLiteral("activate failed: %1").arg(error));
+        failActivation();
+        return;
+    }
+    applyOptionalNetwork(prefixes, geoApplied);
+    appendLog(QStringLiteral("awg tunnel starting: %1:%2 — adapter %3")
+                  .arg(profile.serverIpv4AddrIn)
+                  .arg(profile.serverPort)
+                  .arg(withoutPrefix(profile.deviceIpv4Address)));
+}
+
+void AwgBackend::resetForActivation()
+{
+    stopEvent->reset();
+    planeDeadEvent->reset();
+    watchdogArmed = false;
+    probeId = 0;
+    probeGateway = 0;
+    probeResolver = 0;
+    controlHandshakeRequest = false;
+    active = true;
+    leashStart = lastPass = awgNowMs();
+    netDownSince = 0;
+    handshakeHold = false;
+    flowRebinds = 0;
+    flowRebindsReported = -1;
+}
+
+void AwgBackend::applySites(QList<SitePrefix>* prefixes, QStringList* v4, bool* geoApplied)
+{
+    const int mode = profile.splitTunnelSitesMode;
+    if (mode != 0) {
+        parseSiteList(profile.splitTunnelSites, *prefixes, v4);
+        appendLog(QStringLiteral("site split mode %1: %2 prefixes, %3 v4 ips")
+                      .arg(mode)
+                      .arg(prefixes->size())
+                      .arg(v4->size()));
+    }
+    QString geoError;
+    *geoApplied = geoRoutingPrefixes(profile.geoDirectCategories, mode, *prefixes, *v4, &geoError);
+    if (*geoApplied) {
+        appendLog(QStringLiteral("geo-routing active (%1): plane %2 prefixes, %3 covers")
+                      .arg(profile.geoDirectCategories.join(QLatin1Char(',')))
+                      .arg(prefixes->size())
+                      .arg(v4->size()));
+    } else if (!profile.geoDirectCategories.isEmpty() && mode != 2 && !geoError.isEmpty()) {
+        appendLog(QStringLiteral("warning: geo-routing not applied — %1").arg(geoError));
+    }
+}
+
+bool AwgBackend::killSwitchSkipped() const
+{
+    static const bool skipped = qEnvironmentVariableIsSet("ORVO_DEBUG_NO_KILLSWITCH");
+    return skipped;
+}
+
+bool AwgBackend::engageNetwork(const QStringList& v4, bool geoApplied, QString* error)
+{
+    const int mode = profile.splitTunnelSitesMode;
+    if (killSwitchSkipped()) {
+        appendLog(QStringLiteral("kill-switch skipped (ORVO_DEBUG_NO_KILLSWITCH)"));
+    } else if (profile.killSwitchEnabled) {
+        const QStringList exceptions = (mode == 1 || geoApplied) ? v4 : QStringList();
+        if (!killSwitch.engage(adapter.luid(), endpointAddress(serverEndpoint),
+                               qFromBigEndian(serverEndpoint.port), profile.killSwitchDnsExceptions, error,
+                               exceptions, mode == 2, false))
+            return false;
+        killSwitchEngaged = true;
+    } else {
+        appendLog(QStringLiteral("kill-switch disabled by settings"));
+    }
+    if (!routes.addServerHostRoute(serverEndpoint, error)) return false;
+    if (mode != 2) {
+        if (!routes.addCatchAllRoutes(adapter.luid(), error)) return false;
+        if (!profile.deviceIpv6Address.isEmpty() && !routes.addCatchAllRoutesV6(adapter.luid(), error))
+            return false;
+    }
+    return true;
+}
+
+void AwgBackend::applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool geoApplied)
+{
+    const int mode = profile.splitTunnelSitesMode;
+    QString error;
+    if (!profile.primaryDnsServer.isEmpty() &&
+        !routes.setAdapterDns(adapter.luid(), profile.primaryDnsServer, profile.secondaryDnsServer, &error))
+        appendLog(QStringLiteral("warning: DNS not applied — %1").arg(error));
+    RouteManager::DnsPolicyInput dns;
+    dns.tunnelDns = profile.primaryDnsServer;
+    dns.secondaryDns = profile.secondaryDnsServer;
+    dns.sitesMode = mode;
+    dns.sites = profile.splitTunnelSites;
+    dns.killSwitch = !killSwitchSkipped() && profile.killSwitchEnabled;
+    routes.applyDnsPolicy(dns);
+    if (profile.splitTunnelMode != 0 &&
+        !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps,
+                                routes.physicalIfIndex.load(), &error))
+        appendLog(QStringLiteral("warning: split tunnel not applied — %1").arg(error));
+    if ((mode != 0 || geoApplied) && !routes.addSiteRoutes(prefixes, mode == 2, adapter.luid(), &error))
+        appendLog(QStringLiteral("warning: site routes not applied — %1").arg(error));
+    if (!routes.startRouteMonitor([this](quint32 index) { onPhysicalRebind(index); }, &error))
+        appendLog(QStringLiteral("warning: route monitor not started — %1").arg(error));
+}
+
+void AwgBackend::failActivation()
+{
+    ++generation;
+    active = false;
+    stopEvent->set();
+    if (pumpThread.joinable()) pumpThread.join();
+    // The failure path may have armed the watchdog through a quick first session.
+    stopHealthWatchdog();
+    closeSocket();
+    routes.removeCatchAllRoutes();
+    routes.removeServerHostRoute();
+    killSwitchEngaged = false;
+    killSwitch.disengage();
+    splitTunnel.clear();
+    adapter.close();
+    sessionUp = false;
+    emit backendFailure(OrvoError::TunnelFailed);
+}
+
+void AwgBackend::deactivate()
+{
+    const bool wasActive = active.exchange(false);
+    ++generation;
+    stopEvent->set();
+    if (pumpThread.joinable()) pumpThread.join();
+    stopHealthWatchdog();
+    routes.stopRouteMonitor();
+    closeSocket();
+    sessionUp = false;
+    routes.removeCatchAllRoutes();
+    routes.removeServerHostRoute();
+    routes.removeSiteRoutes();
+    killSwitchEngaged = false;
+    killSwitch.disengage();
+    splitTunnel.clear();
+    adapter.close();
+    if (!wasActive) appendLog(QStringLiteral("deactivate ignored: not active"));
+    emit disconnected();
+}
+
+QJsonObject AwgBackend::status()
+{
+    const bool up = active.load();
+    const bool connectedNow = up && engine.hasSession();
+    QJsonObject o;
+    o.insert(QStringLiteral("connected"), connectedNow);
+    o.insert(QStringLiteral("state"), connectedNow ? QStringLiteral("connected")
+                                      : up         ? QStringLiteral("handshaking")
+                                                   : QStringLiteral("disconnected"));
+    if (!up) return o;
+    const OrvoWg::EngineStats s = engine.stats();
+    o.insert(QStringLiteral("backend"), QStringLiteral("awg"));
+    o.insert(QStringLiteral("server"),
+             serverEndpoint.isV6() ? profile.serverIpv6AddrIn : profile.serverIpv4AddrIn);
+    o.insert(QStringLiteral("pubkey"), profile.serverPublicKey);
+    o.insert(QStringLiteral("protectedInterface"), routes.physicalDescription());
+    o.insert(QStringLiteral("killSwitch"), killSwitchEngaged.load());
+    o.insert(QStringLiteral("rxPackets"), qint64(s.rxPackets));
+    o.insert(QStringLiteral("txPackets"), qint64(s.txPackets));
+    o.insert(QStringLiteral("rxBytes"), qint64(s.rxBytes));
+    o.insert(QStringLiteral("txBytes"), qint64(s.txBytes));
+    return o;
+}
+
+void AwgBackend::appendLog(const QString& line)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    logRing.append(line);
+    while (logRing.size() > kLogRingLines)
+        logRing.removeFirst();
+    OrvoService::appendDaemonLog(line);
+}
+
+QString AwgBackend::logs()
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    return logRing.join(QLatin1Char('\n'));
+}
+
+void AwgBackend::cleanLogs()
+{
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logRing.clear();
+    }
+    appendLog(QStringLiteral("logs cleaned"));
+}
+
+void AwgBackend::postEvent(std::function<void()> emitter)
+{
+    const quint64 at = generation.load();
+    QMetaObject::invokeMethod(
+        this,
+        [this, at, emitter = std::move(emitter)] {
+            if (generation.load() == at) emitter();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,295 @@
+// AwgBackend's guard against a dead tunnel: the engine's handshake results,
+// the in-tunnel ICMP probes of the health watchdog with a control handshake
+// when the gateway does not answer pings, and the roll-back that the pump
+// runs, so the machine is never left blackholed behind a dead server.
+#include "service/wg/awg-backend.h"
+
+#include "platform/error-codes.h"
+#include "platform/wait-event.h"
+#include "service/wg/icmp-echo.h"
+
+#include <QCoreApplication>
+
+using OrvoPlatform::WaitEvent;
+
+namespace {
+
+// What one probe cycle saw.
+struct CycleResult
+{
+    bool gatewayAnswered = false;
+    bool resolverAnswered = false;
+    bool controlRequested = false;
+    bool controlAnswered = false;
+    qint64 gatewayMs = 0;
+    qint64 resolverMs = 0;
+    qint64 controlMs = 0;
+};
+
+// State kept across cycles.
+struct WatchState
+{
+    quint16 sequence = 0;
+    int failures = 0;
+    bool gatewayKnown = false;
+    bool resolverKnown = false;
+    int gatewayMisses = 0;
+    int resolverMisses = 0;
+    qint64 holdStart = 0;
+    bool firstAnswerLogged = false;
+    bool controlFallbackLogged = false;
+    bool gatewaySilentLogged = false;
+    bool resolverSilentLogged = false;
+};
+
+} // namespace
+
+void AwgBackend::handshakeComplete(bool initiator)
+{
+    sessionUp = true;
+    hadSession = true;
+    appendLog(initiator
+                  ? QStringLiteral("handshake complete (initiator)")
+                  : QStringLiteral("handshake complete — the server initiated (simultaneous handshake)"));
+    const qint32 rebinds = flowRebinds.load();
+    if (rebinds > 0 && rebinds != flowRebindsReported.load()) {
+        flowRebindsReported = rebinds;
+        appendLog(QStringLiteral("handshake complete after %1 flow rebind(s)").arg(rebinds));
+    }
+    const QString key = profile.serverPublicKey;
+    postEvent([this, key] { emit connected(key); });
+}
+
+void AwgBackend::handshakeFailed(const char* reason)
+{
+    const bool netDown = hadSession.load() && !hasLocalNetwork(int(routes.physicalFamily));
+    appendLog(QStringLiteral("handshake failed: %1%2")
+                  .arg(QString::fromLatin1(reason),
+                       netDown ? QStringLiteral(
+                                     " — the local network is down; the handshake restarts when it returns")
+                               : QString()));
+    sessionUp = false;
+    if (configuring) {
+        configureRejected = true; // activate reports it and undoes everything
+        return;
+    }
+    if (netDown) {
+        handshakeHold = true;
+        return;
+    }
+    postEvent([this] { emit backendFailure(OrvoError::TunnelFailed); });
+}
+
+void AwgBackend::startHealthWatchdog()
+{
+    if (watchdogStopEvent.load()) return;
+    quint32 own = 0, gateway = 0, resolver = 0;
+    if (!parseIpv4HostOrder(profile.deviceIpv4Address.section(QLatin1Char('/'), 0, 0), &own) ||
+        !parseIpv4HostOrder(profile.serverIpv4Gateway, &gateway) || gateway == 0) {
+        appendLog(QStringLiteral("health watchdog: no v4 tunnel address — passive"));
+        return;
+    }
+    QString resolverText;
+    if (parseIpv4HostOrder(profile.primaryDnsServer, &resolver) && resolver != gateway)
+        resolverText = profile.primaryDnsServer.trimmed();
+    else
+        resolver = 0;
+    const quintptr self = reinterpret_cast<quintptr>(this);
+    quint16 id =
+        quint16((quint64(QCoreApplication::applicationPid()) << 9) ^ (self >> 3) ^ quint64(awgNowMs()));
+    if (id == 0) id = 0x4F52;
+    auto stop = WaitEvent::create(WaitEvent::Reset::Manual);
+    if (!stop) {
+        appendLog(QStringLiteral("health watchdog: no stop event — passive"));
+        return;
+    }
+    probeGateway = gateway;
+    probeResolver = resolver;
+    gatewayEchoSeq = 0;
+    resolverEchoSeq = 0;
+    probeId = id;
+    appendLog(QStringLiteral("health watchdog armed: gateway %1%2")
+                  .arg(profile.serverIpv4Gateway.trimmed(),
+                       resolver ? QStringLiteral(", resolver %1").arg(resolverText) : QString()));
+    if (watchdogThread.joinable()) watchdogThread.join();
+    WaitEvent* event = stop.release();
+    watchdogStopEvent = event;
+    watchdogThread = std::thread([this, event, own, gateway, resolver, id, resolverText] {
+        healthWatchdogLoop(event, own, gateway, resolver, id, resolverText);
+    });
+}
+
+void AwgBackend::stopHealthWatchdog()
+{
+    probeId = 0;
+    WaitEvent* event = watchdogStopEvent.exchange(nullptr);
+    if (!event) return;
+    event->set();
+    if (watchdogThread.joinable()) watchdogThread.join();
+    delete event;
+}
+
+namespace {
+
+// Sleeps up to `ms` on the stop event; false when the watchdog must end.
+bool pause(WaitEvent* stop, const std::atomic<bool>& active, int ms)
+{
+    if (WaitEvent::waitAny({stop}, ms) == 0) return false;
+    return active.load();
+}
+
+} // namespace
+
+void AwgBackend::healthWatchdogLoop(WaitEvent* stop, quint32 own, quint32 gateway, quint32 resolver,
+                                    quint16 identifier, QString resolverText)
+{
+    WatchState w;
+    bool first = true;
+    bool lastFailed = false;
+    for (;;) {
+        const int wait = first                  ? 0
+                         : lastFailed           ? timings.watchdogAfterFailureMs
+                         : w.gatewayMisses >= 3 ? timings.watchdogSilentGatewayMs
+                                                : timings.watchdogNormalMs;
+        first = false;
+        if (!pause(stop, active, wait)) return;
+        if (!engine.hasSession()) continue;
+
+        w.sequence = quint16(w.sequence + 1);
+        if (w.sequence == 0) w.sequence = 1;
+        const quint64 droppedBefore = sendDropped.load();
+        const auto toGateway = buildIcmpEchoProbe(own, gateway, identifier, w.sequence);
+        engine.sendPacket(toGateway.data(), toGateway.size());
+        if (resolver) {
+            const auto toResolver = buildIcmpEchoProbe(own, resolver, identifier, w.sequence);
+            engine.sendPacket(toResolver.data(), toResolver.size());
+        }
+        const bool skipEvaluation = sendDropped.load() != droppedBefore;
+
+        CycleResult r;
+        const qint64 start = awgNowMs();
+        quint64 handshakesBefore = 0;
+        for (;;) {
+            const qint64 elapsed = awgNowMs() - start;
+            if (!r.gatewayAnswered && gatewayEchoSeq.load() == w.sequence) {
+                r.gatewayAnswered = true;
+                r.gatewayMs = elapsed;
+            }
+            if (resolver && !r.resolverAnswered && resolverEchoSeq.load() == w.sequence) {
+                r.resolverAnswered = true;
+                r.resolverMs = elapsed;
+            }
+            if (r.gatewayAnswered && (r.resolverAnswered || !resolver)) break;
+            if (!w.gatewayKnown && !r.gatewayAnswered && !r.controlRequested &&
+                elapsed >= timings.controlHandshakeAfterMs) {
+                handshakesBefore = engine.stats().handshakes;
+                r.controlRequested = true;
+                r.controlMs = elapsed;
+                controlHandshakeRequest = true;
+            }
+            if (r.controlRequested && engine.stats().handshakes > handshakesBefore) {
+                r.controlAnswered = true;
+                r.controlMs = elapsed - r.controlMs;
+                break;
+            }
+            if (elapsed >= timings.probeWindowMs) break;
+            if (!pause(stop, active, timings.probePollMs)) return;
+        }
+        if (skipEvaluation) {
+            lastFailed = false;
+            continue;
+        }
+
+        QString failure;
+        if (!r.gatewayAnswered && w.gatewayKnown) {
+            failure = QStringLiteral("the tunnel gateway is silent (server unreachable or blocked)");
+        } else if (!r.gatewayAnswered && !r.controlAnswered && !r.resolverAnswered) {
+            failure = QStringLiteral("the tunnel gateway is silent and a control handshake gets no answer");
+        } else if (r.gatewayAnswered && resolver && !r.resolverAnswered && w.resolverKnown) {
+            failure = QStringLiteral("the tunnel path is up but nothing behind the server answers");
+        }
+
+        if (failure.isEmpty()) {
+            lastFailed = false;
+            if (!r.gatewayAnswered && r.controlAnswered && !w.controlFallbackLogged) {
+                w.controlFallbackLogged = true;
+                appendLog(QStringLiteral("health watchdog: no echo from the gateway — a control handshake "
+                                         "answered in %1 ms")
+                              .arg(r.controlMs));
+            }
+            w.gatewayKnown = r.gatewayAnswered;
+            if (r.resolverAnswered) w.resolverKnown = true;
+            w.gatewayMisses = r.gatewayAnswered ? 0 : w.gatewayMisses + 1;
+            if (w.gatewayMisses >= 3 && !w.gatewaySilentLogged) {
+                w.gatewaySilentLogged = true;
+                appendLog(QStringLiteral("health watchdog: the gateway never answers in-tunnel probes — the "
+                                         "path is verified by a control handshake every %1 s")
+                              .arg(timings.watchdogSilentGatewayMs / 1000));
+            }
+            w.resolverMisses = (r.resolverAnswered || !resolver) ? 0 : w.resolverMisses + 1;
+            if (w.resolverMisses >= 3 && !w.resolverKnown && !w.resolverSilentLogged) {
+                w.resolverSilentLogged = true;
+                appendLog(
+                    QStringLiteral("health watchdog: %1 does not answer in-tunnel probes — watching the "
+                                   "path only")
+                        .arg(resolverText));
+            }
+            w.failures = 0;
+            if (w.holdStart != 0) {
+                w.holdStart = 0;
+                appendLog(QStringLiteral("local network back — the watchdog resumes"));
+            }
+            if (r.gatewayAnswered && !w.firstAnswerLogged) {
+                w.firstAnswerLogged = true;
+                appendLog(QStringLiteral("health watchdog: first probe answered — gateway %1 ms%2")
+                              .arg(r.gatewayMs)
+                              .arg(r.resolverAnswered ? QStringLiteral(", resolver %1 ms").arg(r.resolverMs)
+                                                      : QString()));
+            }
+            continue;
+        }
+
+        lastFailed = true;
+        ++w.failures;
+        if (w.failures <= 3)
+            appendLog(QStringLiteral("health probe failed (%1/3): %2").arg(w.failures).arg(failure));
+        if (w.failures < 3) continue;
+        if (!hasLocalNetwork(int(routes.physicalFamily))) {
+            const qint64 now = awgNowMs();
+            if (w.holdStart == 0) {
+                w.holdStart = now;
+                appendLog(
+                    QStringLiteral("local network down — the watchdog holds the tunnel until it returns"));
+                continue;
+            }
+            if (now - w.holdStart <= timings.noNetworkLimitMs) continue;
+            appendLog(QStringLiteral("no local network for %1 minutes — releasing the tunnel")
+                          .arg(timings.noNetworkLimitMs / 60000));
+        }
+        w.holdStart = 0;
+        if (active.exchange(false)) {
+            sessionUp = false;
+            appendLog(QStringLiteral("tunnel plane dead (3 unanswered probes) — rollback handed to the pump "
+                                     "(anti-blackhole)"));
+            planeDeadEvent->set();
+            return;
+        }
+    }
+}
+
+void AwgBackend::teardown()
+{
+    active = false;
+    stopHealthWatchdog();
+    routes.stopRouteMonitor();
+    closeSocket();
+    sessionUp = false;
+    routes.removeCatchAllRoutes();
+    routes.removeServerHostRoute();
+    routes.removeSiteRoutes();
+    killSwitchEngaged = false;
+    killSwitch.disengage();
+    splitTunnel.clear();
+    adapter.close();
+    postEvent([this] { emit disconnected(); });
+}

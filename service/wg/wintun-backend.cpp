@@ -1,0 +1,136 @@
+#include "service/wg/wintun-backend.h"
+
+#include "platform/error-codes.h"
+#include "platform/wait-event.h"
+#include "service/wg/icmp-echo.h"
+
+#include <cstring>
+
+using OrvoPlatform::WaitEvent;
+
+namespace {
+
+constexpr int kLogRingLines = 512;
+
+} // namespace
+
+WintunBackend::WintunBackend(QObject* parent) : VpnBackend(parent)
+{
+    stopEvent = WaitEvent::create(WaitEvent::Reset::Manual);
+    appendLog(QStringLiteral("wintun backend constructed"));
+    adapter.setLogCallback([this](const QString& line) { appendLog(line); });
+}
+
+WintunBackend::~WintunBackend()
+{
+    deactivate();
+}
+
+void WintunBackend::activate(const OrvoProto::InterfaceConfig& config)
+{
+    if (active.load()) {
+        appendLog(QStringLiteral("activate ignored: already active"));
+        emit backendFailure(OrvoError::AlreadyActive);
+        return;
+    }
+    const QString address = stripPrefixLength(config.deviceIpv4Address);
+    QString error;
+    if (!adapter.open(&error) || !adapter.configureIpv4(address, config.serverIpv4Gateway, 0, &error) ||
+        !adapter.startSession(&error)) {
+        appendLog(QStringLiteral("activate failed: %1").arg(error));
+        emit backendFailure(OrvoError::ProfileRejected);
+        return;
+    }
+    profile = config;
+    gatewayText =
+        stripPrefixLength(config.serverIpv4Gateway.isEmpty() ? deriveGateway(config.deviceIpv4Address)
+                                                             : config.serverIpv4Gateway);
+    stopEvent->reset();
+    rxPackets = txPackets = icmpReplies = 0;
+    active = true;
+    pumpThread = std::thread([this] { pumpLoop(); });
+    appendLog(QStringLiteral("tunnel up: %1 via %2 (mtu %3) — ping %4 to test")
+                  .arg(address, gatewayText)
+                  .arg(config.deviceMTU)
+                  .arg(gatewayText));
+    emit connected(profile.serverPublicKey);
+}
+
+void WintunBackend::pumpLoop()
+{
+    for (;;) {
+        WaitEvent* readable = adapter.readWaitEvent();
+        if (!readable || WaitEvent::waitAny({stopEvent.get(), readable}, -1) != 1) return;
+        quint32 len = 0;
+        while (uint8_t* packet = adapter.receivePacket(&len)) {
+            if (isIcmpEchoRequest(packet, len)) answer(packet, len);
+            adapter.releaseReceivePacket(packet);
+            ++rxPackets;
+        }
+    }
+}
+
+void WintunBackend::answer(const uint8_t* packet, quint32 len)
+{
+    uint8_t* reply = adapter.allocateSendPacket(len);
+    if (!reply) return; // ring full: the reply is dropped
+    std::memcpy(reply, packet, len);
+    makeIcmpEchoReply(reply, len);
+    adapter.sendPacket(reply);
+    ++txPackets;
+    if (++icmpReplies == 1) appendLog(QStringLiteral("first ICMP echo reply sent from userspace"));
+}
+
+void WintunBackend::deactivate()
+{
+    if (active.exchange(false)) {
+        stopEvent->set();
+        if (pumpThread.joinable()) pumpThread.join();
+        appendLog(QStringLiteral("pump stopped, rx=%1 tx=%2 icmp-replies=%3")
+                      .arg(rxPackets.load())
+                      .arg(txPackets.load())
+                      .arg(icmpReplies.load()));
+        adapter.close();
+    } else {
+        adapter.close();
+        appendLog(QStringLiteral("deactivate ignored: not active"));
+    }
+    emit disconnected();
+}
+
+QJsonObject WintunBackend::status()
+{
+    const bool up = active.load();
+    QJsonObject o{
+        {QStringLiteral("connected"), up},
+        {QStringLiteral("state"), up ? QStringLiteral("connected") : QStringLiteral("disconnected")}};
+    if (!up) return o;
+    o.insert(QStringLiteral("server"), profile.serverIpv4AddrIn);
+    o.insert(QStringLiteral("pubkey"), profile.serverPublicKey);
+    o.insert(QStringLiteral("rxPackets"), qint64(rxPackets.load()));
+    o.insert(QStringLiteral("txPackets"), qint64(txPackets.load()));
+    return o;
+}
+
+void WintunBackend::appendLog(const QString& line)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    logRing.append(line);
+    while (logRing.size() > kLogRingLines)
+        logRing.removeFirst();
+}
+
+QString WintunBackend::logs()
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    return logRing.join(QLatin1Char('\n'));
+}
+
+void WintunBackend::cleanLogs()
+{
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logRing.clear();
+    }
+    appendLog(QStringLiteral("logs cleaned"));
+}
