@@ -33,6 +33,10 @@ public:
     // another supervisor holds the lock or the socket cannot be made.
     bool start(QString* error);
 
+    // A readable `signalFd` (a signalfd of SIGTERM and SIGINT) shuts down as
+    // shutdownSupervisor() does.
+    void watchTerminationSignals(int signalFd);
+
 signals:
     void finished();
 
@@ -105,6 +109,7 @@ private:
     void scheduleRestart(Service& s);
     void removeIfDeleted(const QString& name);
     void checkSocketStillOurs();
+    void beginShutdown();
     void continueShutdown();
 
     bool save(const Service& s) const;
