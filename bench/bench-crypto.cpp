@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 
 namespace {
 
-double secondsPerCase = 0.3;
+double secondsPerCase = 0.1;
 
 // Nanoseconds per call of `op`, after a warm-up, over about secondsPerCase.
 double measure(const std::function<void()>& op)
@@ -33,6 +34,17 @@ double measure(const std::function<void()>& op)
         now = Clock::now();
     } while (std::chrono::duration<double>(now - start).count() < secondsPerCase);
     return std::chrono::duration<double, std::nano>(now - start).count() / double(iterations);
+}
+
+// The contenders run in turn, five rounds, and each keeps its best round, so
+// that load from elsewhere on the machine hits all of them alike.
+std::vector<double> race(const std::vector<std::function<void()>>& ops)
+{
+    std::vector<double> best(ops.size(), 1e300);
+    for (int round = 0; round < 5; ++round)
+        for (size_t i = 0; i < ops.size(); ++i)
+            best[i] = std::min(best[i], measure(ops[i]));
+    return best;
 }
 
 void row(const std::string& name, size_t bytes, double ours, double sodium, double openssl)
@@ -62,28 +74,30 @@ void aead(size_t len)
         EVP_EncryptFinal_ex(ctx, out.data() + len, &n);
         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, 16, out.data() + len);
     };
-    const double ours = measure(
-        [&] { OrvoCrypto::chacha20Poly1305Seal(out.data(), in.data(), len, nullptr, 0, key, nonce); });
-    const double sodium = measure([&] {
-        crypto_aead_chacha20poly1305_ietf_encrypt(out.data(), nullptr, in.data(), len, nullptr, 0, nullptr,
-                                                  nonce, key);
+    const auto seal = race({
+        [&] { OrvoCrypto::chacha20Poly1305Seal(out.data(), in.data(), len, nullptr, 0, key, nonce); },
+        [&] {
+            crypto_aead_chacha20poly1305_ietf_encrypt(out.data(), nullptr, in.data(), len, nullptr, 0,
+                                                      nullptr, nonce, key);
+        },
+        opensslSeal,
     });
-    const double openssl = measure(opensslSeal);
-    row("chacha20poly1305 seal " + std::to_string(len), len, ours, sodium, openssl);
+    row("chacha20poly1305 seal " + std::to_string(len), len, seal[0], seal[1], seal[2]);
     OrvoCrypto::chacha20Poly1305Seal(out.data(), in.data(), len, nullptr, 0, key, nonce);
-    const double oursOpen = measure(
-        [&] { OrvoCrypto::chacha20Poly1305Open(back.data(), out.data(), len + 16, nullptr, 0, key, nonce); });
-    const double sodiumOpen = measure([&] {
-        (void)!crypto_aead_chacha20poly1305_ietf_decrypt(back.data(), nullptr, nullptr, out.data(), len + 16,
-                                                         nullptr, 0, nonce, key);
+    const auto open = race({
+        [&] { OrvoCrypto::chacha20Poly1305Open(back.data(), out.data(), len + 16, nullptr, 0, key, nonce); },
+        [&] {
+            (void)!crypto_aead_chacha20poly1305_ietf_decrypt(back.data(), nullptr, nullptr, out.data(),
+                                                             len + 16, nullptr, 0, nonce, key);
+        },
+        [&] {
+            EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key, nonce);
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, out.data() + len);
+            EVP_DecryptUpdate(ctx, back.data(), &n, out.data(), int(len));
+            EVP_DecryptFinal_ex(ctx, back.data() + len, &n);
+        },
     });
-    const double opensslOpen = measure([&] {
-        EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key, nonce);
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, out.data() + len);
-        EVP_DecryptUpdate(ctx, back.data(), &n, out.data(), int(len));
-        EVP_DecryptFinal_ex(ctx, back.data() + len, &n);
-    });
-    row("chacha20poly1305 open " + std::to_string(len), len, oursOpen, sodiumOpen, opensslOpen);
+    row("chacha20poly1305 open " + std::to_string(len), len, open[0], open[1], open[2]);
     EVP_CIPHER_CTX_free(ctx);
 }
 
@@ -93,10 +107,11 @@ void blake2s(size_t len)
     uint8_t out[32];
     unsigned outLen = 32;
     randombytes_buf(in.data(), len);
-    const double ours = measure([&] { OrvoCrypto::blake2s(out, 32, in.data(), len); });
-    const double openssl =
-        measure([&] { EVP_Digest(in.data(), len, out, &outLen, EVP_blake2s256(), nullptr); });
-    row("blake2s-256 " + std::to_string(len), len, ours, 0, openssl); // libsodium has BLAKE2b only
+    const auto t = race({
+        [&] { OrvoCrypto::blake2s(out, 32, in.data(), len); },
+        [&] { EVP_Digest(in.data(), len, out, &outLen, EVP_blake2s256(), nullptr); },
+    });
+    row("blake2s-256 " + std::to_string(len), len, t[0], 0, t[1]); // libsodium has BLAKE2b only
 }
 
 void x25519()
@@ -111,13 +126,15 @@ void x25519()
     EVP_PKEY_derive_init(ctx);
     EVP_PKEY_derive_set_peer(ctx, peer);
     size_t len = 32;
-    const double ours = measure([&] { OrvoCrypto::x25519(out, scalar, point); });
-    const double sodium = measure([&] { (void)!crypto_scalarmult(out, scalar, point); });
-    const double openssl = measure([&] {
-        len = 32;
-        EVP_PKEY_derive(ctx, out, &len);
+    const auto t = race({
+        [&] { OrvoCrypto::x25519(out, scalar, point); },
+        [&] { (void)!crypto_scalarmult(out, scalar, point); },
+        [&] {
+            len = 32;
+            EVP_PKEY_derive(ctx, out, &len);
+        },
     });
-    row("x25519", 0, ours, sodium, openssl);
+    row("x25519", 0, t[0], t[1], t[2]);
     EVP_PKEY_CTX_free(ctx);
     EVP_PKEY_free(peer);
     EVP_PKEY_free(priv);

@@ -74,4 +74,12 @@ bool LocalPipe::peerCredentials(qintptr socketDescriptor, uint* uid, qint64* pid
     return true;
 }
 
+bool LocalPipe::isTrustedServer(qintptr socketDescriptor, uint* uid)
+{
+    uint peer = 0;
+    if (!peerCredentials(socketDescriptor, &peer)) return false;
+    if (uid) *uid = peer;
+    return peer == 0 || peer == ::geteuid();
+}
+
 } // namespace OrvoPlatform

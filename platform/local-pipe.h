@@ -32,6 +32,10 @@ public:
     // Credentials of the process at the other end of a connected local socket
     // (SO_PEERCRED). Returns false when the descriptor is not a local socket.
     static bool peerCredentials(qintptr socketDescriptor, uint* uid, qint64* pid = nullptr);
+
+    // True when the server at the other end runs as root or as this process's
+    // own user (a console instance it started). `uid` gets the peer's user when known.
+    static bool isTrustedServer(qintptr socketDescriptor, uint* uid = nullptr);
 };
 
 } // namespace OrvoPlatform

@@ -24,6 +24,7 @@ QMutex tableMutex;
 QMutex faultMutex;
 NrptStore::Faults faults;
 QMap<QString, int> callCounts;
+int stalledCalls = 0;
 
 QJsonArray toJson(const QStringList& list)
 {
@@ -81,6 +82,7 @@ void NrptStore::setFaults(const Faults& f)
     QMutexLocker lock(&faultMutex);
     faults = f;
     callCounts.clear();
+    stalledCalls = 0;
 }
 
 int NrptStore::callCount(const QString& method)
@@ -116,7 +118,10 @@ quint32 NrptStore::enter(const QString& method)
     quint32 rc = 0;
     {
         QMutexLocker lock(&faultMutex);
-        stall = faults.stallMs;
+        if (faults.stallCalls == 0 || stalledCalls < faults.stallCalls) {
+            stall = faults.stallMs;
+            ++stalledCalls;
+        }
         const int n = callCounts[method]++;
         const bool inWindow =
             n >= faults.failAfter && (faults.failTimes <= 0 || n < faults.failAfter + faults.failTimes);

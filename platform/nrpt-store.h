@@ -27,7 +27,8 @@ public:
     // Test hooks: a provider that answers slowly or not at all.
     struct Faults
     {
-        int stallMs = 0;        // every call first waits this long
+        int stallMs = 0;        // a call first waits this long
+        int stallCalls = 0;     // how many calls stall, over all methods; 0: every call
         QString failMethod;     // "connect", "Add", "Get" or "Remove": answers `failCode`
         quint32 failCode = 0;   //
         int failAfter = 0;      // calls of `failMethod` that still succeed first

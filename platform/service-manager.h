@@ -14,6 +14,10 @@
 // shutdownSupervisor() or until its socket file disappears, and on start it
 // starts every service whose start type is Auto (the machine's boot).
 //
+// A ServiceManager is one connection, like an open manager handle: open one
+// for a task and drop it after; a supervisor that went away in between gives
+// 1053 until open() is called again.
+//
 // Every operation blocks until the supervisor answered and returns 0 or a
 // Win32 error code (platform/error-codes.h); the codes callers meet:
 //   5    access denied: not root, or the service's access rule refuses it

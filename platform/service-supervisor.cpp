@@ -7,6 +7,7 @@
 #include "platform/service-launcher.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -289,18 +290,7 @@ int ServiceSupervisor::startService(Service& s)
         s.status = ServiceStatus{ServiceState::Running, AcceptControl::Stop, 0, 0, 0, 0};
         return 0;
     }
-    if (s.pid != 0) { // the previous process reported stopped but has not ended yet
-        s.launchWhenGone = true;
-        s.dispatched = false;
-        const QString name = s.config.name;
-        const qint64 old = s.pid;
-        QTimer::singleShot(kDispatcherTimeoutMs, this, [this, name, old] {
-            const auto it = services.find(name);
-            if (it != services.end() && (*it)->pid == old && (*it)->launchWhenGone)
-                ServiceLauncher::kill(old);
-        });
-        return 0;
-    }
+    if (s.pid != 0) return launchAfterPreviousEnds(s);
     int error = 0;
     int channel = -1;
     const qint64 pid = ServiceLauncher::launch(s.config.commandLine, &channel, &error);
@@ -322,6 +312,21 @@ int ServiceSupervisor::startService(Service& s)
             return;
         finishStart(**it, OrvoError::ServiceRequestTimeout);
         ServiceLauncher::kill((*it)->pid);
+    });
+    return 0;
+}
+
+// The previous process reported stopped but has not ended yet: launch once it
+// has, and end it if it lingers past the dispatcher time-out.
+int ServiceSupervisor::launchAfterPreviousEnds(Service& s)
+{
+    s.launchWhenGone = true;
+    s.dispatched = false;
+    const QString name = s.config.name;
+    const qint64 old = s.pid;
+    QTimer::singleShot(kDispatcherTimeoutMs, this, [this, name, old] {
+        const auto it = services.find(name);
+        if (it != services.end() && (*it)->pid == old && (*it)->launchWhenGone) ServiceLauncher::kill(old);
     });
     return 0;
 }
@@ -514,6 +519,12 @@ void ServiceSupervisor::opShutdown(QLocalSocket* socket, const Client& client)
     if (client.uid != 0 || client.access != ServiceManager::AllAccess)
         return reply(socket, OrvoError::AccessDenied);
     shutdownRequester = socket;
+    beginShutdown();
+}
+
+// Services that accept it hear shutdown; nothing is restarted from here on.
+void ServiceSupervisor::beginShutdown()
+{
     if (shuttingDown) return;
     shuttingDown = true;
     shutdownDeadline = nowMs() + kShutdownWaitMs;
@@ -543,14 +554,16 @@ void ServiceSupervisor::continueShutdown()
 void ServiceSupervisor::checkSocketStillOurs()
 {
     // A removed pipe folder (a test's temporary folder) leaves nobody to talk to.
-    if (!shuttingDown && inodeOf(ServiceManager::socketPath()) != socketInode) {
-        shuttingDown = true;
-        shutdownDeadline = nowMs() + kShutdownWaitMs;
-        for (const auto& s : std::as_const(services)) {
-            if (s->pid && s->channel >= 0) ::send(s->channel, "control 5\n", 10, MSG_NOSIGNAL);
-        }
-        continueShutdown();
-    }
+    if (inodeOf(ServiceManager::socketPath()) != socketInode) beginShutdown();
+}
+
+void ServiceSupervisor::watchTerminationSignals(int signalFd)
+{
+    auto* notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        notifier->setEnabled(false);
+        beginShutdown();
+    });
 }
 
 // --- records ---

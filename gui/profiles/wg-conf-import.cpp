@@ -16,11 +16,15 @@ struct WgValues
 const char* const kOwgKeys[] = {"Jc", "Jmin", "Jmax", "S1", "S2", "S3", "S4", "H1", "H2", "H3", "H4"};
 
 // Header values may be ranges ("N-M"); those stay text, as the service reads them.
+// Single header values span 32 bits, beyond what an int holds.
 QJsonValue owgValue(const QString& key, const QString& value)
 {
     static const QRegularExpression range(QStringLiteral("^\\d+-\\d+$"));
-    if (key.startsWith(QLatin1Char('h')) && range.match(value).hasMatch()) return value;
-    return decimalOrZero(value);
+    if (!key.startsWith(QLatin1Char('h'))) return decimalOrZero(value);
+    if (range.match(value).hasMatch()) return value;
+    bool ok = false;
+    const qint64 header = value.toLongLong(&ok, 10);
+    return ok ? header : 0;
 }
 
 bool readOwgKey(const QString& key, const QString& value, QJsonObject& profile)

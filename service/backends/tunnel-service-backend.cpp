@@ -1,36 +1,372 @@
 #include "service/backends/tunnel-service-backend.h"
 
+#include "common/frame-reader.h"
 #include "platform/error-codes.h"
+#include "platform/local-pipe.h"
+#include "service/backends/crash-guard.h"
+#include "service/backends/net-crash-guard.h"
+#include "service/backends/scm-tunnel-service-control.h"
+#include "service/backends/tunnel-config-file.h"
+#include "service/backends/tunnel-event-server.h"
+#include "service/backends/tunnel-service-control.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocalSocket>
+
+#include <mutex>
+
+// The sweep thread posts its lines through this; the backend clears `owner`
+// under the lock before it dies, so nothing is posted to a dead object.
+struct LogMailbox
+{
+    std::mutex lock;
+    TunnelServiceBackend* owner = nullptr;
+};
 
 namespace {
-constexpr int kRingSize = 512;
+
+// Marks a socket whose server passed the peer check.
+const char kTrusted[] = "orvoTrusted";
+
+QString pipePath()
+{
+    return OrvoPlatform::LocalPipe::socketPath(OrvoService::TunnelEventServer::kPipeName);
 }
 
-TunnelServiceBackend::TunnelServiceBackend(QObject* parent) : VpnBackend(parent) {}
+} // namespace
 
-// The tunnel daemon service cannot be started yet, so every activation fails
-// the way a daemon that did not start does.
+TunnelServiceBackend::TunnelServiceBackend(QObject* parent)
+    : TunnelServiceBackend(std::make_unique<ScmTunnelServiceControl>(), std::make_unique<NetCrashGuard>(),
+                           Timings(), parent)
+{
+}
+
+TunnelServiceBackend::TunnelServiceBackend(std::unique_ptr<TunnelServiceControl> control,
+                                           std::unique_ptr<CrashGuard> guard, Timings timings,
+                                           QObject* parent)
+    : VpnBackend(parent), control(std::move(control)), guard(std::move(guard)), timings(timings),
+      mailbox(std::make_shared<LogMailbox>())
+{
+    mailbox->owner = this;
+    this->control->log = [this](const QString& line) { appendLog(line); };
+    for (QTimer* t : {&readoptTimer, &retryTimer, &giveUpTimer})
+        t->setSingleShot(true);
+    connect(&readoptTimer, &QTimer::timeout, this, &TunnelServiceBackend::onReadopt);
+    connect(&retryTimer, &QTimer::timeout, this, &TunnelServiceBackend::onRetry);
+    connect(&giveUpTimer, &QTimer::timeout, this, &TunnelServiceBackend::onGiveUp);
+    appendLog(QStringLiteral("tunnel service backend initialized"));
+    sweepDnsPolicy(QStringLiteral("service start"), 10, 3000);
+}
+
+TunnelServiceBackend::~TunnelServiceBackend()
+{
+    deactivate();
+    std::lock_guard<std::mutex> hold(mailbox->lock);
+    mailbox->owner = nullptr;
+}
+
 void TunnelServiceBackend::activate(const OrvoProto::InterfaceConfig& config)
 {
-    Q_UNUSED(config);
-    appendLog(QStringLiteral("activate: tunnel daemon service is not available on this build"));
-    qWarning("tunnel service: activate refused: the tunnel daemon service is not available");
-    emit backendFailure(OrvoError::TunnelServiceFailed);
+    if (active) {
+        appendLog(QStringLiteral("activate ignored: already active"));
+        ignoredAttempt = config.attempt;
+        ignoringAttempt = true;
+        emit backendFailure(OrvoError::AlreadyActive);
+        ignoringAttempt = false;
+        return;
+    }
+    // A new tunnel ends a recovery series; its guard stays until "connected".
+    stopRecoveryTimers();
+    reAdopting = false;
+    profile = config;
+    attemptValue = config.attempt;
+    configPath = OrvoService::TunnelConfigFile::path();
+    QString why;
+    if (!OrvoService::TunnelConfigFile::write(configPath, profile, &why)) {
+        appendLog(QStringLiteral("cannot write tunnel config: %1 (%2)").arg(configPath, why));
+        emit backendFailure(OrvoError::TunnelFailed);
+        return;
+    }
+    if (!installAndStartTunnelService(nullptr, false)) {
+        emit backendFailure(OrvoError::TunnelServiceFailed);
+        return;
+    }
+    active = true;
+    tunnelUp = false;
+    connectEventPipe();
+}
+
+bool TunnelServiceBackend::installAndStartTunnelService(QString* error, bool retry)
+{
+    return control->installAndStart(configPath, error, retry);
+}
+
+void TunnelServiceBackend::connectEventPipe()
+{
+    dropEventSocket();
+    auto* socket = new QLocalSocket(this);
+    new OrvoProto::FrameReader(socket);
+    eventSocket = socket;
+    connect(socket, &QLocalSocket::connected, this, [this, socket] { onPipeConnected(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onPipeLost(socket); });
+    auto* timer = new QTimer(socket);
+    timer->setInterval(timings.checkMs);
+    connect(timer, &QTimer::timeout, this, [this, socket, timer] { onCheck(socket, timer); });
+    timer->start();
+    socket->connectToServer(pipePath(), QIODevice::ReadWrite);
+}
+
+void TunnelServiceBackend::dropEventSocket()
+{
+    QLocalSocket* old = std::exchange(eventSocket, nullptr);
+    if (!old) return;
+    old->disconnect(this);
+    old->abort();
+    old->deleteLater();
+}
+
+// Only the daemon, running as root, may speak on this pipe: a local process
+// that got there first must not be able to announce "connected".
+void TunnelServiceBackend::onPipeConnected(QLocalSocket* socket)
+{
+    uint uid = 0;
+    if (!OrvoPlatform::LocalPipe::isTrustedServer(socket->socketDescriptor(), &uid)) {
+        appendLog(QStringLiteral("tunnel event pipe: server not trusted (uid %1) — dropped").arg(uid));
+        socket->abort();
+        return;
+    }
+    socket->setProperty(kTrusted, true);
+    appendLog(QStringLiteral("tunnel event pipe connected"));
+}
+
+void TunnelServiceBackend::onCheck(QLocalSocket* socket, QTimer* timer)
+{
+    if (!active || socket->property(kTrusted).toBool()) {
+        timer->stop();
+        return;
+    }
+    if (!reAdopting) {
+        const TunnelServiceControl::State state = control->queryState();
+        if (state != TunnelServiceControl::State::Other) {
+            timer->stop();
+            appendLog(QStringLiteral("tunnel service stopped before it connected — backend failure 701"));
+            tunnelUp = false;
+            emit backendFailure(OrvoError::TunnelFailed);
+            if (active && !deactivating) deactivate();
+            return;
+        }
+    }
+    socket->abort();
+    socket->connectToServer(pipePath(), QIODevice::ReadWrite);
+}
+
+void TunnelServiceBackend::onReadyRead(QLocalSocket* socket)
+{
+    if (socket != eventSocket || !socket->property(kTrusted).toBool()) return;
+    auto* reader = socket->findChild<OrvoProto::FrameReader*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QByteArray> frames = reader->feed(socket->readAll());
+    for (const QByteArray& frame : frames) {
+        if (socket != eventSocket) return;
+        handleFrame(frame);
+    }
+    if (socket == eventSocket && reader->overLimit()) {
+        appendLog(QStringLiteral("tunnel event pipe: frame too long — reconnecting"));
+        socket->abort();
+    }
+}
+
+void TunnelServiceBackend::handleFrame(const QByteArray& frame)
+{
+    const QJsonObject o = QJsonDocument::fromJson(frame).object();
+    const QString type = o.value(QLatin1String("type")).toString();
+    if (type == QLatin1String("stats")) {
+        receivedBytes = o.value(QLatin1String("rxBytes")).toDouble();
+        sentBytes = o.value(QLatin1String("txBytes")).toDouble();
+        return;
+    }
+    appendLog(QStringLiteral("tunnel event: %1").arg(type));
+    if (type == QLatin1String("connected")) onTunnelConnected(o.value(QLatin1String("pubkey")).toString());
+    if (type == QLatin1String("disconnected")) onTunnelDisconnected();
+    if (type == QLatin1String("backendFailure"))
+        onTunnelFailure(OrvoProto::jsonInt(o, QStringLiteral("errorCode")));
+}
+
+void TunnelServiceBackend::onTunnelConnected(const QString& pubkey)
+{
+    if (!tunnelUp) receivedBytes = sentBytes = 0;
+    tunnelUp = true;
+    reAdopting = false;
+    stopRecoveryTimers();
+    releaseCrashGuard();
+    emit connected(pubkey);
+}
+
+void TunnelServiceBackend::onTunnelDisconnected()
+{
+    if (active && !deactivating) active = false;
+    tunnelUp = false;
+    emit disconnected();
+}
+
+void TunnelServiceBackend::onTunnelFailure(int code)
+{
+    tunnelUp = false;
+    emit backendFailure(code);
+    if (!active || deactivating) return;
+    if (reAdopting) {
+        appendLog(QStringLiteral("backend failure %1 during re-adopt — retry").arg(code));
+        active = false;
+        retryTimer.start(timings.retryMs);
+        return;
+    }
+    appendLog(QStringLiteral("backend failure %1 — rolling tunnel service back").arg(code));
+    deactivate();
+}
+
+void TunnelServiceBackend::onPipeLost(QLocalSocket* socket)
+{
+    if (socket != eventSocket) {
+        socket->deleteLater();
+        return;
+    }
+    // A server dropped by the peer check was never the daemon: keep trying.
+    if (!socket->property(kTrusted).toBool()) return;
+    appendLog(QStringLiteral("tunnel event pipe closed"));
+    eventSocket = nullptr;
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (!active || deactivating) return;
+    active = false;
+    tunnelUp = false;
+    emit disconnected();
+    sweepDnsPolicy(QStringLiteral("tunnel service gone"), 3, 1000);
+    engageCrashKillSwitch();
+    engageCrashBlackhole();
+    readoptTimer.start(timings.readoptMs);
+}
+
+void TunnelServiceBackend::engageCrashKillSwitch()
+{
+    if (!profile.killSwitchEnabled || profile.serverIpv4AddrIn.isEmpty()) return;
+    QHostAddress server(profile.serverIpv4AddrIn);
+    if (server.protocol() != QAbstractSocket::IPv4Protocol) server = QHostAddress(QHostAddress::AnyIPv4);
+    QString error;
+    guard->engageKillSwitch(server, quint16(profile.serverPort), profile.killSwitchDnsExceptions, &error);
+    appendLog(
+        QStringLiteral("crash kill-switch: %1").arg(error.isEmpty() ? QStringLiteral("engaged") : error));
+}
+
+void TunnelServiceBackend::engageCrashBlackhole()
+{
+    quint64 luid = 0;
+    if (!guard->defaultRouteInterface(&luid) || profile.serverIpv4Gateway.isEmpty()) return;
+    QString error;
+    guard->addBlackholeRoutes(luid, profile.serverIpv4Gateway, &error);
+    appendLog(QStringLiteral("crash blackhole: %1")
+                  .arg(error.isEmpty() ? QStringLiteral("routes installed") : error));
+}
+
+void TunnelServiceBackend::releaseCrashGuard()
+{
+    guard->disengageKillSwitch();
+    guard->removeBlackholeRoutes();
+}
+
+void TunnelServiceBackend::onReadopt()
+{
+    if (deactivating || active) return;
+    if (profile.serverIpv4AddrIn.isEmpty()) {
+        appendLog(QStringLiteral("nothing to re-adopt — removing tunnel service"));
+        endRecovery();
+        return;
+    }
+    appendLog(QStringLiteral("re-adopting restarted tunnel service"));
+    active = true;
+    tunnelUp = false;
+    reAdopting = true;
+    connectEventPipe();
+    if (!giveUpTimer.isActive()) giveUpTimer.start(timings.giveUpMs);
+}
+
+void TunnelServiceBackend::onRetry()
+{
+    if (deactivating || active || !reAdopting) return;
+    active = true;
+    connectEventPipe();
+}
+
+void TunnelServiceBackend::onGiveUp()
+{
+    if (deactivating || tunnelUp) return;
+    appendLog(QStringLiteral("re-adopt gave up — removing tunnel service"));
+    active = false;
+    reAdopting = false;
+    stopRecoveryTimers();
+    guard->disengageKillSwitch();
+    dropEventSocket();
+    endRecovery();
+    emit disconnected();
+}
+
+// Nobody will adopt the daemon any more: take it and its configuration away
+// so no tunnel runs unknown to everyone. Blackhole routes stay until the next
+// connection or deactivation.
+void TunnelServiceBackend::endRecovery()
+{
+    control->stopAndDelete();
+    if (!configPath.isEmpty()) QFile::remove(configPath);
+}
+
+void TunnelServiceBackend::stopRecoveryTimers()
+{
+    readoptTimer.stop();
+    retryTimer.stop();
+    giveUpTimer.stop();
 }
 
 void TunnelServiceBackend::deactivate()
 {
+    appendLog(QStringLiteral("deactivate requested (active=%1)").arg(active ? 1 : 0));
+    const bool recovering = reAdopting || readoptTimer.isActive() || retryTimer.isActive();
+    if (!active && !eventSocket && !recovering) {
+        appendLog(QStringLiteral("deactivate ignored: not active"));
+        guard->removeBlackholeRoutes(); // left by a recovery that gave up
+        emit disconnected();
+        return;
+    }
+    deactivating = true;
+    reAdopting = false;
+    stopRecoveryTimers();
+    releaseCrashGuard();
+    control->stopAndDelete();
+    if (!configPath.isEmpty()) QFile::remove(configPath);
+    dropEventSocket();
+    sweepDnsPolicy(QStringLiteral("tunnel stopped"), 3, 1000);
+    active = tunnelUp = deactivating = false;
+    releaseCrashGuard();
+    receivedBytes = sentBytes = 0;
     emit disconnected();
 }
 
 QJsonObject TunnelServiceBackend::status()
 {
-    return {{"connected", false},
-            {"state", "disconnected"},
-            {"backend", "tunnel-service"},
-            {"tunnelService", "unavailable"}};
+    const bool up = active && tunnelUp;
+    QJsonObject s{{"connected", up},
+                  {"state", up       ? "connected"
+                            : active ? "handshaking"
+                                     : "disconnected"},
+                  {"tunnelService", TunnelServiceControl::kServiceName}};
+    if (active) {
+        s.insert("pubkey", profile.serverPublicKey);
+        s.insert("backend", profile.protocol.isEmpty() ? QStringLiteral("awg") : profile.protocol);
+        s.insert("server", profile.serverIpv4AddrIn);
+        s.insert("rxBytes", receivedBytes);
+        s.insert("txBytes", sentBytes);
+    }
+    return s;
 }
 
 QString TunnelServiceBackend::logs()
@@ -41,6 +377,12 @@ QString TunnelServiceBackend::logs()
 void TunnelServiceBackend::cleanLogs()
 {
     logRing.clear();
+    appendLog(QStringLiteral("logs cleaned"));
+}
+
+int TunnelServiceBackend::attempt()
+{
+    return ignoringAttempt ? ignoredAttempt : attemptValue;
 }
 
 void TunnelServiceBackend::appendLog(const QString& text)
@@ -48,4 +390,17 @@ void TunnelServiceBackend::appendLog(const QString& text)
     logRing.append(QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text);
     while (logRing.size() > kRingSize)
         logRing.removeFirst();
+}
+
+void TunnelServiceBackend::sweepDnsPolicy(const QString& reason, int attempts, int delayMs)
+{
+    appendLog(QStringLiteral("DNS policy sweep (%1)").arg(reason));
+    std::shared_ptr<LogMailbox> box = mailbox;
+    guard->sweepDnsPolicy(attempts, delayMs, [box](const QString& line) {
+        std::lock_guard<std::mutex> hold(box->lock);
+        if (!box->owner) return;
+        TunnelServiceBackend* owner = box->owner;
+        QMetaObject::invokeMethod(
+            owner, [owner, line] { owner->appendLog(line); }, Qt::QueuedConnection);
+    });
 }

@@ -77,12 +77,12 @@ template <typename Vec> struct Lanes
 
     static inline void run(uint8_t* out, const uint8_t* in, const uint32_t* s)
     {
-        Vec x[16], o[16];
-        for (int i = 0; i < 16; ++i)
-            for (int j = 0; j < N; ++j)
-                o[i][j] = s[i];
+        Vec x[16], o[16], lane = {};
         for (int j = 0; j < N; ++j)
-            o[12][j] = s[12] + static_cast<uint32_t>(j);
+            lane[j] = static_cast<uint32_t>(j);
+        for (int i = 0; i < 16; ++i)
+            o[i] = Vec{} + s[i];
+        o[12] += lane;
         for (int i = 0; i < 16; ++i)
             x[i] = o[i];
         rounds(x);

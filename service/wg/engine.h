@@ -95,6 +95,8 @@ public:
     std::function<uint64_t()> clock;
 
 private:
+    // Everything below runs with `mutex` held: the public calls take it once
+    // and the protocol pieces never take it again.
     enum class Kind
     {
         Initiation,

@@ -2,9 +2,13 @@
 #include "common/sealed-blob.h"
 #include "tests/support/test-environment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +42,8 @@ private slots:
     void damagedOpensToNothing();
     void otherAccountOpensToNothing();
     void sealFailureReachesCaller();
+    void realAccountsDoNotShare();
+    void firstUseRaceSharesOneKey();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -142,6 +148,75 @@ void TestSealedBlob::sealFailureReachesCaller()
     QVERIFY(!OrvoProto::sealConfig("{\"password\":\"secret\"}", &sealed, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(sealed, QByteArray("untouched"));
+}
+
+// Root (the service's account) and nobody (a user's) each with their real key.
+void TestSealedBlob::realAccountsDoNotShare()
+{
+    if (::geteuid() != 0) QSKIP("needs root to run the tool as a second account");
+    QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7777));
+    const QString config = dir->filePath("nobody-config"), shared = dir->filePath("shared");
+    QVERIFY(QDir().mkpath(config) && QDir().mkpath(shared));
+    QCOMPARE(::chown(QFile::encodeName(config).constData(), 65534, 65534), 0);
+    QFile::setPermissions(shared, QFileDevice::Permissions(0x7777));
+    auto tool = [&](bool asNobody, const QStringList& args, QByteArray* out = nullptr) {
+        QProcess p;
+        QStringList prefix{"--reuid=nobody", "--regid=nogroup", "--clear-groups", ORVO_SEAL_TOOL};
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        p.setProcessEnvironment(env);
+        if (asNobody) {
+            p.start("setpriv", prefix + args);
+        } else {
+            p.start(ORVO_SEAL_TOOL, args);
+        }
+        p.waitForFinished(10000);
+        if (out) *out = p.readAllStandardOutput();
+        return p.exitCode();
+    };
+    QFile plain(shared + "/plain");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("{\"password\":\"secret\"}");
+    plain.close();
+    QFile::setPermissions(plain.fileName(), QFileDevice::Permissions(0x6666));
+
+    QByteArray out;
+    QCOMPARE(tool(false, {"seal", shared + "/plain", shared + "/root.blob"}), 0);
+    QCOMPARE(tool(true, {"seal", shared + "/plain", shared + "/user.blob"}), 0);
+    QVERIFY(QFile::exists(config + "/orvo/seal.key"));
+    QCOMPARE(tool(true, {"open", shared + "/root.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(tool(false, {"open", shared + "/user.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(tool(true, {"open", shared + "/user.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray("{\"password\":\"secret\"}"));
+    QCOMPARE(tool(false, {"open", shared + "/root.blob"}, &out), 0);
+    QCOMPARE(out, QByteArray("{\"password\":\"secret\"}"));
+}
+
+// Several processes sealing at once on a machine with no key yet end up with one key.
+void TestSealedBlob::firstUseRaceSharesOneKey()
+{
+    QFile plain(dir->filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("shared");
+    plain.close();
+    QList<QProcess*> tools;
+    for (int i = 0; i < 8; ++i) {
+        tools.append(new QProcess(this));
+        tools.last()->start(ORVO_SEAL_TOOL,
+                            {"seal", plain.fileName(), dir->filePath(QString("blob%1").arg(i))});
+    }
+    for (QProcess* p : tools) {
+        QVERIFY(p->waitForFinished(10000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    qDeleteAll(tools);
+    for (int i = 0; i < 8; ++i) {
+        QFile blob(dir->filePath(QString("blob%1").arg(i)));
+        QVERIFY(blob.open(QIODevice::ReadOnly));
+        QCOMPARE(OrvoProto::unsealConfig(blob.readAll()), QByteArray("shared"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSealedBlob)

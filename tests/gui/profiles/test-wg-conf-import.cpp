@@ -57,6 +57,12 @@ void TestWgConfImport::reads_data()
         << json(R"({"privateKey":"k","serverPublicKey":"p",
         "serverIpv4AddrIn":"2001:db8:","serverPort":1})")
         << QString();
+    QTest::newRow("header values above 2^31")
+        << "[Interface]\nPrivateKey=k\nH1=4294967295\nH2=2147483648\nH3=x\n"
+           "[Peer]\nPublicKey=p\nEndpoint=h:1\n"
+        << json(R"({"privateKey":"k","serverPublicKey":"p","serverIpv4AddrIn":"h","serverPort":1,
+        "H1":4294967295,"H2":2147483648,"H3":0})")
+        << QString();
     QTest::newRow("port text") << "[Interface]\nPrivateKey=k\n[Peer]\nPublicKey=p\nEndpoint=h:x\n"
                                << json(R"({"privateKey":"k","serverPublicKey":"p","serverIpv4AddrIn":"h",
         "serverPort":0})") << QString();

@@ -93,7 +93,9 @@ void TestNrptClient::removeByPrefix()
     QFETCH(QString, error);
     QFETCH(int, connects);
     addComments(comments);
-    if (failRemoveAfter >= 0) NrptStore::setFaults({0, "Remove", 0x80041001u, failRemoveAfter, 1, 0});
+    if (failRemoveAfter >= 0)
+        NrptStore::setFaults(
+            {.failMethod = "Remove", .failCode = 0x80041001u, .failAfter = failRemoveAfter, .failTimes = 1});
     const orvo::nrpt::Sweep sweep = NrptClient().removeRulesWithPrefix("ORVO:");
     QVERIFY(sweep.ok);
     QCOMPARE(sweep.removed, removed);
@@ -114,18 +116,18 @@ void TestNrptClient::failures_data()
     QTest::addColumn<QString>("sweepError");
 
     QTest::newRow("not answering")
-        << NrptStore::Faults{0, "connect", 0x800706BAu, 0, 0, 0}
+        << NrptStore::Faults{.failMethod = "connect", .failCode = 0x800706BAu}
         << "ConnectServer(root\\Microsoft\\Windows\\DNS) failed (0x800706BA: The RPC "
            "server is unavailable.)"
         << false
         << "ConnectServer(root\\Microsoft\\Windows\\DNS) failed (0x800706BA: The RPC "
            "server is unavailable.)";
-    QTest::newRow("add returns -1") << NrptStore::Faults{0, "", 0, 0, 0, -1} << "Add returned -1" << true
+    QTest::newRow("add returns -1") << NrptStore::Faults{.addReturnValue = -1} << "Add returned -1" << true
                                     << "";
-    QTest::newRow("add fails") << NrptStore::Faults{0, "Add", 0x80041003u, 0, 0, 0}
+    QTest::newRow("add fails") << NrptStore::Faults{.failMethod = "Add", .failCode = 0x80041003u}
                                << "Add failed (0x80041003: Access denied)" << true << "";
-    QTest::newRow("get fails") << NrptStore::Faults{0, "Get", 0x80041001u, 0, 0, 0} << "" << false
-                               << "Get failed (0x80041001: Generic failure)";
+    QTest::newRow("get fails") << NrptStore::Faults{.failMethod = "Get", .failCode = 0x80041001u} << ""
+                               << false << "Get failed (0x80041001: Generic failure)";
 }
 
 void TestNrptClient::failures()

@@ -95,7 +95,8 @@ void TestNrptSweep::retriesWhileWmiIsAway()
     QFETCH(QStringList, expected);
     QString error;
     if (leftRules) QVERIFY(NrptClient().addRule({"."}, {"192.0.2.53"}, "ORVO: x", &error));
-    NrptStore::setFaults({0, failing ? "connect" : "", 0x800706BAu, 0, failing, 0});
+    NrptStore::setFaults(
+        {.failMethod = failing ? "connect" : "", .failCode = 0x800706BAu, .failTimes = failing});
     QElapsedTimer clock;
     clock.start();
     startNrptSweep("ORVO:", collector(), 3, 100);

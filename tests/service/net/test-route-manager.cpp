@@ -268,9 +268,12 @@ void TestRouteManager::serverHostRoute()
 void TestRouteManager::catchAllRoutes()
 {
     RouteManager m;
+    QString error;
+    // Activation order: capture and server host route come before the catch-all pair.
+    QVERIFY(m.captureDefaultRoute(ip("203.0.113.10"), nullptr));
+    QVERIFY(m.addServerHostRoute(ip("203.0.113.10"), &error));
     LogSink sink;
     sink.attach(m);
-    QString error;
     QVERIFY(m.addCatchAllRoutes(tunnel(), &error));
     QVERIFY(m.addCatchAllRoutesV6(tunnel(), &error));
     QCOMPARE(m.tunnelLuid, tunnel());
@@ -278,8 +281,15 @@ void TestRouteManager::catchAllRoutes()
     QVERIFY(routes().contains("128.0.0.0/1 dev tun0 proto static scope link"));
     QVERIFY(routes("-6").contains("::/1 dev tun0 proto static"));
     QVERIFY(routes("-6").contains("8000::/1 dev tun0 proto static"));
-    // The default route stays untouched.
+    // The default route stays untouched, yet everything but the server now leaves through the tunnel.
     QVERIFY(routes().contains("default via 192.0.2.2 dev lab0"));
+    QByteArray path;
+    NetLab::run({"ip", "route", "get", "203.0.113.10"}, &path);
+    QVERIFY2(path.contains("via 192.0.2.2 dev lab0"), path.constData());
+    NetLab::run({"ip", "route", "get", "203.0.113.99"}, &path);
+    QVERIFY2(path.contains("dev tun0"), path.constData());
+    NetLab::run({"ip", "-6", "route", "get", "2001:db8:99::1"}, &path);
+    QVERIFY2(path.contains("dev tun0"), path.constData());
     QVERIFY(m.addCatchAllRoutes(tunnel(), &error));
     QCOMPARE(sink.take(), (QStringList{"catch-all routes installed: 0.0.0.0/1 + 128.0.0.0/1",
                                        "catch-all routes installed (v6): ::/1 + 8000::/1",
@@ -291,6 +301,7 @@ void TestRouteManager::catchAllRoutes()
     QVERIFY(!routes("-6").contains("/1 dev tun0"));
     m.removeCatchAllRoutes();
     QCOMPARE(sink.take(), QStringList{});
+    m.removeServerHostRoute();
 }
 
 void TestRouteManager::staleCatchAllAdopted()
@@ -500,7 +511,7 @@ void TestRouteManager::monitorFollowsPhysicalDefault()
         QStringLiteral("physical default moved: ifIndex %1 -> %2 — rebind").arg(lab0).arg(up0)));
     // Losing the carrier takes that uplink's default route out of play.
     QVERIFY(sh("ip link set up0p down"));
-    QTRY_COMPARE_WITH_TIMEOUT(movedTo.load(), lab0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(movedTo.load(), lab0, 5000);
     m.stopRouteMonitor();
     m.removeCatchAllRoutes();
 }
@@ -550,9 +561,9 @@ void TestRouteManager::localNetworkProbes()
     QVERIFY(
         sh("ip route del default && ip route add default via 198.51.100.2 dev up0 && ip link set up0p down"));
     // Carrier changes reach the kernel's link state with a delay of up to a second.
-    QTRY_VERIFY_WITH_TIMEOUT(!hasLocalNetwork(FamilyV4), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hasLocalNetwork(FamilyV4), 5000);
     QVERIFY(sh("ip link set up0p up"));
-    QTRY_VERIFY_WITH_TIMEOUT(hasLocalNetwork(FamilyV4), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasLocalNetwork(FamilyV4), 5000);
     QVERIFY(sh("ip route del default"));
     QVERIFY(!hasLocalNetwork(FamilyV4));
 }

@@ -3,7 +3,11 @@
 #include "service/wg/engine.h"
 #include "tests/service/wg/engine-pair.h"
 
+#include "service/wg/orvo-crypto.h"
+
 #include <QTest>
+
+#include <sodium.h>
 
 using OrvoTest::EnginePair;
 using OrvoWg::ObfParams;
@@ -50,6 +54,7 @@ private slots:
     void junkAndChains_data();
     void junkAndChains();
     void kindsFallThrough();
+    void cookieReplyUnderObfuscation();
 };
 
 void TestObfuscation::plainWireGuardByDefault()
@@ -277,6 +282,50 @@ void TestObfuscation::kindsFallThrough()
         EnginePair::deliver(p.b, d);
     }
     QCOMPARE(p.db.delivered.size(), 40);
+}
+
+// A cookie reply framed as the server would: S3 prefix, a type from H3, the
+// whole message masked. It must arm mac2 of the next initiation.
+void TestObfuscation::cookieReplyUnderObfuscation()
+{
+    QVERIFY(sodium_init() >= 0);
+    ObfParams obf;
+    obf.S1 = obf.S2 = obf.S4 = 12;
+    obf.S3 = 30;
+    obf.H3 = {70000, 80000};
+    obf.headerProtectionKey.fill(0x5e);
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    p.a.startHandshake();
+    QByteArray init = p.da.outbox.takeFirst();
+    auto u8 = [](QByteArray& b) { return reinterpret_cast<uint8_t*>(b.data()); };
+    auto unmask = [&](QByteArray& d, int offset, int len) {
+        OrvoCrypto::chacha20Xor(u8(d) + offset, u8(d) + offset, len, obf.headerProtectionKey.data(), u8(d),
+                                0);
+    };
+    unmask(init, 12, 148);
+    const QByteArray mac1 = init.mid(12 + 116, 16);
+    QByteArray key(32, 0), label = "cookie--" + QByteArray(reinterpret_cast<const char*>(p.pubB.data()), 32);
+    OrvoCrypto::blake2s(u8(key), 32, u8(label), 40);
+    QByteArray d(30 + 64, 0), cookie(16, 'k');
+    OrvoCrypto::randomBytes(u8(d), 30 + 32);
+    d[30] = char(0x71); // 70001 little-endian
+    d[31] = char(0x11);
+    d[32] = char(0x01);
+    d[33] = 0;
+    unsigned long long n = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(u8(d) + 30 + 32, &n, u8(cookie), 16,
+                                               reinterpret_cast<const uint8_t*>(mac1.constData()), 16,
+                                               nullptr, u8(d) + 30 + 8, u8(key));
+    unmask(d, 30, 64);
+    EnginePair::deliver(p.a, d);
+    p.now += 5000;
+    p.a.tick();
+    QByteArray retry = p.da.outbox.takeLast();
+    unmask(retry, 12, 148);
+    QByteArray mac2(16, 0);
+    OrvoCrypto::blake2s(u8(mac2), 16, u8(retry) + 12, 132, u8(cookie), 16);
+    QCOMPARE(retry.mid(12 + 132, 16).toHex(), mac2.toHex());
 }
 
 QTEST_GUILESS_MAIN(TestObfuscation)

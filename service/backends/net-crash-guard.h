@@ -1,0 +1,21 @@
+// The crash guard of this machine: the service's own kill switch (key base
+// 0x50000, beside the daemon backends' base 0), blackhole routes and the NRPT sweep.
+#pragma once
+
+#include "service/backends/crash-guard.h"
+#include "service/net/kill-switch.h"
+
+class NetCrashGuard : public CrashGuard
+{
+public:
+    void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
+    bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+                          QString* error) override;
+    void disengageKillSwitch() override;
+    bool defaultRouteInterface(quint64* luid) override;
+    bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) override;
+    void removeBlackholeRoutes() override;
+
+private:
+    KillSwitch killSwitch;
+};

@@ -1,0 +1,76 @@
+#include "tests/service/backends/fake-tunnel-daemon.h"
+
+#include <QTest>
+
+#include <thread>
+
+bool FakeTunnelService::installAndStart(const QString& configPath, QString* error, bool retry)
+{
+    Q_UNUSED(error);
+    Q_UNUSED(retry);
+    ++starts;
+    lastConfigPath = configPath;
+    if (!startSucceeds) {
+        if (log) log(QStringLiteral("StartService failed (error 1058)"));
+        return false;
+    }
+    state = stateAfterStart;
+    if (launchOnStart) launch();
+    if (log) log(QStringLiteral("tunnel service started"));
+    return true;
+}
+
+void FakeTunnelService::stopAndDelete()
+{
+    ++stopDeletes;
+    server.reset();
+    tunnel.reset();
+    state = State::Missing;
+}
+
+void FakeTunnelService::launch()
+{
+    server.reset();
+    tunnel = std::make_unique<ScriptedTunnel>();
+    server = std::make_unique<OrvoService::TunnelEventServer>(tunnel.get());
+    QString error;
+    QVERIFY2(server->listen(&error), qPrintable(error));
+    if (connectOnLaunch) emit tunnel->connected(QStringLiteral("server-key"));
+}
+
+void FakeTunnelService::crash()
+{
+    server.reset();
+    tunnel.reset();
+}
+
+void RecordingCrashGuard::sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log)
+{
+    calls << QStringLiteral("sweep %1x%2").arg(attempts).arg(delayMs);
+    // Like the real sweep: its report comes from a thread of its own, later.
+    std::thread([log] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log(QStringLiteral("NRPT sweep: 0 rules left"));
+    }).detach();
+}
+
+bool RecordingCrashGuard::engageKillSwitch(const QHostAddress& server, quint16 port,
+                                           const QStringList& dnsExceptions, QString* error)
+{
+    calls << QStringLiteral("engage %1:%2 %3").arg(server.toString()).arg(port).arg(dnsExceptions.join(','));
+    if (error) *error = killSwitchError;
+    return killSwitchError.isEmpty();
+}
+
+bool RecordingCrashGuard::defaultRouteInterface(quint64* luid)
+{
+    *luid = 7;
+    return hasDefaultRoute;
+}
+
+bool RecordingCrashGuard::addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error)
+{
+    Q_UNUSED(error);
+    calls << QStringLiteral("blackhole %1 via %2").arg(luid).arg(nextHop);
+    return true;
+}

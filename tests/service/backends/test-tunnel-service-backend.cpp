@@ -1,0 +1,385 @@
+// The main service's relay and crash recovery, against an in-process daemon
+// (a real event server on the real pipe), a scripted service control and a
+// recording crash guard, with short delays.
+#include "service/backends/crash-guard.h"
+#include "service/backends/tunnel-config-file.h"
+#include "service/backends/tunnel-service-backend.h"
+#include "tests/service/backends/fake-tunnel-daemon.h"
+#include "tests/support/test-environment.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using State = TunnelServiceControl::State;
+
+namespace {
+
+constexpr TunnelServiceBackend::Timings kFast{50, 300, 200, 900};
+
+OrvoProto::InterfaceConfig profile(int attempt = 5)
+{
+    OrvoProto::InterfaceConfig c;
+    c.attempt = attempt;
+    c.privateKey = QStringLiteral("private-key");
+    c.serverPublicKey = QStringLiteral("server-key");
+    c.serverPort = 51820;
+    c.deviceIpv4Address = QStringLiteral("10.8.0.2/32");
+    c.serverIpv4AddrIn = QStringLiteral("192.0.2.1");
+    c.serverIpv4Gateway = QStringLiteral("192.0.2.254");
+    c.killSwitchDnsExceptions = QStringList{QStringLiteral("192.0.2.53")};
+    return c;
+}
+
+// Each emitted signal with the attempt the backend reported at that moment.
+struct EventLog
+{
+    explicit EventLog(TunnelServiceBackend* b)
+    {
+        QObject::connect(b, &VpnBackend::connected, &context, [this, b](const QString& key) {
+            events << QStringLiteral("connected %1 @%2").arg(key).arg(b->attempt());
+        });
+        QObject::connect(b, &VpnBackend::disconnected, &context,
+                         [this, b] { events << QStringLiteral("disconnected @%1").arg(b->attempt()); });
+        QObject::connect(b, &VpnBackend::backendFailure, &context, [this, b](int code) {
+            events << QStringLiteral("failure %1 @%2").arg(code).arg(b->attempt());
+        });
+    }
+    bool waitFor(const QString& event, int ms = 3000)
+    {
+        return QTest::qWaitFor([&] { return events.contains(event); }, ms);
+    }
+    QStringList events;
+    QObject context; // the connections end with the log
+};
+
+bool logHas(TunnelServiceBackend* b, const QString& text)
+{
+    return b->logs().contains(text);
+}
+
+} // namespace
+
+class TestTunnelServiceBackend : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void relaysConnectedStatsAndDeactivates();
+    void secondActivateGetsCodeOneWithItsAttempt();
+    void startFailures_data();
+    void startFailures();
+    void serviceEndsBeforePipeConnects_data();
+    void serviceEndsBeforePipeConnects();
+    void relayedFailureRollsBack();
+    void crashIsGuardedAndReadopted_data();
+    void crashIsGuardedAndReadopted();
+    void giveUpKeepsBlackholeAndRemovesService();
+    void giveUpNotLostWhileRetrying();
+    void deactivateDuringCrashWindowStopsRecovery();
+    void idleDeactivateAndCleanLogs();
+    void sweepLinesReachTheRingOnlyWhileAlive();
+
+private:
+    TunnelServiceBackend* make(TunnelServiceBackend::Timings t = kFast);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    FakeTunnelService* service = nullptr;
+    RecordingCrashGuard* guard = nullptr;
+    std::unique_ptr<TunnelServiceBackend> backend;
+};
+
+void TestTunnelServiceBackend::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    OrvoTest::isolateFolders(*dir);
+}
+
+void TestTunnelServiceBackend::cleanup()
+{
+    backend.reset();
+}
+
+TunnelServiceBackend* TestTunnelServiceBackend::make(TunnelServiceBackend::Timings t)
+{
+    auto s = std::make_unique<FakeTunnelService>();
+    auto g = std::make_unique<RecordingCrashGuard>();
+    service = s.get();
+    guard = g.get();
+    backend = std::make_unique<TunnelServiceBackend>(std::move(s), std::move(g), t);
+    return backend.get();
+}
+
+void TestTunnelServiceBackend::relaysConnectedStatsAndDeactivates()
+{
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    b->activate(profile(5));
+    QVERIFY(QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QCOMPARE(service->lastConfigPath, OrvoService::TunnelConfigFile::path());
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @5")));
+    QJsonObject s = b->status();
+    QCOMPARE(s.value("connected"), QJsonValue(true));
+    QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(s.value("tunnelService").toString(), QStringLiteral("ORVOWGTunnel$ORVO"));
+    QCOMPARE(s.value("backend").toString(), QStringLiteral("awg"));
+    QCOMPARE(s.value("server").toString(), QStringLiteral("192.0.2.1"));
+    QCOMPARE(s.value("pubkey").toString(), QStringLiteral("server-key"));
+    QVERIFY(QTest::qWaitFor([&] { return b->status().value("rxBytes").toDouble() == 1500; }, 2500));
+    QCOMPARE(b->status().value("txBytes").toDouble(), 700.0);
+    QVERIFY(!logHas(b, QStringLiteral("tunnel event: stats")));
+    QVERIFY(logHas(b, QStringLiteral("tunnel event pipe connected")));
+
+    b->deactivate();
+    QCOMPARE(log.events.last(), QStringLiteral("disconnected @5"));
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QCOMPARE(b->status(),
+             (QJsonObject{
+                 {"connected", false}, {"state", "disconnected"}, {"tunnelService", "ORVOWGTunnel$ORVO"}}));
+    QVERIFY(guard->calls.contains(QStringLiteral("sweep 3x1000")));
+    QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
+}
+
+void TestTunnelServiceBackend::secondActivateGetsCodeOneWithItsAttempt()
+{
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    b->activate(profile(5));
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @5")));
+    OrvoProto::InterfaceConfig other = profile(12);
+    other.serverIpv4AddrIn = QStringLiteral("192.0.2.77");
+    b->activate(other);
+    QCOMPARE(log.events.last(), QStringLiteral("failure 1 @12"));
+    QCOMPARE(b->attempt(), 5);
+    QCOMPARE(service->starts, 1);
+    QCOMPARE(b->status().value("server").toString(), QStringLiteral("192.0.2.1"));
+    QVERIFY(logHas(b, QStringLiteral("activate ignored: already active")));
+}
+
+void TestTunnelServiceBackend::startFailures_data()
+{
+    QTest::addColumn<bool>("configWritable");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("configuration not written") << false << 701 << "cannot write tunnel config: ";
+    QTest::newRow("service not started") << true << 603 << "StartService failed (error 1058)";
+}
+
+void TestTunnelServiceBackend::startFailures()
+{
+    QFETCH(bool, configWritable);
+    QFETCH(int, code);
+    QFETCH(QString, logLine);
+    if (!configWritable) {
+        QFile blocker(dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        qputenv("ORVO_PROGRAMDATA", QFile::encodeName(blocker.fileName()));
+    }
+    TunnelServiceBackend* b = make();
+    service->startSucceeds = false;
+    EventLog log(b);
+    b->activate(profile(8));
+    QCOMPARE(log.events, QStringList{QStringLiteral("failure %1 @8").arg(code)});
+    QVERIFY2(logHas(b, logLine), qPrintable(b->logs()));
+    QCOMPARE(service->starts, configWritable ? 1 : 0);
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("disconnected"));
+    QTest::qWait(150);
+    QCOMPARE(log.events.size(), 1); // no pipe checks run for a tunnel that never started
+}
+
+void TestTunnelServiceBackend::serviceEndsBeforePipeConnects_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::newRow("service stopped") << int(State::Stopped);
+    QTest::newRow("service gone") << int(State::Missing);
+}
+
+void TestTunnelServiceBackend::serviceEndsBeforePipeConnects()
+{
+    QFETCH(int, after);
+    TunnelServiceBackend* b = make();
+    service->launchOnStart = false;
+    service->stateAfterStart = State::Other;
+    EventLog log(b);
+    b->activate(profile(3));
+    QTest::qWait(200);
+    QVERIFY(log.events.isEmpty()); // still starting: keeps trying the pipe
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("handshaking"));
+    service->state = State(after);
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @3"), 500));
+    QCOMPARE(log.events, (QStringList{QStringLiteral("failure 701 @3"), QStringLiteral("disconnected @3")}));
+    QVERIFY(logHas(b, QStringLiteral("tunnel service stopped before it connected — backend failure 701")));
+    QCOMPARE(service->stopDeletes, 1);
+}
+
+void TestTunnelServiceBackend::relayedFailureRollsBack()
+{
+    TunnelServiceBackend* b = make();
+    service->connectOnLaunch = false;
+    EventLog log(b);
+    b->activate(profile(4));
+    QTest::qWait(150);
+    emit service->tunnel->backendFailure(700);
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @4")));
+    QCOMPARE(log.events, (QStringList{QStringLiteral("failure 700 @4"), QStringLiteral("disconnected @4")}));
+    QVERIFY(logHas(b, QStringLiteral("backend failure 700 — rolling tunnel service back")));
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
+}
+
+void TestTunnelServiceBackend::crashIsGuardedAndReadopted_data()
+{
+    QTest::addColumn<bool>("killSwitch");
+    QTest::addColumn<QString>("gateway");
+    QTest::addColumn<bool>("defaultRoute");
+    QTest::addColumn<QStringList>("guardCalls"); // between the crash and the re-adoption
+    const QString sweep = QStringLiteral("sweep 3x1000");
+    const QString engage = QStringLiteral("engage 192.0.2.1:51820 192.0.2.53");
+    const QString blackhole = QStringLiteral("blackhole 7 via 192.0.2.254");
+    QTest::newRow("kill switch and blackhole")
+        << true << "192.0.2.254" << true << QStringList{sweep, engage, blackhole};
+    QTest::newRow("kill switch off") << false << "192.0.2.254" << true << QStringList{sweep, blackhole};
+    QTest::newRow("no gateway") << true << "" << true << QStringList{sweep, engage};
+    QTest::newRow("no default route") << true << "192.0.2.254" << false << QStringList{sweep, engage};
+}
+
+void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
+{
+    QFETCH(bool, killSwitch);
+    QFETCH(QString, gateway);
+    QFETCH(bool, defaultRoute);
+    QFETCH(QStringList, guardCalls);
+    TunnelServiceBackend* b = make();
+    guard->hasDefaultRoute = defaultRoute;
+    OrvoProto::InterfaceConfig p = profile(6);
+    p.killSwitchEnabled = killSwitch;
+    p.serverIpv4Gateway = gateway;
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @6")));
+    QVERIFY(QTest::qWaitFor([&] { return b->status().value("rxBytes").toDouble() > 0; }, 2500));
+    guard->calls.clear();
+
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @6")));
+    QCOMPARE(guard->calls, guardCalls);
+    QCOMPARE(logHas(b, QStringLiteral("crash kill-switch: engaged")), killSwitch);
+    QCOMPARE(logHas(b, QStringLiteral("crash blackhole: routes installed")),
+             !gateway.isEmpty() && defaultRoute);
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("disconnected"));
+
+    service->launch(); // the service control manager restarts the daemon
+    QVERIFY(QTest::qWaitFor([&] { return log.events.count(QStringLiteral("connected server-key @6")) == 2; },
+                            3000));
+    QVERIFY(logHas(b, QStringLiteral("re-adopting restarted tunnel service")));
+    QCOMPARE(guard->calls.mid(guardCalls.size()), (QStringList{"disengage", "unblackhole"}));
+    QCOMPARE(b->status().value("connected"), QJsonValue(true));
+    QCOMPARE(b->status().value("rxBytes").toDouble(), 0.0); // counts restart with the new daemon
+    QCOMPARE(service->starts, 1);
+    QTest::qWait(kFast.giveUpMs + 200);
+    QCOMPARE(b->status().value("connected"), QJsonValue(true)); // no give-up after adoption
+}
+
+void TestTunnelServiceBackend::giveUpKeepsBlackholeAndRemovesService()
+{
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    b->activate(profile(2));
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @2")));
+    guard->calls.clear();
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @2")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QTest::qWaitFor([&] { return log.events.count(QStringLiteral("disconnected @2")) == 2; },
+                            kFast.readoptMs + kFast.giveUpMs + 1000));
+    QVERIFY(clock.elapsed() >= kFast.readoptMs + kFast.giveUpMs - 50);
+    QCOMPARE(guard->calls.last(), QStringLiteral("disengage"));
+    QVERIFY(!guard->calls.contains(QStringLiteral("unblackhole")));
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+
+    // Nothing more happens on its own; the next deactivation takes the blackhole away.
+    QTest::qWait(500);
+    QCOMPARE(log.events.size(), 3);
+    b->deactivate();
+    QVERIFY(logHas(b, QStringLiteral("deactivate ignored: not active")));
+    QCOMPARE(guard->calls.last(), QStringLiteral("unblackhole"));
+}
+
+void TestTunnelServiceBackend::giveUpNotLostWhileRetrying()
+{
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    b->activate(profile(2));
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @2")));
+    service->crash();
+    service->connectOnLaunch = false;
+    service->launch();
+    // The restarted daemon keeps failing: each re-adopt try hears a failure and retries.
+    QTimer failing;
+    QObject::connect(&failing, &QTimer::timeout, [&] {
+        if (service->tunnel) emit service->tunnel->backendFailure(701);
+    });
+    failing.start(20);
+    QVERIFY(QTest::qWaitFor([&] { return logHas(b, QStringLiteral("during re-adopt — retry")); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return service->stopDeletes == 1; }, kFast.giveUpMs + 1000));
+    failing.stop();
+    QVERIFY(logHas(b, QStringLiteral("re-adopt gave up")));
+    QCOMPARE(log.events.last(), QStringLiteral("disconnected @2"));
+    QTest::qWait(kFast.retryMs + 200);
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("disconnected"));
+    QVERIFY(!guard->calls.isEmpty());
+    QCOMPARE(guard->calls.last(), QStringLiteral("disengage"));
+}
+
+void TestTunnelServiceBackend::deactivateDuringCrashWindowStopsRecovery()
+{
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    b->activate(profile(2));
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @2")));
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @2")));
+    b->deactivate();
+    QVERIFY(!logHas(b, QStringLiteral("deactivate ignored")));
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(guard->calls.contains(QStringLiteral("unblackhole")));
+    service->launch(); // a daemon that still came back is not adopted
+    QTest::qWait(kFast.readoptMs + 300);
+    QCOMPARE(log.events.count(QStringLiteral("connected server-key @2")), 1);
+    QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
+}
+
+void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
+{
+    TunnelServiceBackend* b = make();
+    QVERIFY(logHas(b, QStringLiteral("tunnel service backend initialized")));
+    QVERIFY(logHas(b, QStringLiteral("DNS policy sweep (service start)")));
+    QCOMPARE(guard->calls.first(), QStringLiteral("sweep 10x3000"));
+    EventLog log(b);
+    b->deactivate();
+    QCOMPARE(log.events, QStringList{QStringLiteral("disconnected @0")});
+    QCOMPARE(service->stopDeletes, 0);
+    b->cleanLogs();
+    const QStringList lines = b->logs().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d logs cleaned$"))
+                .match(lines.first())
+                .hasMatch());
+}
+
+void TestTunnelServiceBackend::sweepLinesReachTheRingOnlyWhileAlive()
+{
+    TunnelServiceBackend* b = make();
+    QVERIFY(QTest::qWaitFor([&] { return logHas(b, QStringLiteral("NRPT sweep: 0 rules left")); }, 1000));
+    backend.reset(); // its destructor sweeps once more; that report finds no backend
+    QTest::qWait(100);
+}
+
+QTEST_GUILESS_MAIN(TestTunnelServiceBackend)
+#include "test-tunnel-service-backend.moc"
