@@ -46,6 +46,7 @@ private slots:
     void resolverThatNeverAnswersIsWatchedPathOnly();
     void silentGatewayFallsBackToControlHandshakes();
     void onlyListedSitesUseTheTunnel();
+    void bracketedIpv6Server();
 
 private:
     QTemporaryDir root;
@@ -188,6 +189,24 @@ void TestAwgBackendLab::onlyListedSitesUseTheTunnel()
     QVERIFY(!routes.contains("0.0.0.0/1"));
     QVERIFY(b.logs().contains("site split mode 2: 1 prefixes, 1 v4 ips"));
     QCOMPARE(b.status().value("killSwitch").toBool(), true);
+    b.deactivate();
+    QCOMPARE(command({"ip", "route"}), baseRoutes);
+}
+
+void TestAwgBackendLab::bracketedIpv6Server()
+{
+    AwgBackend b;
+    QSignalSpy up(&b, &VpnBackend::connected);
+    OrvoProto::InterfaceConfig p = server.clientProfile();
+    p.serverIpv4AddrIn.clear();
+    p.serverIpv6AddrIn = QStringLiteral("[%1]").arg(NetLab::kPeer6);
+    b.activate(p);
+    QVERIFY2(up.wait(5000), qPrintable(b.logs()));
+    const QString log = b.logs();
+    QVERIFY(log.contains(QStringLiteral("transport endpoint: v6 %1:51820").arg(NetLab::kPeer6)));
+    QVERIFY(log.contains("socket protected: egress pinned to ifIndex "));
+    QCOMPARE(b.status().value("server").toString(), p.serverIpv6AddrIn);
+    QVERIFY(NetLab::run({"ping", "-n", "-q", "-c", "1", "-W", "2", WgServerLab::kServerTunnel}) == 0);
     b.deactivate();
     QCOMPARE(command({"ip", "route"}), baseRoutes);
 }
