@@ -26,7 +26,9 @@ int RouteChangeNotifier::start(quint16 family, Callback cb, bool initialNotifica
     stop = WaitEvent::create(WaitEvent::Reset::Manual, &error);
     if (!stop) return error;
     auto* s = mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    const unsigned groups = family == FamilyV6 ? RTMGRP_IPV6_ROUTE : RTMGRP_IPV4_ROUTE;
+    // A link losing or regaining its carrier changes which routes the table
+    // reports (see NetlinkRoutes::list) without a route notice of its own.
+    const unsigned groups = family == FamilyV6 ? RTMGRP_IPV6_ROUTE : RTMGRP_IPV4_ROUTE | RTMGRP_LINK;
     if (!s || mnl_socket_bind(s, groups, MNL_SOCKET_AUTOPID) < 0) {
         error = win32FromErrno(errno);
         if (s) mnl_socket_close(s);

@@ -23,7 +23,8 @@ public:
     RouteChangeNotifier(const RouteChangeNotifier&) = delete;
     RouteChangeNotifier& operator=(const RouteChangeNotifier&) = delete;
 
-    // Subscribes to route changes of `family` (2 or 23) and calls `callback` on
+    // Subscribes to route changes of `family` (2 or 23; IPv4 also hears link
+    // state changes, which move routes in and out of the table) and calls `callback` on
     // the notifier's thread, once right away when `initialNotification` is set.
     // Returns 0, or the Win32 code of the failed socket, bind or thread start.
     int start(quint16 family, Callback callback, bool initialNotification);

@@ -199,8 +199,8 @@ quint32 NftSession::addFilter(const FilterSpec& filter)
     return 0;
 }
 
-// Rules of one chain, heaviest first (stable, so equal weights keep their
-// order); runs of lone address matches with the same verdict share one set.
+// Rules of one chain, heaviest first; lone address matches of one weight and
+// verdict share one set, so long exception lists stay a few rules.
 QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool outbound)
 {
     QList<Rule> mine;
@@ -208,6 +208,16 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
         if (r.outbound == outbound) mine << r;
     std::stable_sort(mine.begin(), mine.end(),
                      [](const Rule& a, const Rule& b) { return a.weight > b.weight; });
+    // Within a run of one weight and one verdict the order cannot change the
+    // outcome, so lone address matches of a kind are brought together.
+    for (qsizetype i = 0; i < mine.size();) {
+        qsizetype j = i + 1;
+        while (j < mine.size() && mine[j].weight == mine[i].weight && mine[j].verdict == mine[i].verdict)
+            ++j;
+        std::stable_sort(mine.begin() + i, mine.begin() + j,
+                         [](const Rule& a, const Rule& b) { return a.setKey < b.setKey; });
+        i = j;
+    }
     const QString chain = outbound ? QStringLiteral("connect") : QStringLiteral("recv");
     const QString head = QStringLiteral("add rule inet %1 %2 ").arg(table, chain);
     QStringList lines;
@@ -225,7 +235,7 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
                 elements << mine[k].setElement;
             lines << head + mine[i].setKey + QStringLiteral(" { ") + elements.join(QStringLiteral(", ")) +
                          QStringLiteral(" } ") + mine[i].verdict + QStringLiteral(" comment ") +
-                         quoted(QStringLiteral("%1 (%2 filters)").arg(mine[i].comment).arg(j - i));
+                         quoted(QStringLiteral("%1 and %2 more").arg(mine[i].comment).arg(j - i - 1));
         }
         i = j;
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +25,18 @@ int main(int argc, char** argv)
     }
     ::umask(022);
     if (::chdir("/") != 0) return 1;
+    // Blocked before any thread starts, so only the signalfd sees them; services
+    // get the default mask back when they are launched.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    const int signalFd = ::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
     QCoreApplication app(argc, argv);
     OrvoPlatform::ServiceSupervisor supervisor;
     QObject::connect(&supervisor, &OrvoPlatform::ServiceSupervisor::finished, &app, &QCoreApplication::quit);
+    if (signalFd >= 0) supervisor.watchTerminationSignals(signalFd);
     QString error;
     if (!supervisor.start(&error)) {
         qWarning("orvo-scm: %s", qUtf8Printable(error));

@@ -7,6 +7,7 @@
 #include "platform/service-launcher.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -518,6 +519,12 @@ void ServiceSupervisor::opShutdown(QLocalSocket* socket, const Client& client)
     if (client.uid != 0 || client.access != ServiceManager::AllAccess)
         return reply(socket, OrvoError::AccessDenied);
     shutdownRequester = socket;
+    beginShutdown();
+}
+
+// Services that accept it hear shutdown; nothing is restarted from here on.
+void ServiceSupervisor::beginShutdown()
+{
     if (shuttingDown) return;
     shuttingDown = true;
     shutdownDeadline = nowMs() + kShutdownWaitMs;
@@ -547,14 +554,16 @@ void ServiceSupervisor::continueShutdown()
 void ServiceSupervisor::checkSocketStillOurs()
 {
     // A removed pipe folder (a test's temporary folder) leaves nobody to talk to.
-    if (!shuttingDown && inodeOf(ServiceManager::socketPath()) != socketInode) {
-        shuttingDown = true;
-        shutdownDeadline = nowMs() + kShutdownWaitMs;
-        for (const auto& s : std::as_const(services)) {
-            if (s->pid && s->channel >= 0) ::send(s->channel, "control 5\n", 10, MSG_NOSIGNAL);
-        }
-        continueShutdown();
-    }
+    if (inodeOf(ServiceManager::socketPath()) != socketInode) beginShutdown();
+}
+
+void ServiceSupervisor::watchTerminationSignals(int signalFd)
+{
+    auto* notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        notifier->setEnabled(false);
+        beginShutdown();
+    });
 }
 
 // --- records ---

@@ -7,7 +7,6 @@
 #include "platform/service-access-rule.h"
 #include "platform/service-manager.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -32,6 +31,10 @@ public:
     // Takes the supervisor lock, listens and loads the records; false when
     // another supervisor holds the lock or the socket cannot be made.
     bool start(QString* error);
+
+    // A readable `signalFd` (a signalfd of SIGTERM and SIGINT) shuts down as
+    // shutdownSupervisor() does.
+    void watchTerminationSignals(int signalFd);
 
 signals:
     void finished();
@@ -105,6 +108,7 @@ private:
     void scheduleRestart(Service& s);
     void removeIfDeleted(const QString& name);
     void checkSocketStillOurs();
+    void beginShutdown();
     void continueShutdown();
 
     bool save(const Service& s) const;

@@ -76,7 +76,8 @@ bool createKey(const QString& path, QString* error)
     if (!makeFolder(QFileInfo(path).absolutePath(), error)) return false;
     unsigned char key[kKeyBytes];
     randombytes_buf(key, sizeof key);
-    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".%1.new").arg(::getpid()));
+    const QByteArray temp = QFile::encodeName(
+        path + QStringLiteral(".%1-%2.new").arg(::getpid()).arg(randombytes_random(), 8, 16));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return fail(error, errnoText("open", QFile::decodeName(temp)));
     const bool written = ::write(fd, key, sizeof key) == kKeyBytes && ::fsync(fd) == 0;

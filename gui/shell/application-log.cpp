@@ -23,11 +23,11 @@ void ApplicationLog::append(const QString& text)
     if (logView) logView->appendPlainText(now.toString(QStringLiteral("hh:mm:ss ")) + text);
     if (!QSettings().value(QStringLiteral("loggingEnabled"), false).toBool()) return;
     QDir().mkpath(appLogDir());
-    // Opened and closed per line, never buffered.
+    // Opened and closed per line, never buffered; CR LF on disk.
     QFile file(appLogPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    file.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+    file.write((stamp + QLatin1Char(' ') + text).toUtf8() + "\r\n");
 }
 
 void ApplicationLog::setLoggingEnabled(bool on)

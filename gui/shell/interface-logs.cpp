@@ -25,13 +25,14 @@ QString tempFile(const QString& name)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
-// Opened and closed per line: nothing is lost when the process dies.
+// Opened and closed per line: nothing is lost when the process dies. Lines end
+// in CR LF on disk, like the tunnel log the same pages show.
 void appendLine(const QString& path, const QString& text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    file.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+    file.write((stamp + QLatin1Char(' ') + text).toUtf8() + "\r\n");
 }
 
 // Drops a leading partial line, or without a line feed a partial character.

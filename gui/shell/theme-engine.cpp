@@ -65,9 +65,11 @@ QString remapRgba(const QString& text)
     return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
         QString key;
         for (int i = 1; i <= 3; ++i) {
-            const uint channel = m.captured(i).toUInt();
-            // A channel past 255 is no colour the tables know: leave the text alone.
-            if (channel > 255) return m.captured(0);
+            bool ok = false;
+            const uint channel = m.captured(i).toUInt(&ok);
+            // A channel that is no number up to 255 is no colour the tables know:
+            // leave the text alone.
+            if (!ok || channel > 255) return m.captured(0);
             key += QStringLiteral("%1").arg(channel, 2, 16, QLatin1Char('0'));
         }
         key = isLightTint(key) ? kBlackKey : themeTable().value(key, key);
@@ -82,7 +84,10 @@ QString softenRadii(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("border-radius:\\s*(\\d+)px"));
     return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
-        int radius = m.captured(1).toInt();
+        bool ok = false;
+        int radius = m.captured(1).toInt(&ok);
+        // Too long for an int: written back as it stood, not as 0.
+        if (!ok) return QStringLiteral("border-radius:%1px").arg(m.captured(1));
         if (radius == 16)
             radius = 14;
         else if (radius == 12)

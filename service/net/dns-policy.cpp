@@ -6,13 +6,10 @@
 #include "service/net/nrpt-client.h"
 #include "service/net/route-manager.h"
 
-#include <QElapsedTimer>
 #include <QUrl>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <system_error>
 #include <thread>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/netlink-links.h"
 #include "platform/paths.h"
 #include "platform/process-snapshot.h"
+#include "platform/service-manager.h"
 #include "platform/split-driver-device.h"
 
 #include <QDir>
@@ -33,7 +34,9 @@ QString fileNameOf(const QString& entry)
 bool othersCannotWrite(const QString& file, QString* weakPoint)
 {
     const uint self = QFileInfo(QStringLiteral("/proc/self")).ownerId();
-    for (QFileInfo info(file);; info = QFileInfo(info.absolutePath())) {
+    // Links are followed first: what counts is where the image really lives.
+    const QString real = QFileInfo(file).canonicalFilePath();
+    for (QFileInfo info(real.isEmpty() ? file : real);; info = QFileInfo(info.absolutePath())) {
         const bool foreignOwner = info.ownerId() != 0 && info.ownerId() != self;
         if (foreignOwner || (info.permissions() & (QFile::WriteGroup | QFile::WriteOther))) {
             *weakPoint = info.absoluteFilePath();
@@ -53,6 +56,60 @@ quint32 v4Number(const OrvoPlatform::SocketAddress& a)
 {
     return quint32(a.bytes[0]) << 24 | quint32(a.bytes[1]) << 16 | quint32(a.bytes[2]) << 8 | a.bytes[3];
 }
+
+// The machine's service control manager (the supervisor). A start that finds
+// the driver running loads the model device in this process, as the kernel
+// would have loaded the driver for every process to open.
+class MachineServices : public SplitTunnelDriver::ServiceManager
+{
+public:
+    int open() override { return scm.open(OrvoPlatform::ServiceManager::AllAccess); }
+    int create(const QString& name, const Config& config) override
+    {
+        return scm.createService(toRecord(name, config));
+    }
+    int query(const QString& name, Config* config) override
+    {
+        OrvoPlatform::ServiceConfig record;
+        const int rc = scm.queryConfig(name, &record);
+        if (rc == 0)
+            *config = {record.displayName, quint32(record.type), quint32(record.startType),
+                       record.commandLine};
+        return rc;
+    }
+    int change(const QString& name, const Config& config) override
+    {
+        OrvoPlatform::ServiceConfig record;
+        if (const int rc = scm.queryConfig(name, &record)) return rc;
+        const OrvoPlatform::ServiceConfig wanted = toRecord(name, config);
+        record.displayName = wanted.displayName;
+        record.type = wanted.type;
+        record.startType = wanted.startType;
+        record.commandLine = wanted.commandLine;
+        return scm.changeConfig(name, record);
+    }
+    int start(const QString& name) override
+    {
+        const int rc = scm.startService(name);
+        if (rc == 0 || rc == kServiceAlreadyRunning) SplitDriverDevice::setLoaded(true);
+        return rc;
+    }
+    void close() override {}
+
+private:
+    static OrvoPlatform::ServiceConfig toRecord(const QString& name, const Config& config)
+    {
+        OrvoPlatform::ServiceConfig record;
+        record.name = name;
+        record.displayName = config.displayName;
+        record.type = OrvoPlatform::ServiceType(config.type);
+        record.startType = OrvoPlatform::StartType(config.startType);
+        record.commandLine = config.imagePath; // a kernel driver's command line is its image path
+        return record;
+    }
+
+    OrvoPlatform::ServiceManager scm;
+};
 
 } // namespace
 
@@ -120,7 +177,7 @@ bool SplitTunnelDriver::ensureInstalled(QString* error)
     if (!othersCannotWrite(file, &weak))
         return fail(
             QStringLiteral("orvo-split.sys not registered: %1 can be changed by other users").arg(weak));
-    if (!services) return fail(QStringLiteral("OpenSCManager failed (error 1060)"));
+    if (!services) services = std::make_shared<MachineServices>();
     if (const int rc = services->open())
         return fail(QStringLiteral("OpenSCManager failed (error %1)").arg(rc));
     const ServiceManager::Config config{QString::fromLatin1(kDisplayName), 1, 3, file};

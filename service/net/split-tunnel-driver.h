@@ -67,7 +67,7 @@ public:
     bool installed = false;
     // Where ensureInstalled finds the driver; empty: the application folder.
     QString driverFolder;
-    // The service control manager; empty: the machine's.
+    // The service control manager; empty: the machine's (set on first use).
     std::shared_ptr<ServiceManager> services;
 
 private:

@@ -43,6 +43,7 @@ private slots:
     void otherAccountOpensToNothing();
     void sealFailureReachesCaller();
     void realAccountsDoNotShare();
+    void firstUseRaceSharesOneKey();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -191,6 +192,31 @@ void TestSealedBlob::realAccountsDoNotShare()
     QCOMPARE(out, QByteArray("{\"password\":\"secret\"}"));
     QCOMPARE(tool(false, {"open", shared + "/root.blob"}, &out), 0);
     QCOMPARE(out, QByteArray("{\"password\":\"secret\"}"));
+}
+
+// Several processes sealing at once on a machine with no key yet end up with one key.
+void TestSealedBlob::firstUseRaceSharesOneKey()
+{
+    QFile plain(dir->filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("shared");
+    plain.close();
+    QList<QProcess*> tools;
+    for (int i = 0; i < 8; ++i) {
+        tools.append(new QProcess(this));
+        tools.last()->start(ORVO_SEAL_TOOL,
+                            {"seal", plain.fileName(), dir->filePath(QString("blob%1").arg(i))});
+    }
+    for (QProcess* p : tools) {
+        QVERIFY(p->waitForFinished(10000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    qDeleteAll(tools);
+    for (int i = 0; i < 8; ++i) {
+        QFile blob(dir->filePath(QString("blob%1").arg(i)));
+        QVERIFY(blob.open(QIODevice::ReadOnly));
+        QCOMPARE(OrvoProto::unsealConfig(blob.readAll()), QByteArray("shared"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSealedBlob)

@@ -70,6 +70,11 @@ void TestNftSession::commitShowsWeightOrderAndSets()
     QCOMPARE(s.addFilter(
                  filter("permit site exception out", FilterAction::Permit, 15, {site("198.51.100.0", 24)})),
              0u);
+    // An IPv6 exception in between does not split the IPv4 set.
+    const std::array<quint8, 16> v6{0x20, 0x01, 0x0d, 0xb8, 0, 5};
+    QCOMPARE(s.addFilter(filter("permit site exception v6 out", FilterAction::Permit, 15,
+                                {FilterCondition::v6(v6, 48)}, FilterLayer::ConnectV6)),
+             0u);
     QCOMPARE(
         s.addFilter(filter("permit site exception out", FilterAction::Permit, 15, {site("203.0.113.0", 24)})),
         0u);
@@ -85,6 +90,7 @@ void TestNftSession::commitShowsWeightOrderAndSets()
     QVERIFY2(rules.contains("table inet orvo_6f3a0100"), qPrintable(rules));
     QVERIFY2(rules.contains("ip daddr { 198.51.100.0/24, 203.0.113.0/24 } accept"), qPrintable(rules));
     QVERIFY(rules.indexOf("203.0.113.0/24") < rules.indexOf("drop"));
+    QVERIFY2(rules.contains("ip6 daddr 2001:db8:5::/48 accept"), qPrintable(rules));
     // Inbound filters see the remote port as the source port.
     QVERIFY2(rules.contains("udp sport 67 udp dport 68 accept"), qPrintable(rules));
     s.close();

@@ -1,12 +1,14 @@
 // The service supervisor through its client API, with a fake service.
 // Privileged: only root starts the supervisor; every run has private folders
 // (records, socket) of its own and ends its supervisor.
+#include "platform/local-pipe.h"
 #include "platform/service-manager.h"
 #include "tests/support/test-environment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -88,6 +90,7 @@ private slots:
     void kernelDriver();
     void dispatcherByHand();
     void recordsOutliveSupervisor();
+    void terminationSignalShutsDown();
 
 private:
     QTemporaryDir dir;
@@ -410,6 +413,27 @@ void TestServiceManager::recordsOutliveSupervisor()
     QVERIFY(waitFor(scm, "boot", ServiceState::Stopped));
     QCOMPARE(scm.deleteService("boot"), 0);
     QCOMPARE(scm.deleteService("later"), 0);
+}
+
+void TestServiceManager::terminationSignalShutsDown()
+{
+    QCOMPARE(scm.createService(fakeService("term", "normal")), 0);
+    QCOMPARE(scm.startService("term"), 0);
+    ServiceStatus s;
+    QVERIFY(waitFor(scm, "term", ServiceState::Running, &s));
+    QLocalSocket probe;
+    probe.connectToServer(ServiceManager::socketPath());
+    QVERIFY(probe.waitForConnected(2000));
+    uint uid = 1;
+    qint64 supervisor = 0;
+    QVERIFY(LocalPipe::peerCredentials(probe.socketDescriptor(), &uid, &supervisor));
+    QCOMPARE(uid, 0u);
+    QCOMPARE(::kill(pid_t(supervisor), SIGTERM), 0);
+    QTRY_VERIFY(!QFile::exists(ServiceManager::socketPath()));
+    QVERIFY(!alive(s.processId)); // the service heard shutdown first
+
+    QCOMPARE(scm.open(ServiceManager::AllAccess), 0);
+    QCOMPARE(scm.deleteService("term"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServiceManager)

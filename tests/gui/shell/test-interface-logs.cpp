@@ -36,12 +36,15 @@ void writeFile(const QString& path, const QByteArray& data)
     file.write(data);
 }
 
-// The lines of a log file with their time stamps checked and removed.
+// The lines of a log file, each ended by CR LF, with their time stamps checked
+// and removed.
 QStringList texts(const QString& path)
 {
+    const QString content = QString::fromUtf8(readAll(path));
     QStringList out;
-    for (const QString& line :
-         QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (!content.isEmpty() && !content.endsWith(QStringLiteral("\r\n")))
+        out << QStringLiteral("<no CR LF at the end>");
+    for (const QString& line : content.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const auto match = kFileLine.match(line);
         out << (match.hasMatch() ? match.captured(1) : QStringLiteral("<bad line> ") + line);
     }
@@ -110,7 +113,9 @@ void TestInterfaceLogs::bootLogLine()
     bootLog(QStringLiteral("single instance: ok"));
     bootLog(QStringLiteral("ünï"));
     QCOMPARE(texts(bootLogPath()), (QStringList{"single instance: ok", "ünï"}));
-    QVERIFY(!readAll(bootLogPath()).contains('\r'));
+    const QByteArray written = readAll(bootLogPath());
+    QCOMPARE(written.count("\r\n"), 2);
+    QCOMPARE(written.count('\n'), 2);
     QCOMPARE(QFile::permissions(root.filePath("runtime/orvo")) & 0x0077, QFileDevice::Permissions());
 }
 

@@ -158,6 +158,9 @@ void TestThemeEngine::themedText_data()
     QTest::newRow("rgba channel past 255") << "rgba(300, 0, 0, 1)"
                                            << "rgba(300, 0, 0, 1)"
                                            << "rgba(300, 0, 0, 1)";
+    QTest::newRow("rgba channel past 32 bits") << "rgba(4294967296, 0, 0, 1)"
+                                               << "rgba(4294967296, 0, 0, 1)"
+                                               << "rgba(4294967296, 0, 0, 1)";
     QTest::newRow("radius 16") << "border-radius: 16px;"
                                << "border-radius:14px;"
                                << "border-radius:14px;";
@@ -170,6 +173,9 @@ void TestThemeEngine::themedText_data()
     QTest::newRow("radius leading zero") << "border-radius:016px"
                                          << "border-radius:14px"
                                          << "border-radius:14px";
+    QTest::newRow("radius past 32 bits") << "border-radius: 99999999999px"
+                                         << "border-radius:99999999999px"
+                                         << "border-radius:99999999999px";
     QTest::newRow("radius in em untouched") << "border-radius: 1em"
                                             << "border-radius: 1em"
                                             << "border-radius: 1em";

@@ -97,6 +97,7 @@ class TestServiceHost : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void serviceByHand();
     void notRoot_data();
     void notRoot();
     void installTwiceThenUninstall();
@@ -122,6 +123,16 @@ void TestServiceHost::initTestCase()
 void TestServiceHost::cleanupTestCase()
 {
     if (::geteuid() == 0) QCOMPARE(scm.shutdownSupervisor(), 0);
+}
+
+void TestServiceHost::serviceByHand()
+{
+    const Run r = run({"--service"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.contains(
+                 "StartServiceCtrlDispatcher failed (error 1063) \xe2\x80\x94 are you running as a service?"),
+             r.err.constData());
 }
 
 void TestServiceHost::notRoot_data()

@@ -150,6 +150,8 @@ private slots:
     void outbound_data();
     void outbound();
     void unsolicitedInboundDropped();
+    void exceptionsAndModes_data();
+    void exceptionsAndModes();
     void removalEndsTheTable_data();
     void removalEndsTheTable();
 
@@ -278,6 +280,44 @@ void TestKillSwitchLeak::unsolicitedInboundDropped()
     QCOMPARE(sendTo(udpEcho, to, "during"), 0);
     QVERIFY(!readable(local, 300));
     ::close(local);
+}
+
+void TestKillSwitchLeak::exceptionsAndModes_data()
+{
+    QTest::addColumn<QString>("setup"); // exceptions, include, crash (tunnel LUID 0)
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("dns exception") << "exceptions"
+                                   << "203.0.113.53" << 0;
+    QTest::newRow("site exception") << "exceptions"
+                                    << "203.0.113.7" << 0;
+    QTest::newRow("outside the site prefix") << "exceptions"
+                                             << "203.0.113.200" << EPERM;
+    QTest::newRow("v6 site exception") << "exceptions"
+                                       << "2001:db8:5::1" << 0;
+    QTest::newRow("include mode blocks nothing") << "include"
+                                                 << "203.0.113.200" << 0;
+    QTest::newRow("include mode, v6") << "include" << NetLab::kPeer6 << 0;
+    QTest::newRow("crash path blocks the tunnel") << "crash" << kTunnelPeer << EPERM;
+    QTest::newRow("crash path keeps the server") << "crash" << NetLab::kPeer4 << 0;
+}
+
+void TestKillSwitchLeak::exceptionsAndModes()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, to);
+    QFETCH(int, expected);
+    KillSwitch ks;
+    QString error;
+    const quint64 luid =
+        setup == "crash" ? 0 : OrvoPlatform::NetlinkLinks::luidFromIndex(::if_nametoindex(kTunnelLink));
+    QVERIFY2(ks.engage(luid, QHostAddress(NetLab::kPeer4), kServerPort, {"203.0.113.53", "2001:db8:9::53"},
+                       &error, {"203.0.113.0/25", "2001:db8:5::/48", "not-an-address"}, setup == "include"),
+             qPrintable(error));
+    const Address target = address(to, to == NetLab::kPeer4 ? kServerPort : 53);
+    const int fd = openSocket(target.family, SOCK_DGRAM, 0);
+    QCOMPARE(sendTo(fd, target, "probe"), expected);
+    ::close(fd);
 }
 
 void TestKillSwitchLeak::removalEndsTheTable_data()

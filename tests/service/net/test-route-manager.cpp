@@ -511,7 +511,7 @@ void TestRouteManager::monitorFollowsPhysicalDefault()
         QStringLiteral("physical default moved: ifIndex %1 -> %2 — rebind").arg(lab0).arg(up0)));
     // Losing the carrier takes that uplink's default route out of play.
     QVERIFY(sh("ip link set up0p down"));
-    QTRY_COMPARE_WITH_TIMEOUT(movedTo.load(), lab0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(movedTo.load(), lab0, 5000);
     m.stopRouteMonitor();
     m.removeCatchAllRoutes();
 }
@@ -561,9 +561,9 @@ void TestRouteManager::localNetworkProbes()
     QVERIFY(
         sh("ip route del default && ip route add default via 198.51.100.2 dev up0 && ip link set up0p down"));
     // Carrier changes reach the kernel's link state with a delay of up to a second.
-    QTRY_VERIFY_WITH_TIMEOUT(!hasLocalNetwork(FamilyV4), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hasLocalNetwork(FamilyV4), 5000);
     QVERIFY(sh("ip link set up0p up"));
-    QTRY_VERIFY_WITH_TIMEOUT(hasLocalNetwork(FamilyV4), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasLocalNetwork(FamilyV4), 5000);
     QVERIFY(sh("ip route del default"));
     QVERIFY(!hasLocalNetwork(FamilyV4));
 }

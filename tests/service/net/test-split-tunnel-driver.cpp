@@ -2,15 +2,19 @@
 // namespace with the two-host lab; those cases skip without root. The
 // driver is the model device; the service control manager a fake.
 #include "platform/netlink-links.h"
+#include "platform/service-manager.h"
 #include "platform/split-driver-device.h"
 #include "service/net/split-tunnel-driver.h"
 #include "tests/support/net-lab.h"
 #include "tests/support/test-environment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using OrvoPlatform::SplitDriverDevice;
 namespace Ioctl = OrvoPlatform::SplitIoctl;
@@ -73,10 +77,14 @@ private slots:
     void driverFailures();
     void ensureInstalledCases_data();
     void ensureInstalledCases();
+    void registeredWithTheSupervisor();
+    void cleanupTestCase();
 
 private:
     SplitTunnelDriver driver(QStringList* lines);
     QTemporaryDir protectedDir{QStringLiteral(ORVO_BIN_DIR "/split-test-XXXXXX")};
+    QTemporaryDir folders;
+    bool supervisorStarted = false;
     std::shared_ptr<FakeServices> services;
     OrvoTest::NetLab lab;
     QString labWhy;
@@ -85,6 +93,8 @@ private:
 
 void TestSplitTunnelDriver::initTestCase()
 {
+    OrvoTest::isolateFolders(folders);
+    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
     QFile sys(protectedDir.filePath("orvo-split.sys"));
     QVERIFY(sys.open(QIODevice::WriteOnly));
     sys.write("model driver image\n");
@@ -292,6 +302,7 @@ void TestSplitTunnelDriver::ensureInstalledCases_data()
     QTest::newRow("stale registration") << "stale" << true << "split-tunnel driver started";
     QTest::newRow("no driver file") << "missing" << false << "orvo-split.sys not found next to the service";
     QTest::newRow("folder others can write") << "writable" << false << "writable";
+    QTest::newRow("link into such a folder") << "link" << false << "writable";
     QTest::newRow("start fails") << "start577" << false
                                  << "StartService(ORVO-Split) failed (error 577) — test signing enabled?";
 }
@@ -308,18 +319,24 @@ void TestSplitTunnelDriver::ensureInstalledCases()
         services->registered = true;
         services->current.imagePath = "/somewhere/else/orvo-split.sys";
     } else if (setup == "missing") {
-        d.driverFolder = ORVO_BIN_DIR;
-    } else if (setup == "writable") {
+        QDir(protectedDir.path()).mkpath("empty");
+        d.driverFolder = protectedDir.filePath("empty");
+    } else if (setup == "writable" || setup == "link") {
         QFile::copy(protectedDir.filePath("orvo-split.sys"), other.filePath("orvo-split.sys"));
         QFile::setPermissions(other.path(), QFile::Permissions(0x7777));
         d.driverFolder = other.path();
+        if (setup == "link") {
+            QDir(protectedDir.path()).mkpath("linked");
+            d.driverFolder = protectedDir.filePath("linked");
+            QFile::link(other.filePath("orvo-split.sys"), protectedDir.filePath("linked/orvo-split.sys"));
+        }
     } else if (setup == "start577") {
         services->startError = 577;
     }
     QString error;
     QCOMPARE(d.ensureInstalled(&error), ok);
     QCOMPARE(d.installed, ok);
-    if (!ok && setup == "writable") {
+    if (!ok && (setup == "writable" || setup == "link")) {
         QCOMPARE(error, "orvo-split.sys not registered: " + other.path() + " can be changed by other users");
         QVERIFY(services->calls.isEmpty());
         return;
@@ -337,6 +354,53 @@ void TestSplitTunnelDriver::ensureInstalledCases()
     const QStringList calls = services->calls;
     QVERIFY(d.ensureInstalled());
     QCOMPARE(services->calls, calls);
+}
+
+void TestSplitTunnelDriver::registeredWithTheSupervisor()
+{
+    if (::geteuid() != 0) QSKIP("needs root to start the service supervisor");
+    const QString image = protectedDir.filePath("orvo-split.sys");
+    OrvoPlatform::ServiceManager scm;
+    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
+    supervisorStarted = true;
+    // A registration left by an install elsewhere.
+    OrvoPlatform::ServiceConfig old;
+    old.name = "ORVO-Split";
+    old.displayName = "ORVO Split Tunnel";
+    old.type = OrvoPlatform::ServiceType::KernelDriver;
+    old.commandLine = "/opt/old-orvo/orvo-split.sys";
+    QCOMPARE(scm.createService(old), 0);
+
+    QStringList lines;
+    SplitTunnelDriver d;
+    d.driverFolder = protectedDir.path();
+    d.log = [&lines](const QString& l) { lines << l; };
+    QString error;
+    QVERIFY2(d.ensureInstalled(&error), qPrintable(error));
+    QCOMPARE(lines, (QStringList{"split-tunnel driver registration updated to " + image,
+                                 "split-tunnel driver started"}));
+    OrvoPlatform::ServiceConfig now;
+    QCOMPARE(scm.queryConfig("ORVO-Split", &now), 0);
+    QCOMPARE(now.commandLine, image);
+    QCOMPARE(now.type, OrvoPlatform::ServiceType::KernelDriver);
+    QCOMPARE(now.startType, OrvoPlatform::StartType::Demand);
+    OrvoPlatform::ServiceStatus status;
+    QCOMPARE(scm.queryStatus("ORVO-Split", &status), 0);
+    QCOMPARE(status.state, OrvoPlatform::ServiceState::Running);
+    QVERIFY(d.applyRules(1, {"/opt/app"}, 0));
+    QCOMPARE(SplitDriverDevice::state().appRules.size(), 1);
+
+    // Another process's start finds it running.
+    SplitTunnelDriver again;
+    again.driverFolder = protectedDir.path();
+    QVERIFY(again.ensureInstalled(&error));
+}
+
+void TestSplitTunnelDriver::cleanupTestCase()
+{
+    if (!supervisorStarted) return;
+    OrvoPlatform::ServiceManager scm;
+    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
 }
 
 QTEST_GUILESS_MAIN(TestSplitTunnelDriver)

@@ -109,6 +109,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void handshakeAndPing();
+    void answersServerInitiation();
 
 private:
     bool startServer(QString* why);
@@ -172,40 +173,84 @@ bool TestWgInterop::startServer(QString* why)
     return true;
 }
 
-void TestWgInterop::handshakeAndPing()
+// One engine on its own UDP socket, fed by the socket's readyRead.
+struct Client
 {
     UdpDelegate delegate;
-    QVERIFY(delegate.socket.bind(QHostAddress(OrvoTest::NetLab::kLocal4), 0));
-    OrvoWg::Engine engine(&delegate);
-    OrvoWg::EngineConfig config; // default obfuscation: plain WireGuard on the wire
-    QVERIFY(OrvoWg::decodeKeyBase64(clientPrivate.constData(), config.privateKey.data()));
-    QVERIFY(OrvoWg::decodeKeyBase64(serverPublic.constData(), config.peerPublicKey.data()));
-    engine.configure(config);
-    QObject::connect(&delegate.socket, &QUdpSocket::readyRead, [&] {
-        while (delegate.socket.hasPendingDatagrams()) {
-            const QNetworkDatagram d = delegate.socket.receiveDatagram();
-            const QByteArray data = d.data();
-            engine.receiveDatagram(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
-        }
-    });
-    engine.startHandshake();
-    QVERIFY2(QTest::qWaitFor([&] { return !delegate.completions.isEmpty(); }, 10000),
-             qPrintable(delegate.failures.join(", ")));
-    QCOMPARE(delegate.completions.first(), true);
-    const QByteArray ping = echoRequest(0x4f52, 7);
-    engine.sendPacket(reinterpret_cast<const uint8_t*>(ping.constData()), size_t(ping.size()));
-    // The peer pads its plaintext to 16 bytes; the IP length tells where the packet ends.
-    auto isReply = [&](QByteArray p) {
-        p.truncate(ping.size());
-        return p.size() == ping.size() && p.mid(12, 4) == ipv4Address(kServerTunnel) && p[20] == 0 &&
-               p.mid(24, 4) == ping.mid(24, 4) && p.mid(28) == ping.mid(28);
-    };
-    QVERIFY(QTest::qWaitFor(
-        [&] { return std::any_of(delegate.delivered.begin(), delegate.delivered.end(), isReply); }, 10000));
+    OrvoWg::Engine engine{&delegate};
+
+    bool start(const QByteArray& privateKey, const QByteArray& serverKey)
+    {
+        OrvoWg::EngineConfig config; // default obfuscation: plain WireGuard on the wire
+        if (!delegate.socket.bind(QHostAddress(OrvoTest::NetLab::kLocal4), 0) ||
+            !OrvoWg::decodeKeyBase64(privateKey.constData(), config.privateKey.data()) ||
+            !OrvoWg::decodeKeyBase64(serverKey.constData(), config.peerPublicKey.data()))
+            return false;
+        engine.configure(config);
+        QObject::connect(&delegate.socket, &QUdpSocket::readyRead, [this] {
+            while (delegate.socket.hasPendingDatagrams()) {
+                const QByteArray data = delegate.socket.receiveDatagram().data();
+                engine.receiveDatagram(reinterpret_cast<const uint8_t*>(data.constData()),
+                                       size_t(data.size()));
+            }
+        });
+        return delegate.failures.isEmpty();
+    }
+
+    // Sends an echo request through the tunnel and waits for its reply.
+    bool ping(quint16 seq)
+    {
+        const QByteArray request = echoRequest(0x4f52, seq);
+        engine.sendPacket(reinterpret_cast<const uint8_t*>(request.constData()), size_t(request.size()));
+        // The peer pads its plaintext to 16 bytes; the IP length tells where the packet ends.
+        auto isReply = [&](QByteArray p) {
+            p.truncate(request.size());
+            return p.size() == request.size() && p.mid(12, 4) == ipv4Address(kServerTunnel) && p[20] == 0 &&
+                   p.mid(24, 4) == request.mid(24, 4) && p.mid(28) == request.mid(28);
+        };
+        return QTest::qWaitFor(
+            [&] { return std::any_of(delegate.delivered.begin(), delegate.delivered.end(), isReply); },
+            10000);
+    }
+};
+
+void TestWgInterop::handshakeAndPing()
+{
+    Client client;
+    QVERIFY(client.start(clientPrivate, serverPublic));
+    client.engine.startHandshake();
+    QVERIFY2(QTest::qWaitFor([&] { return !client.delegate.completions.isEmpty(); }, 10000),
+             qPrintable(client.delegate.failures.join(", ")));
+    QCOMPARE(client.delegate.completions.first(), true);
+    QVERIFY(client.ping(7));
     QByteArray show;
     lab.runInPeer({"wg", "show", device, "latest-handshakes"}, &show);
     QVERIFY2(show.contains(clientPublic) && !show.trimmed().endsWith("\t0"), show.constData());
-    QCOMPARE(engine.stats().handshakes, uint64_t(1));
+    QCOMPARE(client.engine.stats().handshakes, uint64_t(1));
+}
+
+// The server starts the handshake (a fresh peer entry that knows our
+// endpoint, with a keepalive); the engine answers and confirms on its first
+// transport message.
+void TestWgInterop::answersServerInitiation()
+{
+    Client client;
+    QVERIFY(client.start(clientPrivate, serverPublic));
+    const QString endpoint =
+        QStringLiteral("%1:%2").arg(OrvoTest::NetLab::kLocal4).arg(client.delegate.socket.localPort());
+    QByteArray out;
+    QCOMPARE(lab.runInPeer({"wg", "set", device, "peer", clientPublic, "remove"}, &out), 0);
+    QCOMPARE(
+        lab.runInPeer({"wg", "set", device, "peer", clientPublic, "allowed-ips",
+                       QString(kClientTunnel) + "/32", "endpoint", endpoint, "persistent-keepalive", "1"},
+                      &out),
+        0);
+    QVERIFY2(QTest::qWaitFor([&] { return !client.delegate.completions.isEmpty(); }, 10000),
+             qPrintable(client.delegate.failures.join(", ")));
+    QCOMPARE(client.delegate.completions.first(), false);
+    QVERIFY(client.engine.hasSession());
+    QVERIFY(client.ping(8));
+    QCOMPARE(client.engine.stats().handshakes, uint64_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestWgInterop)
