@@ -102,7 +102,10 @@ bool ScmTunnelServiceControl::recoverMarkedOrDisabled(ServiceManager& scm, int c
 bool ScmTunnelServiceControl::replaceRunningDaemon(ServiceManager& scm)
 {
     waitStopped(scm, 40, sendStop(scm));
-    if (killIfStillRunning(scm, QStringLiteral("zombie tier-2 reaped (pid %1)")) != 0) waitStopped(scm, 20);
+    if (killIfStillRunning(scm, QStringLiteral("zombie tier-2 reaped (pid %1)")) != 0) {
+        waitStopped(scm, 20);
+        scm.setFailureActions(kServiceName, kFailureActions);
+    }
     const int code = scm.startService(kServiceName);
     if (code == 0) {
         emitLog(QStringLiteral("tunnel service restarted (fresh config)"));
@@ -138,6 +141,9 @@ qint64 ScmTunnelServiceControl::killIfStillRunning(ServiceManager& scm, const QS
     ServiceStatus status;
     if (scm.queryStatus(kServiceName, &status) != 0) return 0;
     if (status.state == ServiceState::Stopped || status.processId == 0) return 0;
+    // A killed service counts as crashed: without this the manager would
+    // bring back the very daemon being ended.
+    scm.setFailureActions(kServiceName, FailureActions{});
     int error = 0;
     if (terminateProcess(status.processId, &error)) emitLog(line.arg(status.processId));
     return status.processId;
