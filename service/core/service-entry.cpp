@@ -7,6 +7,7 @@
 #include "service/core/service-log-sink.h"
 #include "service/core/stub-backend.h"
 #include "service/net/split-tunnel-driver.h"
+#include "service/wg/wintun-backend.h"
 
 #include <QCoreApplication>
 
@@ -33,6 +34,7 @@ VpnBackend* makeBackend(const QStringList& arguments)
         if (arg.startsWith(QLatin1String("--backend="))) selector = arg.mid(int(qstrlen("--backend=")));
     }
     if (selector == QLatin1String("stub")) return new StubBackend;
+    if (selector == QLatin1String("wintun")) return new WintunBackend;
     return new TunnelServiceBackend;
 }
 
