@@ -12,7 +12,7 @@ namespace {
 
 // 32 zero bytes, and a key whose last character carries low bits (rejected late).
 const QString kZeroKey = QString(43, QLatin1Char('A')) + QLatin1Char('=');
-const QString kKeyOf7 = QString(42, QLatin1Char('A')) + QStringLiteral("c=");
+const QString kKeyOf7 = QString(42, QLatin1Char('A')) + QStringLiteral("B=");
 
 OrvoProto::InterfaceConfig keyedProfile()
 {
@@ -144,7 +144,7 @@ void TestAwgBackend::engineConfigCopiesFields()
     OrvoWg::EngineConfig c;
     QString error;
     QVERIFY(AwgBackend::buildEngineConfig(p, &c, &error));
-    QCOMPARE(int(c.presharedKey[31]), 0x10);
+    QCOMPARE(int(c.presharedKey[31]), 0x01);
     QCOMPARE(c.persistentKeepalive, 25u);
     QVERIFY(sameRange(c.obf.H1, {1, 1}));
     QVERIFY(sameRange(c.obf.H2, {100, 200}));

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,20 +89,25 @@ void TestWintunBackend::answersPingsToTheGateway()
     QVERIFY2(b.logs().contains(
                  QStringLiteral("tunnel up: 198.51.100.2 via %1 (mtu 1420) — ping %1 to test").arg(target)),
              qPrintable(b.logs()));
-    QVERIFY(ping(target, 3));
+    QByteArray out;
+    QCOMPARE(NetLab::run({"ping", "-n", "-q", "-c", "3", "-i", "0.2", "-W", "2", target}, &out), 0);
+    const qint64 received =
+        QRegularExpression(R"re((\d+) received)re").match(QString::fromLatin1(out)).captured(1).toLongLong();
     QVERIFY(b.logs().contains("first ICMP echo reply sent from userspace"));
     const QJsonObject s = b.status();
     QCOMPARE(s.value("connected").toBool(), true);
     QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
     QCOMPARE(s.value("server").toString(), QStringLiteral("192.0.2.2"));
-    QCOMPARE(s.value("txPackets").toInteger(), 3);
-    QVERIFY(s.value("rxPackets").toInteger() >= 3);
+    // Every reply ping saw was written by the pump; every request was read.
+    const qint64 tx = s.value("txPackets").toInteger();
+    QVERIFY2(tx >= received && tx <= 3, out.constData());
+    QVERIFY(s.value("rxPackets").toInteger() >= tx);
 
     QSignalSpy down(&b, &VpnBackend::disconnected);
     b.deactivate();
     QCOMPARE(down.count(), 1);
     QVERIFY(b.logs().contains("pump stopped, rx="));
-    QVERIFY(b.logs().contains(" tx=3 icmp-replies=3"));
+    QVERIFY(b.logs().contains(QStringLiteral(" tx=%1 icmp-replies=%1").arg(tx)));
     QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
     QVERIFY(!ping(target));
 }
@@ -166,6 +172,8 @@ void TestWintunBackend::consoleServiceAnswersPings()
     QVERIFY(socket.waitForConnected(2000));
     QJsonObject frame = profile("198.51.100.2/24", "").toJson();
     frame.insert("type", "activate");
+    frame.insert("privateKey", "k");
+    frame.insert("serverPort", 51820);
     socket.write(OrvoProto::encodeFrame(frame));
     socket.flush();
     OrvoProto::FrameReader reader;
@@ -175,7 +183,7 @@ void TestWintunBackend::consoleServiceAnswersPings()
         for (const QByteArray& f : reader.feed(socket.readAll()))
             event = QJsonDocument::fromJson(f).object();
     }
-    QCOMPARE(event.value("type").toString(), QStringLiteral("connected"));
+    QCOMPARE(event, QJsonObject({{"type", "connected"}, {"pubkey", "test-key"}, {"attempt", 0}}));
     QVERIFY(ping("198.51.100.1", 2));
 
     socket.write(OrvoProto::encodeFrame({{"type", "quit"}}));

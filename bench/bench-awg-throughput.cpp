@@ -1,0 +1,120 @@
+// TCP throughput through the tunnel (iperf3) with our backend as the client,
+// beside wireguard-go as the client in the same run, both against one
+// wireguard-go server in a private two-host lab. Needs root, wireguard-go, wg
+// and iperf3. Prints both figures and our ratio.
+#include "service/wg/awg-backend.h"
+#include "tests/service/wg/wg-server-lab.h"
+#include "tests/support/test-environment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using OrvoTest::NetLab;
+using OrvoTest::WgServerLab;
+
+namespace {
+
+constexpr const char* kReferenceTunnel = "198.51.100.3";
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// Received bits per second of one iperf3 run, 0 on failure.
+double iperf(const QStringList& extra, int seconds)
+{
+    QByteArray out;
+    NetLab::run(
+        QStringList{"iperf3", "-c", WgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"} + extra,
+        &out);
+    const QJsonObject end = QJsonDocument::fromJson(out).object().value("end").toObject();
+    return end.value("sum_received").toObject().value("bits_per_second").toDouble();
+}
+
+double runOurs(const WgServerLab& server, int seconds)
+{
+    AwgBackend backend;
+    bool up = false;
+    QObject::connect(&backend, &VpnBackend::connected, [&] { up = true; });
+    backend.activate(server.clientProfile());
+    if (!waitFor([&] { return up; }, 5000)) {
+        std::fprintf(stderr, "our backend did not connect:\n%s\n", qPrintable(backend.logs()));
+        return 0;
+    }
+    const double bps = iperf({}, seconds);
+    backend.deactivate();
+    return bps;
+}
+
+double runReference(WgServerLab& server, int seconds)
+{
+    const QString name = QStringLiteral("wgc%1").arg(QCoreApplication::applicationPid() % 100000);
+    const QString key = WgServerLab::generateKey();
+    server.lab.runInPeer({"wg", "set", server.interfaceName, "peer", WgServerLab::publicKey(key),
+                          "allowed-ips", QString(kReferenceTunnel) + "/32"});
+    QString why;
+    std::unique_ptr<QProcess> client(WgServerLab::startWireguardGo(QString(), name, &why));
+    if (!client) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 0;
+    }
+    const QString endpoint = QStringLiteral("%1:%2").arg(NetLab::kPeer4).arg(WgServerLab::kPort);
+    WgServerLab::setInterface(QString(), name, key,
+                              {"peer", server.serverPublicKey, "endpoint", endpoint, "allowed-ips",
+                               QString(WgServerLab::kServerTunnel) + "/32"});
+    NetLab::run({"ip", "addr", "add", QString(kReferenceTunnel) + "/32", "dev", name});
+    NetLab::run({"ip", "link", "set", name, "up"});
+    NetLab::run({"ip", "route", "add", QString(WgServerLab::kServerTunnel) + "/32", "dev", name});
+    const double bps = iperf({"-B", kReferenceTunnel}, seconds);
+    client->kill();
+    client->waitForFinished(5000);
+    return bps;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QTemporaryDir root;
+    OrvoTest::isolateFolders(root);
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) {
+        std::fprintf(stderr, "bench-awg-throughput: %s\n", qPrintable(why));
+        return 1;
+    }
+    WgServerLab server;
+    if (!server.start(&why)) {
+        std::fprintf(stderr, "bench-awg-throughput: %s\n", qPrintable(why));
+        return 1;
+    }
+    std::unique_ptr<QProcess> iperfServer(server.lab.startInPeer({"iperf3", "-s"}));
+    QThread::msleep(300);
+
+    const double ours = runOurs(server, seconds);
+    const double reference = runReference(server, seconds);
+    iperfServer->kill();
+    iperfServer->waitForFinished(5000);
+
+    std::printf("TCP through the tunnel, %d s each (iperf3, MTU 1420):\n", seconds);
+    std::printf("  orvo backend client     %8.1f Mbit/s\n", ours / 1e6);
+    std::printf("  wireguard-go client     %8.1f Mbit/s\n", reference / 1e6);
+    std::printf("  ratio orvo/wireguard-go %8.2f\n", reference > 0 ? ours / reference : 0.0);
+    return ours > 0 && reference > 0 ? 0 : 1;
+}

@@ -1,0 +1,213 @@
+// End to end (e2e): needs root for private network namespaces and Debian's
+// wireguard-go and wg as the server; skips otherwise. Our backend carries real
+// traffic to a real WireGuard peer under its routes and kill switch.
+#include "service/wg/awg-backend.h"
+#include "tests/service/wg/wg-server-lab.h"
+#include "tests/support/test-environment.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using OrvoTest::NetLab;
+using OrvoTest::WgServerLab;
+
+namespace {
+
+QByteArray command(const QStringList& args)
+{
+    QByteArray out;
+    NetLab::run(args, &out);
+    return out;
+}
+
+bool ping(const QStringList& extra, const QString& target)
+{
+    return NetLab::run(QStringList{"ping", "-n", "-q", "-c", "1", "-W", "1"} + extra + QStringList{target}) ==
+           0;
+}
+
+int lines(const QString& text, const QString& needle)
+{
+    return int(text.split('\n').filter(needle).size());
+}
+
+} // namespace
+
+class TestAwgBackendE2e : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void tunnelCarriesTraffic();
+    void wrongServerKeyRollsBack();
+
+private:
+    void installLeakCounters();
+    QMap<QString, quint64> leakCounters() const;
+    void sendOutsideTheTunnel();
+    void expectCleanTable();
+
+    QTemporaryDir root;
+    WgServerLab server;
+    QByteArray baseRoutes;
+    QByteArray baseTables;
+};
+
+void TestAwgBackendE2e::initTestCase()
+{
+    OrvoTest::isolateFolders(root);
+    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
+        QStandardPaths::findExecutable("wg").isEmpty())
+        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+    QVERIFY2(server.start(&why), qPrintable(why));
+    installLeakCounters();
+    baseRoutes = command({"ip", "route"});
+    baseTables = command({"nft", "list", "tables"});
+}
+
+// Counters on the server side of the lab for everything the client sends
+// outside the tunnel's own datagrams.
+void TestAwgBackendE2e::installLeakCounters()
+{
+    const QString from = QStringLiteral("iifname lab1 ip saddr %1 ").arg(NetLab::kLocal4);
+    const QStringList rules = {
+        "add table inet leak",
+        "add chain inet leak in { type filter hook input priority 0 ; }",
+        from + "udp dport 51820 counter comment tunnel",
+        from + "udp dport != 51820 counter comment \"udp\"",
+        from + "ip protocol != udp counter comment other",
+        QStringLiteral("iifname lab1 ip6 saddr %1 meta l4proto { tcp, udp } counter comment v6")
+            .arg(NetLab::kLocal6),
+    };
+    for (const QString& rule : rules) {
+        QStringList args = rule.split(' ');
+        if (rule.startsWith("iifname")) args = QStringList{"add", "rule", "inet", "leak", "in"} + args;
+        QCOMPARE(server.lab.runInPeer(QStringList{"nft"} + args), 0);
+    }
+}
+
+QMap<QString, quint64> TestAwgBackendE2e::leakCounters() const
+{
+    QByteArray out;
+    server.lab.runInPeer({"nft", "list", "chain", "inet", "leak", "in"}, &out);
+    QMap<QString, quint64> counters;
+    static const QRegularExpression re(R"re(counter packets (\d+) bytes \d+ comment "?(\w+)"?)re");
+    for (auto it = re.globalMatch(QString::fromLatin1(out)); it.hasNext();) {
+        const auto m = it.next();
+        counters.insert(m.captured(2), m.captured(1).toULongLong());
+    }
+    return counters;
+}
+
+void TestAwgBackendE2e::sendOutsideTheTunnel()
+{
+    ping({"-I", NetLab::kLocalLink}, NetLab::kPeer4);
+    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer4)});
+    NetLab::run({"bash", "-c", QStringLiteral("timeout 1 bash -c '</dev/tcp/%1/80'").arg(NetLab::kPeer4)});
+    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer6)});
+}
+
+void TestAwgBackendE2e::expectCleanTable()
+{
+    QCOMPARE(command({"ip", "route"}), baseRoutes);
+    QCOMPARE(command({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!command({"ip", "-o", "link"}).contains("ORVO"));
+}
+
+void TestAwgBackendE2e::tunnelCarriesTraffic()
+{
+    AwgBackend b;
+    QSignalSpy up(&b, &VpnBackend::connected);
+    QSignalSpy failures(&b, &VpnBackend::backendFailure);
+    b.activate(server.clientProfile());
+    QVERIFY2(up.count() > 0 || up.wait(5000), qPrintable(b.logs()));
+    QCOMPARE(up.first().first().toString(), server.serverPublicKey);
+    QCOMPARE(failures.count(), 0);
+    QVERIFY(server.show("latest-handshakes").trimmed().split('\t').value(1).toLongLong() > 0);
+
+    // Ping the server's tunnel address through "ORVO".
+    QVERIFY(command({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
+    QVERIFY2(ping({}, WgServerLab::kServerTunnel), qPrintable(b.logs()));
+    const QByteArray routes = command({"ip", "route"});
+    QVERIFY2(routes.contains("0.0.0.0/1 dev ORVO"), routes.constData());
+    QVERIFY(routes.contains("128.0.0.0/1 dev ORVO"));
+    QVERIFY(routes.contains(QByteArray(NetLab::kPeer4) + " "));
+    QVERIFY(command({"nft", "list", "tables"}).size() > baseTables.size());
+
+    const QJsonObject s = b.status();
+    QCOMPARE(s.value("connected").toBool(), true);
+    QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(s.value("backend").toString(), QStringLiteral("awg"));
+    QCOMPARE(s.value("server").toString(), QString(NetLab::kPeer4));
+    QCOMPARE(s.value("pubkey").toString(), server.serverPublicKey);
+    QVERIFY(s.value("protectedInterface").toString().startsWith("ifIndex "));
+    QCOMPARE(s.value("killSwitch").toBool(), true);
+    QVERIFY(s.value("rxBytes").toInteger() > 0);
+    QVERIFY(s.value("txBytes").toInteger() > 0);
+    QVERIFY(s.value("rxPackets").toInteger() > 0);
+    QVERIFY(s.value("txPackets").toInteger() > 0);
+    QVERIFY(b.logs().contains("socket protected: egress pinned to ifIndex "));
+
+    // With the kill switch on nothing but the tunnel's datagrams leaves.
+    const auto before = leakCounters();
+    sendOutsideTheTunnel();
+    QVERIFY(ping({}, WgServerLab::kServerTunnel));
+    const auto during = leakCounters();
+    for (const char* kind : {"udp", "other", "v6"})
+        QVERIFY2(during.value(kind) == before.value(kind), kind);
+    QVERIFY(during.value("tunnel") > before.value("tunnel"));
+
+    QSignalSpy down(&b, &VpnBackend::disconnected);
+    b.deactivate();
+    QCOMPARE(down.count(), 1);
+    expectCleanTable();
+    // Traffic leaves through the physical interface again.
+    QVERIFY(ping({}, NetLab::kPeer4));
+    sendOutsideTheTunnel();
+    const auto after = leakCounters();
+    for (const char* kind : {"udp", "other", "v6"})
+        QVERIFY2(after.value(kind) > during.value(kind), kind);
+}
+
+void TestAwgBackendE2e::wrongServerKeyRollsBack()
+{
+    QList<QString> events; // outlives the backend, whose destructor still emits
+    AwgBackend b;
+    QSignalSpy up(&b, &VpnBackend::connected);
+    connect(&b, &VpnBackend::backendFailure, this,
+            [&](int code) { events << QStringLiteral("failure %1").arg(code); });
+    connect(&b, &VpnBackend::disconnected, this, [&] { events << QStringLiteral("disconnected"); });
+    OrvoProto::InterfaceConfig p = server.clientProfile();
+    p.serverPublicKey = WgServerLab::publicKey(WgServerLab::generateKey());
+    QElapsedTimer t;
+    t.start();
+    b.activate(p);
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains("disconnected"), 20000);
+    QVERIFY(t.elapsed() >= 15000);
+    QCOMPARE(events, QList<QString>({"failure 701", "disconnected"}));
+    QCOMPARE(up.count(), 0);
+
+    const QString log = b.logs();
+    QVERIFY2(log.contains("no handshake within 15s — self-rollback"), qPrintable(log));
+    // Each rebind brings a new source port and a new initiation.
+    static const QRegularExpression re(R"(flow rebind: no handshake — udp source port (\d+) -> (\d+))");
+    QStringList ports;
+    for (auto it = re.globalMatch(log); it.hasNext();) {
+        const auto m = it.next();
+        if (ports.isEmpty()) ports << m.captured(1);
+        QCOMPARE(m.captured(1), ports.last());
+        ports << m.captured(2);
+    }
+    QCOMPARE(ports.size(), 4);
+    QCOMPARE(QSet<QString>(ports.begin(), ports.end()).size(), 4);
+    QVERIFY(lines(log, "wg: initiation sent") >= 4);
+    expectCleanTable();
+}
+
+QTEST_GUILESS_MAIN(TestAwgBackendE2e)
+#include "test-awg-backend-e2e.moc"
