@@ -7,6 +7,7 @@
 
 #include <acl/libacl.h>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/acl.h>
@@ -95,6 +96,30 @@ bool FileAccess::writableByOthers(const QString& path)
     };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return true;
     return st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool FileAccess::replaceableByOthers(const QString& file, QString* weakPoint)
+{
+    char* resolved = ::realpath(QFile::encodeName(file).constData(), nullptr);
+    QByteArray path = resolved ? QByteArray(resolved) : QFile::encodeName(file);
+    ::free(resolved);
+    const uid_t self = ::geteuid();
+    for (;;) {
+        struct stat st
+        {
+        };
+        const bool known = ::stat(path.constData(), &st) == 0;
+        const bool foreignOwner = known && st.st_uid != 0 && st.st_uid != self;
+        const bool othersWrite = known && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        const bool rootSticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == 0;
+        if (!known || foreignOwner || (othersWrite && !rootSticky)) {
+            *weakPoint = QFile::decodeName(path);
+            return true;
+        }
+        if (path == "/") return false;
+        const qsizetype cut = path.lastIndexOf('/');
+        path = cut <= 0 ? QByteArray("/") : path.left(cut);
+    }
 }
 
 FileAcl::~FileAcl()

@@ -31,6 +31,13 @@ public:
     // nor others may write it (mode or access list); a missing file counts as
     // writable. For programs that a privileged service is about to run.
     static bool writableByOthers(const QString& path);
+
+    // True when another account could replace `file`: the file or a folder
+    // above it (links followed) is owned by someone other than root or the
+    // caller, or is writable by group or others. A root-owned sticky folder
+    // such as /tmp is no weak point, since nobody else may rename what lies in
+    // it. `weakPoint` names the first path that fails.
+    static bool replaceableByOthers(const QString& file, QString* weakPoint);
 };
 
 // The access list of one file, read, changed and written back as a whole.

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/error-codes.h"
 #include "platform/win32-error.h"
 
 #include <QFile>
@@ -32,6 +33,15 @@ bool executablePath(QString* path, int* error)
         return false;
     }
     *path = QFile::decodeName(QByteArray(buffer, int(n)));
+    return true;
+}
+
+bool terminateProcess(qint64 pid, int* error)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0) {
+        *error = pid <= 0 ? int(OrvoError::InvalidParameter) : win32FromErrno(errno);
+        return false;
+    }
     return true;
 }
 

@@ -17,4 +17,8 @@ bool isElevated();
 // The full path of the running program; false with the Win32 code when unknown.
 bool executablePath(QString* path, int* error);
 
+// TerminateProcess: ends the process `pid` at once (SIGKILL, see kill(2)).
+// False with the Win32 code (1168 no such process, 5 not allowed).
+bool terminateProcess(qint64 pid, int* error);
+
 } // namespace OrvoPlatform

@@ -27,6 +27,14 @@ namespace OrvoPlatform {
 
 namespace {
 
+// Unique across records: a timer of a deleted service must not match a new
+// record of the same name.
+quint64 nextGeneration()
+{
+    static quint64 counter = 0;
+    return ++counter;
+}
+
 constexpr int kDispatcherTimeoutMs = 30000; // a started program must reach its dispatcher
 constexpr int kControlTimeoutMs = 30000;    // a handler must return
 constexpr int kShutdownWaitMs = 20000;
@@ -261,7 +269,7 @@ int ServiceSupervisor::opDelete(const Client& client, const QJsonObject& request
     if (s->deletePending) return OrvoError::ServiceMarkedForDelete;
     s->deletePending = true;
     save(*s);
-    ++s->generation; // no restart of a deleted service
+    s->generation = nextGeneration(); // no restart of a deleted service
     removeIfDeleted(s->config.name);
     return 0;
 }
@@ -284,7 +292,7 @@ int ServiceSupervisor::startService(Service& s)
     if (s.deletePending) return OrvoError::ServiceMarkedForDelete;
     if (s.config.startType == StartType::Disabled) return OrvoError::ServiceDisabled;
     if (s.status.state != ServiceState::Stopped || s.launchWhenGone) return OrvoError::ServiceAlreadyRunning;
-    ++s.generation;
+    s.generation = nextGeneration();
     if (s.config.type == ServiceType::KernelDriver) {
         if (!ServiceLauncher::fileExists(s.config.commandLine)) return OrvoError::FileNotFound;
         s.status = ServiceStatus{ServiceState::Running, AcceptControl::Stop, 0, 0, 0, 0};
@@ -529,7 +537,7 @@ void ServiceSupervisor::beginShutdown()
     shuttingDown = true;
     shutdownDeadline = nowMs() + kShutdownWaitMs;
     for (const auto& s : std::as_const(services)) {
-        ++s->generation;
+        s->generation = nextGeneration();
         const bool accepts = s->status.controlsAccepted & AcceptControl::Shutdown;
         if (s->pid && s->status.state == ServiceState::Running && accepts)
             ::send(s->channel, "control 5\n", 10, MSG_NOSIGNAL);

@@ -1,12 +1,11 @@
 #include "service/backends/net-crash-guard.h"
 
 #include "platform/netlink-routes.h"
+#include "service/net/nrpt-sweep.h"
 
 void NetCrashGuard::sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log)
 {
-    Q_UNUSED(attempts);
-    Q_UNUSED(delayMs);
-    log(QStringLiteral("NRPT sweep: not available in this build"));
+    startNrptSweep(QStringLiteral("ORVO:"), std::move(log), attempts, delayMs);
 }
 
 bool NetCrashGuard::engageKillSwitch(const QHostAddress& server, quint16 port,
@@ -36,10 +35,10 @@ bool NetCrashGuard::defaultRouteInterface(quint64* luid)
 
 bool NetCrashGuard::addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error)
 {
-    Q_UNUSED(luid);
-    Q_UNUSED(nextHop);
-    if (error) *error = QStringLiteral("blackhole routes not available in this build");
-    return false;
+    return routes.addBlackholeRoutes(luid, nextHop, error);
 }
 
-void NetCrashGuard::removeBlackholeRoutes() {}
+void NetCrashGuard::removeBlackholeRoutes()
+{
+    routes.removeBlackholeRoutes();
+}

@@ -4,6 +4,7 @@
 
 #include "service/backends/crash-guard.h"
 #include "service/net/kill-switch.h"
+#include "service/net/route-manager.h"
 
 class NetCrashGuard : public CrashGuard
 {
@@ -18,4 +19,5 @@ public:
 
 private:
     KillSwitch killSwitch;
+    RouteManager routes;
 };

@@ -4,7 +4,9 @@
 #include "service/backends/tunnel-service-backend.h"
 #include "service/core/ipc-server.h"
 #include "service/core/service-host.h"
+#include "service/core/service-log-sink.h"
 #include "service/core/stub-backend.h"
+#include "service/net/split-tunnel-driver.h"
 #include "service/wg/wintun-backend.h"
 
 #include <QCoreApplication>
@@ -36,12 +38,21 @@ VpnBackend* makeBackend(const QStringList& arguments)
     return new TunnelServiceBackend;
 }
 
+std::unique_ptr<SplitTunnelDriver> makeDriverClient()
+{
+    auto driver = std::make_unique<SplitTunnelDriver>();
+    driver->log = serviceLogSink;
+    driver->ensureInstalled();
+    return driver;
+}
+
 namespace {
 
 int runConsole(int argc, char** argv)
 {
     installCrashHandler(QStringLiteral("console"));
     auto app = std::make_unique<QCoreApplication>(argc, argv);
+    auto driver = makeDriverClient();
     std::unique_ptr<VpnBackend> backend(makeBackend(argumentList(argc, argv)));
     auto server = std::make_unique<IpcServer>(backend.get());
     QString error;
@@ -56,6 +67,7 @@ int runConsole(int argc, char** argv)
     }
     server.reset();
     backend.reset();
+    driver.reset();
     app.reset();
     return result;
 }

@@ -3,6 +3,9 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class SplitTunnelDriver;
 class VpnBackend;
 
 namespace OrvoService {
@@ -18,6 +21,10 @@ QStringList argumentList(int argc, char** argv);
 // the tunnel-service backend. Created without a parent; the caller owns it and
 // deletes it after the pipe server.
 VpnBackend* makeBackend(const QStringList& arguments);
+
+// A split-tunnel driver client that has made sure the driver service exists
+// (a failure is logged and does not stop the start).
+std::unique_ptr<SplitTunnelDriver> makeDriverClient();
 
 // With `service` false, the console server; with true, the service dispatcher.
 int runServiceOrConsole(bool service, int argc, char** argv);

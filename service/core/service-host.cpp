@@ -12,6 +12,7 @@
 #include "service/core/service-entry.h"
 #include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
+#include "service/net/split-tunnel-driver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -275,6 +276,7 @@ void serviceMain()
         QMutexLocker lock(&statusLock);
         serviceApp = app.get();
     }
+    auto driver = makeDriverClient();
     std::unique_ptr<VpnBackend> backend(makeBackend(argumentList(savedArgc, savedArgv)));
     auto server = std::make_unique<IpcServer>(backend.get());
     QString error;
@@ -291,6 +293,7 @@ void serviceMain()
     }
     server.reset();
     backend.reset();
+    driver.reset();
 }
 
 } // namespace OrvoService

@@ -1,5 +1,7 @@
 #include "service/net/split-tunnel-driver.h"
 
+#include "platform/file-access.h"
+
 #include "platform/netlink-addresses.h"
 #include "platform/netlink-links.h"
 #include "platform/paths.h"
@@ -27,23 +29,6 @@ QString fileNameOf(const QString& entry)
 {
     const qsizetype cut = qMax(entry.lastIndexOf(QLatin1Char('/')), entry.lastIndexOf(QLatin1Char('\\')));
     return entry.mid(cut + 1);
-}
-
-// Neither the file nor a folder above it may be writable by anyone but its
-// owner, and every owner must be root or the service's own user.
-bool othersCannotWrite(const QString& file, QString* weakPoint)
-{
-    const uint self = QFileInfo(QStringLiteral("/proc/self")).ownerId();
-    // Links are followed first: what counts is where the image really lives.
-    const QString real = QFileInfo(file).canonicalFilePath();
-    for (QFileInfo info(real.isEmpty() ? file : real);; info = QFileInfo(info.absolutePath())) {
-        const bool foreignOwner = info.ownerId() != 0 && info.ownerId() != self;
-        if (foreignOwner || (info.permissions() & (QFile::WriteGroup | QFile::WriteOther))) {
-            *weakPoint = info.absoluteFilePath();
-            return false;
-        }
-        if (info.isRoot() || info.absoluteFilePath() == QLatin1String("/")) return true;
-    }
 }
 
 template <size_t N> void copyText(char16_t (&units)[N], const QString& text)
@@ -174,7 +159,7 @@ bool SplitTunnelDriver::ensureInstalled(QString* error)
     };
     if (!QFileInfo::exists(file)) return fail(QStringLiteral("orvo-split.sys not found next to the service"));
     QString weak;
-    if (!othersCannotWrite(file, &weak))
+    if (OrvoPlatform::FileAccess::replaceableByOthers(file, &weak))
         return fail(
             QStringLiteral("orvo-split.sys not registered: %1 can be changed by other users").arg(weak));
     if (!services) services = std::make_shared<MachineServices>();

@@ -194,7 +194,9 @@ void polyInit(Poly& p, const uint8_t key[32])
 }
 
 // Whole 16-byte blocks; hibit is 2^128 in limb terms (1 << 40 of the top limb).
-void polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = uint64_t(1) << 40)
+// Also built for BMI2/ADX CPUs (mulx); the loader picks the copy.
+__attribute__((target_clones("default", "arch=haswell"))) void
+polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = uint64_t(1) << 40)
 {
     typedef unsigned __int128 u128;
     const uint64_t r0 = p.r[0], r1 = p.r[1], r2 = p.r[2], s1 = p.s2[0], s2 = p.s2[1];

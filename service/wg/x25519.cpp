@@ -32,7 +32,7 @@ inline void feCarry(Fe o, u128 t0, u128 t1, u128 t2, u128 t3, u128 t4)
     o[4] = (uint64_t)t4 & kMask51;
 }
 
-void feMul(Fe o, const Fe a, const Fe b)
+inline void feMul(Fe o, const Fe a, const Fe b)
 {
     const uint64_t b1 = b[1] * 19, b2 = b[2] * 19, b3 = b[3] * 19, b4 = b[4] * 19;
     u128 t[5];
@@ -44,7 +44,7 @@ void feMul(Fe o, const Fe a, const Fe b)
     feCarry(o, t[0], t[1], t[2], t[3], t[4]);
 }
 
-void feSq(Fe o, const Fe a)
+inline void feSq(Fe o, const Fe a)
 {
     const uint64_t d0 = a[0] * 2, d1 = a[1] * 2, d2 = a[2] * 2 * 19, d4 = a[4] * 19, d3 = a[3] * 19;
     u128 t[5];
@@ -56,14 +56,14 @@ void feSq(Fe o, const Fe a)
     feCarry(o, t[0], t[1], t[2], t[3], t[4]);
 }
 
-void feSqN(Fe o, const Fe a, int n)
+inline void feSqN(Fe o, const Fe a, int n)
 {
     feSq(o, a);
     while (--n > 0)
         feSq(o, o);
 }
 
-void feAdd(Fe o, const Fe a, const Fe b)
+inline void feAdd(Fe o, const Fe a, const Fe b)
 {
     for (int i = 0; i < 5; ++i)
         o[i] = a[i] + b[i];
@@ -71,14 +71,14 @@ void feAdd(Fe o, const Fe a, const Fe b)
 
 // a - b + 4p keeps every limb positive for reduced b; no carry is needed
 // before the next multiplication.
-void feSub(Fe o, const Fe a, const Fe b)
+inline void feSub(Fe o, const Fe a, const Fe b)
 {
     o[0] = a[0] + 0x1fffffffffffb4 - b[0];
     for (int i = 1; i < 5; ++i)
         o[i] = a[i] + 0x1ffffffffffffc - b[i];
 }
 
-void feMulSmall(Fe o, const Fe a, uint64_t k)
+inline void feMulSmall(Fe o, const Fe a, uint64_t k)
 {
     u128 t[5];
     for (int i = 0; i < 5; ++i)
@@ -86,7 +86,7 @@ void feMulSmall(Fe o, const Fe a, uint64_t k)
     feCarry(o, t[0], t[1], t[2], t[3], t[4]);
 }
 
-void feSwap(Fe a, Fe b, uint64_t bit)
+inline void feSwap(Fe a, Fe b, uint64_t bit)
 {
     const uint64_t mask = 0 - bit;
     for (int i = 0; i < 5; ++i) {
@@ -160,7 +160,9 @@ void feToBytes(uint8_t s[32], const Fe f)
     store64(s + 24, (h[3] >> 39) | (h[4] << 12));
 }
 
-void ladder(uint8_t out[32], const uint8_t e[32], const uint8_t point[32])
+// A second copy for CPUs with BMI2/ADX (mulx): the loader picks one at start-up.
+__attribute__((target_clones("default", "arch=haswell"))) void ladder(uint8_t out[32], const uint8_t e[32],
+                                                                      const uint8_t point[32])
 {
     Fe x1, x2 = {1}, z2 = {0}, x3, z3 = {1}, a, aa, b, bb, ee, c, d, da, cb, t;
     feFromBytes(x1, point);

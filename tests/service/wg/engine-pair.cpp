@@ -12,6 +12,7 @@ void RecordingDelegate::sendDatagram(const uint8_t* data, size_t len)
 void RecordingDelegate::deliverPacket(const uint8_t* data, size_t len)
 {
     delivered.append(QByteArray(reinterpret_cast<const char*>(data), int(len)));
+    if (onDeliver) onDeliver(delivered.last());
 }
 
 void RecordingDelegate::handshakeComplete(bool initiator)

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace OrvoTest {
 
 class RecordingDelegate : public OrvoWg::Engine::Delegate
@@ -18,6 +20,9 @@ public:
     void deliverPacket(const uint8_t* data, size_t len) override;
     void handshakeComplete(bool initiator) override;
     void handshakeFailed(const char* reason) override;
+
+    // Called from deliverPacket, outside the engine mutex, so it may call back in.
+    std::function<void(const QByteArray&)> onDeliver;
 
     QList<QByteArray> outbox;
     QList<QByteArray> delivered;

@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using OrvoTest::EnginePair;
 
 namespace {
@@ -39,6 +42,8 @@ private slots:
     void responderExpiresAt180Seconds();
     void unansweredRekeyRunsOut();
     void givesUpAfterRetryLimit();
+    void deliveryMayAnswer();
+    void callsFromSeveralThreads();
 };
 
 void TestTransport::replayedDatagramDropped()
@@ -231,6 +236,48 @@ void TestTransport::givesUpAfterRetryLimit()
     p.a.startHandshake();
     p.pump();
     QVERIFY(p.a.hasSession());
+}
+
+// The owner may send from deliverPacket: it runs after the mutex is released.
+void TestTransport::deliveryMayAnswer()
+{
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.db.onDeliver = [&](const QByteArray& d) { send(p.b, d); };
+    p.da.delivered.clear();
+    send(p.a, OrvoTest::ipv4Packet(30, 0x77));
+    p.pump();
+    QCOMPARE(p.da.delivered, QList<QByteArray>{OrvoTest::ipv4Packet(30, 0x77)});
+}
+
+// Pump, watchdog and main thread call in at once, as the backend does.
+void TestTransport::callsFromSeveralThreads()
+{
+    EnginePair p;
+    QVERIFY(p.configure({}, 1));
+    QVERIFY(p.connect());
+    p.da.outbox.clear();
+    std::atomic<bool> stop{false};
+    std::thread watchdog([&] {
+        while (!stop)
+            (void)p.a.stats(), (void)p.a.hasSession(), (void)p.a.isHandshaking();
+    });
+    const QByteArray packet = OrvoTest::ipv4Packet(100);
+    std::thread pump([&] {
+        for (int i = 0; i < 2000; ++i) {
+            send(p.a, packet);
+            p.a.tick();
+        }
+    });
+    pump.join();
+    stop = true;
+    watchdog.join();
+    QVERIFY(p.a.stats().txPackets >= 2000);
+    int delivered = 0;
+    p.db.onDeliver = [&](const QByteArray&) { ++delivered; };
+    p.pump();
+    QCOMPARE(delivered, 2000);
 }
 
 QTEST_GUILESS_MAIN(TestTransport)
