@@ -175,20 +175,28 @@ void TestAwgBackend::engineConfigCopiesFields()
 void TestAwgBackend::earlyActivationFailures_data()
 {
     QTest::addColumn<QString>("privateKey");
+    QTest::addColumn<QString>("psk");
     QTest::addColumn<QString>("line");
-    QTest::newRow("bad key") << kZeroKey.left(43) << "activate failed: bad privateKey encoding";
-    QTest::newRow("no server address") << kZeroKey << "activate failed: config has no server address (v4/v6)";
+    QTest::newRow("bad key") << kZeroKey.left(43) << ""
+                             << "activate failed: bad privateKey encoding";
+    // A preshared key that does not decode is named, not silently dropped.
+    QTest::newRow("bad psk") << kZeroKey << "psk"
+                             << "activate failed: bad serverPskKey encoding";
+    QTest::newRow("no server address") << kZeroKey << ""
+                                       << "activate failed: config has no server address (v4/v6)";
 }
 
 void TestAwgBackend::earlyActivationFailures()
 {
     QFETCH(QString, privateKey);
+    QFETCH(QString, psk);
     QFETCH(QString, line);
     AwgBackend b;
     QSignalSpy failures(&b, &VpnBackend::backendFailure);
     QSignalSpy down(&b, &VpnBackend::disconnected);
     OrvoProto::InterfaceConfig p = keyedProfile();
     p.privateKey = privateKey;
+    p.serverPskKey = psk;
     b.activate(p);
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.first().first().toInt(), 701);
