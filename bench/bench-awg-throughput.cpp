@@ -1,7 +1,8 @@
 // TCP throughput through the tunnel (iperf3) with our backend as the client,
 // beside wireguard-go as the client in the same run, both against one
 // wireguard-go server in a private two-host lab. Needs root, wireguard-go, wg
-// and iperf3. Prints both figures and our ratio.
+// and iperf3. Prints both medians and our ratio.
+// Usage: bench-awg-throughput [seconds per run, 5] [rounds, 3]
 #include "service/wg/awg-backend.h"
 #include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/test-environment.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -86,12 +88,19 @@ double runReference(WgServerLab& server, int seconds)
     return bps;
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QTemporaryDir root;
     OrvoTest::isolateFolders(root);
     QString why;
@@ -107,14 +116,21 @@ int main(int argc, char** argv)
     std::unique_ptr<QProcess> iperfServer(server.lab.startInPeer({"iperf3", "-s"}));
     QThread::msleep(300);
 
-    const double ours = runOurs(server, seconds);
-    const double reference = runReference(server, seconds);
+    // Alternate rounds so both clients see the same load on a shared machine.
+    QList<double> ours, reference;
+    for (int round = 0; round < rounds; ++round) {
+        ours << runOurs(server, seconds);
+        reference << runReference(server, seconds);
+        std::printf("  round %d: orvo %.1f, wireguard-go %.1f Mbit/s\n", round + 1, ours.last() / 1e6,
+                    reference.last() / 1e6);
+    }
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
 
-    std::printf("TCP through the tunnel, %d s each (iperf3, MTU 1420):\n", seconds);
-    std::printf("  orvo backend client     %8.1f Mbit/s\n", ours / 1e6);
-    std::printf("  wireguard-go client     %8.1f Mbit/s\n", reference / 1e6);
-    std::printf("  ratio orvo/wireguard-go %8.2f\n", reference > 0 ? ours / reference : 0.0);
-    return ours > 0 && reference > 0 ? 0 : 1;
+    const double a = median(ours), b = median(reference);
+    std::printf("TCP through the tunnel, median of %d rounds of %d s (iperf3, MTU 1420):\n", rounds, seconds);
+    std::printf("  orvo backend client     %8.1f Mbit/s\n", a / 1e6);
+    std::printf("  wireguard-go client     %8.1f Mbit/s\n", b / 1e6);
+    std::printf("  ratio orvo/wireguard-go %8.2f\n", b > 0 ? a / b : 0.0);
+    return a > 0 && b > 0 ? 0 : 1;
 }

@@ -189,6 +189,7 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
     }
     resetForActivation();
     if (pumpThread.joinable()) pumpThread.join();
+    sender.start();
     pumpThread = std::thread([this] { pumpLoop(); });
 
     QList<SitePrefix> prefixes;
@@ -308,6 +309,7 @@ void AwgBackend::failActivation()
     if (pumpThread.joinable()) pumpThread.join();
     // The failure path may have armed the watchdog through a quick first session.
     stopHealthWatchdog();
+    sender.stop();
     closeSocket();
     routes.removeCatchAllRoutes();
     routes.removeServerHostRoute();
@@ -326,6 +328,7 @@ void AwgBackend::deactivate()
     stopEvent->set();
     if (pumpThread.joinable()) pumpThread.join();
     stopHealthWatchdog();
+    sender.stop();
     routes.stopRouteMonitor();
     closeSocket();
     sessionUp = false;

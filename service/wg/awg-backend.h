@@ -16,6 +16,7 @@
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
 #include "service/net/split-tunnel-driver.h"
+#include "service/wg/datagram-sender.h"
 #include "service/wg/engine.h"
 #include "service/wg/wintun-adapter.h"
 
@@ -132,6 +133,9 @@ public:
     std::mutex logMutex;
     QStringList logRing; // logMutex
 
+    // Sends the engine's datagrams beside the pump (sendNow on its thread).
+    DatagramSender sender{[this](const uint8_t* data, size_t len) { sendNow(data, len); }};
+
     // Read by status() while the pump may be tearing the kill switch down.
     std::atomic<bool> killSwitchEngaged{false};
     // Bumped by every activate and deactivate: events queued by an earlier
@@ -149,6 +153,8 @@ public:
     void onPhysicalRebind(quint32 ifIndex);
     bool rebindFlow();
     bool bindSocketEventLocked(); // transportMutex held
+    void sendNow(const uint8_t* data, size_t len);
+    void noteDropLocked(int error); // transportMutex held
 
     // awg-pump.cpp
     void pumpLoop();

@@ -284,6 +284,7 @@ void AwgBackend::teardown()
 {
     active = false;
     stopHealthWatchdog();
+    sender.stop();
     routes.stopRouteMonitor();
     closeSocket();
     sessionUp = false;

@@ -136,6 +136,14 @@ bool AwgBackend::rebindFlow()
 
 void AwgBackend::sendDatagram(const uint8_t* data, size_t len)
 {
+    // Waiting for room stands in for the retry of a full socket buffer.
+    if (sender.post(data, len, timings.sendRetryMs)) return;
+    std::lock_guard<std::mutex> lock(transportMutex);
+    noteDropLocked(UdpSocket::kWouldBlock);
+}
+
+void AwgBackend::sendNow(const uint8_t* data, size_t len)
+{
     std::lock_guard<std::mutex> lock(transportMutex);
     if (!udpSocket) {
         appendLog(QStringLiteral("send skipped: udp socket invalid"));
@@ -154,14 +162,17 @@ void AwgBackend::sendDatagram(const uint8_t* data, size_t len)
             return;
         }
     }
+    noteDropLocked(rc);
+}
+
+void AwgBackend::noteDropLocked(int error)
+{
     const quint64 dropped = ++sendDropped;
     const qint64 now = awgNowMs();
-    if (dropLineAt == 0 || now - dropLineAt >= timings.dropLineMs) {
-        dropLineAt = now;
-        appendLog(
-            QStringLiteral("sendto failed (error %1): %2 packets dropped so far, %3 recovered by a retry")
-                .arg(rc)
-                .arg(dropped)
-                .arg(sendRecovered.load()));
-    }
+    if (dropLineAt != 0 && now - dropLineAt < timings.dropLineMs) return;
+    dropLineAt = now;
+    appendLog(QStringLiteral("sendto failed (error %1): %2 packets dropped so far, %3 recovered by a retry")
+                  .arg(error)
+                  .arg(dropped)
+                  .arg(sendRecovered.load()));
 }

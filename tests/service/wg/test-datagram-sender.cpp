@@ -1,0 +1,91 @@
+#include "service/wg/datagram-sender.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+class TestDatagramSender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keepsOrderOnItsThread();
+    void sendsAtOnceWhenNotRunning();
+    void fullQueueDropsAfterTheWait();
+};
+
+void TestDatagramSender::keepsOrderOnItsThread()
+{
+    std::mutex m;
+    std::vector<int> seen;
+    std::thread::id sentOn;
+    DatagramSender sender(
+        [&](const uint8_t* data, size_t len) {
+            std::lock_guard<std::mutex> lock(m);
+            QCOMPARE(len, size_t(data[0] % 7 + 1));
+            seen.push_back(data[0]);
+            sentOn = std::this_thread::get_id();
+        },
+        8);
+    sender.start();
+    QVERIFY(sender.running());
+    for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> d(size_t(i % 7 + 1), uint8_t(i));
+        QVERIFY(sender.post(d.data(), d.size(), 1000));
+    }
+    QTRY_COMPARE(
+        [&] {
+            std::lock_guard<std::mutex> lock(m);
+            return seen.size();
+        }(),
+        size_t(200));
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(seen[size_t(i)], i);
+    QVERIFY(sentOn != std::this_thread::get_id());
+    sender.stop();
+    QVERIFY(!sender.running());
+}
+
+void TestDatagramSender::sendsAtOnceWhenNotRunning()
+{
+    int sent = 0;
+    DatagramSender sender([&](const uint8_t*, size_t) { ++sent; });
+    const uint8_t d[3] = {1, 2, 3};
+    QVERIFY(sender.post(d, 3, 0));
+    QCOMPARE(sent, 1);
+    sender.start();
+    sender.stop(); // a stopped sender sends at once again
+    QVERIFY(sender.post(d, 3, 0));
+    QCOMPARE(sent, 2);
+}
+
+void TestDatagramSender::fullQueueDropsAfterTheWait()
+{
+    std::atomic<bool> release{false}, inHands{false};
+    std::atomic<int> sent{0};
+    DatagramSender sender(
+        [&](const uint8_t*, size_t) {
+            inHands = true;
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++sent;
+        },
+        2);
+    auto unblock = qScopeGuard([&] { release = true; });
+    sender.start();
+    const uint8_t d[1] = {0};
+    // One in the sender's hands, two in the queue, the fourth finds no room.
+    QVERIFY(sender.post(d, 1, 100));
+    QTRY_VERIFY(inHands.load());
+    QVERIFY(sender.post(d, 1, 100));
+    QVERIFY(sender.post(d, 1, 100));
+    QVERIFY(!sender.post(d, 1, 20));
+    release = true;
+    QTRY_COMPARE(sent.load(), 3);
+    sender.stop();
+}
+
+QTEST_GUILESS_MAIN(TestDatagramSender)
+#include "test-datagram-sender.moc"
