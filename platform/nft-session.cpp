@@ -253,9 +253,13 @@ QString NftSession::batchText() const
             .arg(table),
         QStringLiteral("add chain inet %1 recv { type filter hook input priority 0; policy accept; }")
             .arg(table),
-        // Packets of flows a filter let through belong to that flow, as with WFP's ALE layers.
-        QStringLiteral("add rule inet %1 connect ct state established,related accept").arg(table),
-        QStringLiteral("add rule inet %1 recv ct state established,related accept").arg(table),
+        // Answers of flows a filter let through belong to that flow, as with WFP's ALE layers.
+        // Only the answer direction is taken on trust: a flow begun before the session
+        // (or let through by an earlier one) meets the filters again with its next packet.
+        QStringLiteral("add rule inet %1 connect ct state established,related ct direction reply accept")
+            .arg(table),
+        QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply accept")
+            .arg(table),
         QStringLiteral("add rule inet %1 connect meta mark %2 accept comment \"service sockets\"")
             .arg(table, mark),
     };
