@@ -380,6 +380,8 @@ void TestKillSwitchLeak::removalEndsTheTable_data()
     QTest::newRow("disengage") << "disengage";
     QTest::newRow("handle closed") << "destroy";
     QTest::newRow("SIGKILL") << "sigkill";
+    // A program started while engaged inherits nothing that keeps the table.
+    QTest::newRow("disengage, a child still running") << "child";
 }
 
 void TestKillSwitchLeak::removalEndsTheTable()
@@ -387,6 +389,7 @@ void TestKillSwitchLeak::removalEndsTheTable()
     QFETCH(QString, how);
     const int fd = openSocket(AF_INET, SOCK_DGRAM, 0);
     const Address blocked = address(NetLab::kPeer4, 9999);
+    QProcess child; // ended when the test is
     if (how == "sigkill") {
         QProcess holder;
         holder.start(QStringLiteral(ORVO_TEST_BIN_DIR "/kill-switch-holder"), {});
@@ -403,7 +406,11 @@ void TestKillSwitchLeak::removalEndsTheTable()
         QVERIFY(engage(ks.get(), true));
         QVERIFY(tablePresent(table));
         QCOMPARE(sendTo(fd, blocked, "x"), EPERM);
-        if (how == "disengage") {
+        if (how == "child") {
+            child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(child.waitForStarted(5000));
+        }
+        if (how == "disengage" || how == "child") {
             ks->disengage();
             QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (20 filters removed)"));
         }
