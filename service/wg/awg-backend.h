@@ -160,8 +160,15 @@ public:
 
     // awg-health-watchdog.cpp
     void startHealthWatchdog();
-    void healthWatchdogLoop(OrvoPlatform::WaitEvent* stop, quint32 own, quint32 gateway, quint32 resolver,
-                            quint16 identifier, QString resolverText);
+    // What the watchdog thread is given, what it keeps across cycles, and what one cycle saw.
+    struct ProbeTargets;
+    struct WatchState;
+    struct ProbeCycle;
+    void healthWatchdogLoop(OrvoPlatform::WaitEvent* stop, const ProbeTargets& targets);
+    bool runProbeCycle(OrvoPlatform::WaitEvent* stop, const ProbeTargets& targets, WatchState& w,
+                       ProbeCycle* r); // false: the watchdog ends
+    void recordGoodCycle(const ProbeTargets& targets, const ProbeCycle& r, WatchState& w);
+    bool recordFailedCycle(const QString& failure, WatchState& w); // true: the watchdog ends
     void stopHealthWatchdog();
     void teardown();
 

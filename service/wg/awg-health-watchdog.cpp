@@ -12,25 +12,20 @@
 
 using OrvoPlatform::WaitEvent;
 
-namespace {
-
-// What one probe cycle saw.
-struct CycleResult
+struct AwgBackend::ProbeTargets
 {
-    bool gatewayAnswered = false;
-    bool resolverAnswered = false;
-    bool controlRequested = false;
-    bool controlAnswered = false;
-    qint64 gatewayMs = 0;
-    qint64 resolverMs = 0;
-    qint64 controlMs = 0;
+    quint32 own = 0; // host order, as every address here
+    quint32 gateway = 0;
+    quint32 resolver = 0; // 0: none
+    quint16 identifier = 0;
+    QString resolverText;
 };
 
-// State kept across cycles.
-struct WatchState
+struct AwgBackend::WatchState
 {
-    quint16 sequence = 0;
+    quint16 sequence = 0; // never 0 once used
     int failures = 0;
+    bool lastFailed = false;
     bool gatewayKnown = false;
     bool resolverKnown = false;
     int gatewayMisses = 0;
@@ -42,7 +37,17 @@ struct WatchState
     bool resolverSilentLogged = false;
 };
 
-} // namespace
+struct AwgBackend::ProbeCycle
+{
+    bool skipped = false; // a probe was dropped by the send path
+    bool gatewayAnswered = false;
+    bool resolverAnswered = false;
+    bool controlRequested = false;
+    bool controlAnswered = false;
+    qint64 gatewayMs = 0;
+    qint64 resolverMs = 0;
+    qint64 controlMs = 0;
+};
 
 void AwgBackend::handshakeComplete(bool initiator)
 {
@@ -114,9 +119,8 @@ void AwgBackend::startHealthWatchdog()
     if (watchdogThread.joinable()) watchdogThread.join();
     WaitEvent* event = stop.release();
     watchdogStopEvent = event;
-    watchdogThread = std::thread([this, event, own, gateway, resolver, id, resolverText] {
-        healthWatchdogLoop(event, own, gateway, resolver, id, resolverText);
-    });
+    const ProbeTargets targets{own, gateway, resolver, id, resolverText};
+    watchdogThread = std::thread([this, event, targets] { healthWatchdogLoop(event, targets); });
 }
 
 void AwgBackend::stopHealthWatchdog()
@@ -140,141 +144,140 @@ bool pause(WaitEvent* stop, const std::atomic<bool>& active, int ms)
 
 } // namespace
 
-void AwgBackend::healthWatchdogLoop(WaitEvent* stop, quint32 own, quint32 gateway, quint32 resolver,
-                                    quint16 identifier, QString resolverText)
+void AwgBackend::healthWatchdogLoop(WaitEvent* stop, const ProbeTargets& targets)
 {
     WatchState w;
-    bool first = true;
-    bool lastFailed = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const int wait = first                  ? 0
-                         : lastFailed           ? timings.watchdogAfterFailureMs
+                         : w.lastFailed         ? timings.watchdogAfterFailureMs
                          : w.gatewayMisses >= 3 ? timings.watchdogSilentGatewayMs
                                                 : timings.watchdogNormalMs;
-        first = false;
         if (!pause(stop, active, wait)) return;
         if (!engine.hasSession()) continue;
-
-        w.sequence = quint16(w.sequence + 1);
-        if (w.sequence == 0) w.sequence = 1;
-        const quint64 droppedBefore = sendDropped.load();
-        const auto toGateway = buildIcmpEchoProbe(own, gateway, identifier, w.sequence);
-        engine.sendPacket(toGateway.data(), toGateway.size());
-        if (resolver) {
-            const auto toResolver = buildIcmpEchoProbe(own, resolver, identifier, w.sequence);
-            engine.sendPacket(toResolver.data(), toResolver.size());
-        }
-        const bool skipEvaluation = sendDropped.load() != droppedBefore;
-
-        CycleResult r;
-        const qint64 start = awgNowMs();
-        quint64 handshakesBefore = 0;
-        for (;;) {
-            const qint64 elapsed = awgNowMs() - start;
-            if (!r.gatewayAnswered && gatewayEchoSeq.load() == w.sequence) {
-                r.gatewayAnswered = true;
-                r.gatewayMs = elapsed;
-            }
-            if (resolver && !r.resolverAnswered && resolverEchoSeq.load() == w.sequence) {
-                r.resolverAnswered = true;
-                r.resolverMs = elapsed;
-            }
-            if (r.gatewayAnswered && (r.resolverAnswered || !resolver)) break;
-            if (!w.gatewayKnown && !r.gatewayAnswered && !r.controlRequested &&
-                elapsed >= timings.controlHandshakeAfterMs) {
-                handshakesBefore = engine.stats().handshakes;
-                r.controlRequested = true;
-                r.controlMs = elapsed;
-                controlHandshakeRequest = true;
-            }
-            if (r.controlRequested && engine.stats().handshakes > handshakesBefore) {
-                r.controlAnswered = true;
-                r.controlMs = elapsed - r.controlMs;
-                break;
-            }
-            if (elapsed >= timings.probeWindowMs) break;
-            if (!pause(stop, active, timings.probePollMs)) return;
-        }
-        if (skipEvaluation) {
-            lastFailed = false;
-            continue;
-        }
-
+        ProbeCycle r;
+        if (!runProbeCycle(stop, targets, w, &r)) return;
+        if (r.skipped) continue; // neither good nor failed
         QString failure;
-        if (!r.gatewayAnswered && w.gatewayKnown) {
+        if (!r.gatewayAnswered && w.gatewayKnown)
             failure = QStringLiteral("the tunnel gateway is silent (server unreachable or blocked)");
-        } else if (!r.gatewayAnswered && !r.controlAnswered && !r.resolverAnswered) {
+        else if (!r.gatewayAnswered && !r.controlAnswered && !r.resolverAnswered)
             failure = QStringLiteral("the tunnel gateway is silent and a control handshake gets no answer");
-        } else if (r.gatewayAnswered && resolver && !r.resolverAnswered && w.resolverKnown) {
+        else if (r.gatewayAnswered && targets.resolver && !r.resolverAnswered && w.resolverKnown)
             failure = QStringLiteral("the tunnel path is up but nothing behind the server answers");
-        }
-
-        if (failure.isEmpty()) {
-            lastFailed = false;
-            if (!r.gatewayAnswered && r.controlAnswered && !w.controlFallbackLogged) {
-                w.controlFallbackLogged = true;
-                appendLog(QStringLiteral("health watchdog: no echo from the gateway — a control handshake "
-                                         "answered in %1 ms")
-                              .arg(r.controlMs));
-            }
-            w.gatewayKnown = r.gatewayAnswered;
-            if (r.resolverAnswered) w.resolverKnown = true;
-            w.gatewayMisses = r.gatewayAnswered ? 0 : w.gatewayMisses + 1;
-            if (w.gatewayMisses >= 3 && !w.gatewaySilentLogged) {
-                w.gatewaySilentLogged = true;
-                appendLog(QStringLiteral("health watchdog: the gateway never answers in-tunnel probes — the "
-                                         "path is verified by a control handshake every %1 s")
-                              .arg(timings.watchdogSilentGatewayMs / 1000));
-            }
-            w.resolverMisses = (r.resolverAnswered || !resolver) ? 0 : w.resolverMisses + 1;
-            if (w.resolverMisses >= 3 && !w.resolverKnown && !w.resolverSilentLogged) {
-                w.resolverSilentLogged = true;
-                appendLog(
-                    QStringLiteral("health watchdog: %1 does not answer in-tunnel probes — watching the "
-                                   "path only")
-                        .arg(resolverText));
-            }
-            w.failures = 0;
-            if (w.holdStart != 0) {
-                w.holdStart = 0;
-                appendLog(QStringLiteral("local network back — the watchdog resumes"));
-            }
-            if (r.gatewayAnswered && !w.firstAnswerLogged) {
-                w.firstAnswerLogged = true;
-                appendLog(QStringLiteral("health watchdog: first probe answered — gateway %1 ms%2")
-                              .arg(r.gatewayMs)
-                              .arg(r.resolverAnswered ? QStringLiteral(", resolver %1 ms").arg(r.resolverMs)
-                                                      : QString()));
-            }
-            continue;
-        }
-
-        lastFailed = true;
-        ++w.failures;
-        if (w.failures <= 3)
-            appendLog(QStringLiteral("health probe failed (%1/3): %2").arg(w.failures).arg(failure));
-        if (w.failures < 3) continue;
-        if (!hasLocalNetwork(int(routes.physicalFamily))) {
-            const qint64 now = awgNowMs();
-            if (w.holdStart == 0) {
-                w.holdStart = now;
-                appendLog(
-                    QStringLiteral("local network down — the watchdog holds the tunnel until it returns"));
-                continue;
-            }
-            if (now - w.holdStart <= timings.noNetworkLimitMs) continue;
-            appendLog(QStringLiteral("no local network for %1 minutes — releasing the tunnel")
-                          .arg(timings.noNetworkLimitMs / 60000));
-        }
-        w.holdStart = 0;
-        if (active.exchange(false)) {
-            sessionUp = false;
-            appendLog(QStringLiteral("tunnel plane dead (3 unanswered probes) — rollback handed to the pump "
-                                     "(anti-blackhole)"));
-            planeDeadEvent->set();
+        w.lastFailed = !failure.isEmpty();
+        if (failure.isEmpty())
+            recordGoodCycle(targets, r, w);
+        else if (recordFailedCycle(failure, w))
             return;
-        }
     }
+}
+
+bool AwgBackend::runProbeCycle(WaitEvent* stop, const ProbeTargets& targets, WatchState& w, ProbeCycle* r)
+{
+    w.sequence = quint16(w.sequence + 1);
+    if (w.sequence == 0) w.sequence = 1;
+    const quint64 droppedBefore = sendDropped.load();
+    const auto toGateway = buildIcmpEchoProbe(targets.own, targets.gateway, targets.identifier, w.sequence);
+    engine.sendPacket(toGateway.data(), toGateway.size());
+    if (targets.resolver) {
+        const auto toResolver =
+            buildIcmpEchoProbe(targets.own, targets.resolver, targets.identifier, w.sequence);
+        engine.sendPacket(toResolver.data(), toResolver.size());
+    }
+    r->skipped = sendDropped.load() != droppedBefore;
+    const qint64 start = awgNowMs();
+    quint64 handshakesBefore = 0;
+    for (;;) {
+        const qint64 elapsed = awgNowMs() - start;
+        if (!r->gatewayAnswered && gatewayEchoSeq.load() == w.sequence) {
+            r->gatewayAnswered = true;
+            r->gatewayMs = elapsed;
+        }
+        if (targets.resolver && !r->resolverAnswered && resolverEchoSeq.load() == w.sequence) {
+            r->resolverAnswered = true;
+            r->resolverMs = elapsed;
+        }
+        if (r->gatewayAnswered && (r->resolverAnswered || !targets.resolver)) return true;
+        if (!w.gatewayKnown && !r->gatewayAnswered && !r->controlRequested &&
+            elapsed >= timings.controlHandshakeAfterMs) {
+            handshakesBefore = engine.stats().handshakes;
+            r->controlRequested = true;
+            r->controlMs = elapsed;
+            controlHandshakeRequest = true; // the pump starts it
+        }
+        if (r->controlRequested && engine.stats().handshakes > handshakesBefore) {
+            r->controlAnswered = true;
+            r->controlMs = elapsed - r->controlMs;
+            return true;
+        }
+        if (elapsed >= timings.probeWindowMs) return true;
+        if (!pause(stop, active, timings.probePollMs)) return false;
+    }
+}
+
+void AwgBackend::recordGoodCycle(const ProbeTargets& targets, const ProbeCycle& r, WatchState& w)
+{
+    if (!r.gatewayAnswered && r.controlAnswered && !w.controlFallbackLogged) {
+        w.controlFallbackLogged = true;
+        appendLog(QStringLiteral(
+                      "health watchdog: no echo from the gateway — a control handshake answered in %1 ms")
+                      .arg(r.controlMs));
+    }
+    w.gatewayKnown = r.gatewayAnswered;
+    if (r.resolverAnswered) w.resolverKnown = true;
+    w.gatewayMisses = r.gatewayAnswered ? 0 : w.gatewayMisses + 1;
+    if (w.gatewayMisses >= 3 && !w.gatewaySilentLogged) {
+        w.gatewaySilentLogged = true;
+        appendLog(QStringLiteral("health watchdog: the gateway never answers in-tunnel probes — the path is "
+                                 "verified by a control handshake every %1 s")
+                      .arg(timings.watchdogSilentGatewayMs / 1000));
+    }
+    w.resolverMisses = (r.resolverAnswered || !targets.resolver) ? 0 : w.resolverMisses + 1;
+    if (w.resolverMisses >= 3 && !w.resolverKnown && !w.resolverSilentLogged) {
+        w.resolverSilentLogged = true;
+        appendLog(
+            QStringLiteral("health watchdog: %1 does not answer in-tunnel probes — watching the path only")
+                .arg(targets.resolverText));
+    }
+    w.failures = 0;
+    if (w.holdStart != 0) {
+        w.holdStart = 0;
+        appendLog(QStringLiteral("local network back — the watchdog resumes"));
+    }
+    if (r.gatewayAnswered && !w.firstAnswerLogged) {
+        w.firstAnswerLogged = true;
+        appendLog(
+            QStringLiteral("health watchdog: first probe answered — gateway %1 ms%2")
+                .arg(r.gatewayMs)
+                .arg(r.resolverAnswered ? QStringLiteral(", resolver %1 ms").arg(r.resolverMs) : QString()));
+    }
+}
+
+bool AwgBackend::recordFailedCycle(const QString& failure, WatchState& w)
+{
+    ++w.failures;
+    if (w.failures <= 3)
+        appendLog(QStringLiteral("health probe failed (%1/3): %2").arg(w.failures).arg(failure));
+    if (w.failures < 3) return false;
+    if (!hasLocalNetwork(int(routes.physicalFamily))) {
+        const qint64 now = awgNowMs();
+        if (w.holdStart == 0) {
+            w.holdStart = now;
+            appendLog(QStringLiteral("local network down — the watchdog holds the tunnel until it returns"));
+            return false;
+        }
+        if (now - w.holdStart <= timings.noNetworkLimitMs) return false;
+        appendLog(QStringLiteral("no local network for %1 minutes — releasing the tunnel")
+                      .arg(timings.noNetworkLimitMs / 60000));
+    }
+    w.holdStart = 0;
+    // Clear active first: the pump then tells a dead plane from a deactivation.
+    if (!active.exchange(false)) return false;
+    sessionUp = false;
+    appendLog(QStringLiteral(
+        "tunnel plane dead (3 unanswered probes) — rollback handed to the pump (anti-blackhole)"));
+    planeDeadEvent->set();
+    return true;
 }
 
 void AwgBackend::teardown()

@@ -79,6 +79,7 @@ private slots:
     void invalidCreate();
     void lifecycle();
     void startWhileStoppedProcessLingers();
+    void deleteWhileStartWaitsForLingerer();
     void startErrors_data();
     void startErrors();
     void controlErrors_data();
@@ -218,6 +219,31 @@ void TestServiceManager::startWhileStoppedProcessLingers()
     QCOMPARE(scm.controlService("linger", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "linger", ServiceState::Stopped));
     QCOMPARE(scm.deleteService("linger"), 0);
+}
+
+// A start waiting for the old process to end, then a delete: the start fails
+// and the record goes once that process has ended.
+void TestServiceManager::deleteWhileStartWaitsForLingerer()
+{
+    QCOMPARE(scm.createService(fakeService("linger-del", "linger")), 0);
+    QCOMPARE(scm.startService("linger-del"), 0);
+    QVERIFY(waitFor(scm, "linger-del", ServiceState::Running));
+    QCOMPARE(scm.controlService("linger-del", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "linger-del", ServiceState::Stopped));
+    int startCode = -1;
+    QThread* starter = QThread::create([&startCode] {
+        ServiceManager other;
+        startCode = other.open(ServiceManager::AllAccess);
+        if (startCode == 0) startCode = other.startService("linger-del");
+    });
+    starter->start();
+    QTest::qWait(100); // the start now waits for the lingering process
+    QCOMPARE(scm.deleteService("linger-del"), 0);
+    QVERIFY(starter->wait(5000));
+    delete starter;
+    QCOMPARE(startCode, 1072);
+    QTRY_COMPARE(scm.openService("linger-del", ServiceRight::QueryStatus), 1060);
+    QVERIFY(!QFile::exists(qEnvironmentVariable("ORVO_PROGRAMDATA") + "/services/linger-del.json"));
 }
 
 void TestServiceManager::startErrors_data()

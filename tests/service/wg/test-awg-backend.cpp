@@ -1,6 +1,7 @@
 // The backend's own rules that need no network: profile to engine parameters,
 // the early activation failures, status while inactive and the log ring.
 #include "service/wg/awg-backend.h"
+#include "service/wg/icmp-echo.h"
 #include "tests/support/test-environment.h"
 
 #include <QSignalSpy>
@@ -43,6 +44,8 @@ private slots:
     void engineConfigCopiesFields();
     void earlyActivationFailures_data();
     void earlyActivationFailures();
+    void probeRepliesAreConsumed_data();
+    void probeRepliesAreConsumed();
     void deactivateWhenIdle();
     void logRing();
 
@@ -172,20 +175,28 @@ void TestAwgBackend::engineConfigCopiesFields()
 void TestAwgBackend::earlyActivationFailures_data()
 {
     QTest::addColumn<QString>("privateKey");
+    QTest::addColumn<QString>("psk");
     QTest::addColumn<QString>("line");
-    QTest::newRow("bad key") << kZeroKey.left(43) << "activate failed: bad privateKey encoding";
-    QTest::newRow("no server address") << kZeroKey << "activate failed: config has no server address (v4/v6)";
+    QTest::newRow("bad key") << kZeroKey.left(43) << ""
+                             << "activate failed: bad privateKey encoding";
+    // A preshared key that does not decode is named, not silently dropped.
+    QTest::newRow("bad psk") << kZeroKey << "psk"
+                             << "activate failed: bad serverPskKey encoding";
+    QTest::newRow("no server address") << kZeroKey << ""
+                                       << "activate failed: config has no server address (v4/v6)";
 }
 
 void TestAwgBackend::earlyActivationFailures()
 {
     QFETCH(QString, privateKey);
+    QFETCH(QString, psk);
     QFETCH(QString, line);
     AwgBackend b;
     QSignalSpy failures(&b, &VpnBackend::backendFailure);
     QSignalSpy down(&b, &VpnBackend::disconnected);
     OrvoProto::InterfaceConfig p = keyedProfile();
     p.privateKey = privateKey;
+    p.serverPskKey = psk;
     b.activate(p);
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.first().first().toInt(), 701);
@@ -194,6 +205,40 @@ void TestAwgBackend::earlyActivationFailures()
     QVERIFY(!b.udpSocket);
     QVERIFY(!b.pumpThread.joinable());
     QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
+}
+
+void TestAwgBackend::probeRepliesAreConsumed_data()
+{
+    QTest::addColumn<uint>("source");
+    QTest::addColumn<int>("firstByte");
+    QTest::addColumn<int>("identifier");
+    QTest::addColumn<int>("gatewaySeq");
+    QTest::addColumn<int>("resolverSeq");
+    QTest::newRow("from the gateway") << 0xC6336401u << 0x45 << 0x1234 << 7 << 0;
+    QTest::newRow("from the resolver") << 0xC6336435u << 0x45 << 0x1234 << 0 << 7;
+    QTest::newRow("from elsewhere") << 0x08080808u << 0x45 << 0x1234 << 0 << 0;
+    QTest::newRow("other identifier") << 0xC6336401u << 0x45 << 0x4321 << 0 << 0;
+    // With options the ICMP fields are elsewhere: not read as a probe answer.
+    QTest::newRow("header with options") << 0xC6336401u << 0x46 << 0x1234 << 0 << 0;
+}
+
+void TestAwgBackend::probeRepliesAreConsumed()
+{
+    QFETCH(uint, source);
+    QFETCH(int, firstByte);
+    QFETCH(int, identifier);
+    QFETCH(int, gatewaySeq);
+    QFETCH(int, resolverSeq);
+    AwgBackend b;
+    b.probeId = 0x1234;
+    b.probeGateway = 0xC6336401;  // 198.51.100.1
+    b.probeResolver = 0xC6336435; // 198.51.100.53
+    auto reply = buildIcmpEchoProbe(source, 0xC6336402, quint16(identifier), 7);
+    reply[0] = uint8_t(firstByte);
+    reply[20] = 0; // echo reply
+    b.deliverPacket(reply.data(), reply.size());
+    QCOMPARE(int(b.gatewayEchoSeq.load()), gatewaySeq);
+    QCOMPARE(int(b.resolverEchoSeq.load()), resolverSeq);
 }
 
 void TestAwgBackend::deactivateWhenIdle()

@@ -54,6 +54,8 @@ private slots:
     void junkAndChains_data();
     void junkAndChains();
     void kindsFallThrough();
+    void negativePrefixNotReceived_data();
+    void negativePrefixNotReceived();
     void cookieReplyUnderObfuscation();
 };
 
@@ -282,6 +284,33 @@ void TestObfuscation::kindsFallThrough()
         EnginePair::deliver(p.b, d);
     }
     QCOMPARE(p.db.delivered.size(), 40);
+}
+
+// A kind whose prefix length is negative is skipped on receipt, although
+// its datagrams still go out without a prefix.
+void TestObfuscation::negativePrefixNotReceived_data()
+{
+    QTest::addColumn<int>("s1");
+    QTest::addColumn<int>("s2");
+    QTest::addColumn<bool>("session");
+    QTest::newRow("zero prefixes") << 0 << 0 << true;
+    QTest::newRow("S1 negative") << -1 << 0 << false;
+    QTest::newRow("S2 negative") << 0 << -5 << false;
+}
+
+void TestObfuscation::negativePrefixNotReceived()
+{
+    QFETCH(int, s1);
+    QFETCH(int, s2);
+    QFETCH(bool, session);
+    ObfParams obf;
+    obf.S1 = s1, obf.S2 = s2;
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    p.a.startHandshake();
+    QCOMPARE(p.da.outbox.value(0).size(), 148);
+    p.pump();
+    QCOMPARE(p.a.hasSession(), session);
 }
 
 // A cookie reply framed as the server would: S3 prefix, a type from H3, the
