@@ -90,6 +90,7 @@ private slots:
     void giveUpKeepsBlackholeAndRemovesService();
     void giveUpNotLostWhileRetrying();
     void deactivateDuringCrashWindowStopsRecovery();
+    void nothingToReadoptRemovesService();
     void idleDeactivateAndCleanLogs();
     void sweepLinesReachTheRingOnlyWhileAlive();
     void serverOfAnotherUserIsNotBelieved();
@@ -364,6 +365,24 @@ void TestTunnelServiceBackend::deactivateDuringCrashWindowStopsRecovery()
     QTest::qWait(kFast.readoptMs + 300);
     QCOMPARE(log.events.count(QStringLiteral("connected server-key @2")), 1);
     QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
+}
+
+void TestTunnelServiceBackend::nothingToReadoptRemovesService()
+{
+    TunnelServiceBackend* b = make();
+    OrvoProto::InterfaceConfig p = profile(3);
+    p.serverIpv4AddrIn.clear();
+    p.serverIpv6AddrIn = QStringLiteral("2001:db8:1::2");
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @3")));
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @3")));
+    QVERIFY(QTest::qWaitFor([&] { return service->stopDeletes == 1; }, kFast.readoptMs + 500));
+    QVERIFY(logHas(b, QStringLiteral("nothing to re-adopt — removing tunnel service")));
+    QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
 }
 
 void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
