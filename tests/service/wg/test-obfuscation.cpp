@@ -5,6 +5,7 @@
 
 #include "service/wg/orvo-crypto.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <sodium.h>
@@ -47,6 +48,8 @@ private slots:
     void bothSidesUnderstand_data();
     void bothSidesUnderstand();
     void responseLength();
+    void trailerLength_data();
+    void trailerLength();
     void keepaliveWithPrefix();
     void headerProtectionIsFresh();
     void padding_data();
@@ -149,6 +152,38 @@ void TestObfuscation::responseLength()
         EnginePair::deliver(p.a, response);
         QVERIFY(p.a.hasSession());
     }
+}
+
+// A trailer keeps a handshake datagram under 500 bytes; from 500 on there is none.
+void TestObfuscation::trailerLength_data()
+{
+    QTest::addColumn<int>("s1");
+    QTest::addColumn<int>("shortest");
+    QTest::addColumn<int>("longest");
+    QTest::newRow("S1 20") << 20 << 168 << 499;
+    QTest::newRow("one byte of room") << 351 << 499 << 499;
+    QTest::newRow("no room") << 352 << 500 << 500;
+}
+
+void TestObfuscation::trailerLength()
+{
+    QFETCH(int, s1);
+    QFETCH(int, shortest);
+    QFETCH(int, longest);
+    ObfParams obf;
+    obf.S1 = s1;
+    obf.randomTrailers = true;
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    QSet<int> sizes;
+    for (int i = 0; i < 40; ++i) {
+        p.da.outbox.clear();
+        p.a.startHandshake();
+        const int size = int(p.da.outbox.value(0).size());
+        QVERIFY2(size >= shortest && size <= longest, qPrintable(QString::number(size)));
+        sizes << size;
+    }
+    if (longest > shortest) QVERIFY(sizes.size() > 1);
 }
 
 void TestObfuscation::keepaliveWithPrefix()
