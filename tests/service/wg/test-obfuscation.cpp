@@ -52,10 +52,12 @@ private slots:
     void trailerLength();
     void keepaliveWithPrefix();
     void headerProtectionIsFresh();
+    void headerProtectionMasksTransportHeader();
     void padding_data();
     void padding();
     void junkAndChains_data();
     void junkAndChains();
+    void junkLengthsCoverTheRange();
     void kindsFallThrough();
     void negativePrefixNotReceived_data();
     void negativePrefixNotReceived();
@@ -222,6 +224,30 @@ void TestObfuscation::headerProtectionIsFresh()
     QCOMPARE(p.db.outbox.size(), 2);
 }
 
+// The mask covers the whole 16-byte header (type, receiver, counter) and
+// starts at the message, with the datagram's first 12 bytes as nonce.
+void TestObfuscation::headerProtectionMasksTransportHeader()
+{
+    ObfParams obf;
+    obf.S1 = obf.S2 = obf.S3 = 12;
+    obf.S4 = 14;
+    obf.H4 = {500, 600};
+    obf.headerProtectionKey.fill(0x42);
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    QVERIFY(p.connect());
+    QByteArray one = transportOf(p, 20), two = transportOf(p, 20);
+    for (QByteArray* d : {&one, &two}) {
+        auto* u = reinterpret_cast<uint8_t*>(d->data());
+        OrvoCrypto::chacha20Xor(u + 14, u + 14, 16, obf.headerProtectionKey.data(), u, 0);
+        QVERIFY(le32(*d, 14) >= 500 && le32(*d, 14) <= 600);
+    }
+    QCOMPARE(one.mid(18, 4), two.mid(18, 4));
+    QCOMPARE(le32(two, 22), le32(one, 22) + 1);
+    QCOMPARE(le32(one, 26), 0u);
+    QCOMPARE(le32(two, 26), 0u);
+}
+
 void TestObfuscation::padding_data()
 {
     QTest::addColumn<bool>("trailers");
@@ -300,6 +326,20 @@ void TestObfuscation::junkAndChains()
     // Junk and chains are never answered; the handshake still completes.
     p.pump();
     QVERIFY(p.a.hasSession());
+}
+
+void TestObfuscation::junkLengthsCoverTheRange()
+{
+    ObfParams obf;
+    obf.Jc = 60, obf.Jmin = 10, obf.Jmax = 12;
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    p.a.startHandshake();
+    QCOMPARE(p.da.outbox.size(), 61);
+    QSet<int> sizes;
+    for (int i = 0; i < 60; ++i)
+        sizes << int(p.da.outbox[i].size());
+    QCOMPARE(sizes, QSet<int>({10, 11, 12}));
 }
 
 // A transport datagram whose random prefix happens to read as an initiation
