@@ -147,6 +147,9 @@ void TestNetlink::bestRoute_data()
     QTest::newRow("other link") << "198.51.100.9"
                                 << "d0"
                                 << "0.0.0.0";
+    QTest::newRow("not through that link") << "203.0.113.5"
+                                           << "d0"
+                                           << "";
     QTest::newRow("v6 on link") << "2001:db8:1::2"
                                 << "lab0"
                                 << "::";
