@@ -261,7 +261,7 @@ int ServiceSupervisor::opDelete(const Client& client, const QJsonObject& request
     if (s->deletePending) return OrvoError::ServiceMarkedForDelete;
     s->deletePending = true;
     save(*s);
-    ++s->generation; // no restart of a deleted service
+    s->generation = ++lastGeneration; // no restart of a deleted service
     removeIfDeleted(s->config.name);
     return 0;
 }
@@ -284,7 +284,7 @@ int ServiceSupervisor::startService(Service& s)
     if (s.deletePending) return OrvoError::ServiceMarkedForDelete;
     if (s.config.startType == StartType::Disabled) return OrvoError::ServiceDisabled;
     if (s.status.state != ServiceState::Stopped || s.launchWhenGone) return OrvoError::ServiceAlreadyRunning;
-    ++s.generation;
+    s.generation = ++lastGeneration;
     if (s.config.type == ServiceType::KernelDriver) {
         if (!ServiceLauncher::fileExists(s.config.commandLine)) return OrvoError::FileNotFound;
         s.status = ServiceStatus{ServiceState::Running, AcceptControl::Stop, 0, 0, 0, 0};
@@ -531,7 +531,7 @@ void ServiceSupervisor::beginShutdown()
     shuttingDown = true;
     shutdownDeadline = nowMs() + kShutdownWaitMs;
     for (const auto& s : std::as_const(services)) {
-        ++s->generation;
+        s->generation = ++lastGeneration;
         const bool accepts = s->status.controlsAccepted & AcceptControl::Shutdown;
         if (s->pid && s->status.state == ServiceState::Running && accepts)
             ::send(s->channel, "control 5\n", 10, MSG_NOSIGNAL);

@@ -70,7 +70,7 @@ private:
         QList<Waiter> controlWaiters;
         int failures = 0;
         qint64 lastFailureMs = 0;
-        quint64 generation = 0; // invalidates timers of an earlier launch
+        quint64 generation = 0; // invalidates timers of an earlier launch (or record)
     };
 
     void onNewConnection();
@@ -125,6 +125,7 @@ private:
     bool shuttingDown = false;
     QPointer<QLocalSocket> shutdownRequester;
     qint64 shutdownDeadline = 0;
+    quint64 lastGeneration = 0; // supervisor-wide, so a record made again never matches old timers
 };
 
 } // namespace OrvoPlatform
