@@ -86,6 +86,7 @@ private slots:
     void controlErrors();
     void crashRestartsAfterDelay();
     void crashWithoutActionsStaysStopped();
+    void recreatedServiceKeepsOldRestartAway();
     void deleteWhileRunning();
     void accessByUser();
     void kernelDriver();
@@ -357,6 +358,31 @@ void TestServiceManager::crashWithoutActionsStaysStopped()
     QTest::qWait(500);
     QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
     QCOMPARE(scm.deleteService("fragile"), 0);
+}
+
+// A crashed service deleted and made again before its restart delay ran out:
+// the old restart must not touch the new service.
+void TestServiceManager::recreatedServiceKeepsOldRestartAway()
+{
+    QCOMPARE(scm.createService(fakeService("reborn", "normal")), 0);
+    QCOMPARE(scm.setFailureActions("reborn", {100, {800}}), 0);
+    QCOMPARE(scm.startService("reborn"), 0);
+    ServiceStatus s;
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Running, &s));
+    ::kill(pid_t(s.processId), SIGKILL);
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("reborn"), 0);
+    QCOMPARE(scm.createService(fakeService("reborn", "normal")), 0);
+    QCOMPARE(scm.startService("reborn"), 0);
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Running, &s));
+    QTest::qWait(1200); // past the old restart delay
+    ServiceStatus after;
+    QCOMPARE(scm.queryStatus("reborn", &after), 0);
+    QCOMPARE(after.state, ServiceState::Running);
+    QCOMPARE(after.processId, s.processId);
+    QCOMPARE(scm.controlService("reborn", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("reborn"), 0);
 }
 
 void TestServiceManager::deleteWhileRunning()
