@@ -3,11 +3,13 @@
 
 #include "platform/error-codes.h"
 #include "platform/netlink-socket.h"
+#include "platform/win32-error.h"
 
 #include <libmnl/libmnl.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace OrvoPlatform {
@@ -191,6 +193,17 @@ int listRoutes(quint16 family, bool withLinkDown, QList<RouteRow>* out)
     return rc;
 }
 
+// The table an answer came from; 0 when the kernel found no route and made one up.
+quint32 routeTable(const nlmsghdr* nlh)
+{
+    const auto* rtm = static_cast<const rtmsg*>(mnl_nlmsg_get_payload(nlh));
+    quint32 table = rtm->rtm_table;
+    forEachAttribute(nlh, sizeof(*rtm), [&](const nlattr* a) {
+        if (mnl_attr_get_type(a) == RTA_TABLE) table = mnl_attr_get_u32(a);
+    });
+    return table;
+}
+
 int lookup(const SocketAddress& destination, quint32 ifIndex, RouteRow* out)
 {
     if (destination.length() == 0) return OrvoError::InvalidParameter;
@@ -198,16 +211,22 @@ int lookup(const SocketAddress& destination, quint32 ifIndex, RouteRow* out)
     nlmsghdr* nlh = nullptr;
     rtmsg* rtm = putRouteHeader(buf, RTM_GETROUTE, 0, destination.family, &nlh);
     rtm->rtm_dst_len = quint8(destination.length() * 8);
+    // Without this flag the answer names the main table whatever the lookup found.
+    rtm->rtm_flags |= RTM_F_LOOKUP_TABLE;
     mnl_attr_put(nlh, RTA_DST, size_t(destination.length()), destination.bytes.data());
     if (ifIndex) mnl_attr_put_u32(nlh, RTA_OIF, ifIndex);
     NetlinkSocket s;
-    bool found = false;
+    bool found = false, madeUp = false;
     const int rc = s.query(nlh, [&](const nlmsghdr* m) {
         if (m->nlmsg_type != RTM_NEWROUTE) return;
         parseRoute(m, out);
         found = true;
+        madeUp = routeTable(m) == RT_TABLE_UNSPEC;
     });
     if (rc) return rc;
+    // With an output interface and no route through it, IPv4 assumes the
+    // destination is on that link; the callers want "no route" then, as for IPv6.
+    if (madeUp) return win32FromErrno(ENETUNREACH);
     return found ? OrvoError::Success : OrvoError::NotFound;
 }
 

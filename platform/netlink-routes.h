@@ -58,7 +58,8 @@ public:
     // GetBestInterfaceEx: the interface the system would use toward `destination`.
     static int bestInterface(const SocketAddress& destination, quint32* ifIndex);
     // GetBestRoute2 limited to `ifIndex`: the route that carries traffic toward
-    // `destination` out of that interface (next hop unspecified when on-link).
+    // `destination` out of that interface (next hop unspecified when on-link);
+    // 31 when no route leads there through it.
     static int bestRoute(quint32 ifIndex, const SocketAddress& destination, RouteRow* route);
 };
 

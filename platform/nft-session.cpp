@@ -9,7 +9,12 @@
 #include <nftables/libnftables.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/netlink.h>
+#include <sys/socket.h>
 
 namespace OrvoPlatform {
 
@@ -98,6 +103,28 @@ QString conditionText(const FilterCondition& c, bool out, QString* setKey, QStri
     return {};
 }
 
+// libnftables opens its netlink socket without close-on-exec. A program
+// started while a session is open would inherit it and keep the owner table
+// (and so the kill switch) alive after the session closes. See netlink(7).
+void closeNetfilterSocketsOnExec()
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        int domain = 0, protocol = 0;
+        socklen_t len = sizeof domain;
+        if (fd <= 2 || ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 || domain != AF_NETLINK)
+            continue;
+        len = sizeof protocol;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &len) != 0 || protocol != NETLINK_NETFILTER)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+    ::closedir(dir);
+}
+
 QString quoted(QString text)
 {
     text.remove(QLatin1Char('"'));
@@ -141,8 +168,13 @@ quint32 NftSession::open()
     nft_ctx_buffer_error(context);
     // Listing needs the same right as changing filters: fail at open as WFP does.
     const quint32 rc = run(QStringLiteral("list tables"));
-    if (rc != 0) close();
-    return rc;
+    if (rc != 0) {
+        close();
+        return rc;
+    }
+    // Before the table exists, so no child can ever hold its socket.
+    closeNetfilterSocketsOnExec();
+    return 0;
 }
 
 quint32 NftSession::beginTransaction()
@@ -253,9 +285,13 @@ QString NftSession::batchText() const
             .arg(table),
         QStringLiteral("add chain inet %1 recv { type filter hook input priority 0; policy accept; }")
             .arg(table),
-        // Packets of flows a filter let through belong to that flow, as with WFP's ALE layers.
-        QStringLiteral("add rule inet %1 connect ct state established,related accept").arg(table),
-        QStringLiteral("add rule inet %1 recv ct state established,related accept").arg(table),
+        // Answers of flows a filter let through belong to that flow, as with WFP's ALE layers.
+        // Only the answer direction is taken on trust: a flow begun before the session
+        // (or let through by an earlier one) meets the filters again with its next packet.
+        QStringLiteral("add rule inet %1 connect ct state established,related ct direction reply accept")
+            .arg(table),
+        QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply accept")
+            .arg(table),
         QStringLiteral("add rule inet %1 connect meta mark %2 accept comment \"service sockets\"")
             .arg(table, mark),
     };

@@ -12,6 +12,12 @@
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace OrvoPlatform {
 
 namespace {
@@ -21,6 +27,30 @@ constexpr quint32 kInvalidHandle = 0x80070006u; // E_HANDLE: not connected
 
 // Serialises the file's read-modify-write between the workers of this process.
 QMutex tableMutex;
+
+// The same between processes: the service's sweep and a tunnel process's
+// policy edit the one table, and WMI never loses one of two changes. See flock(2).
+class StoreLock
+{
+public:
+    StoreLock()
+    {
+        if (!ensureDir(programDataDir())) return;
+        const QByteArray path = QFile::encodeName(NrptStore::storePath() + QStringLiteral(".lock"));
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~StoreLock()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    int fd = -1;
+};
 QMutex faultMutex;
 NrptStore::Faults faults;
 QMap<QString, int> callCounts;
@@ -148,6 +178,7 @@ quint32 NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* na
     }
     if (*returnValue != 0) return 0;
     QMutexLocker lock(&tableMutex);
+    StoreLock fileLock;
     QList<NrptRuleRecord> rules = loadLocked();
     NrptRuleRecord added = rule;
     added.name = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
@@ -161,6 +192,7 @@ quint32 NrptStore::list(QList<NrptRuleRecord>* rules)
 {
     if (const quint32 rc = enter(QStringLiteral("Get"))) return rc;
     QMutexLocker lock(&tableMutex);
+    StoreLock fileLock;
     *rules = loadLocked();
     return 0;
 }
@@ -170,6 +202,7 @@ quint32 NrptStore::remove(const QString& name, int* returnValue)
     *returnValue = 0;
     if (const quint32 rc = enter(QStringLiteral("Remove"))) return rc;
     QMutexLocker lock(&tableMutex);
+    StoreLock fileLock;
     QList<NrptRuleRecord> rules = loadLocked();
     const qsizetype before = rules.size();
     rules.removeIf([&name](const NrptRuleRecord& r) { return r.name == name; });

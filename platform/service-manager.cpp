@@ -171,8 +171,11 @@ int ServiceManager::call(const QJsonObject& request, QJsonObject* reply)
 {
     if (fd < 0) return OrvoError::InvalidParameter; // no open() yet: an invalid handle
     QByteArray line;
-    if (!sendAll(fd, QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n') || !readLine(fd, &line))
+    if (!sendAll(fd, QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n') || !readLine(fd, &line)) {
+        // A late answer must not pass for the next request's: this connection is done.
+        ::shutdown(fd, SHUT_RDWR);
         return OrvoError::ServiceRequestTimeout;
+    }
     const QJsonObject answer = QJsonDocument::fromJson(line).object();
     if (reply) *reply = answer;
     return int(answer.value("error").toInteger(OrvoError::GenFailure));

@@ -483,7 +483,9 @@ void ServiceSupervisor::onProcessEnded(Service& s, bool crashed)
     if (s.launchWhenGone) { // a start waited for this process to end
         s.launchWhenGone = false;
         s.status = ServiceStatus{};
+        const QString name = s.config.name;
         launch(s);
+        removeIfDeleted(name); // deleted meanwhile: that start failed, the record goes
         return;
     }
     const bool failed = !s.stoppedReported;

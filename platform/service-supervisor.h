@@ -70,7 +70,7 @@ private:
         QList<Waiter> controlWaiters;
         int failures = 0;
         qint64 lastFailureMs = 0;
-        quint64 generation = 0; // invalidates timers of an earlier launch
+        quint64 generation = 0; // invalidates timers of an earlier launch (or record)
     };
 
     void onNewConnection();

@@ -7,6 +7,8 @@
 #include "service/backends/tunnel-service-control.h"
 #include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
+#include "service/wg/awg-backend.h"
+#include "service/wg/wintun-backend.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -177,7 +179,8 @@ namespace OrvoService {
 
 VpnBackend* makeTunnelBackend(const QString& name)
 {
-    Q_UNUSED(name);
+    if (name == QLatin1String("awg")) return new AwgBackend;
+    if (name == QLatin1String("wintun")) return new WintunBackend;
     return nullptr;
 }
 

@@ -29,6 +29,7 @@ namespace {
 
 // Marks a socket whose server passed the peer check.
 const char kTrusted[] = "orvoTrusted";
+const char kWarned[] = "orvoUntrustedLogged";
 
 QString pipePath()
 {
@@ -134,7 +135,10 @@ void TunnelServiceBackend::onPipeConnected(QLocalSocket* socket)
 {
     uint uid = 0;
     if (!OrvoPlatform::LocalPipe::isTrustedServer(socket->socketDescriptor(), &uid)) {
-        appendLog(QStringLiteral("tunnel event pipe: server not trusted (uid %1) — dropped").arg(uid));
+        // Said once per socket: the check retries every few hundred milliseconds.
+        if (!socket->property(kWarned).toBool())
+            appendLog(QStringLiteral("tunnel event pipe: server not trusted (uid %1) — dropped").arg(uid));
+        socket->setProperty(kWarned, true);
         socket->abort();
         return;
     }

@@ -35,9 +35,9 @@ void rotateLogFile(const QString& path, qint64 limit)
 
 void appendDaemonLog(const QString& text)
 {
+    QMutexLocker lock(&logLock); // the time too, so lines follow each other in time order
     const QByteArray line =
         (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text).toUtf8() + "\r\n";
-    QMutexLocker lock(&logLock);
     const QString path = daemonLogPath();
     rotateLogFile(path, kDaemonLogLimit);
     OrvoPlatform::FileAccess::appendNoFollow(path, line);

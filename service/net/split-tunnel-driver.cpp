@@ -209,7 +209,7 @@ bool SplitTunnelDriver::sendAppRules(const QStringList& copy, int action, int* a
             ++*accepted;
             logLine(QStringLiteral("split rule (%1): %2").arg(action == 1 ? "block" : "permit", path));
         } else {
-            logLine(QStringLiteral("rule FAILED for %1 (error %2)").arg(path).arg(lastError));
+            logLine(QStringLiteral("rule FAILED for %1 (error %2)").arg(path, QString::number(lastError)));
         }
     }
     return *accepted > 0;

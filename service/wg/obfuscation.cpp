@@ -150,7 +150,8 @@ void Engine::classify(const uint8_t* data, size_t len, std::vector<uint8_t>& out
                                 {Kind::CookieReply, obf.S3, obf.H3, Protocol::kCookieReplySize},
                                 {Kind::Transport, obf.S4, obf.H4, Protocol::kTransportHeaderSize}};
     for (const Candidate& k : kinds) {
-        const size_t s = prefixOf(k.s);
+        if (k.s < 0) continue; // a negative prefix is sent as none but never taken
+        const size_t s = size_t(k.s);
         const bool fits = k.kind == Kind::Transport
                               ? len >= s + k.size
                               : len == s + k.size || (obf.randomTrailers && len > s + k.size);

@@ -13,10 +13,10 @@ QString crashLog()
     return qEnvironmentVariable("ORVO_PROGRAMDATA") + "/service-crash.log";
 }
 
-QProcess::ExitStatus runVictim(const QStringList& args)
+QProcess::ExitStatus runVictim(const QStringList& args, const QString& victim = ORVO_CRASH_VICTIM)
 {
     QProcess p;
-    p.start(QStringLiteral(ORVO_CRASH_VICTIM), args);
+    p.start(victim, args);
     p.waitForFinished(20000);
     return p.exitStatus();
 }
@@ -45,6 +45,7 @@ private slots:
     void oneRecord_data();
     void oneRecord();
     void recordsFollowEachOther();
+    void rawFramesWithoutSymbols();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -123,6 +124,25 @@ void TestCrashHandler::recordsFollowEachOther()
     QCOMPARE(found.size(), 2);
     QVERIFY(found[0].startsWith("===== crash (console) ") && found[0].endsWith("===== end =====\r\n"));
     QVERIFY(found[1].startsWith("===== crash (gui) ") && found[1].endsWith("===== end =====\r\n"));
+}
+
+// A program whose symbols cannot be looked up records bare addresses, at most 16.
+void TestCrashHandler::rawFramesWithoutSymbols()
+{
+    QCOMPARE(runVictim({"console", "segv", "2"}, ORVO_CRASH_VICTIM_NOSYM), QProcess::CrashExit);
+    QByteArray all;
+    const QStringList found = records(&all);
+    QCOMPARE(found.size(), 1);
+    QStringList lines = found[0].split("\r\n");
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines[1], QStringLiteral("exception-code 0x00000000c0000005"));
+    QCOMPARE(lines[3], QStringLiteral("SymInitialize failed; raw frames:"));
+    QCOMPARE(lines.last(), QStringLiteral("===== end ====="));
+    QVERIFY(QRegularExpression("^exe-base 0x[0-9a-f]{16}$").match(lines[lines.size() - 2]).hasMatch());
+    const QStringList frames = lines.mid(4, lines.size() - 6);
+    QVERIFY(!frames.isEmpty() && frames.size() <= 16);
+    for (const QString& f : frames)
+        QVERIFY2(QRegularExpression("^  frame 0x[0-9a-f]{16}$").match(f).hasMatch(), qPrintable(f));
 }
 
 QTEST_GUILESS_MAIN(TestCrashHandler)

@@ -147,6 +147,9 @@ void TestNetlink::bestRoute_data()
     QTest::newRow("other link") << "198.51.100.9"
                                 << "d0"
                                 << "0.0.0.0";
+    QTest::newRow("not through that link") << "203.0.113.5"
+                                           << "d0"
+                                           << "";
     QTest::newRow("v6 on link") << "2001:db8:1::2"
                                 << "lab0"
                                 << "::";
@@ -193,15 +196,15 @@ void TestNetlink::routes()
         {row("203.0.113.0", 24, "192.0.2.2", lab0), "203.0.113.0/24 via 192.0.2.2 dev lab0 proto static", {}},
         {row("0.0.0.0", 1, nullptr, d0), "0.0.0.0/1 dev d0 proto static scope link", {}},
         // A next hop outside every subnet of the link, as the blackhole routes use.
-        {row("128.0.0.0", 1, "10.9.9.9", d0, 5),
-         "128.0.0.0/1 via 10.9.9.9 dev d0 proto static metric 5 onlink",
+        {row("128.0.0.0", 1, "203.0.113.254", d0, 5),
+         "128.0.0.0/1 via 203.0.113.254 dev d0 proto static metric 5 onlink",
          {}},
         {row("8000::", 1, nullptr, d0), "8000::/1 dev d0 proto static metric 1024", {"-6"}},
         {row("2001:db8:5::", 48, "2001:db8:1::2", lab0),
          "2001:db8:5::/48 via 2001:db8:1::2 dev lab0 proto static metric 1024",
          {"-6"}},
         // Host bits are cleared, as the destination prefix says.
-        {row("203.0.114.77", 24, nullptr, lab0), "203.0.114.0/24 dev lab0 proto static scope link", {}},
+        {row("203.0.113.77", 25, nullptr, lab0), "203.0.113.0/25 dev lab0 proto static scope link", {}},
     };
     for (const Case& c : cases) {
         QCOMPARE(NetlinkRoutes::find(c.route), int(OrvoError::NotFound));
@@ -213,8 +216,8 @@ void TestNetlink::routes()
         QVERIFY(!ipRoute(c.family).contains(c.shown));
         QCOMPARE(NetlinkRoutes::remove(c.route), int(OrvoError::NotFound));
     }
-    QCOMPARE(NetlinkRoutes::add(row("10.0.0.0", 33, nullptr, d0)), int(OrvoError::InvalidParameter));
-    QCOMPARE(NetlinkRoutes::add(row("10.0.0.0", 8, nullptr, 9999)), int(OrvoError::NotFound));
+    QCOMPARE(NetlinkRoutes::add(row("203.0.113.0", 33, nullptr, d0)), int(OrvoError::InvalidParameter));
+    QCOMPARE(NetlinkRoutes::add(row("203.0.113.0", 24, nullptr, 9999)), int(OrvoError::NotFound));
 }
 
 void TestNetlink::routeBesideOtherInterface_data()

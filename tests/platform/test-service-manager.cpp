@@ -79,12 +79,14 @@ private slots:
     void invalidCreate();
     void lifecycle();
     void startWhileStoppedProcessLingers();
+    void deleteWhileStartWaitsForLingerer();
     void startErrors_data();
     void startErrors();
     void controlErrors_data();
     void controlErrors();
     void crashRestartsAfterDelay();
     void crashWithoutActionsStaysStopped();
+    void recreatedServiceKeepsOldRestartAway();
     void deleteWhileRunning();
     void accessByUser();
     void kernelDriver();
@@ -220,6 +222,31 @@ void TestServiceManager::startWhileStoppedProcessLingers()
     QCOMPARE(scm.deleteService("linger"), 0);
 }
 
+// A start waiting for the old process to end, then a delete: the start fails
+// and the record goes once that process has ended.
+void TestServiceManager::deleteWhileStartWaitsForLingerer()
+{
+    QCOMPARE(scm.createService(fakeService("linger-del", "linger")), 0);
+    QCOMPARE(scm.startService("linger-del"), 0);
+    QVERIFY(waitFor(scm, "linger-del", ServiceState::Running));
+    QCOMPARE(scm.controlService("linger-del", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "linger-del", ServiceState::Stopped));
+    int startCode = -1;
+    QThread* starter = QThread::create([&startCode] {
+        ServiceManager other;
+        startCode = other.open(ServiceManager::AllAccess);
+        if (startCode == 0) startCode = other.startService("linger-del");
+    });
+    starter->start();
+    QTest::qWait(100); // the start now waits for the lingering process
+    QCOMPARE(scm.deleteService("linger-del"), 0);
+    QVERIFY(starter->wait(5000));
+    delete starter;
+    QCOMPARE(startCode, 1072);
+    QTRY_COMPARE(scm.openService("linger-del", ServiceRight::QueryStatus), 1060);
+    QVERIFY(!QFile::exists(qEnvironmentVariable("ORVO_PROGRAMDATA") + "/services/linger-del.json"));
+}
+
 void TestServiceManager::startErrors_data()
 {
     QTest::addColumn<QString>("name");
@@ -331,6 +358,31 @@ void TestServiceManager::crashWithoutActionsStaysStopped()
     QTest::qWait(500);
     QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
     QCOMPARE(scm.deleteService("fragile"), 0);
+}
+
+// A crashed service deleted and made again before its restart delay ran out:
+// the old restart must not touch the new service.
+void TestServiceManager::recreatedServiceKeepsOldRestartAway()
+{
+    QCOMPARE(scm.createService(fakeService("reborn", "normal")), 0);
+    QCOMPARE(scm.setFailureActions("reborn", {100, {800}}), 0);
+    QCOMPARE(scm.startService("reborn"), 0);
+    ServiceStatus s;
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Running, &s));
+    ::kill(pid_t(s.processId), SIGKILL);
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("reborn"), 0);
+    QCOMPARE(scm.createService(fakeService("reborn", "normal")), 0);
+    QCOMPARE(scm.startService("reborn"), 0);
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Running, &s));
+    QTest::qWait(1200); // past the old restart delay
+    ServiceStatus after;
+    QCOMPARE(scm.queryStatus("reborn", &after), 0);
+    QCOMPARE(after.state, ServiceState::Running);
+    QCOMPARE(after.processId, s.processId);
+    QCOMPARE(scm.controlService("reborn", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(scm, "reborn", ServiceState::Stopped));
+    QCOMPARE(scm.deleteService("reborn"), 0);
 }
 
 void TestServiceManager::deleteWhileRunning()

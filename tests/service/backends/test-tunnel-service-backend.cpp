@@ -1,17 +1,27 @@
 // The main service's relay and crash recovery, against an in-process daemon
 // (a real event server on the real pipe), a scripted service control and a
-// recording crash guard, with short delays.
+// recording crash guard, with short delays. One case runs a server as
+// another user and needs root; it skips otherwise.
+#include "platform/local-pipe.h"
 #include "service/backends/crash-guard.h"
 #include "service/backends/tunnel-config-file.h"
+#include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-backend.h"
 #include "tests/service/backends/fake-tunnel-daemon.h"
 #include "tests/support/test-environment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 using State = TunnelServiceControl::State;
 
@@ -80,8 +90,10 @@ private slots:
     void giveUpKeepsBlackholeAndRemovesService();
     void giveUpNotLostWhileRetrying();
     void deactivateDuringCrashWindowStopsRecovery();
+    void nothingToReadoptRemovesService();
     void idleDeactivateAndCleanLogs();
     void sweepLinesReachTheRingOnlyWhileAlive();
+    void serverOfAnotherUserIsNotBelieved();
 
 private:
     TunnelServiceBackend* make(TunnelServiceBackend::Timings t = kFast);
@@ -355,6 +367,24 @@ void TestTunnelServiceBackend::deactivateDuringCrashWindowStopsRecovery()
     QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
 }
 
+void TestTunnelServiceBackend::nothingToReadoptRemovesService()
+{
+    TunnelServiceBackend* b = make();
+    OrvoProto::InterfaceConfig p = profile(3);
+    p.serverIpv4AddrIn.clear();
+    p.serverIpv6AddrIn = QStringLiteral("2001:db8:1::2");
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @3")));
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @3")));
+    QVERIFY(QTest::qWaitFor([&] { return service->stopDeletes == 1; }, kFast.readoptMs + 500));
+    QVERIFY(logHas(b, QStringLiteral("nothing to re-adopt — removing tunnel service")));
+    QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
+}
+
 void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
 {
     TunnelServiceBackend* b = make();
@@ -381,5 +411,67 @@ void TestTunnelServiceBackend::sweepLinesReachTheRingOnlyWhileAlive()
     QTest::qWait(100);
 }
 
-QTEST_GUILESS_MAIN(TestTunnelServiceBackend)
+void TestTunnelServiceBackend::serverOfAnotherUserIsNotBelieved()
+{
+    if (::geteuid() != 0) QSKIP("needs root to run a server as another user");
+    // An ordinary user who gets the pipe's name first announces "connected".
+    const QString pipeFolder = qEnvironmentVariable("ORVO_PIPE_DIR");
+    QDir().mkpath(pipeFolder);
+    QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(pipeFolder, QFileDevice::Permissions(0x7777));
+    QProcess forger;
+    forger.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                             QCoreApplication::applicationFilePath(), "forge",
+                             OrvoPlatform::LocalPipe::socketPath(OrvoService::TunnelEventServer::kPipeName)});
+    QVERIFY(forger.waitForReadyRead(5000)); // it listens
+
+    TunnelServiceBackend* b = make();
+    service->launchOnStart = false;
+    EventLog log(b);
+    b->activate(profile(9));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return logHas(b, QStringLiteral("tunnel event pipe: server not trusted (uid ")); }, 2000));
+    QTest::qWait(400);
+    QVERIFY(log.events.isEmpty());
+    QCOMPARE(b->logs().count(QStringLiteral("server not trusted")), 1);
+    QVERIFY(!logHas(b, QStringLiteral("tunnel event: connected")));
+
+    forger.kill();
+    forger.waitForFinished();
+    service->launch(); // the real daemon comes up in its place
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @9")));
+}
+
+namespace {
+
+// "forge <socket>": a stand-in for a local user's server on the tunnel pipe.
+int forge(const char* path)
+{
+    int argc = 1;
+    char name[] = "forge";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QLocalServer server;
+    QLocalServer::removeServer(QString::fromLocal8Bit(path));
+    if (!server.listen(QString::fromLocal8Bit(path))) return 1;
+    QObject::connect(&server, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* s = server.nextPendingConnection()) {
+            s->write("{\"type\":\"connected\",\"pubkey\":\"forged\"}\n");
+            s->flush();
+        }
+    });
+    std::fputs("listening\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "forge") == 0) return forge(argv[2]);
+    QCoreApplication app(argc, argv);
+    TestTunnelServiceBackend test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test-tunnel-service-backend.moc"

@@ -243,6 +243,8 @@ void TestServiceHost::installStartReportsAndRestarts()
     ServiceStatus running, stopping, stopped, pending;
     QVERIFY(waitFor(scm, ServiceState::Running, &running));
     QCOMPARE(running.controlsAccepted, AcceptControl::Stop | AcceptControl::Shutdown);
+    QCOMPARE(running.waitHintMs, 0u);
+    QCOMPARE(running.win32ExitCode, 0u);
     QCOMPARE(scm.controlService(kName, ServiceControl::Stop, &stopping), 0);
     QCOMPARE(stopping.state, ServiceState::StopPending);
     QCOMPARE(stopping.waitHintMs, 5000u);

@@ -150,11 +150,14 @@ void TestServiceLog::manyThreadsNeverInterleave()
     QVERIFY(older.startsWith("ooo"));
     QVERIFY(older.size() > OrvoService::kDaemonLogLimit);
     QSet<QString> seen;
+    QByteArray lastTime;
     for (const QByteArray& part : {older.mid(older.indexOf("\r\n") + 2), readAll(log)}) {
         QVERIFY(part.endsWith("\r\n"));
         for (const QByteArray& line : part.chopped(1).split('\n')) {
             const auto m = kLine.match(QString::fromUtf8(line.chopped(1)));
             QVERIFY2(m.hasMatch() && line.endsWith('\r'), line.constData());
+            QVERIFY2(line.left(19) >= lastTime, line.constData()); // written in time order
+            lastTime = line.left(19);
             QVERIFY(m.captured(1).endsWith(QString(100, 'x')));
             seen.insert(m.captured(1).section(' ', 0, 2));
         }

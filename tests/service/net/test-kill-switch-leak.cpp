@@ -150,6 +150,8 @@ private slots:
     void outbound_data();
     void outbound();
     void unsolicitedInboundDropped();
+    void earlierFlowsCut_data();
+    void earlierFlowsCut();
     void exceptionsAndModes_data();
     void exceptionsAndModes();
     void removalEndsTheTable_data();
@@ -282,6 +284,58 @@ void TestKillSwitchLeak::unsolicitedInboundDropped()
     ::close(local);
 }
 
+void TestKillSwitchLeak::earlierFlowsCut_data()
+{
+    QTest::addColumn<QString>("direction"); // who began the flow: "out" we did, "in" the peer
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<int>("peerPort");
+    QTest::addColumn<int>("localPort"); // one per row: conntrack remembers the earlier rows' flows
+    QTest::newRow("v4, begun here") << "out" << NetLab::kPeer4 << int(kEchoPort) << 5001;
+    QTest::newRow("v6, begun here") << "out" << NetLab::kPeer6 << int(kServerPort) << 5002;
+    QTest::newRow("v4, begun by the peer") << "in" << NetLab::kPeer4 << int(kEchoPort) << 5003;
+}
+
+// A flow that had both directions before the kill switch came up gets no pass
+// from connection tracking: its next packet meets the filters. A session that
+// blocks nothing is up meanwhile, so connections are tracked from the start.
+void TestKillSwitchLeak::earlierFlowsCut()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, peer);
+    QFETCH(int, peerPort);
+    QFETCH(int, localPort);
+    const bool v6 = peer.contains(':');
+    const int peerFd = v6 ? udpServer6 : udpEcho;
+    const int local = openSocket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0, 0,
+                                 v6 ? NetLab::kLocal6 : NetLab::kLocal4, quint16(localPort));
+    const Address there = address(peer, quint16(peerPort));
+    KillSwitch earlier;
+    earlier.keyBase = KillSwitch::kCrashKeyBase;
+    QVERIFY(earlier.engage(0, QHostAddress(NetLab::kPeer4), kServerPort, {}, nullptr, {}, true));
+    const Address here = address(v6 ? NetLab::kLocal6 : NetLab::kLocal4, quint16(localPort));
+    char buf[16];
+    if (direction == "out") {
+        QCOMPARE(sendTo(local, there, "before"), 0);
+        echoOnce(peerFd);
+        QVERIFY(readable(local, 1000));
+    } else {
+        QCOMPARE(sendTo(peerFd, here, "before"), 0);
+        echoOnce(local);
+        QVERIFY(readable(peerFd, 1000));
+        ::recv(peerFd, buf, sizeof buf, 0);
+    }
+    ::recv(local, buf, sizeof buf, MSG_DONTWAIT);
+    KillSwitch ks;
+    QVERIFY(engage(&ks));
+    if (direction == "out") {
+        QCOMPARE(sendTo(local, there, "during"), EPERM);
+    } else {
+        QCOMPARE(sendTo(peerFd, here, "during"), 0);
+        QVERIFY(!readable(local, 300));
+    }
+    ::close(local);
+}
+
 void TestKillSwitchLeak::exceptionsAndModes_data()
 {
     QTest::addColumn<QString>("setup"); // exceptions, include, crash (tunnel LUID 0)
@@ -326,6 +380,8 @@ void TestKillSwitchLeak::removalEndsTheTable_data()
     QTest::newRow("disengage") << "disengage";
     QTest::newRow("handle closed") << "destroy";
     QTest::newRow("SIGKILL") << "sigkill";
+    // A program started while engaged inherits nothing that keeps the table.
+    QTest::newRow("disengage, a child still running") << "child";
 }
 
 void TestKillSwitchLeak::removalEndsTheTable()
@@ -333,6 +389,7 @@ void TestKillSwitchLeak::removalEndsTheTable()
     QFETCH(QString, how);
     const int fd = openSocket(AF_INET, SOCK_DGRAM, 0);
     const Address blocked = address(NetLab::kPeer4, 9999);
+    QProcess child; // ended when the test is
     if (how == "sigkill") {
         QProcess holder;
         holder.start(QStringLiteral(ORVO_TEST_BIN_DIR "/kill-switch-holder"), {});
@@ -349,7 +406,11 @@ void TestKillSwitchLeak::removalEndsTheTable()
         QVERIFY(engage(ks.get(), true));
         QVERIFY(tablePresent(table));
         QCOMPARE(sendTo(fd, blocked, "x"), EPERM);
-        if (how == "disengage") {
+        if (how == "child") {
+            child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(child.waitForStarted(5000));
+        }
+        if (how == "disengage" || how == "child") {
             ks->disengage();
             QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (20 filters removed)"));
         }

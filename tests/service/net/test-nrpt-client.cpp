@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using OrvoPlatform::NrptStore;
 
 class TestNrptClient : public QObject
@@ -21,6 +24,7 @@ private slots:
     void failures();
     void hresultText_data();
     void hresultText();
+    void twoProcessesLoseNothing();
 
 private:
     void addComments(const QStringList& comments);
@@ -160,6 +164,31 @@ void TestNrptClient::hresultText()
     QFETCH(quint32, code);
     QFETCH(QString, text);
     QCOMPARE(NrptClient::hresultText("GetMethod", code), text);
+}
+
+// The service's sweep and a tunnel process edit one table at the same time.
+void TestNrptClient::twoProcessesLoseNothing()
+{
+    constexpr int kEach = 40;
+    auto addMany = [](const char* who) {
+        NrptClient client;
+        QString error;
+        int added = 0;
+        for (int i = 0; i < kEach; ++i)
+            added += client.addRule({"."}, {"192.0.2.53"}, QStringLiteral("%1 %2").arg(who).arg(i), &error);
+        return added;
+    };
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) ::_exit(addMany("child") == kEach ? 0 : 1);
+    QCOMPARE(addMany("parent"), kEach);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QList<NrptRuleInfo> rules;
+    QString error;
+    QVERIFY(NrptClient().listRules(&rules, &error));
+    QCOMPARE(rules.size(), 2 * kEach);
 }
 
 QTEST_GUILESS_MAIN(TestNrptClient)

@@ -114,7 +114,7 @@ void TestRouteManager::initTestCase()
     QVERIFY(sh("ip link add up0 type veth peer name up0p && ip link set up0p up && ip link set up0 up && "
                "ip addr add 198.51.100.1/24 dev up0"));
     QVERIFY(sh("ip link add tun0 type veth peer name tun0p && ip link set tun0p up && ip link set tun0 up && "
-               "ip addr add 10.8.2.5/32 dev tun0"));
+               "ip addr add 203.0.113.250/32 dev tun0"));
     AdapterDnsTable::instance().setResolvConfPath(dir.filePath("no-resolv.conf"));
 }
 
@@ -368,8 +368,8 @@ void TestRouteManager::siteRoutes_data()
                                  << QStringList{"site routes installed: 0/1 (via physical)",
                                                 "site routes: 1 skipped (no physical route, last error 31) — "
                                                 "e.g. v6 prefixes on a v4-only link"};
-    QTest::newRow("prefix refused") << QStringList{"203.0.113.0/33", "203.0.114.0/24", "203.0.115.0/-1"}
-                                    << true << false << true << QStringList{"203.0.114.0/24 dev tun0"}
+    QTest::newRow("prefix refused") << QStringList{"203.0.113.0/33", "198.51.100.128/25", "203.0.113.0/-1"}
+                                    << true << false << true << QStringList{"198.51.100.128/25 dev tun0"}
                                     << QStringList{"site routes installed: 1/3 (via tunnel)",
                                                    "site routes: 2 create failed (last error 87)"};
 }
@@ -430,8 +430,8 @@ void TestRouteManager::blackholeRoutes_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("next hop") << "192.0.2.254"
                               << "0.0.0.0/1 via 192.0.2.254 dev lab0 proto static metric 5";
-    QTest::newRow("off the link") << "10.255.0.1"
-                                  << "0.0.0.0/1 via 10.255.0.1 dev lab0 proto static metric 5 onlink";
+    QTest::newRow("off the link") << "203.0.113.254"
+                                  << "0.0.0.0/1 via 203.0.113.254 dev lab0 proto static metric 5 onlink";
     QTest::newRow("not an address") << "gateway"
                                     << "0.0.0.0/1 dev lab0 proto static scope link metric 5";
 }

@@ -288,9 +288,11 @@ void TestSplitTunnelDriver::driverFailures()
     SplitDriverDevice::setLoaded(true);
     SplitDriverDevice::setFailure(Ioctl::AddAppRule, 87);
     lines.clear();
-    QVERIFY(!d.applyRules(1, {"/opt/a", "/opt/b"}, 0, &error));
+    // A "%2" in a path stays as it is in the line.
+    QVERIFY(!d.applyRules(1, {"/opt/a", "/opt/b", "/opt/50%2off"}, 0, &error));
     QCOMPARE(error, QStringLiteral("no split rules applied"));
-    QCOMPARE(lines, (QStringList{"rule FAILED for /opt/a (error 87)", "rule FAILED for /opt/b (error 87)"}));
+    QCOMPARE(lines, (QStringList{"rule FAILED for /opt/a (error 87)", "rule FAILED for /opt/b (error 87)",
+                                 "rule FAILED for /opt/50%2off (error 87)"}));
 }
 
 void TestSplitTunnelDriver::ensureInstalledCases_data()

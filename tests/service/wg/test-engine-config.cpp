@@ -23,6 +23,7 @@ private slots:
     void lowOrderPeerKey();
     void badChainIsLoggedOnly();
     void reconfigureStartsClean();
+    void rejectedReconfigureStopsEverything();
     void decodeKey_data();
     void decodeKey();
     void hex();
@@ -152,6 +153,31 @@ void TestEngineConfig::reconfigureStartsClean()
     p.a.sendPacket(reinterpret_cast<const uint8_t*>(packet.constData()), 40);
     QVERIFY(p.da.outbox.isEmpty());
     QVERIFY(p.connect());
+}
+
+// A rejected configuration leaves nothing of the previous one at work.
+void TestEngineConfig::rejectedReconfigureStopsEverything()
+{
+    EnginePair p;
+    QVERIFY(p.configure({}, 25));
+    QVERIFY(p.connect());
+    const QByteArray packet(40, 1);
+    p.b.sendPacket(reinterpret_cast<const uint8_t*>(packet.constData()), 40);
+    const QByteArray fromB = p.db.outbox.takeFirst();
+    ObfParams bad;
+    bad.H2 = {1, 2};
+    p.a.configure({p.keyA, p.pubB, p.psk, 25, bad});
+    QCOMPARE(p.da.failures, QStringList{"H1..H4 must not overlap"});
+    QVERIFY(!p.a.hasSession());
+    p.da.outbox.clear();
+    p.da.delivered.clear();
+    p.a.sendPacket(reinterpret_cast<const uint8_t*>(packet.constData()), 40);
+    p.now += 200000;
+    p.a.tick();
+    p.a.startHandshake();
+    EnginePair::deliver(p.a, fromB);
+    QVERIFY(p.da.outbox.isEmpty());
+    QVERIFY(p.da.delivered.isEmpty());
 }
 
 void TestEngineConfig::decodeKey_data()

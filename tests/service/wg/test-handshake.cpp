@@ -85,6 +85,8 @@ void TestHandshake::handshakeAndPing()
     QCOMPARE(p.da.completions, QList<bool>{true});
     QVERIFY(p.a.hasSession() && !p.a.isHandshaking());
     QVERIFY(!p.b.hasSession()); // the responder waits for the first transport message
+    const uint64_t derived = p.now;
+    p.now += 700; // the session times are those of the derivation, not of the first message
     const QByteArray ping = OrvoTest::ipv4Packet(64);
     p.a.sendPacket(reinterpret_cast<const uint8_t*>(ping.constData()), ping.size());
     p.pump();
@@ -101,8 +103,10 @@ void TestHandshake::handshakeAndPing()
     QCOMPARE(sa.txPackets, uint64_t(1));
     QCOMPARE(sa.txBytes, uint64_t(ping.size()));
     QCOMPARE(sa.rxBytes, uint64_t(pong.size()));
-    QCOMPARE(sa.sessionStartMs, p.now);
-    QCOMPARE(sb.lastHandshakeMs, p.now);
+    QCOMPARE(sa.sessionStartMs, derived);
+    QCOMPARE(sa.lastHandshakeMs, derived);
+    QCOMPARE(sb.sessionStartMs, derived);
+    QCOMPARE(sb.lastHandshakeMs, derived);
 }
 
 void TestHandshake::badResponses_data()

@@ -5,6 +5,7 @@
 
 #include "service/wg/orvo-crypto.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <sodium.h>
@@ -47,13 +48,19 @@ private slots:
     void bothSidesUnderstand_data();
     void bothSidesUnderstand();
     void responseLength();
+    void trailerLength_data();
+    void trailerLength();
     void keepaliveWithPrefix();
     void headerProtectionIsFresh();
+    void headerProtectionMasksTransportHeader();
     void padding_data();
     void padding();
     void junkAndChains_data();
     void junkAndChains();
+    void junkLengthsCoverTheRange();
     void kindsFallThrough();
+    void negativePrefixNotReceived_data();
+    void negativePrefixNotReceived();
     void cookieReplyUnderObfuscation();
 };
 
@@ -149,6 +156,38 @@ void TestObfuscation::responseLength()
     }
 }
 
+// A trailer keeps a handshake datagram under 500 bytes; from 500 on there is none.
+void TestObfuscation::trailerLength_data()
+{
+    QTest::addColumn<int>("s1");
+    QTest::addColumn<int>("shortest");
+    QTest::addColumn<int>("longest");
+    QTest::newRow("S1 20") << 20 << 168 << 499;
+    QTest::newRow("one byte of room") << 351 << 499 << 499;
+    QTest::newRow("no room") << 352 << 500 << 500;
+}
+
+void TestObfuscation::trailerLength()
+{
+    QFETCH(int, s1);
+    QFETCH(int, shortest);
+    QFETCH(int, longest);
+    ObfParams obf;
+    obf.S1 = s1;
+    obf.randomTrailers = true;
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    QSet<int> sizes;
+    for (int i = 0; i < 40; ++i) {
+        p.da.outbox.clear();
+        p.a.startHandshake();
+        const int size = int(p.da.outbox.value(0).size());
+        QVERIFY2(size >= shortest && size <= longest, qPrintable(QString::number(size)));
+        sizes << size;
+    }
+    if (longest > shortest) QVERIFY(sizes.size() > 1);
+}
+
 void TestObfuscation::keepaliveWithPrefix()
 {
     ObfParams obf;
@@ -183,6 +222,30 @@ void TestObfuscation::headerProtectionIsFresh()
     p.now += 25;
     EnginePair::deliver(p.b, two);
     QCOMPARE(p.db.outbox.size(), 2);
+}
+
+// The mask covers the whole 16-byte header (type, receiver, counter) and
+// starts at the message, with the datagram's first 12 bytes as nonce.
+void TestObfuscation::headerProtectionMasksTransportHeader()
+{
+    ObfParams obf;
+    obf.S1 = obf.S2 = obf.S3 = 12;
+    obf.S4 = 14;
+    obf.H4 = {500, 600};
+    obf.headerProtectionKey.fill(0x42);
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    QVERIFY(p.connect());
+    QByteArray one = transportOf(p, 20), two = transportOf(p, 20);
+    for (QByteArray* d : {&one, &two}) {
+        auto* u = reinterpret_cast<uint8_t*>(d->data());
+        OrvoCrypto::chacha20Xor(u + 14, u + 14, 16, obf.headerProtectionKey.data(), u, 0);
+        QVERIFY(le32(*d, 14) >= 500 && le32(*d, 14) <= 600);
+    }
+    QCOMPARE(one.mid(18, 4), two.mid(18, 4));
+    QCOMPARE(le32(two, 22), le32(one, 22) + 1);
+    QCOMPARE(le32(one, 26), 0u);
+    QCOMPARE(le32(two, 26), 0u);
 }
 
 void TestObfuscation::padding_data()
@@ -265,6 +328,20 @@ void TestObfuscation::junkAndChains()
     QVERIFY(p.a.hasSession());
 }
 
+void TestObfuscation::junkLengthsCoverTheRange()
+{
+    ObfParams obf;
+    obf.Jc = 60, obf.Jmin = 10, obf.Jmax = 12;
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    p.a.startHandshake();
+    QCOMPARE(p.da.outbox.size(), 61);
+    QSet<int> sizes;
+    for (int i = 0; i < 60; ++i)
+        sizes << int(p.da.outbox[i].size());
+    QCOMPARE(sizes, QSet<int>({10, 11, 12}));
+}
+
 // A transport datagram whose random prefix happens to read as an initiation
 // type (wide H1 at offset 0) must still reach the transport path.
 void TestObfuscation::kindsFallThrough()
@@ -282,6 +359,33 @@ void TestObfuscation::kindsFallThrough()
         EnginePair::deliver(p.b, d);
     }
     QCOMPARE(p.db.delivered.size(), 40);
+}
+
+// A kind whose prefix length is negative is skipped on receipt, although
+// its datagrams still go out without a prefix.
+void TestObfuscation::negativePrefixNotReceived_data()
+{
+    QTest::addColumn<int>("s1");
+    QTest::addColumn<int>("s2");
+    QTest::addColumn<bool>("session");
+    QTest::newRow("zero prefixes") << 0 << 0 << true;
+    QTest::newRow("S1 negative") << -1 << 0 << false;
+    QTest::newRow("S2 negative") << 0 << -5 << false;
+}
+
+void TestObfuscation::negativePrefixNotReceived()
+{
+    QFETCH(int, s1);
+    QFETCH(int, s2);
+    QFETCH(bool, session);
+    ObfParams obf;
+    obf.S1 = s1, obf.S2 = s2;
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    p.a.startHandshake();
+    QCOMPARE(p.da.outbox.value(0).size(), 148);
+    p.pump();
+    QCOMPARE(p.a.hasSession(), session);
 }
 
 // A cookie reply framed as the server would: S3 prefix, a type from H3, the

@@ -1,0 +1,91 @@
+#include "tests/service/backends/console-service.h"
+
+#include "platform/local-pipe.h"
+#include "platform/service-manager.h"
+#include "tests/support/test-environment.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace OrvoTest {
+
+ConsoleService::~ConsoleService()
+{
+    stop();
+}
+
+bool ConsoleService::start(QString* why)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(programPath("orvo-service"), {"--console"});
+    if (!process.waitForStarted(5000)) {
+        *why = QStringLiteral("orvo-service did not start");
+        return false;
+    }
+    const QString pipe = OrvoPlatform::LocalPipe::socketPath(QStringLiteral("orvo"));
+    if (QTest::qWaitFor([&] { return OrvoPlatform::LocalPipe::isAnswering(pipe, 100); }, 5000)) return true;
+    *why = QStringLiteral("control pipe never answered");
+    return false;
+}
+
+void ConsoleService::stop()
+{
+    if (process.state() == QProcess::NotRunning) return;
+    ControlClient c;
+    if (c.connect()) c.send({{"type", "quit"}});
+    if (!process.waitForFinished(30000)) process.kill();
+}
+
+bool ControlClient::connect()
+{
+    socket.connectToServer(OrvoPlatform::LocalPipe::socketPath(QStringLiteral("orvo")));
+    return socket.waitForConnected(2000);
+}
+
+void ControlClient::send(const QJsonObject& frame)
+{
+    socket.write(OrvoProto::encodeFrame(frame));
+    socket.flush();
+}
+
+void ControlClient::activate(const OrvoProto::InterfaceConfig& profile, int attempt)
+{
+    QJsonObject frame = profile.toJson();
+    frame.insert("type", "activate");
+    frame.insert("attempt", attempt);
+    send(frame);
+}
+
+QJsonObject ControlClient::waitFor(const QString& type, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        while (!pending.isEmpty()) {
+            const QJsonObject frame = pending.takeFirst();
+            if (frame.value("type").toString() == type) return frame;
+        }
+        QTest::qWait(20);
+        for (const QByteArray& f : reader.feed(socket.readAll()))
+            pending.append(QJsonDocument::fromJson(f).object());
+    }
+    return {};
+}
+
+QJsonObject ControlClient::status()
+{
+    send({{"type", "status"}});
+    return waitFor(QStringLiteral("status"), 3000);
+}
+
+qint64 tunnelDaemonPid()
+{
+    OrvoPlatform::ServiceManager scm;
+    OrvoPlatform::ServiceStatus s;
+    if (scm.open(OrvoPlatform::ServiceManager::Connect) != 0) return 0;
+    if (scm.queryStatus(QStringLiteral("ORVOWGTunnel$ORVO"), &s) != 0) return 0;
+    return s.state == OrvoPlatform::ServiceState::Running ? s.processId : 0;
+}
+
+} // namespace OrvoTest

@@ -1,0 +1,45 @@
+// End-to-end helpers: orvo-service --console with its default backend as a
+// child process, and clients of its control pipe.
+#pragma once
+
+#include "common/frame-reader.h"
+#include "common/interface-config.h"
+
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+
+namespace OrvoTest {
+
+class ConsoleService
+{
+public:
+    ~ConsoleService();
+    // Starts the program and waits until its control pipe answers.
+    bool start(QString* why);
+    // Asks it to quit and waits for it; its backend takes the tunnel down.
+    void stop();
+    QProcess process;
+};
+
+class ControlClient
+{
+public:
+    bool connect();
+    void send(const QJsonObject& frame);
+    void activate(const OrvoProto::InterfaceConfig& profile, int attempt);
+    // The next frame of `type` within `ms` (others before it are dropped), or empty.
+    QJsonObject waitFor(const QString& type, int ms);
+    QJsonObject status();
+
+    QLocalSocket socket;
+
+private:
+    OrvoProto::FrameReader reader;
+    QList<QJsonObject> pending;
+};
+
+// The tunnel daemon's process id, 0 when it does not run.
+qint64 tunnelDaemonPid();
+
+} // namespace OrvoTest

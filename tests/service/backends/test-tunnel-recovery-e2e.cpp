@@ -1,0 +1,112 @@
+// End to end (e2e): a crashed tunnel daemon that cannot come back. The main
+// service gives up 20 s after the re-adoption, releases its kill switch,
+// keeps the blackhole routes until the next deactivation and removes the
+// tunnel service. Needs root, wireguard-go and wg; skips otherwise.
+#include "platform/service-manager.h"
+#include "service/backends/tunnel-config-file.h"
+#include "tests/service/backends/console-service.h"
+#include "tests/service/wg/wg-server-lab.h"
+#include "tests/support/test-environment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using OrvoTest::ControlClient;
+using OrvoTest::NetLab;
+using OrvoTest::WgServerLab;
+
+namespace {
+
+QByteArray command(const QStringList& args)
+{
+    QByteArray out;
+    NetLab::run(args, &out);
+    return out;
+}
+
+const QByteArray kBlackhole = "0.0.0.0/1 via 198.51.100.1 dev lab0";
+
+} // namespace
+
+class TestTunnelRecoveryE2e : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void giveUpKeepsBlackholeAndRemovesService();
+
+private:
+    QTemporaryDir root;
+    WgServerLab server;
+    OrvoTest::ConsoleService service;
+};
+
+void TestTunnelRecoveryE2e::initTestCase()
+{
+    OrvoTest::isolateFolders(root);
+    if (::geteuid() != 0) QSKIP("only root runs services");
+    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
+        QStandardPaths::findExecutable("wg").isEmpty())
+        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    QVERIFY2(server.start(&why), qPrintable(why));
+    QVERIFY2(service.start(&why), qPrintable(why));
+}
+
+void TestTunnelRecoveryE2e::cleanupTestCase()
+{
+    if (::geteuid() != 0) return;
+    service.stop();
+    OrvoPlatform::ServiceManager scm;
+    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
+}
+
+void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
+{
+    const QByteArray baseRoutes = command({"ip", "route"});
+    const QByteArray baseTables = command({"nft", "list", "tables"});
+    ControlClient c;
+    QVERIFY(c.connect());
+    c.activate(server.clientProfile(), 7);
+    QVERIFY(!c.waitFor("connected", 15000).isEmpty());
+
+    // The restarted daemon will find a configuration it cannot read.
+    QFile config(OrvoService::TunnelConfigFile::path());
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("not a configuration");
+    config.close();
+    ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(c.waitFor("disconnected", 3000).value("attempt").toInt(), 7);
+    QVERIFY(QTest::qWaitFor([] { return command({"ip", "route"}).contains(kBlackhole); }, 2000));
+    QVERIFY(command({"nft", "list", "tables"}).size() > baseTables.size()); // the crash kill switch
+
+    QCOMPARE(c.waitFor("disconnected", 30000).value("attempt").toInt(), 7);
+    QVERIFY(clock.elapsed() >= 3500 + 20000 - 500);
+    OrvoPlatform::ServiceManager scm;
+    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
+    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
+             1060);
+    QVERIFY(command({"ip", "route"}).contains(kBlackhole));
+    QCOMPARE(command({"nft", "list", "tables"}), baseTables);
+    QCOMPARE(c.status().value("state").toString(), QStringLiteral("disconnected"));
+
+    c.send({{"type", "deactivate"}});
+    QVERIFY(!c.waitFor("disconnected", 5000).isEmpty());
+    // The dead daemon's server host route is nobody's to remove; the rest is back.
+    QByteArray routes = command({"ip", "route"});
+    routes.replace(QByteArray(NetLab::kPeer4) + " dev lab0 proto static scope link \n", "");
+    QCOMPARE(routes, baseRoutes);
+}
+
+QTEST_GUILESS_MAIN(TestTunnelRecoveryE2e)
+#include "test-tunnel-recovery-e2e.moc"

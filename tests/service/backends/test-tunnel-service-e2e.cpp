@@ -1,0 +1,183 @@
+// End to end (e2e): orvo-service --console with its default backend starts
+// the tunnel daemon through the service supervisor and relays its events;
+// Debian's wireguard-go in the peer namespace is the server. Needs root for
+// private network namespaces and services; skips otherwise.
+#include "platform/service-manager.h"
+#include "service/backends/tunnel-config-file.h"
+#include "tests/service/backends/console-service.h"
+#include "tests/service/wg/wg-server-lab.h"
+#include "tests/support/test-environment.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using OrvoTest::ControlClient;
+using OrvoTest::NetLab;
+using OrvoTest::WgServerLab;
+
+namespace {
+
+QByteArray command(const QStringList& args)
+{
+    QByteArray out;
+    NetLab::run(args, &out);
+    return out;
+}
+
+bool ping(const QString& target)
+{
+    return NetLab::run({"ping", "-n", "-q", "-c", "1", "-W", "1", target}) == 0;
+}
+
+} // namespace
+
+class TestTunnelServiceE2e : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void activateRelaysToEveryClient();
+    void crashIsHeldAndReadopted();
+    void deactivateUndoesEverything();
+
+private:
+    quint64 strayDatagrams() const;
+    void sendStrayDatagram() const;
+
+    QTemporaryDir root;
+    WgServerLab server;
+    OrvoTest::ConsoleService service;
+    ControlClient a, b;
+    QByteArray baseRoutes, baseTables;
+};
+
+void TestTunnelServiceE2e::initTestCase()
+{
+    OrvoTest::isolateFolders(root);
+    if (::geteuid() != 0) QSKIP("only root runs services");
+    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
+        QStandardPaths::findExecutable("wg").isEmpty())
+        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    QVERIFY2(server.start(&why), qPrintable(why));
+    QCOMPARE(server.lab.runInPeer({"nft", "add", "table", "inet", "stray"}), 0);
+    QCOMPARE(server.lab.runInPeer({"nft", "add", "chain", "inet", "stray", "in", "{", "type", "filter",
+                                   "hook", "input", "priority", "0", ";", "}"}),
+             0);
+    QCOMPARE(server.lab.runInPeer({"nft", "add", "rule", "inet", "stray", "in", "iifname", "lab1", "udp",
+                                   "dport", "9", "counter"}),
+             0);
+    baseRoutes = command({"ip", "route"});
+    baseTables = command({"nft", "list", "tables"});
+    QVERIFY2(service.start(&why), qPrintable(why));
+    QVERIFY(a.connect());
+    QVERIFY(b.connect());
+}
+
+void TestTunnelServiceE2e::cleanupTestCase()
+{
+    if (::geteuid() != 0) return;
+    service.stop();
+    OrvoPlatform::ServiceManager scm;
+    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
+}
+
+quint64 TestTunnelServiceE2e::strayDatagrams() const
+{
+    QByteArray out;
+    server.lab.runInPeer({"nft", "list", "chain", "inet", "stray", "in"}, &out);
+    return QRegularExpression(R"(counter packets (\d+))")
+        .match(QString::fromLatin1(out))
+        .captured(1)
+        .toULongLong();
+}
+
+void TestTunnelServiceE2e::sendStrayDatagram() const
+{
+    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer4)});
+}
+
+void TestTunnelServiceE2e::activateRelaysToEveryClient()
+{
+    a.activate(server.clientProfile(), 41);
+    for (ControlClient* c : {&a, &b}) {
+        const QJsonObject up = c->waitFor("connected", 15000);
+        QCOMPARE(up.value("pubkey").toString(), server.serverPublicKey);
+        QCOMPARE(up.value("attempt").toInt(), 41);
+    }
+    QVERIFY(command({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
+    QVERIFY(ping(WgServerLab::kServerTunnel));
+
+    QJsonObject s;
+    QVERIFY(QTest::qWaitFor([&] { return (s = a.status()).value("rxBytes").toDouble() > 0; }, 3000));
+    QCOMPARE(s.value("tunnelService").toString(), QStringLiteral("ORVOWGTunnel$ORVO"));
+    QCOMPARE(s.value("connected"), QJsonValue(true));
+    QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(s.value("backend").toString(), QStringLiteral("awg"));
+    QCOMPARE(s.value("server").toString(), QString(NetLab::kPeer4));
+    QVERIFY(s.value("txBytes").toDouble() > 0);
+
+    a.activate(server.clientProfile(), 42);
+    for (ControlClient* c : {&a, &b}) {
+        const QJsonObject refused = c->waitFor("backendFailure", 3000);
+        QCOMPARE(refused.value("errorCode").toInt(), 1);
+        QCOMPARE(refused.value("attempt").toInt(), 42);
+    }
+    QVERIFY(ping(WgServerLab::kServerTunnel)); // the running tunnel is untouched
+}
+
+void TestTunnelServiceE2e::crashIsHeldAndReadopted()
+{
+    const qint64 pid = OrvoTest::tunnelDaemonPid();
+    QVERIFY(pid > 0);
+    const quint64 strayBefore = strayDatagrams();
+    ::kill(pid_t(pid), SIGKILL);
+    QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 41);
+    // Until the restarted daemon is adopted nothing leaves outside a tunnel.
+    QVERIFY(QTest::qWaitFor(
+        [] {
+            return command({"ip", "route"}).contains("0.0.0.0/1 via 198.51.100.1 dev lab0");
+        },
+        2000));
+    sendStrayDatagram();
+    QCOMPARE(strayDatagrams(), strayBefore);
+    QVERIFY(!ping(WgServerLab::kServerTunnel));
+
+    const QJsonObject again = a.waitFor("connected", 20000);
+    QCOMPARE(again.value("attempt").toInt(), 41);
+    QCOMPARE(b.waitFor("connected", 1000).value("pubkey").toString(), server.serverPublicKey);
+    QVERIFY(OrvoTest::tunnelDaemonPid() != pid);
+    QVERIFY(QTest::qWaitFor([] { return ping(WgServerLab::kServerTunnel); }, 3000));
+    QVERIFY(!command({"ip", "route"}).contains("via 198.51.100.1 dev lab0")); // blackhole gone
+}
+
+void TestTunnelServiceE2e::deactivateUndoesEverything()
+{
+    a.send({{"type", "deactivate"}});
+    QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    OrvoPlatform::ServiceManager scm;
+    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
+    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
+             1060);
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QVERIFY(QTest::qWaitFor([&] { return command({"ip", "route"}) == baseRoutes; }, 3000));
+    QCOMPARE(command({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!command({"ip", "-o", "link"}).contains("ORVO"));
+    const QJsonObject s = a.status();
+    QCOMPARE(s.value("connected"), QJsonValue(false));
+    QCOMPARE(s.value("tunnelService").toString(), QStringLiteral("ORVOWGTunnel$ORVO"));
+    const quint64 before = strayDatagrams();
+    sendStrayDatagram();
+    QVERIFY(QTest::qWaitFor([&] { return strayDatagrams() > before; }, 2000));
+}
+
+QTEST_GUILESS_MAIN(TestTunnelServiceE2e)
+#include "test-tunnel-service-e2e.moc"
