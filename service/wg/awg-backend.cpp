@@ -154,6 +154,9 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
         emit backendFailure(OrvoError::AlreadyActive);
         return;
     }
+    // A pump that rolled the last tunnel back may still be undoing it: let it
+    // finish before a new socket and adapter exist that it would close.
+    if (pumpThread.joinable()) pumpThread.join();
     ++generation;
     OrvoWg::EngineConfig engineConfig;
     QString error;
@@ -188,7 +191,6 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
         return;
     }
     resetForActivation();
-    if (pumpThread.joinable()) pumpThread.join();
     sender.start();
     pumpThread = std::thread([this] { pumpLoop(); });
 

@@ -47,6 +47,7 @@ private slots:
     void silentGatewayFallsBackToControlHandshakes();
     void onlyListedSitesUseTheTunnel();
     void bracketedIpv6Server();
+    void reactivationAfterRollBack();
 
 private:
     QTemporaryDir root;
@@ -208,6 +209,31 @@ void TestAwgBackendLab::bracketedIpv6Server()
     QCOMPARE(b.status().value("server").toString(), p.serverIpv6AddrIn);
     QVERIFY(NetLab::run({"ping", "-n", "-q", "-c", "1", "-W", "2", WgServerLab::kServerTunnel}) == 0);
     b.deactivate();
+    QCOMPARE(command({"ip", "route"}), baseRoutes);
+}
+
+void TestAwgBackendLab::reactivationAfterRollBack()
+{
+    QStringList events;
+    AwgBackend b;
+    b.timings.fastLeashSeconds = 2;
+    b.timings.fastRebindSeconds = {1};
+    connect(&b, &VpnBackend::connected, this, [&] { events << "connected"; });
+    connect(&b, &VpnBackend::backendFailure, this, [&](int code) { events << QString::number(code); });
+    connect(&b, &VpnBackend::disconnected, this, [&] { events << "disconnected"; });
+    OrvoProto::InterfaceConfig wrong = server.clientProfile();
+    wrong.fastHandshake = 1;
+    wrong.serverPublicKey = WgServerLab::publicKey(WgServerLab::generateKey());
+    b.activate(wrong);
+    QTRY_VERIFY_WITH_TIMEOUT(b.logs().contains("no handshake within 2s — self-rollback"), 8000);
+    // At once, while the pump may still be undoing the first tunnel.
+    b.activate(server.clientProfile());
+    QTRY_VERIFY_WITH_TIMEOUT(events.contains("connected"), 5000);
+    QVERIFY(NetLab::run({"ping", "-n", "-q", "-c", "1", "-W", "2", WgServerLab::kServerTunnel}) == 0);
+    QCOMPARE(b.status().value("state").toString(), QStringLiteral("connected"));
+    QVERIFY(b.logs().contains("flow rebind: no handshake — udp source port "));
+    b.deactivate();
+    QCOMPARE(events.last(), QStringLiteral("disconnected"));
     QCOMPARE(command({"ip", "route"}), baseRoutes);
 }
 
