@@ -45,6 +45,7 @@ private slots:
     void watchdogPassiveWithoutGateway();
     void resolverThatNeverAnswersIsWatchedPathOnly();
     void silentGatewayFallsBackToControlHandshakes();
+    void watchdogHoldsWhileLocalNetworkIsDown();
     void onlyListedSitesUseTheTunnel();
     void bracketedIpv6Server();
     void reactivationAfterRollBack();
@@ -174,6 +175,39 @@ void TestAwgBackendLab::silentGatewayFallsBackToControlHandshakes()
     // Every control handshake is an ordinary completed handshake.
     QTRY_VERIFY(up.count() >= 3);
     QVERIFY(b.active.load());
+}
+
+void TestAwgBackendLab::watchdogHoldsWhileLocalNetworkIsDown()
+{
+    AwgBackend b;
+    shorten(b.timings);
+    QSignalSpy failures(&b, &VpnBackend::backendFailure);
+    b.activate(server.clientProfile());
+    QTRY_VERIFY_WITH_TIMEOUT(b.logs().contains("health watchdog: first probe answered"), 8000);
+
+    // The probes go unanswered while the machine has no default route.
+    const QString drop = QStringLiteral("add rule inet probes in iifname %1 icmp type echo-request drop")
+                             .arg(server.interfaceName);
+    QCOMPARE(server.lab.runInPeer({"nft", "add", "table", "inet", "probes"}), 0);
+    QCOMPARE(server.lab.runInPeer(
+                 {"nft", "add", "chain", "inet", "probes", "in", "{ type filter hook input priority 0 ; }"}),
+             0);
+    QCOMPARE(server.lab.runInPeer(QStringList{"nft"} + drop.split(' ')), 0);
+    QCOMPARE(NetLab::run({"ip", "route", "del", "default"}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        b.logs().contains("local network down — the watchdog holds the tunnel until it returns"), 15000);
+    QVERIFY(b.logs().contains("health probe failed (3/3): the tunnel gateway is silent"));
+    QVERIFY(b.active.load());
+    QCOMPARE(failures.count(), 0);
+
+    QCOMPARE(NetLab::run({"ip", "route", "add", "default", "via", NetLab::kPeer4, "dev", NetLab::kLocalLink}),
+             0);
+    server.lab.runInPeer({"nft", "delete", "table", "inet", "probes"});
+    QTRY_VERIFY_WITH_TIMEOUT(b.logs().contains("local network back — the watchdog resumes"), 8000);
+    QVERIFY(b.active.load());
+    QCOMPARE(failures.count(), 0);
+    b.deactivate();
+    QCOMPARE(command({"ip", "route"}), baseRoutes);
 }
 
 void TestAwgBackendLab::onlyListedSitesUseTheTunnel()
