@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -85,6 +86,7 @@ double runReference(WgServerLab& server, int seconds)
     const double bps = iperf({"-B", kReferenceTunnel}, seconds);
     client->kill();
     client->waitForFinished(5000);
+    QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(name));
     return bps;
 }
 

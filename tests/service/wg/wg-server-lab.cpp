@@ -1,6 +1,7 @@
 #include "tests/service/wg/wg-server-lab.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QThread>
@@ -110,6 +111,8 @@ void WgServerLab::killServer()
     server->waitForFinished(5000);
     delete server;
     server = nullptr;
+    // A killed wireguard-go leaves its control socket in the shared /var/run.
+    QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(interfaceName));
 }
 
 bool WgServerLab::serverRunning() const
