@@ -7,9 +7,11 @@
 // awg-health-watchdog.cpp.
 //
 // Threads: the owner's (activate, deactivate, status, logs), the packet pump,
-// the health watchdog, and the route monitor's (onPhysicalRebind). Lock
-// order: the engine's mutex, then transportMutex, then logMutex. The engine
-// calls its delegate with its mutex held, so the delegate never re-enters it.
+// the datagram sender (sendNow), the health watchdog, and the route monitor's
+// (onPhysicalRebind). Lock order: the engine's mutex, then the sender's queue
+// or transportMutex, then logMutex. The engine calls its delegate with its
+// mutex held, so the delegate never re-enters it. Signals raised on worker
+// threads go through postEvent, so consumers see them in order.
 #pragma once
 
 #include "service/core/vpn-backend.h"
@@ -88,7 +90,7 @@ public:
 
     AwgTimings timings;
 
-    // Members in the order the backend's design gives them.
+    // State shared by the owner, the pump, the watchdog and the route monitor.
     WintunAdapter adapter;
     RouteManager routes;
     KillSwitch killSwitch;
