@@ -71,9 +71,7 @@ void IpcServer::onReadyRead(QLocalSocket* socket)
         QJsonParseError parseError{};
         const QJsonDocument doc = QJsonDocument::fromJson(frame, &parseError);
         if (!doc.isObject()) {
-            const QString why = parseError.error == QJsonParseError::NoError ? QStringLiteral("not an object")
-                                                                             : parseError.errorString();
-            qWarning("IPC: invalid frame dropped (%s)", qUtf8Printable(why));
+            qWarning("IPC: invalid frame dropped (%s)", qUtf8Printable(parseError.errorString()));
             continue;
         }
         handleCommand(socket, doc.object());

@@ -20,10 +20,10 @@ void StubBackend::activate(const OrvoProto::InterfaceConfig& config)
     }
     profile = config;
     active = true;
+    // One multi-arg call: a "%1" inside the profile's texts must stay text.
     appendLog(QStringLiteral("activate: server=%1:%2 mtu=%3")
-                  .arg(profile.serverIpv4AddrIn)
-                  .arg(profile.serverPort)
-                  .arg(profile.deviceMTU));
+                  .arg(profile.serverIpv4AddrIn, QString::number(profile.serverPort),
+                       QString::number(profile.deviceMTU)));
     appendLog(QStringLiteral("device addresses: %1 / %2")
                   .arg(profile.deviceIpv4Address, profile.deviceIpv6Address));
     appendLog(QStringLiteral("stub tunnel coming up in %1 ms...").arg(kBringUpDelayMs));

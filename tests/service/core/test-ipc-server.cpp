@@ -141,8 +141,9 @@ void TestIpcServer::commandRoundTrip()
 void TestIpcServer::badFramesKeepConnection()
 {
     Client c;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^IPC: invalid frame dropped \\(.+\\)$"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^IPC: invalid frame dropped \\(.+\\)$"));
+    // The reason is the JSON parser's own, also for valid JSON that is no object.
+    QTest::ignoreMessage(QtWarningMsg, "IPC: invalid frame dropped (no error occurred)");
+    QTest::ignoreMessage(QtWarningMsg, "IPC: invalid frame dropped (illegal value)");
     QTest::ignoreMessage(QtWarningMsg, "IPC: frame without type ignored");
     QTest::ignoreMessage(QtWarningMsg, "IPC: unknown command 'reboot'");
     c.send("[1,2]\nnot json\n{}\n{\"type\":\"reboot\"}\n{\"type\":\"status\"}\n");

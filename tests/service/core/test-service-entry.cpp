@@ -93,6 +93,8 @@ private slots:
     void commandLine_data();
     void commandLine();
     void consoleSession();
+    void backendSelection_data();
+    void backendSelection();
     void secondInstanceRefused();
     void staleSocketReplaced();
 
@@ -174,6 +176,39 @@ void TestServiceEntry::consoleSession()
         QCOMPARE(c->next(), QJsonObject({{"type", "disconnected"}}));
     QVERIFY(service.waitForFinished(5000));
     QCOMPARE(service.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.exitCode(), 0);
+}
+
+// Each backend names itself in its first log line.
+void TestServiceEntry::backendSelection_data()
+{
+    QTest::addColumn<QStringList>("selectors");
+    QTest::addColumn<QString>("firstLog");
+
+    QTest::newRow("stub") << QStringList{"--backend=stub"} << "stub backend initialized";
+    QTest::newRow("last selector wins")
+        << QStringList{"--backend=stub", "--backend=wintun"} << "wintun backend constructed";
+    QTest::newRow("case-sensitive value")
+        << QStringList{"--backend=Stub"} << "tunnel service backend initialized";
+    QTest::newRow("default") << QStringList{} << "tunnel service backend initialized";
+}
+
+void TestServiceEntry::backendSelection()
+{
+    QFETCH(QStringList, selectors);
+    QFETCH(QString, firstLog);
+    QProcess service;
+    service.start(OrvoTest::programPath("orvo-service"), selectors + QStringList{"--console"});
+    QVERIFY(service.waitForStarted(5000));
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += service.readAllStandardOutput()).contains("listening"), 5000);
+    Client c;
+    QVERIFY(c.open());
+    c.send(R"({"type":"logs"})");
+    const QString first = c.next().value("logs").toString().section('|', 0, 0);
+    QVERIFY2(first.endsWith(firstLog), qPrintable(first));
+    c.send(R"({"type":"quit"})");
+    QVERIFY(service.waitForFinished(5000));
     QCOMPARE(service.exitCode(), 0);
 }
 

@@ -8,6 +8,8 @@ class TestStubBackend : public QObject
     Q_OBJECT
 private slots:
     void comesUpAfterDelay();
+    void activateLogLines_data();
+    void activateLogLines();
     void deactivateDuringWait();
     void secondActivateKeepsFirst();
     void logRing();
@@ -39,6 +41,50 @@ void TestStubBackend::comesUpAfterDelay()
     QCOMPARE(up.first().first().toString(), QStringLiteral("pub-203.0.113.1"));
     QVERIFY(b.logs().contains("activate: server=203.0.113.1:51820 mtu=1420"));
     QVERIFY(b.logs().endsWith("connected (stub)"));
+}
+
+void TestStubBackend::activateLogLines_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("ipv4");
+    QTest::addColumn<QString>("ipv6");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("plain") << "203.0.113.1"
+                           << "10.0.0.2/32"
+                           << "fd00::2/128"
+                           << QStringList{"activate: server=203.0.113.1:51820 mtu=1420",
+                                          "device addresses: 10.0.0.2/32 / fd00::2/128",
+                                          "stub tunnel coming up in 1000 ms..."};
+    QTest::newRow("no addresses") << ""
+                                  << ""
+                                  << ""
+                                  << QStringList{"activate: server=:51820 mtu=1420", "device addresses:  / ",
+                                                 "stub tunnel coming up in 1000 ms..."};
+    QTest::newRow("markers stay text")
+        << "%1%2"
+        << "%2"
+        << "%1"
+        << QStringList{"activate: server=%1%2:51820 mtu=1420", "device addresses: %2 / %1",
+                       "stub tunnel coming up in 1000 ms..."};
+}
+
+// The lines after "stub backend initialized", without their date-time.
+void TestStubBackend::activateLogLines()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, ipv4);
+    QFETCH(QString, ipv6);
+    QFETCH(QStringList, lines);
+    OrvoProto::InterfaceConfig c = profile(server);
+    c.deviceIpv4Address = ipv4;
+    c.deviceIpv6Address = ipv6;
+    StubBackend b;
+    b.activate(c);
+    QStringList got;
+    for (const QString& line : b.logs().split('\n'))
+        got.append(line.section(' ', 1));
+    QCOMPARE(got, QStringList{"stub backend initialized"} + lines);
 }
 
 void TestStubBackend::deactivateDuringWait()
