@@ -51,7 +51,7 @@ void TestAwgWatchdogE2e::deadServerIsRolledBack()
     QTRY_VERIFY_WITH_TIMEOUT(b.logs().contains("health watchdog: first probe answered — gateway "), 8000);
     QVERIFY(b.logs().contains(
         QStringLiteral("health watchdog armed: gateway %1").arg(WgServerLab::kServerTunnel)));
-    QVERIFY(events.startsWith("connected"));
+    QTRY_VERIFY(events.startsWith("connected")); // queued to this thread
 
     QElapsedTimer t;
     t.start();
