@@ -2,6 +2,7 @@
 
 #include "gui/profiles/json-helpers.h"
 #include "gui/profiles/ovpn-import.h"
+#include "gui/profiles/protocol-planes.h"
 #include "gui/profiles/wg-conf-import.h"
 
 #include <QJsonArray>
@@ -10,26 +11,6 @@
 namespace {
 
 const char* const kOwnProfileKeys[] = {"privateKey", "serverPublicKey", "serverIpv4AddrIn", "serverPort"};
-
-const char* const kContainerAwgKeys[] = {"Jc",
-                                         "Jmin",
-                                         "Jmax",
-                                         "S1",
-                                         "S2",
-                                         "S3",
-                                         "S4",
-                                         "H1",
-                                         "H2",
-                                         "H3",
-                                         "H4",
-                                         "I1",
-                                         "I2",
-                                         "I3",
-                                         "I4",
-                                         "I5",
-                                         "header_protection_key",
-                                         "random_trailers",
-                                         "content_padding_addition"};
 
 bool isOwnProfile(const QJsonObject& object)
 {
@@ -53,9 +34,8 @@ bool importAwg(const QJsonObject& container, QJsonObject& profile, QString& erro
         error = QStringLiteral("config: empty awg last_config");
         return false;
     }
-    for (const char* key : kContainerAwgKeys) {
-        if (config.contains(QLatin1String(key)))
-            profile.insert(QLatin1String(key), config.value(QLatin1String(key)));
+    for (const QString& key : owgParameterKeys()) {
+        if (config.contains(key)) profile.insert(key, config.value(key));
     }
     return parseWgConf(config.value(QLatin1String("config")).toString(), profile, error);
 }

@@ -41,20 +41,9 @@ void dropPlane(QJsonObject& profile, const QString& id)
 
 } // namespace
 
-const QStringList& planeKeys()
+const QStringList& owgParameterKeys()
 {
-    static const QStringList keys = {"serverIpv4AddrIn",
-                                     "serverPort",
-                                     "privateKey",
-                                     "serverPublicKey",
-                                     "serverPskKey",
-                                     "deviceIpv4Address",
-                                     "serverIpv4Gateway",
-                                     "deviceMTU",
-                                     "primaryDnsServer",
-                                     "secondaryDnsServer",
-                                     "persistentKeepalive",
-                                     "Jc",
+    static const QStringList keys = {"Jc",
                                      "Jmin",
                                      "Jmax",
                                      "S1",
@@ -72,9 +61,17 @@ const QStringList& planeKeys()
                                      "I5",
                                      "header_protection_key",
                                      "random_trailers",
-                                     "content_padding_addition",
-                                     "awgInstalled",
-                                     "wgInstalled"};
+                                     "content_padding_addition"};
+    return keys;
+}
+
+const QStringList& planeKeys()
+{
+    static const QStringList keys =
+        QStringList{"serverIpv4AddrIn", "serverPort",         "privateKey",         "serverPublicKey",
+                    "serverPskKey",     "deviceIpv4Address",  "serverIpv4Gateway",  "deviceMTU",
+                    "primaryDnsServer", "secondaryDnsServer", "persistentKeepalive"} +
+        owgParameterKeys() + QStringList{"awgInstalled", "wgInstalled"};
     return keys;
 }
 

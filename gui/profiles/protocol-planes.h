@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+// The 19 OWG obfuscation keys (Jc .. content_padding_addition), in order.
+const QStringList& owgParameterKeys();
+
 // The 32 flat keys that make up one plane, in their fixed order.
 const QStringList& planeKeys();
 

@@ -37,6 +37,10 @@ void TestFrameReader::splitting_data()
         << QList<QByteArray>{"{\"a\"", ":1}\n"} << QList<QByteArray>{"{\"a\":1}"} << 0;
     QTest::newRow("crlf and blanks") << QList<QByteArray>{"\r\n  \n{\"a\":1}\r\n\t\n"}
                                      << QList<QByteArray>{"{\"a\":1}"} << 1;
+    QTest::newRow("newline first in next write")
+        << QList<QByteArray>{"x", "\ny\n"} << QList<QByteArray>{"x", "y"} << 0;
+    QTest::newRow("line over three writes")
+        << QList<QByteArray>{"a", "b", "c\nd", "\n"} << QList<QByteArray>{"abc", "d"} << 0;
     QTest::newRow("rest waits") << QList<QByteArray>{"x\ny", "z"} << QList<QByteArray>{"x"} << 1;
 }
 

@@ -186,7 +186,30 @@ void TestInterfaceConfig::validation_data()
     wg("dns exception short", R"({"killSwitchDnsExceptions":["10.1"]})",
        "killSwitchDnsExceptions: '10.1' is not an IPv4 address");
 
+    // Two faults at once: the earlier check in the parse or branch order speaks.
+    wg("sites range before empty", R"({"splitTunnelSitesMode":-1})",
+       "splitTunnelSitesMode must be 0, 1 or 2");
+    wg("sites before geo", R"({"splitTunnelSitesMode":3,"geoDirectCategories":["a_b"]})",
+       "splitTunnelSitesMode must be 0, 1 or 2");
+    wg("geo before apps", R"({"geoDirectCategories":["a_b"],"splitTunnelMode":1})",
+       "geoDirectCategories code must be lowercase [a-z0-9-]: a_b");
+    wg("apps before dns exceptions", R"({"splitTunnelMode":1,"killSwitchDnsExceptions":["x"]})",
+       "splitTunnelMode is set but splitTunnelApps is empty");
+    wg("parser before validator", R"({"killSwitchDnsExceptions":["x"],"privateKey":""})",
+       "killSwitchDnsExceptions: 'x' is not an IPv4 address");
+    wg("key before port", R"({"privateKey":"","serverPort":0})", "privateKey is required");
+    wg("Jc before J range", R"({"Jc":200,"Jmin":-1})", "Jc is out of range (0..128)");
+    wg("J range before order", R"({"Jc":3,"Jmin":1300,"Jmax":10})", "Jmin/Jmax are out of range (0..1280)");
+    wg("S before H", R"({"S1":5000,"H1":"x"})", "S1..S4 are out of range (0..4000)");
+    wg("every H read before overlap", R"({"H1":"2","H3":"x"})", "H3 is not a valid range");
+    wg("overlap before protection", R"({"H1":"2","header_protection_key":"k"})",
+       "H1..H4 ranges must not overlap");
+    wg("protection names first short S", R"({"header_protection_key":"k","S1":11,"S2":3})",
+       "S1 must be >= 12 to use header protection");
+
     raw("xray no address", R"({"protocol":"xray","xrayUuid":"u"})", "xray server address is required");
+    raw("xray address before port", R"({"protocol":"xray","xrayServerPort":-5})",
+        "xray server address is required");
     raw("xray port", R"({"protocol":"xray","xrayServerAddress":"h","xrayServerPort":-5,"xrayUuid":"u"})",
         "xrayServerPort is out of range");
     raw("xray socks port",
@@ -215,6 +238,8 @@ void TestInterfaceConfig::validation_data()
                             << false << QString::fromUtf8(message);
     };
     raw("openvpn no address", R"({"protocol":"openvpn"})", "openvpn server address is required");
+    ovpn("openvpn reality before ports", R"(,"ovpnServerPort":-1)",
+         "xrayUuid is required for the Reality transport");
     ovpn("openvpn tcp needs uuid", "", "xrayUuid is required for the Reality transport");
     ovpn("openvpn tcp needs reality", R"(,"xrayUuid":"u","xraySni":"s")",
          "xraySni and xrayPublicKey are required for Reality");

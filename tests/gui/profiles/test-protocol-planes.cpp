@@ -32,6 +32,7 @@ class TestProtocolPlanes : public QObject
 
 private slots:
     void catalogue();
+    void planeKeyList();
     void installed_data();
     void installed();
     void udpAndNames_data();
@@ -60,6 +61,16 @@ void TestProtocolPlanes::catalogue()
     QCOMPARE(protocolOf({}), QStringLiteral("awg"));
     QCOMPARE(protocolOf(json(R"({"protocol":""})")), QStringLiteral("awg"));
     QCOMPARE(protocolOf(json(R"({"protocol":"openvpn"})")), QStringLiteral("openvpn"));
+}
+
+void TestProtocolPlanes::planeKeyList()
+{
+    const QStringList keys = planeKeys();
+    QCOMPARE(keys.size(), 32);
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 32);
+    QCOMPARE(keys.first(), QStringLiteral("serverIpv4AddrIn"));
+    QCOMPARE(keys.mid(11, 19), owgParameterKeys());
+    QCOMPARE(keys.last(), QStringLiteral("wgInstalled"));
 }
 
 void TestProtocolPlanes::installed_data()

@@ -1,5 +1,7 @@
-// The shared daemon log: line format, roll-over, many writers, access grant.
+// The shared daemon log: line format, roll-over, many writers, access grant;
+// and the warning line of the server modes' log sink.
 #include "platform/file-access.h"
+#include "service/core/service-log-sink.h"
 #include "service/core/service-log.h"
 #include "tests/support/test-environment.h"
 
@@ -47,6 +49,8 @@ private slots:
     void lineDropped();
     void grantOnMissingFile();
     void grantLetsUsersWrite();
+    void sinkWarning_data();
+    void sinkWarning();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -228,6 +232,40 @@ void TestServiceLog::grantLetsUsersWrite()
     const int other = QProcess::execute("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
                                                     "sh", "-c", "exec 2>/dev/null; printf x >> \"$0\"", log});
     QVERIFY(other != 0); // not a member of users: no write
+}
+
+void TestServiceLog::sinkWarning_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("plain") << "driver started"
+                           << R"("driver started")";
+    QTest::newRow("quote inside") << R"(say "hi")"
+                                  << R"("say \"hi\"")";
+}
+
+// One warning: the quoted local ISO date-time, a blank, the quoted message.
+void TestServiceLog::sinkWarning()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, quoted);
+    static QStringList seen;
+    static QList<QtMsgType> types;
+    seen.clear();
+    types.clear();
+    const QtMessageHandler old =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            types.append(type);
+            seen.append(m);
+        });
+    OrvoService::serviceLogSink(message);
+    qInstallMessageHandler(old);
+    QCOMPARE(types, QList<QtMsgType>{QtWarningMsg});
+    const QRegularExpression line(QStringLiteral("^\"(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\" (.*)$"));
+    const auto m = line.match(seen.value(0));
+    QVERIFY2(m.hasMatch(), qPrintable(seen.value(0)));
+    QCOMPARE(m.captured(2), quoted);
 }
 
 QTEST_GUILESS_MAIN(TestServiceLog)
