@@ -329,18 +329,7 @@ void AwgBackend::deactivate()
     ++generation;
     stopEvent->set();
     if (pumpThread.joinable()) pumpThread.join();
-    stopHealthWatchdog();
-    sender.stop();
-    routes.stopRouteMonitor();
-    closeSocket();
-    sessionUp = false;
-    routes.removeCatchAllRoutes();
-    routes.removeServerHostRoute();
-    routes.removeSiteRoutes();
-    killSwitchEngaged = false;
-    killSwitch.disengage();
-    splitTunnel.clear();
-    adapter.close();
+    undoTunnel();
     if (!wasActive) appendLog(QStringLiteral("deactivate ignored: not active"));
     emit disconnected();
 }

@@ -178,6 +178,7 @@ public:
     void recordGoodCycle(const ProbeTargets& targets, const ProbeCycle& r, WatchState& w);
     bool recordFailedCycle(const QString& failure, WatchState& w); // true: the watchdog ends
     void stopHealthWatchdog();
+    void undoTunnel();
     void teardown();
 
     // Delivers a signal on the owner's thread, in order, unless a later

@@ -280,9 +280,10 @@ bool AwgBackend::recordFailedCycle(const QString& failure, WatchState& w)
     return true;
 }
 
-void AwgBackend::teardown()
+// Everything after the pump: watchdog, sender, monitor, socket, routes (the
+// DNS policy goes with the catch-all routes), kill switch, split rules, adapter.
+void AwgBackend::undoTunnel()
 {
-    active = false;
     stopHealthWatchdog();
     sender.stop();
     routes.stopRouteMonitor();
@@ -295,5 +296,11 @@ void AwgBackend::teardown()
     killSwitch.disengage();
     splitTunnel.clear();
     adapter.close();
+}
+
+void AwgBackend::teardown()
+{
+    active = false;
+    undoTunnel();
     postEvent([this] { emit disconnected(); });
 }
