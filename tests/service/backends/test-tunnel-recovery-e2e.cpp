@@ -42,20 +42,15 @@ private:
 void TestTunnelRecoveryE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (::geteuid() != 0) QSKIP("only root runs services");
     QString why;
-    if (!WgServerLab::prepareHost(&why)) QSKIP(qPrintable(why));
-    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    if (!OrvoTest::ConsoleService::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
     QVERIFY2(service.start(&why), qPrintable(why));
 }
 
 void TestTunnelRecoveryE2e::cleanupTestCase()
 {
-    if (::geteuid() != 0) return;
-    service.stop();
-    OrvoPlatform::ServiceManager scm;
-    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
+    service.stopWithSupervisor();
 }
 
 void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()

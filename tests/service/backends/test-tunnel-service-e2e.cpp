@@ -47,10 +47,8 @@ private:
 void TestTunnelServiceE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (::geteuid() != 0) QSKIP("only root runs services");
     QString why;
-    if (!WgServerLab::prepareHost(&why)) QSKIP(qPrintable(why));
-    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    if (!OrvoTest::ConsoleService::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
     QCOMPARE(server.lab.runInPeer({"nft", "add", "table", "inet", "stray"}), 0);
     QCOMPARE(server.lab.runInPeer({"nft", "add", "chain", "inet", "stray", "in", "{", "type", "filter",
@@ -68,10 +66,7 @@ void TestTunnelServiceE2e::initTestCase()
 
 void TestTunnelServiceE2e::cleanupTestCase()
 {
-    if (::geteuid() != 0) return;
-    service.stop();
-    OrvoPlatform::ServiceManager scm;
-    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
+    service.stopWithSupervisor();
 }
 
 quint64 TestTunnelServiceE2e::strayDatagrams() const
