@@ -33,6 +33,18 @@ int NetLab::run(const QStringList& command, QByteArray* out)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+QByteArray NetLab::output(const QStringList& command)
+{
+    QByteArray out;
+    run(command, &out);
+    return out;
+}
+
+bool NetLab::ping(const QString& target, const QStringList& extra)
+{
+    return run(QStringList{"ping", "-n", "-q", "-c", "1", "-W", "1"} + extra + QStringList{target}) == 0;
+}
+
 int NetLab::runInPeer(const QStringList& command, QByteArray* out) const
 {
     return run(QStringList{"ip", "netns", "exec", peer} + command, out);

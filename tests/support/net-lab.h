@@ -35,6 +35,10 @@ public:
 
     // Runs a command in the test's namespace; returns its exit code, output in `out`.
     static int run(const QStringList& command, QByteArray* out = nullptr);
+    // Only the command's output.
+    static QByteArray output(const QStringList& command);
+    // One echo with a 1 s wait; `extra` options go before the target.
+    static bool ping(const QString& target, const QStringList& extra = {});
     // The same inside the peer namespace.
     int runInPeer(const QStringList& command, QByteArray* out = nullptr) const;
     // Starts a long-running command in the peer; the caller owns the process.

@@ -1,23 +1,16 @@
 // Own profile JSON and container exports to profiles: fixture or inline text to the exact profile or error.
 #include "gui/profiles/config-json-import.h"
+#include "tests/gui/profiles/profile-fixtures.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
+using OrvoTest::fixture;
+using OrvoTest::json;
+
 namespace {
-
-QString fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVO_TEST_DATA_DIR "/profiles/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // A container export holding one container whose last_config is `lastConfig`.
 QString exportOf(const char* name, const char* section, const QJsonValue& lastConfig)

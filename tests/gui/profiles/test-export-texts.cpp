@@ -5,17 +5,15 @@
 #include "gui/profiles/ovpn-import.h"
 #include "gui/profiles/share-link-parsers.h"
 #include "gui/profiles/wg-conf-import.h"
+#include "tests/gui/profiles/profile-fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+using OrvoTest::json;
 
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
+namespace {
 
 const char* const kOvpnHead = "client\ndev ORVO-OVPN\ndev-type tun\n";
 const char* const kOvpnMiddle =

@@ -1,17 +1,14 @@
 // OpenVPN client files to profiles: fixture or inline text to the exact profile or error.
 #include "gui/profiles/ovpn-import.h"
+#include "tests/gui/profiles/profile-fixtures.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+using OrvoTest::fixture;
 
-QString fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVO_TEST_DATA_DIR "/profiles/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+namespace {
 
 const QString kBlocks = QStringLiteral("<ca>\nA\n</ca>\n<cert>\nB\n</cert>\n<key>\nC\n</key>\n");
 

@@ -3,16 +3,14 @@
 #include "gui/profiles/json-helpers.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/protocol-planes.h"
+#include "tests/gui/profiles/profile-fixtures.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+using OrvoTest::json;
 
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
+namespace {
 
 // An awg server (flat keys on 10.8.2.) that also holds a wireguard snapshot and xray, openvpn and ipsec keys.
 const char* const kBoth =

@@ -6,6 +6,7 @@
 #include "gui/profiles/server-store.h"
 #include "gui/shell/text-translation.h"
 #include "platform/user-key-seal.h"
+#include "tests/gui/profiles/profile-fixtures.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
 
@@ -19,12 +20,9 @@
 
 #include <unistd.h>
 
-namespace {
+using OrvoTest::json;
 
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
+namespace {
 
 QByteArray readBytes(const QString& path)
 {

@@ -1,16 +1,14 @@
 // Share links to profiles: one table from link text to the exact profile or error text.
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/share-link-parsers.h"
+#include "tests/gui/profiles/profile-fixtures.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
+using OrvoTest::json;
 
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
+namespace {
 
 QString base64(const QByteArray& bytes, QByteArray::Base64Options options = QByteArray::Base64Encoding)
 {

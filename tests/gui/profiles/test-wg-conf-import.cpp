@@ -1,24 +1,13 @@
 // WireGuard and OWG .conf texts to profiles: fixture file or inline text to the exact profile or error.
 #include "gui/profiles/wg-conf-import.h"
+#include "tests/gui/profiles/profile-fixtures.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 
-namespace {
-
-QString fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVO_TEST_DATA_DIR "/profiles/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-} // namespace
+using OrvoTest::fixture;
+using OrvoTest::json;
 
 class TestWgConfImport : public QObject
 {

@@ -2,11 +2,15 @@
 
 #include "platform/local-pipe.h"
 #include "platform/service-manager.h"
+#include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/test-environment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace OrvoTest {
 
@@ -35,6 +39,25 @@ void ConsoleService::stop()
     ControlClient c;
     if (c.connect()) c.send({{"type", "quit"}});
     if (!process.waitForFinished(30000)) process.kill();
+}
+
+bool ConsoleService::prepareHost(QString* why)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("only root runs services");
+        return false;
+    }
+    if (!WgServerLab::prepareHost(why)) return false;
+    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(programPath("orvo-scm")));
+    return true;
+}
+
+void ConsoleService::stopWithSupervisor()
+{
+    if (::geteuid() != 0) return;
+    stop();
+    OrvoPlatform::ServiceManager scm;
+    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
 }
 
 bool ControlClient::connect()

@@ -19,6 +19,11 @@ public:
     bool start(QString* why);
     // Asks it to quit and waits for it; its backend takes the tunnel down.
     void stop();
+    // For initTestCase: root, the WireGuard lab's host checks and the private
+    // namespace, and the supervisor program; false with the reason to skip.
+    static bool prepareHost(QString* why);
+    // For cleanupTestCase: stop() and the supervisor's shutdown, as root only.
+    void stopWithSupervisor();
     QProcess process;
 };
 

@@ -51,11 +51,6 @@ QByteArray sealedConfig(const OrvoProto::InterfaceConfig& profile, const QString
     return sealed;
 }
 
-bool ping(const QString& target)
-{
-    return OrvoTest::NetLab::run({"ping", "-n", "-q", "-c", "1", "-W", "1", target}) == 0;
-}
-
 } // namespace
 
 class TestTunnelDaemon : public QObject
@@ -223,7 +218,7 @@ void TestTunnelDaemon::publishesEventsAndStops()
     QCOMPARE(frames.at(0), (QJsonObject{{"type", "connected"}, {"pubkey", "test-key"}}));
     QCOMPARE(frames.at(1).value("type").toString(), QStringLiteral("stats"));
     QCOMPARE(frames.at(1).value("connected"), QJsonValue(true));
-    QVERIFY(ping("198.51.100.1"));
+    QVERIFY(OrvoTest::NetLab::ping("198.51.100.1"));
 
     ServiceStatus s;
     QCOMPARE(scm.queryStatus(kName, &s), 0);
@@ -236,7 +231,7 @@ void TestTunnelDaemon::publishesEventsAndStops()
     QVERIFY(waitState(ServiceState::Stopped, &s));
     QCOMPARE(s.win32ExitCode, 0u);
     QVERIFY(s.checkPoint > runningCheckPoint + 1);
-    QVERIFY(!ping("198.51.100.1"));
+    QVERIFY(!OrvoTest::NetLab::ping("198.51.100.1"));
     QVERIFY(QTest::qWaitFor(
         [&] { return client.state() != QLocalSocket::ConnectedState || client.waitForDisconnected(50); },
         2000));

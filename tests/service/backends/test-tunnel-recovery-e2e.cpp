@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -21,13 +20,6 @@ using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
 
 namespace {
-
-QByteArray command(const QStringList& args)
-{
-    QByteArray out;
-    NetLab::run(args, &out);
-    return out;
-}
 
 const QByteArray kBlackhole = "0.0.0.0/1 via 198.51.100.1 dev lab0";
 
@@ -50,29 +42,21 @@ private:
 void TestTunnelRecoveryE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (::geteuid() != 0) QSKIP("only root runs services");
-    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
-        QStandardPaths::findExecutable("wg").isEmpty())
-        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
     QString why;
-    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
-    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    if (!OrvoTest::ConsoleService::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
     QVERIFY2(service.start(&why), qPrintable(why));
 }
 
 void TestTunnelRecoveryE2e::cleanupTestCase()
 {
-    if (::geteuid() != 0) return;
-    service.stop();
-    OrvoPlatform::ServiceManager scm;
-    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
+    service.stopWithSupervisor();
 }
 
 void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
 {
-    const QByteArray baseRoutes = command({"ip", "route"});
-    const QByteArray baseTables = command({"nft", "list", "tables"});
+    const QByteArray baseRoutes = NetLab::output({"ip", "route"});
+    const QByteArray baseTables = NetLab::output({"nft", "list", "tables"});
     ControlClient c;
     QVERIFY(c.connect());
     c.activate(server.clientProfile(), 7);
@@ -87,8 +71,8 @@ void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(c.waitFor("disconnected", 3000).value("attempt").toInt(), 7);
-    QVERIFY(QTest::qWaitFor([] { return command({"ip", "route"}).contains(kBlackhole); }, 2000));
-    QVERIFY(command({"nft", "list", "tables"}).size() > baseTables.size()); // the crash kill switch
+    QVERIFY(QTest::qWaitFor([] { return NetLab::output({"ip", "route"}).contains(kBlackhole); }, 2000));
+    QVERIFY(NetLab::output({"nft", "list", "tables"}).size() > baseTables.size()); // the crash kill switch
 
     QCOMPARE(c.waitFor("disconnected", 30000).value("attempt").toInt(), 7);
     QVERIFY(clock.elapsed() >= 3500 + 20000 - 500);
@@ -96,14 +80,14 @@ void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
     QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
     QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
              1060);
-    QVERIFY(command({"ip", "route"}).contains(kBlackhole));
-    QCOMPARE(command({"nft", "list", "tables"}), baseTables);
+    QVERIFY(NetLab::output({"ip", "route"}).contains(kBlackhole));
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QCOMPARE(c.status().value("state").toString(), QStringLiteral("disconnected"));
 
     c.send({{"type", "deactivate"}});
     QVERIFY(!c.waitFor("disconnected", 5000).isEmpty());
     // The dead daemon's server host route is nobody's to remove; the rest is back.
-    QByteArray routes = command({"ip", "route"});
+    QByteArray routes = NetLab::output({"ip", "route"});
     routes.replace(QByteArray(NetLab::kPeer4) + " dev lab0 proto static scope link \n", "");
     QCOMPARE(routes, baseRoutes);
 }

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -21,18 +20,6 @@ using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
 
 namespace {
-
-QByteArray command(const QStringList& args)
-{
-    QByteArray out;
-    NetLab::run(args, &out);
-    return out;
-}
-
-bool ping(const QString& target)
-{
-    return NetLab::run({"ping", "-n", "-q", "-c", "1", "-W", "1", target}) == 0;
-}
 
 } // namespace
 
@@ -60,13 +47,8 @@ private:
 void TestTunnelServiceE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (::geteuid() != 0) QSKIP("only root runs services");
-    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
-        QStandardPaths::findExecutable("wg").isEmpty())
-        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
     QString why;
-    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
-    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    if (!OrvoTest::ConsoleService::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
     QCOMPARE(server.lab.runInPeer({"nft", "add", "table", "inet", "stray"}), 0);
     QCOMPARE(server.lab.runInPeer({"nft", "add", "chain", "inet", "stray", "in", "{", "type", "filter",
@@ -75,8 +57,8 @@ void TestTunnelServiceE2e::initTestCase()
     QCOMPARE(server.lab.runInPeer({"nft", "add", "rule", "inet", "stray", "in", "iifname", "lab1", "udp",
                                    "dport", "9", "counter"}),
              0);
-    baseRoutes = command({"ip", "route"});
-    baseTables = command({"nft", "list", "tables"});
+    baseRoutes = NetLab::output({"ip", "route"});
+    baseTables = NetLab::output({"nft", "list", "tables"});
     QVERIFY2(service.start(&why), qPrintable(why));
     QVERIFY(a.connect());
     QVERIFY(b.connect());
@@ -84,10 +66,7 @@ void TestTunnelServiceE2e::initTestCase()
 
 void TestTunnelServiceE2e::cleanupTestCase()
 {
-    if (::geteuid() != 0) return;
-    service.stop();
-    OrvoPlatform::ServiceManager scm;
-    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) == 0) scm.shutdownSupervisor();
+    service.stopWithSupervisor();
 }
 
 quint64 TestTunnelServiceE2e::strayDatagrams() const
@@ -113,8 +92,8 @@ void TestTunnelServiceE2e::activateRelaysToEveryClient()
         QCOMPARE(up.value("pubkey").toString(), server.serverPublicKey);
         QCOMPARE(up.value("attempt").toInt(), 41);
     }
-    QVERIFY(command({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
-    QVERIFY(ping(WgServerLab::kServerTunnel));
+    QVERIFY(NetLab::output({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
+    QVERIFY(NetLab::ping(WgServerLab::kServerTunnel));
 
     QJsonObject s;
     QVERIFY(QTest::qWaitFor([&] { return (s = a.status()).value("rxBytes").toDouble() > 0; }, 3000));
@@ -131,7 +110,7 @@ void TestTunnelServiceE2e::activateRelaysToEveryClient()
         QCOMPARE(refused.value("errorCode").toInt(), 1);
         QCOMPARE(refused.value("attempt").toInt(), 42);
     }
-    QVERIFY(ping(WgServerLab::kServerTunnel)); // the running tunnel is untouched
+    QVERIFY(NetLab::ping(WgServerLab::kServerTunnel)); // the running tunnel is untouched
 }
 
 void TestTunnelServiceE2e::crashIsHeldAndReadopted()
@@ -144,19 +123,19 @@ void TestTunnelServiceE2e::crashIsHeldAndReadopted()
     // Until the restarted daemon is adopted nothing leaves outside a tunnel.
     QVERIFY(QTest::qWaitFor(
         [] {
-            return command({"ip", "route"}).contains("0.0.0.0/1 via 198.51.100.1 dev lab0");
+            return NetLab::output({"ip", "route"}).contains("0.0.0.0/1 via 198.51.100.1 dev lab0");
         },
         2000));
     sendStrayDatagram();
     QCOMPARE(strayDatagrams(), strayBefore);
-    QVERIFY(!ping(WgServerLab::kServerTunnel));
+    QVERIFY(!NetLab::ping(WgServerLab::kServerTunnel));
 
     const QJsonObject again = a.waitFor("connected", 20000);
     QCOMPARE(again.value("attempt").toInt(), 41);
     QCOMPARE(b.waitFor("connected", 1000).value("pubkey").toString(), server.serverPublicKey);
     QVERIFY(OrvoTest::tunnelDaemonPid() != pid);
-    QVERIFY(QTest::qWaitFor([] { return ping(WgServerLab::kServerTunnel); }, 3000));
-    QVERIFY(!command({"ip", "route"}).contains("via 198.51.100.1 dev lab0")); // blackhole gone
+    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(WgServerLab::kServerTunnel); }, 3000));
+    QVERIFY(!NetLab::output({"ip", "route"}).contains("via 198.51.100.1 dev lab0")); // blackhole gone
 }
 
 void TestTunnelServiceE2e::deactivateUndoesEverything()
@@ -168,9 +147,9 @@ void TestTunnelServiceE2e::deactivateUndoesEverything()
     QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
              1060);
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
-    QVERIFY(QTest::qWaitFor([&] { return command({"ip", "route"}) == baseRoutes; }, 3000));
-    QCOMPARE(command({"nft", "list", "tables"}), baseTables);
-    QVERIFY(!command({"ip", "-o", "link"}).contains("ORVO"));
+    QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 3000));
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
     const QJsonObject s = a.status();
     QCOMPARE(s.value("connected"), QJsonValue(false));
     QCOMPARE(s.value("tunnelService").toString(), QStringLiteral("ORVOWGTunnel$ORVO"));

@@ -8,26 +8,12 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
 
 namespace {
-
-QByteArray command(const QStringList& args)
-{
-    QByteArray out;
-    NetLab::run(args, &out);
-    return out;
-}
-
-bool ping(const QStringList& extra, const QString& target)
-{
-    return NetLab::run(QStringList{"ping", "-n", "-q", "-c", "1", "-W", "1"} + extra + QStringList{target}) ==
-           0;
-}
 
 int lines(const QString& text, const QString& needle)
 {
@@ -59,15 +45,12 @@ private:
 void TestAwgBackendE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
-        QStandardPaths::findExecutable("wg").isEmpty())
-        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
     QString why;
-    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+    if (!WgServerLab::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
     installLeakCounters();
-    baseRoutes = command({"ip", "route"});
-    baseTables = command({"nft", "list", "tables"});
+    baseRoutes = NetLab::output({"ip", "route"});
+    baseTables = NetLab::output({"nft", "list", "tables"});
 }
 
 // Counters on the server side of the lab for everything the client sends
@@ -106,7 +89,7 @@ QMap<QString, quint64> TestAwgBackendE2e::leakCounters() const
 
 void TestAwgBackendE2e::sendOutsideTheTunnel()
 {
-    ping({"-I", NetLab::kLocalLink}, NetLab::kPeer4);
+    NetLab::ping(NetLab::kPeer4, {"-I", NetLab::kLocalLink});
     NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer4)});
     NetLab::run({"bash", "-c", QStringLiteral("timeout 1 bash -c '</dev/tcp/%1/80'").arg(NetLab::kPeer4)});
     NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer6)});
@@ -114,9 +97,9 @@ void TestAwgBackendE2e::sendOutsideTheTunnel()
 
 void TestAwgBackendE2e::expectCleanTable()
 {
-    QCOMPARE(command({"ip", "route"}), baseRoutes);
-    QCOMPARE(command({"nft", "list", "tables"}), baseTables);
-    QVERIFY(!command({"ip", "-o", "link"}).contains("ORVO"));
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
 }
 
 void TestAwgBackendE2e::tunnelCarriesTraffic()
@@ -131,13 +114,13 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     QVERIFY(server.show("latest-handshakes").trimmed().split('\t').value(1).toLongLong() > 0);
 
     // Ping the server's tunnel address through "ORVO".
-    QVERIFY(command({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
-    QVERIFY2(ping({}, WgServerLab::kServerTunnel), qPrintable(b.logs()));
-    const QByteArray routes = command({"ip", "route"});
+    QVERIFY(NetLab::output({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
+    QVERIFY2(NetLab::ping(WgServerLab::kServerTunnel), qPrintable(b.logs()));
+    const QByteArray routes = NetLab::output({"ip", "route"});
     QVERIFY2(routes.contains("0.0.0.0/1 dev ORVO"), routes.constData());
     QVERIFY(routes.contains("128.0.0.0/1 dev ORVO"));
     QVERIFY(routes.contains(QByteArray(NetLab::kPeer4) + " "));
-    QVERIFY(command({"nft", "list", "tables"}).size() > baseTables.size());
+    QVERIFY(NetLab::output({"nft", "list", "tables"}).size() > baseTables.size());
 
     const QJsonObject s = b.status();
     QCOMPARE(s.value("connected").toBool(), true);
@@ -156,7 +139,7 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     // With the kill switch on nothing but the tunnel's datagrams leaves.
     const auto before = leakCounters();
     sendOutsideTheTunnel();
-    QVERIFY(ping({}, WgServerLab::kServerTunnel));
+    QVERIFY(NetLab::ping(WgServerLab::kServerTunnel));
     const auto during = leakCounters();
     for (const char* kind : {"udp", "other", "v6"})
         QVERIFY2(during.value(kind) == before.value(kind), kind);
@@ -167,7 +150,7 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     QCOMPARE(down.count(), 1);
     expectCleanTable();
     // Traffic leaves through the physical interface again.
-    QVERIFY(ping({}, NetLab::kPeer4));
+    QVERIFY(NetLab::ping(NetLab::kPeer4));
     sendOutsideTheTunnel();
     const auto after = leakCounters();
     for (const char* kind : {"udp", "other", "v6"})

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -15,13 +14,6 @@ using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
 
 namespace {
-
-QByteArray command(const QStringList& args)
-{
-    QByteArray out;
-    NetLab::run(args, &out);
-    return out;
-}
 
 void shorten(AwgTimings& t)
 {
@@ -59,13 +51,10 @@ private:
 void TestAwgBackendLab::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
-        QStandardPaths::findExecutable("wg").isEmpty())
-        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
     QString why;
-    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+    if (!WgServerLab::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
-    baseRoutes = command({"ip", "route"});
+    baseRoutes = NetLab::output({"ip", "route"});
 }
 
 void TestAwgBackendLab::rejectedConfigurationUndoesAtOnce()
@@ -81,8 +70,8 @@ void TestAwgBackendLab::rejectedConfigurationUndoesAtOnce()
     QVERIFY(b.logs().contains("handshake failed: H1..H4 must not overlap"));
     QVERIFY(!b.pumpThread.joinable());
     QVERIFY(!b.udpSocket);
-    QVERIFY(!command({"ip", "-o", "link"}).contains("ORVO"));
-    QCOMPARE(command({"ip", "route"}), baseRoutes);
+    QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
     QCOMPARE(b.status().value("state").toString(), QStringLiteral("disconnected"));
     QTest::qWait(300); // nothing late: no second failure from a leash
     QCOMPARE(failures, QList<int>{701});
@@ -104,7 +93,7 @@ void TestAwgBackendLab::quickConnectThenDisconnectEndsDisconnected()
     b.deactivate();
     QTest::qWait(300);
     QCOMPARE(events, QStringList{"disconnected"});
-    QCOMPARE(command({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
 }
 
 void TestAwgBackendLab::watchdogPassiveWithoutGateway()
@@ -207,7 +196,7 @@ void TestAwgBackendLab::watchdogHoldsWhileLocalNetworkIsDown()
     QVERIFY(b.active.load());
     QCOMPARE(failures.count(), 0);
     b.deactivate();
-    QCOMPARE(command({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
 }
 
 void TestAwgBackendLab::onlyListedSitesUseTheTunnel()
@@ -219,13 +208,13 @@ void TestAwgBackendLab::onlyListedSitesUseTheTunnel()
     p.splitTunnelSites = QStringList{"203.0.113.0/24"};
     b.activate(p);
     QVERIFY(up.wait(5000));
-    const QByteArray routes = command({"ip", "route"});
+    const QByteArray routes = NetLab::output({"ip", "route"});
     QVERIFY2(routes.contains("203.0.113.0/24 dev ORVO"), routes.constData());
     QVERIFY(!routes.contains("0.0.0.0/1"));
     QVERIFY(b.logs().contains("site split mode 2: 1 prefixes, 1 v4 ips"));
     QCOMPARE(b.status().value("killSwitch").toBool(), true);
     b.deactivate();
-    QCOMPARE(command({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
 }
 
 void TestAwgBackendLab::bracketedIpv6Server()
@@ -243,7 +232,7 @@ void TestAwgBackendLab::bracketedIpv6Server()
     QCOMPARE(b.status().value("server").toString(), p.serverIpv6AddrIn);
     QVERIFY(NetLab::run({"ping", "-n", "-q", "-c", "1", "-W", "2", WgServerLab::kServerTunnel}) == 0);
     b.deactivate();
-    QCOMPARE(command({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
 }
 
 void TestAwgBackendLab::reactivationAfterRollBack()
@@ -268,7 +257,7 @@ void TestAwgBackendLab::reactivationAfterRollBack()
     QVERIFY(b.logs().contains("flow rebind: no handshake — udp source port "));
     b.deactivate();
     QCOMPARE(events.last(), QStringLiteral("disconnected"));
-    QCOMPARE(command({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
 }
 
 QTEST_GUILESS_MAIN(TestAwgBackendLab)

@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 using OrvoTest::NetLab;
@@ -29,11 +28,8 @@ private:
 void TestAwgWatchdogE2e::initTestCase()
 {
     OrvoTest::isolateFolders(root);
-    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
-        QStandardPaths::findExecutable("wg").isEmpty())
-        QSKIP("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
     QString why;
-    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
+    if (!WgServerLab::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
 }
 

@@ -1,8 +1,11 @@
 #include "tests/service/wg/wg-server-lab.h"
 
+#include "tests/support/test-environment.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -22,6 +25,16 @@ QStringList inNamespace(const QString& netns, const QStringList& command)
 WgServerLab::~WgServerLab()
 {
     killServer();
+}
+
+bool WgServerLab::prepareHost(QString* why)
+{
+    if (QStandardPaths::findExecutable("wireguard-go").isEmpty() ||
+        QStandardPaths::findExecutable("wg").isEmpty()) {
+        *why = QStringLiteral("needs wireguard-go and wg (Debian packages wireguard-go, wireguard-tools)");
+        return false;
+    }
+    return enterPrivateNetworkNamespace(why);
 }
 
 QString WgServerLab::generateKey()

@@ -25,6 +25,9 @@ public:
     WgServerLab& operator=(const WgServerLab&) = delete;
     ~WgServerLab();
 
+    // For initTestCase: checks for wireguard-go and wg, then enters the test's
+    // private namespace; false with the reason to skip otherwise.
+    static bool prepareHost(QString* why);
     // Call from inside the test's private namespace. Starts the lab and the
     // server, which accepts the client key made here.
     bool start(QString* why);
