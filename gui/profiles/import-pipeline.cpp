@@ -1,11 +1,11 @@
 #include "gui/profiles/import-pipeline.h"
 
+#include "gui/base/text-translation.h"
 #include "gui/profiles/config-json-import.h"
 #include "gui/profiles/ovpn-import.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/profiles/share-link-parsers.h"
 #include "gui/profiles/wg-conf-import.h"
-#include "gui/shell/text-translation.h"
 
 #include <QFile>
 

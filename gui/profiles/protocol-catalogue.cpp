@@ -1,6 +1,6 @@
 #include "gui/profiles/protocol-catalogue.h"
 
-#include "gui/shell/text-translation.h"
+#include "gui/base/text-translation.h"
 
 namespace {
 

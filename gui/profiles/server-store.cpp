@@ -1,10 +1,10 @@
 #include "gui/profiles/server-store.h"
 
+#include "gui/base/text-translation.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/protocol-planes.h"
 #include "gui/profiles/server-seal.h"
-#include "gui/shell/text-translation.h"
 
 #include <QCoreApplication>
 #include <QDir>

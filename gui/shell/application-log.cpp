@@ -1,7 +1,7 @@
 #include "gui/shell/application-log.h"
 
+#include "gui/base/text-translation.h"
 #include "gui/shell/interface-logs.h"
-#include "gui/shell/text-translation.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Server files on disk and the server list: sealing, naming, the current server,
 // failover weights, and the protocol operations that rewrite a server file.
 #include "common/sealed-blob.h"
+#include "gui/base/text-translation.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/json-helpers.h"
 #include "gui/profiles/server-store.h"
-#include "gui/shell/text-translation.h"
 #include "platform/user-key-seal.h"
 #include "tests/gui/profiles/profile-fixtures.h"
 #include "tests/support/test-environment.h"

@@ -1,6 +1,6 @@
-#include "gui/shell/settings-keys.h"
-#include "gui/shell/text-translation.h"
-#include "gui/shell/theme-engine.h"
+#include "gui/base/settings-keys.h"
+#include "gui/base/text-translation.h"
+#include "gui/base/theme-engine.h"
 #include "tests/support/fake-portal.h"
 #include "tests/support/user-folders.h"
 
@@ -8,12 +8,6 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
-
-// Stands in for the toolkit's switch, which the engine finds by class name.
-class Toggle : public QWidget
-{
-    Q_OBJECT
-};
 
 class TestThemeEngine : public QObject
 {
@@ -35,8 +29,6 @@ private slots:
     void displayName_data();
     void displayName();
     void pageSheet();
-    void treeEnabled();
-    void widgetTextColour();
 
 private:
     static void setTheme(bool light)
@@ -310,54 +302,6 @@ void TestThemeEngine::pageSheet()
     QVERIFY(sheet.contains(QStringLiteral("stop:0 #FFC98D,stop:1 #F59E0B")));
     QVERIFY(sheet.contains(QStringLiteral("stop:0 #fafafa,stop:1 #B4B4B6")));
     QVERIFY(sheet.endsWith(QStringLiteral("QPushButton#secondaryPill:pressed{background-color:#B4B4B6;}")));
-}
-
-void TestThemeEngine::treeEnabled()
-{
-    setTheme(false);
-    QWidget root;
-    auto* styled = new QLabel(&root);
-    styled->setStyleSheet(QStringLiteral("color:#FAFAFA;"));
-    auto* plain = new QLabel(new QWidget(&root));
-    auto* toggle = new Toggle;
-    toggle->setParent(&root);
-    auto* other = new QWidget(&root);
-
-    setTreeEnabled(&root, true);
-    QCOMPARE(styled->styleSheet(), QStringLiteral("color:#FAFAFA;"));
-    QVERIFY(!styled->property("orvoLiveQss").isValid());
-
-    const QString grey = QStringLiteral("color:#55555A;background:transparent;border:none;");
-    setTreeEnabled(&root, false);
-    setTreeEnabled(&root, false);
-    QCOMPARE(styled->styleSheet(), grey);
-    QCOMPARE(plain->styleSheet(), grey);
-    QCOMPARE(styled->property("orvoLiveQss").toString(), QStringLiteral("color:#FAFAFA;"));
-    QVERIFY(!toggle->isEnabled());
-    QVERIFY(other->isEnabled());
-    QCOMPARE(root.cursor().shape(), Qt::ArrowCursor);
-
-    setTreeEnabled(&root, true);
-    QCOMPARE(styled->styleSheet(), QStringLiteral("color:#FAFAFA;"));
-    QCOMPARE(plain->styleSheet(), QString());
-    QVERIFY(toggle->isEnabled());
-    QCOMPARE(root.cursor().shape(), Qt::PointingHandCursor);
-}
-
-void TestThemeEngine::widgetTextColour()
-{
-    QLabel label;
-    label.setStyleSheet(QStringLiteral("font-size:12px;color : #B4B4B6;"));
-    QCOMPARE(textColor(&label), QColor(0xb4, 0xb4, 0xb6));
-    label.setStyleSheet(QStringLiteral("background-color:#123456;color:#FFFFFF;"));
-    QCOMPARE(textColor(&label), QColor(0x12, 0x34, 0x56));
-    QWidget parent;
-    parent.setStyleSheet(QStringLiteral("color:#FFFFFF;"));
-    QLabel child(&parent);
-    QPalette palette = child.palette();
-    palette.setColor(child.foregroundRole(), QColor(1, 2, 3));
-    child.setPalette(palette);
-    QCOMPARE(textColor(&child), QColor(1, 2, 3));
 }
 
 QTEST_MAIN(TestThemeEngine)

@@ -1,4 +1,4 @@
-#include "gui/shell/text-translation.h"
+#include "gui/base/text-translation.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/settings-keys.h"
+#include "gui/base/settings-keys.h"
 
 #include <QDateTime>
 #include <QSettings>

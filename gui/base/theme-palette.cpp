@@ -1,4 +1,4 @@
-#include "gui/shell/theme-palette.h"
+#include "gui/base/theme-palette.h"
 
 namespace {
 

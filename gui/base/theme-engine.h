@@ -3,12 +3,10 @@
 // colours, `tc` does the same for one painted colour.
 #pragma once
 
-#include "gui/shell/theme-palette.h"
+#include "gui/base/theme-palette.h"
 
 #include <QColor>
 #include <QString>
-
-class QWidget;
 
 // Every "@token@" replaced by that palette's colour text.
 QString resolveTokens(const QString& text, const ThemePalette& palette);
@@ -19,9 +17,6 @@ QString themed(const QString& text);
 
 // `color` through the remap table of the theme in force; alpha kept.
 QColor tc(const QColor& color);
-
-// The first "color:#rrggbb" of the widget's own sheet, else its foreground colour.
-QColor textColor(const QWidget* widget);
 
 // Setting "theme": "dark", "light" or "system"; "dark" when absent.
 QString themeSetting();
@@ -34,6 +29,3 @@ void loadTheme();
 
 // A transparent background for the named page followed by the push-button styles.
 QString transparentPageQss(const QString& objectName);
-
-// Greys out (or restores) every label under `root` and switches its toggles.
-void setTreeEnabled(QWidget* root, bool on);
