@@ -34,8 +34,8 @@ CaptionStandIn::CaptionStandIn(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(new QLabel(QStringLiteral("ORVO"), this));
     layout->addStretch(1);
-    layout->addWidget(captionButton(QStringLiteral("◐"), this, &onThemeToggle));
+    layout->addWidget(captionButton(QStringLiteral("Aa"), this, &onThemeToggle));
     layout->addSpacing(18);
     layout->addWidget(captionButton(QStringLiteral("–"), this, &onMinimize));
-    layout->addWidget(captionButton(QStringLiteral("✕"), this, &onClose));
+    layout->addWidget(captionButton(QStringLiteral("×"), this, &onClose));
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
 #include <QSettings>
 #include <QTranslator>
 
@@ -66,11 +67,16 @@ struct AddedFont
     QStringList families;
 };
 
+// Each file is registered once; asking again gives what the first time gave.
 AddedFont addFont(const QString& path)
 {
+    static QHash<QString, AddedFont> added;
+    const auto known = added.constFind(path);
+    if (known != added.constEnd()) return *known;
     const int id = QFontDatabase::addApplicationFont(path);
-    if (id < 0) return {};
-    return {true, QFontDatabase::applicationFontFamilies(id)};
+    const AddedFont font = id < 0 ? AddedFont{} : AddedFont{true, QFontDatabase::applicationFontFamilies(id)};
+    added.insert(path, font);
+    return font;
 }
 
 QString primaryFamily(const QString& dir)

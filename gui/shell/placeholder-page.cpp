@@ -16,7 +16,6 @@ PlaceholderPage::PlaceholderPage(OrvoUi::PageId page, QWidget* parent) : QWidget
     auto* title = new QLabel(uiRussian ? QString::fromUtf8(info->titleRu) : QString::fromUtf8(info->title), this);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
     layout->addWidget(title);
     auto* note = new QLabel(t("Page %1 · %2 · not built yet", "Страница %1 · %2 · ещё не готова")
                                 .arg(OrvoUi::pageIndex(page))
@@ -24,7 +23,6 @@ PlaceholderPage::PlaceholderPage(OrvoUi::PageId page, QWidget* parent) : QWidget
                             this);
     note->setObjectName(QStringLiteral("muted"));
     note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
     layout->addWidget(note);
     layout->addStretch(1);
 }
