@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(380, 760);
     if (app.arguments().contains(QStringLiteral("--label")))
-        (new QVBoxLayout(&window))->addWidget(new QLabel(QStringLiteral("ORVO"), &window), 0, Qt::AlignCenter);
+        (new QVBoxLayout(&window))
+            ->addWidget(new QLabel(QStringLiteral("ORVO"), &window), 0, Qt::AlignCenter);
     FirstFrame probe;
     window.installEventFilter(&probe);
     window.show();

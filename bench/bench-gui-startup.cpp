@@ -31,12 +31,15 @@ Sample runOnce(const QString& program, const QProcessEnvironment& env, const QSt
     clock.start();
     process.start(program, args);
     QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(20000)) out += process.readAllStandardOutput();
+    while (!out.contains('\n') && process.waitForReadyRead(20000))
+        out += process.readAllStandardOutput();
     Sample sample;
     sample.ms = clock.nsecsElapsed() / 1e6;
     const int at = out.indexOf("rss-kib=");
-    if (!out.startsWith("first-frame") || at < 0) sample.ms = -1;
-    else sample.rssKiB = out.mid(at + 8).trimmed().toLong();
+    if (!out.startsWith("first-frame") || at < 0)
+        sample.ms = -1;
+    else
+        sample.rssKiB = out.mid(at + 8).trimmed().toLong();
     if (!process.waitForFinished(5000)) process.kill();
     return sample;
 }
@@ -56,7 +59,8 @@ int main(int argc, char** argv)
     const QString bin = QCoreApplication::applicationDirPath();
     QTemporaryDir root;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"config", "data", "cache", "runtime"}) QDir().mkpath(root.filePath(folder));
+    for (const char* folder : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(root.filePath(folder));
     QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert("XDG_CONFIG_HOME", root.filePath("config"));
     env.insert("XDG_DATA_HOME", root.filePath("data"));
@@ -64,7 +68,8 @@ int main(int argc, char** argv)
     env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
     env.insert("ORVO_ALLOW_MULTI", "1");
     env.insert("ORVO_FIRST_FRAME_REPORT", "exit");
-    if (!env.contains("QT_QPA_PLATFORM") && !env.contains("DISPLAY")) env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!env.contains("QT_QPA_PLATFORM") && !env.contains("DISPLAY"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
 
     const QString ours = bin + "/orvo-gui";
     const QString bare = bin + "/bench-bare-window";
@@ -90,11 +95,14 @@ int main(int argc, char** argv)
         textRss.push_back(l.rssKiB / 1024.0);
     }
     const double o = median(oursMs), b = median(bareMs), l = median(textMs);
-    std::printf("platform: %s, %d rounds, medians\n", qPrintable(env.value("QT_QPA_PLATFORM", "default")), rounds);
+    std::printf("platform: %s, %d rounds, medians\n", qPrintable(env.value("QT_QPA_PLATFORM", "default")),
+                rounds);
     std::printf("exec to first frame: orvo-gui %.1f ms\n", o);
-    std::printf("  bare Qt Widgets window with one label %.1f ms: ratio %.2f (aim: at most 2.00)\n", l, o / l);
+    std::printf("  bare Qt Widgets window with one label %.1f ms: ratio %.2f (aim: at most 2.00)\n", l,
+                o / l);
     std::printf("  bare Qt Widgets window, empty (loads no font) %.1f ms: ratio %.2f\n", b, o / b);
-    std::printf("resident memory after start: orvo-gui %.1f MiB, with one label %.1f MiB (ratio %.2f), empty %.1f MiB "
+    std::printf("resident memory after start: orvo-gui %.1f MiB, with one label %.1f MiB (ratio %.2f), empty "
+                "%.1f MiB "
                 "(ratio %.2f)\n",
                 median(oursRss), median(textRss), median(oursRss) / median(textRss), median(bareRss),
                 median(oursRss) / median(bareRss));

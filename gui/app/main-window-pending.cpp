@@ -47,7 +47,7 @@ void MainWindow::layoutSheetOverlay() {}
 
 QList<PageEntry> MainWindow::profilesPages()
 {
-    return {{P::AddConnection}, {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
+    return {{P::AddConnection},    {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
             {P::ProtocolSettings}, {P::ProtoClient}, {P::Subscriptions}, {P::Hysteria}};
 }
 void MainWindow::layoutKeyField() {}
@@ -125,8 +125,8 @@ void MainWindow::fitShareQr() {}
 
 QList<PageEntry> MainWindow::preferencesPages()
 {
-    return {{P::SettingsMenu}, {P::ConnectionHub}, {P::Dns},  {P::SiteSplit}, {P::KillSwitch},
-            {P::Application},  {P::About},         {P::Language}, {P::AppSplit}, {P::KillSwitchExceptions},
+    return {{P::SettingsMenu}, {P::ConnectionHub}, {P::Dns},      {P::SiteSplit}, {P::KillSwitch},
+            {P::Application},  {P::About},         {P::Language}, {P::AppSplit},  {P::KillSwitchExceptions},
             {P::News},         {P::NewsItem},      {P::Theme},    {P::Geo}};
 }
 void MainWindow::loadNews() {}

@@ -45,7 +45,8 @@ int main(int argc, char** argv)
 
     SingleInstanceGuard guard;
     if (gallery.isEmpty() && !qEnvironmentVariableIsSet("ORVO_ALLOW_MULTI")) {
-        const int probes = args.contains(QStringLiteral("--successor")) ? SingleInstanceGuard::kSuccessorProbes : 1;
+        const int probes =
+            args.contains(QStringLiteral("--successor")) ? SingleInstanceGuard::kSuccessorProbes : 1;
         if (guard.claim(probes) == SingleInstanceGuard::Claim::AnotherRuns) return 0;
     }
 
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
     bootLog(QStringLiteral("constructing main window"));
     MainWindow window;
     if (QLocalServer* server = guard.server())
-        QObject::connect(server, &QLocalServer::newConnection, &window, [&window, server] { window.onSecondInstance(server); });
+        QObject::connect(server, &QLocalServer::newConnection, &window,
+                         [&window, server] { window.onSecondInstance(server); });
     centreOnPrimaryScreen(&window);
     bootLog(QStringLiteral("main window constructed, showing"));
     FirstFrameProbe::attachIfAsked(&window);

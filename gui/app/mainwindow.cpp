@@ -93,7 +93,8 @@ MainWindow::~MainWindow()
         object->removeEventFilter(this);
         disconnect(object, nullptr, this, nullptr);
     }
-    for (QObject* object : std::as_const(watchedObjects)) disconnect(object, &QObject::destroyed, this, nullptr);
+    for (QObject* object : std::as_const(watchedObjects))
+        disconnect(object, &QObject::destroyed, this, nullptr);
 }
 
 void MainWindow::readStartupFlags()
@@ -148,7 +149,8 @@ void MainWindow::buildCaption()
     caption->onMinimize = [this] { showMinimized(); };
     caption->onClose = [this] { close(); };
     caption->onThemeToggle = [this] {
-        pickTheme(themeSetting() == QLatin1String("light") ? QStringLiteral("dark") : QStringLiteral("light"));
+        pickTheme(themeSetting() == QLatin1String("light") ? QStringLiteral("dark")
+                                                           : QStringLiteral("light"));
     };
     layout()->addWidget(caption);
     static_cast<QVBoxLayout*>(layout())->addWidget(pages, 1);
@@ -156,7 +158,8 @@ void MainWindow::buildCaption()
 
 void MainWindow::wearScrollAreas()
 {
-    for (QScrollArea* area : findChildren<QScrollArea*>()) wearFadeScrollBar(area);
+    for (QScrollArea* area : findChildren<QScrollArea*>())
+        wearFadeScrollBar(area);
 }
 
 void MainWindow::buildNavigation()

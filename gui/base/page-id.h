@@ -62,8 +62,8 @@ struct PageInfo
 {
     PageId id;
     Subsystem owner;
-    const char* name;   // English, for logs and file names
-    const char* title;  // what a person reads, English
+    const char* name;    // English, for logs and file names
+    const char* title;   // what a person reads, English
     const char* titleRu; // its Russian twin
 };
 

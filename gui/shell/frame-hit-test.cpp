@@ -12,7 +12,8 @@ FrameArea frameHitTest(QPoint pos, QSize window, QSize caption)
         return FrameArea::Bottom;
     }
     if (!caption.isEmpty() && y < caption.height()) {
-        const QRect buttons(caption.width() - kCaptionButtonsWidth, 0, kCaptionButtonsWidth, caption.height());
+        const QRect buttons(caption.width() - kCaptionButtonsWidth, 0, kCaptionButtonsWidth,
+                            caption.height());
         return buttons.contains(pos) ? FrameArea::Client : FrameArea::Caption;
     }
     return FrameArea::Client;

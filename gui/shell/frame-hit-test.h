@@ -15,7 +15,7 @@ enum class FrameArea
     BottomRight,
 };
 
-inline constexpr int kFrameBand = 6;           // bottom sizing band and corner width
+inline constexpr int kFrameBand = 6;             // bottom sizing band and corner width
 inline constexpr int kCaptionButtonsWidth = 170; // the caption's buttons, at its right end
 
 // `pos` in window coordinates; `caption` is the caption bar's size (empty: no caption).

@@ -34,7 +34,8 @@ const char* const kStyleRules[] = {
     "QPushButton#primaryPill:hover { background-color: @accentLight@; }",
     "QPushButton#primaryPill:pressed { background-color: @accentDefault@; }",
     "QLineEdit, QComboBox, QListWidget, QPlainTextEdit { background-color: @bgField@; color: @textPrimary@; "
-    "border: 1px solid @borderBold@; border-radius: 16px; padding: 10px 14px; font-size: 16px; outline: none; }",
+    "border: 1px solid @borderBold@; border-radius: 16px; padding: 10px 14px; font-size: 16px; outline: "
+    "none; }",
     "QLineEdit:focus, QComboBox:focus { border: 2px solid @borderFocus@; }",
     "QComboBox QAbstractItemView { background-color: @bgSurface@; color: @textPrimary@; "
     "selection-background-color: @bgSelected@; border: 1px solid @borderSoft@; }",
@@ -54,9 +55,11 @@ const char* const kStyleRules[] = {
     "QFrame#ddRow { background-color: @bgSurface@; border: none; border-radius: 16px; }",
     "QFrame#ddRow:hover { background-color: @bgDdHover@; }",
     "QFrame#ddRow[pressed=\"true\"] { background-color: @bgDdPress@; }",
-    "QFrame#usersSearch { background-color: @bgField@; border: 1px solid @borderField@; border-radius: 16px; }",
+    "QFrame#usersSearch { background-color: @bgField@; border: 1px solid @borderField@; border-radius: 16px; "
+    "}",
     "QFrame#usersSearch[focused=\"true\"] { border: 2px solid @borderFocus@; }",
-    "QLineEdit#usersSearchEdit { background: transparent; border: none; color: @textPrimary@; font-size: 16px; "
+    "QLineEdit#usersSearchEdit { background: transparent; border: none; color: @textPrimary@; font-size: "
+    "16px; "
     "outline: none; }",
 };
 static_assert(std::size(kStyleRules) == 33);
@@ -101,7 +104,8 @@ QString secondaryFamily(const QString& dir)
 QString addMyanmarFamily(const QString& dir)
 {
     const AddedFont myanmar = addFont(dir + QStringLiteral("/NotoSansMyanmar-Variable.ttf"));
-    if (myanmar.families.contains(QStringLiteral("Noto Sans Myanmar"))) return QStringLiteral("Noto Sans Myanmar");
+    if (myanmar.families.contains(QStringLiteral("Noto Sans Myanmar")))
+        return QStringLiteral("Noto Sans Myanmar");
     return myanmar.families.value(0);
 }
 
@@ -151,6 +155,8 @@ QFont loadApplicationFonts(const QString& dir, const QString& language)
 QString applicationStyleSheet(const ThemePalette& palette)
 {
     QString sheet;
-    for (const char* rule : kStyleRules) sheet += QString::fromUtf8(rule);
-    return resolveTokens(sheet, palette).replace(QStringLiteral("border-radius: 16px"), QStringLiteral("border-radius: 8px"));
+    for (const char* rule : kStyleRules)
+        sheet += QString::fromUtf8(rule);
+    return resolveTokens(sheet, palette)
+        .replace(QStringLiteral("border-radius: 16px"), QStringLiteral("border-radius: 8px"));
 }

@@ -163,7 +163,8 @@ void MainWindow::switchPage(int target, int current)
         return;
     }
     // One snapshot of the page left fades out over the new one.
-    if (QWidget* old = pages->widget(current)) pageFade->setSnapshot(old->isVisible() ? old->grab() : QPixmap());
+    if (QWidget* old = pages->widget(current))
+        pageFade->setSnapshot(old->isVisible() ? old->grab() : QPixmap());
     pages->setCurrentIndex(target);
     pageFade->raise();
     pageFadeAnimation->stop();
@@ -262,9 +263,7 @@ void MainWindow::watchObject(QObject* object)
 
 void MainWindow::onWatchedDestroyed(QObject* object)
 {
-    bootLog(QStringLiteral("uni217: death %1 name=%2")
-                .arg(quintptr(object))
-                .arg(object->objectName()));
+    bootLog(QStringLiteral("uni217: death %1 name=%2").arg(quintptr(object)).arg(object->objectName()));
     watchedObjects.remove(object);
     deadObjects.insert(object);
     // The row's guard may already read null here; either way the record is dead.
@@ -299,7 +298,8 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::onSecondInstance(QLocalServer* server)
 {
     // Any connection is a raise request; what it says is not read.
-    while (QLocalSocket* socket = server->nextPendingConnection()) socket->deleteLater();
+    while (QLocalSocket* socket = server->nextPendingConnection())
+        socket->deleteLater();
     bootLog(QStringLiteral("single instance: asked to come forward"));
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -317,8 +317,8 @@ void MainWindow::onStartMinimized()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                       type == QEvent::MouseMove;
+    const bool mouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
     // The frame first, where the window's native object receives the press.
     if (mouse && watched == windowHandle() &&
         frameDrag.handle(this, caption ? caption->size() : QSize(), static_cast<QMouseEvent*>(event)))
@@ -359,7 +359,8 @@ void MainWindow::layoutOnResize(QObject* watched)
     if (widget == keyField) layoutKeyField();
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
-            for (auto* animation : thumb->findChildren<QPropertyAnimation*>()) animation->stop();
+            for (auto* animation : thumb->findChildren<QPropertyAnimation*>())
+                animation->stop();
             thumb->setGeometry(cell->geometry());
         }
     }
@@ -393,7 +394,8 @@ MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* eve
             scrollGestures->cancelPress();
         return sheetDrag->handle(card, event) ? MouseStep::Consumed : MouseStep::Passed;
     }
-    if (event->type() == QEvent::MouseButtonRelease && scrollGestures->pressActive() && scrollGestures->release())
+    if (event->type() == QEvent::MouseButtonRelease && scrollGestures->pressActive() &&
+        scrollGestures->release())
         return MouseStep::Consumed;
     if (widget && scrollGestures->pressOrMove(widget, event)) return MouseStep::Consumed;
     return MouseStep::Passed;
@@ -414,7 +416,8 @@ void MainWindow::hoverNamedRow(QWidget* widget, QEvent* event)
     watchObject(widget);
     if (deadObjects.contains(widget)) return;
     if (event->type() == QEvent::Enter)
-        widget->setStyleSheet(themed(QStringLiteral("#%1{background-color:rgba(250,250,250,20);border-radius:8px;}").arg(name)));
+        widget->setStyleSheet(themed(
+            QStringLiteral("#%1{background-color:rgba(250,250,250,20);border-radius:8px;}").arg(name)));
     else if (event->type() == QEvent::Leave)
         widget->setStyleSheet(themed(QStringLiteral("#%1{background:transparent;}").arg(name)));
 }
@@ -456,9 +459,9 @@ void MainWindow::highlightRow(QLabel* chevron, QFrame* row, bool hovered, bool p
 {
     if (chevron) {
         const int alpha = pressed ? 26 : hovered ? 20 : 0;
-        chevron->setStyleSheet(themed(
-            QStringLiteral("QLabel#chevronSlot{background-color:rgba(250, 250, 250, %1);border:none;border-radius:12px;}")
-                .arg(alpha)));
+        chevron->setStyleSheet(themed(QStringLiteral("QLabel#chevronSlot{background-color:rgba(250, 250, "
+                                                     "250, %1);border:none;border-radius:12px;}")
+                                          .arg(alpha)));
         return;
     }
     row->setProperty("lit", hovered);

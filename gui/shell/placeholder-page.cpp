@@ -13,7 +13,8 @@ PlaceholderPage::PlaceholderPage(OrvoUi::PageId page, QWidget* parent) : QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    auto* title = new QLabel(uiRussian ? QString::fromUtf8(info->titleRu) : QString::fromUtf8(info->title), this);
+    auto* title =
+        new QLabel(uiRussian ? QString::fromUtf8(info->titleRu) : QString::fromUtf8(info->title), this);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);

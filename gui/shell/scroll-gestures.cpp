@@ -198,7 +198,8 @@ bool ScrollGestures::move(QScrollArea* area, QMouseEvent* event)
     pendingMax = pull.max;
     if (!applyPending) {
         applyPending = true;
-        QTimer::singleShot(0, this, [this, guarded = QPointer<QScrollArea>(area)] { applyDragScroll(guarded); });
+        QTimer::singleShot(0, this,
+                           [this, guarded = QPointer<QScrollArea>(area)] { applyDragScroll(guarded); });
     }
     return true;
 }

@@ -24,7 +24,7 @@ class ScrollGestures : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kDragThreshold = 6;   // px of travel before a press drags
+    static constexpr int kDragThreshold = 6;    // px of travel before a press drags
     static constexpr int kFlingThreshold = 120; // px/s
     static constexpr int kBounceBackMs = 300;
     static constexpr int kFlingMs = 1200;

@@ -43,7 +43,8 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(int probes)
     QString why;
     const QString path = channelPath(&why);
     if (path.isEmpty()) {
-        bootLog(QStringLiteral("single instance: no private folder (%1) - running without the guard").arg(why));
+        bootLog(
+            QStringLiteral("single instance: no private folder (%1) - running without the guard").arg(why));
         return Claim::Unguarded;
     }
     delete lock;

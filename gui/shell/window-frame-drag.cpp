@@ -12,8 +12,9 @@ bool WindowFrameDrag::handle(QWidget* window, QSize caption, QMouseEvent* event)
         area = frameHitTest(event->position().toPoint(), window->size(), caption);
         if (area == FrameArea::Client) return false;
         QWindow* native = window->windowHandle();
-        const bool started = native && (area == FrameArea::Caption ? native->startSystemMove()
-                                                                    : native->startSystemResize(resizeEdges(area)));
+        const bool started =
+            native && (area == FrameArea::Caption ? native->startSystemMove()
+                                                  : native->startSystemResize(resizeEdges(area)));
         manual = !started;
         pressGlobal = event->globalPosition().toPoint();
         startGeometry = window->geometry();
@@ -21,7 +22,8 @@ bool WindowFrameDrag::handle(QWidget* window, QSize caption, QMouseEvent* event)
     }
     case QEvent::MouseMove:
         if (!manual) return false;
-        window->setGeometry(draggedGeometry(window, area, startGeometry, event->globalPosition().toPoint() - pressGlobal));
+        window->setGeometry(
+            draggedGeometry(window, area, startGeometry, event->globalPosition().toPoint() - pressGlobal));
         return true;
     case QEvent::MouseButtonRelease:
         if (!manual) return false;
@@ -32,7 +34,8 @@ bool WindowFrameDrag::handle(QWidget* window, QSize caption, QMouseEvent* event)
     }
 }
 
-QRect WindowFrameDrag::draggedGeometry(const QWidget* window, FrameArea area, const QRect& start, QPoint delta)
+QRect WindowFrameDrag::draggedGeometry(const QWidget* window, FrameArea area, const QRect& start,
+                                       QPoint delta)
 {
     if (area == FrameArea::Caption) return start.translated(delta);
     const Qt::Edges edges = resizeEdges(area);

@@ -9,7 +9,8 @@
 void detachEventFilter(QObject* filter, QObject* root)
 {
     if (!filter || !root) return;
-    for (QWidget* widget : root->findChildren<QWidget*>()) widget->removeEventFilter(filter);
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        widget->removeEventFilter(filter);
     root->removeEventFilter(filter);
 }
 
@@ -21,7 +22,8 @@ void fadeInWidget(QWidget* widget, QGraphicsOpacityEffect* effect)
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    QObject::connect(animation, &QPropertyAnimation::finished, widget,
+                     [widget] { widget->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -11,7 +11,6 @@ void ClickFrame::mousePressEvent(QMouseEvent* event)
 
 void ClickFrame::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action)
-        action();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action) action();
     event->accept();
 }

@@ -71,7 +71,8 @@ void TestMainWindow::makeWindow(bool simpleMode)
 void TestMainWindow::everyPageRegisteredOnce()
 {
     QList<int> seen(OrvoUi::kPageCount, 0);
-    for (const PageEntry& entry : MainWindow::pageTable()) ++seen[OrvoUi::pageIndex(entry.id)];
+    for (const PageEntry& entry : MainWindow::pageTable())
+        ++seen[OrvoUi::pageIndex(entry.id)];
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
     makeWindow(false);
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
@@ -92,7 +93,8 @@ void TestMainWindow::firstStartOpensAddConnectionInSimpleMode()
     QVERIFY(window->pageHistory.isEmpty());
     QVERIFY(!QSettings().contains(QStringLiteral("lastConfig")));
     // The share button is not made in simple mode.
-    QVERIFY(window->navButtons[0] && !window->navButtons[1] && window->navButtons[2] && window->navButtons[3]);
+    QVERIFY(window->navButtons[0] && !window->navButtons[1] && window->navButtons[2] &&
+            window->navButtons[3]);
 }
 
 void TestMainWindow::simpleModeStoredOffWithoutServers()
@@ -119,9 +121,15 @@ void TestMainWindow::constructorBootLog()
 {
     makeWindow(false);
     const QStringList expected = {
-        "ctor: enter",          "lux8: clusterVariant=4",         "ctor: building main page",
-        "ctor: building config page", "ctor: building log page", "ctor: building settings pages",
-        "ctor: pages built",    "ctor: tray built",              "ctor: ipc started",
+        "ctor: enter",
+        "lux8: clusterVariant=4",
+        "ctor: building main page",
+        "ctor: building config page",
+        "ctor: building log page",
+        "ctor: building settings pages",
+        "ctor: pages built",
+        "ctor: tray built",
+        "ctor: ipc started",
         "ctor: done",
     };
     QCOMPARE(WindowFixture::bootLines(), expected);
@@ -145,7 +153,8 @@ void TestMainWindow::pushAndBack()
 void TestMainWindow::sixtyFivePushesKeepSixtyFour()
 {
     makeWindow(false);
-    for (int i = 0; i < 65; ++i) window->showPage(i % 2 ? 6 : 5, true);
+    for (int i = 0; i < 65; ++i)
+        window->showPage(i % 2 ? 6 : 5, true);
     const QList<int>& entries = window->pageHistory.entries();
     QCOMPARE(entries.size(), 64);
     // The first push remembered page 0, the oldest: it is gone.
@@ -245,7 +254,8 @@ void TestMainWindow::shownHookFillsTheSetupHint()
     window->pendingSshAction = QStringLiteral("Wireguard"); // compared exactly
     window->showPage(13, false);
     QCOMPARE(hint->text(),
-             QStringLiteral("You will need the server access data. Enter the server IP address and the password."));
+             QStringLiteral(
+                 "You will need the server access data. Enter the server IP address and the password."));
 }
 
 void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()

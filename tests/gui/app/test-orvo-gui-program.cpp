@@ -23,8 +23,10 @@ class User
 public:
     User()
     {
-        for (const char* folder : {"config", "data", "cache", "runtime"}) QDir().mkpath(root.filePath(folder));
-        QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* folder : {"config", "data", "cache", "runtime"})
+            QDir().mkpath(root.filePath(folder));
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", root.filePath("config"));
         env.insert("XDG_DATA_HOME", root.filePath("data"));
@@ -213,7 +215,8 @@ void TestOrvoGuiProgram::galleryWritesEveryPageInBothThemes()
         const QRgb background = image.pixel(190, 200);
         bool marked = false;
         for (int y = 0; y < image.height() && !marked; y += 2)
-            for (int x = 0; x < image.width() && !marked; x += 2) marked = image.pixel(x, y) != background;
+            for (int x = 0; x < image.width() && !marked; x += 2)
+                marked = image.pixel(x, y) != background;
         QVERIFY2(marked, qPrintable(name));
     }
     // The themes differ.

@@ -51,9 +51,11 @@ public:
                 return false;
             }
         }
-        server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        server.start(QStringLiteral("Xvfb"),
+                     {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         QByteArray number;
-        while (!number.contains('\n') && server.waitForReadyRead(10000)) number += server.readAllStandardOutput();
+        while (!number.contains('\n') && server.waitForReadyRead(10000))
+            number += server.readAllStandardOutput();
         if (!number.contains('\n')) {
             *why = QStringLiteral("Xvfb did not start");
             return false;
@@ -62,7 +64,8 @@ public:
         qputenv("DISPLAY", display.toLatin1());
         wm.start(QStringLiteral("openbox"), {"--sm-disable"});
         // The window manager is up once it has claimed the root window.
-        for (int i = 0; i < 100 && !run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); ++i)
+        for (int i = 0; i < 100 && !run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+             ++i)
             QThread::msleep(50);
         return true;
     }
@@ -85,7 +88,8 @@ QRect windowGeometry(const QString& id)
 {
     const QString text = run("xdotool", {"getwindowgeometry", "--shell", id});
     auto number = [&text](const char* key) {
-        const QRegularExpression pattern(QStringLiteral("^%1=(-?\\d+)$").arg(key), QRegularExpression::MultilineOption);
+        const QRegularExpression pattern(QStringLiteral("^%1=(-?\\d+)$").arg(key),
+                                         QRegularExpression::MultilineOption);
         return pattern.match(text).captured(1).toInt();
     };
     return QRect(number("X"), number("Y"), number("WIDTH"), number("HEIGHT"));
@@ -95,13 +99,24 @@ QRect windowGeometry(const QString& id)
 // window manager take the grab as a hand would.
 void drag(QPoint from, QPoint by)
 {
-    QStringList args{"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2",
-                     "mousedown", "1", "sleep", "0.3"};
+    QStringList args{"mousemove",
+                     QString::number(from.x()),
+                     QString::number(from.y()),
+                     "sleep",
+                     "0.2",
+                     "mousedown",
+                     "1",
+                     "sleep",
+                     "0.3"};
     for (int step = 1; step <= 5; ++step) {
         const QPoint at = from + by * step / 5;
-        args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep" << "0.1";
+        args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+             << "0.1";
     }
-    args << "sleep" << "0.2" << "mouseup" << "1";
+    args << "sleep"
+         << "0.2"
+         << "mouseup"
+         << "1";
     run("xdotool", args);
 }
 
@@ -128,18 +143,23 @@ private:
 void TestWindowE2e::initTestCase()
 {
     if (!session) QSKIP(qPrintable(sessionProblem));
-    for (const char* folder : {"config", "data", "cache", "runtime"}) QDir().mkpath(root.filePath(folder));
+    for (const char* folder : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(root.filePath(folder));
     QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                                           {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}})
+    for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
+                                           {"XDG_DATA_HOME", "data"},
+                                           {"XDG_CACHE_HOME", "cache"},
+                                           {"XDG_RUNTIME_DIR", "runtime"}})
         env.insert(variable, root.filePath(folder));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", session->display);
     gui = std::make_unique<QProcess>();
     gui->setProcessEnvironment(env);
     gui->start(OrvoTest::programPath(QStringLiteral("orvo-gui")));
-    QTRY_VERIFY_WITH_TIMEOUT(!(windowId = run("xdotool", {"search", "--onlyvisible", "--name", "^ORVO$"}).trimmed()).isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(windowId = run("xdotool", {"search", "--onlyvisible", "--name", "^ORVO$"}).trimmed()).isEmpty(),
+        15000);
     windowId = windowId.section('\n', 0, 0);
     QTRY_COMPARE_WITH_TIMEOUT(geometry().size(), QSize(380, 760), 5000);
 }
@@ -161,11 +181,14 @@ void TestWindowE2e::centredFramelessWindow()
 void TestWindowE2e::screenshotIsNotBlank()
 {
     const QRect g = geometry();
-    auto grab = [g] { return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage(); };
+    auto grab = [g] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+    };
     auto colours = [](const QImage& image) {
         QSet<QRgb> seen;
         for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y));
+            for (int x = 0; x < image.width(); x += 3)
+                seen.insert(image.pixel(x, y));
         return seen.size();
     };
     // Painted once text, bar and caption show in more than a handful of colours.

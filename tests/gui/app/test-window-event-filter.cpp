@@ -48,7 +48,10 @@ struct Gesture
         send(w, QEvent::MouseButtonPress, QPoint(10, 10), start);
     }
     bool moveTo(int dy) { return send(w, QEvent::MouseMove, QPoint(10, 10), start + QPoint(0, dy)); }
-    bool release(int dy = 0) { return send(w, QEvent::MouseButtonRelease, QPoint(10, 10), start + QPoint(0, dy)); }
+    bool release(int dy = 0)
+    {
+        return send(w, QEvent::MouseButtonRelease, QPoint(10, 10), start + QPoint(0, dy));
+    }
     QWidget* w;
     QPoint start;
 };

@@ -34,15 +34,18 @@ QStringList bootLines()
     QFile file(bootLogPath());
     if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         lines << line.section(QLatin1Char(' '), 1);
     return lines;
 }
 
 bool send(QObject* receiver, QEvent::Type type, QPoint local, QPoint global, Qt::MouseButton button)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      Qt::NoModifier);
     return QApplication::sendEvent(receiver, &event);
 }
 

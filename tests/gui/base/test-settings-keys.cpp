@@ -195,7 +195,8 @@ void TestSettingsKeys::appSplitAtStart_data()
     QTest::newRow("splitMode 2 alone") << QVariantMap{{"splitMode", 2}} << true << 2;
     QTest::newRow("splitAppsEnabled false wins")
         << QVariantMap{{"splitMode", 2}, {"splitAppsEnabled", false}} << false << 2;
-    QTest::newRow("splitAppsMode 7 reads as 1") << QVariantMap{{"splitMode", 2}, {"splitAppsMode", 7}} << true << 1;
+    QTest::newRow("splitAppsMode 7 reads as 1")
+        << QVariantMap{{"splitMode", 2}, {"splitAppsMode", 7}} << true << 1;
     QTest::newRow("splitAppsMode 2 without splitMode")
         << QVariantMap{{"splitAppsEnabled", true}, {"splitAppsMode", 2}} << true << 2;
 }

@@ -64,9 +64,12 @@ void TestFrameHitTest::manualDrag_data()
     const QRect start(100, 50, 380, 760);
     QTest::newRow("move") << FrameArea::Caption << QPoint(-30, 40) << start.translated(-30, 40);
     QTest::newRow("taller within limits") << FrameArea::Bottom << QPoint(5, 20) << QRect(100, 50, 380, 780);
-    QTest::newRow("taller than the maximum") << FrameArea::Bottom << QPoint(0, 300) << QRect(100, 50, 380, 800);
-    QTest::newRow("shorter than the minimum") << FrameArea::Bottom << QPoint(0, -300) << QRect(100, 50, 380, 740);
-    QTest::newRow("corner keeps the fixed width") << FrameArea::BottomLeft << QPoint(-50, 10) << QRect(100, 50, 380, 770);
+    QTest::newRow("taller than the maximum")
+        << FrameArea::Bottom << QPoint(0, 300) << QRect(100, 50, 380, 800);
+    QTest::newRow("shorter than the minimum")
+        << FrameArea::Bottom << QPoint(0, -300) << QRect(100, 50, 380, 740);
+    QTest::newRow("corner keeps the fixed width")
+        << FrameArea::BottomLeft << QPoint(-50, 10) << QRect(100, 50, 380, 770);
 }
 
 void TestFrameHitTest::manualDrag()

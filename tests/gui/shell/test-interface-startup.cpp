@@ -83,11 +83,12 @@ void TestInterfaceStartup::language_data()
     const QString app = root.filePath(QStringLiteral("app"));
     QTest::newRow("no setting") << QString() << kBin << "en" << 0 << false << QString();
     QTest::newRow("ru from ru_RU") << "ru" << kBin << "ru" << 1 << false << "uni141: loaded orvo_ru_RU.qm";
-    QTest::newRow("ru without its file") << "ru" << app << "en" << 0 << false
-                                         << "uni141: orvo_ru_RU.qm NOT found at " + app +
-                                                "/translations/orvo_ru_RU.qm";
+    QTest::newRow("ru without its file")
+        << "ru" << app << "en" << 0 << false
+        << "uni141: orvo_ru_RU.qm NOT found at " + app + "/translations/orvo_ru_RU.qm";
     QTest::newRow("ar with its file") << "ar" << app << "ar" << 0 << true << "uni141: loaded orvo_ar.qm";
-    QTest::newRow("ar without its file") << "ar" << kBin << "en" << 0 << false << "uni141: orvo_ar.qm NOT found";
+    QTest::newRow("ar without its file")
+        << "ar" << kBin << "en" << 0 << false << "uni141: orvo_ar.qm NOT found";
 }
 
 void TestInterfaceStartup::language()

@@ -42,8 +42,8 @@ QMouseEvent mouse(QEvent::Type type, int globalY)
 
 QWheelEvent wheel(int angle)
 {
-    return QWheelEvent(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                       Qt::NoScrollPhase, false);
+    return QWheelEvent(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, angle), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
 }
 
 QPropertyAnimation* barAnimation(QScrollBar* bar)

@@ -56,7 +56,8 @@ void TestSingleInstance::secondClaimAsksTheHolderToComeForward()
     QByteArray received;
     connect(first.server(), &QLocalServer::newConnection, this, [&] {
         QLocalSocket* socket = first.server()->nextPendingConnection();
-        connect(socket, &QLocalSocket::readyRead, this, [&received, socket] { received += socket->readAll(); });
+        connect(socket, &QLocalSocket::readyRead, this,
+                [&received, socket] { received += socket->readAll(); });
     });
     SingleInstanceGuard second;
     QCOMPARE(second.claim(1), SingleInstanceGuard::Claim::AnotherRuns);
