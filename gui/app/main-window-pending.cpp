@@ -28,10 +28,12 @@ bool MainWindow::isRunningAsAdmin() const
 void MainWindow::startServiceElevated() {}
 void MainWindow::pickTheme(const QString&) {}
 
-// ==== Client shell, log pages and update check =================================
+// ==== Client shell, log pages, diagnostics and update check =====================
 
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
+void MainWindow::onAuditTourStart() {}
+void MainWindow::auditClips(int) {}
 
 // ==== UI toolkit ================================================================
 

@@ -63,6 +63,7 @@ int main(int argc, char** argv)
 
     bootLog(QStringLiteral("constructing main window"));
     MainWindow window;
+    if (guard.server()) window.instanceGuard = &guard;
     if (QLocalServer* server = guard.server())
         QObject::connect(server, &QLocalServer::newConnection, &window,
                          [&window, server] { window.onSecondInstance(server); });
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     window.show();
     QTimer::singleShot(0, &window, &MainWindow::onReapplyFrame);
     QTimer::singleShot(250, &window, &MainWindow::onReapplyFrame);
+    if (qEnvironmentVariableIsSet("ORVO_CLIP_AUDIT") && args.contains(QStringLiteral("--audit-tour")))
+        QTimer::singleShot(1200, &window, &MainWindow::onAuditTourStart);
     QTimer::singleShot(4000, &window, &MainWindow::onStartupUpdateCheck);
     bootLog(QStringLiteral("shown, entering event loop"));
     return app.exec();

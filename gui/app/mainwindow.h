@@ -45,6 +45,7 @@ class QWheelEvent;
 class ScrollGestures;
 class SheetCard;
 class SheetDrag;
+class SingleInstanceGuard;
 
 class MainWindow : public QWidget
 {
@@ -86,6 +87,9 @@ public:
     void onStartMinimized();
 
     InterfaceState* const state;
+    // The single-instance channel main holds; null when running unguarded.
+    // A restart lets go of it just before starting its successor.
+    SingleInstanceGuard* instanceGuard = nullptr;
     QPointer<QStackedWidget> pages;
     PageHistory pageHistory;
     QPointer<PageFadeStandIn> pageFade;
@@ -179,9 +183,11 @@ public:
     void startServiceElevated();
     void pickTheme(const QString& theme);
 
-    // ==== Client shell, log pages and update check (pending) ================
+    // ==== Client shell, log pages, diagnostics and update check (pending) ===
     void refreshLoggingPage();
     void onStartupUpdateCheck();
+    void onAuditTourStart();
+    void auditClips(int page);
 
     // ==== UI toolkit (pending) ===============================================
     void wearFadeScrollBar(QScrollArea* area);

@@ -132,6 +132,8 @@ void MainWindow::showPage(int index, bool push)
     ensurePageFade();
     switchPage(target, current);
     highlightNavButtons(target);
+    if (qEnvironmentVariableIsSet("ORVO_CLIP_AUDIT"))
+        QTimer::singleShot(500, this, [this, target] { auditClips(target); });
 }
 
 void MainWindow::goBack()
