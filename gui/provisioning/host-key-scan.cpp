@@ -94,8 +94,8 @@ void HostKeyScan::probePort()
     socket = new QTcpSocket(this);
     connect(socket, &QTcpSocket::connected, this, [this] { endProbe(OrvoSetup::Unreachable); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        const bool closed = error == QAbstractSocket::ConnectionRefusedError ||
-                            error == QAbstractSocket::HostNotFoundError;
+        const bool closed =
+            error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::HostNotFoundError;
         endProbe(closed ? OrvoSetup::Unreachable : OrvoSetup::TimedOut);
     });
     QTimer::singleShot(probeTimeoutMs, socket, [this] { endProbe(OrvoSetup::TimedOut); });
@@ -105,11 +105,13 @@ void HostKeyScan::probePort()
 void HostKeyScan::endProbe(int code)
 {
     if (!socket) return;
-    const QString why = socket->state() == QAbstractSocket::ConnectedState ? QString() : socket->errorString();
+    const QString why =
+        socket->state() == QAbstractSocket::ConnectedState ? QString() : socket->errorString();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
     socket = nullptr;
-    OrvoProvisioning::log(QStringLiteral("uni100: keyscan fail code=%1 probe=%2").arg(code).arg(why.left(80)));
+    OrvoProvisioning::log(
+        QStringLiteral("uni100: keyscan fail code=%1 probe=%2").arg(code).arg(why.left(80)));
     emit failed(code, noSshResponseText(port));
 }

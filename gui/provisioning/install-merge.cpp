@@ -12,10 +12,9 @@ namespace {
 
 const QStringList& wireGuardFamilyKeys()
 {
-    static const QStringList keys = {"serverPort",        "privateKey",        "serverPublicKey",
-                                     "serverPskKey",      "deviceIpv4Address", "serverIpv4Gateway",
-                                     "deviceMTU",         "primaryDnsServer",  "secondaryDnsServer",
-                                     "persistentKeepalive"};
+    static const QStringList keys = {
+        "serverPort",        "privateKey", "serverPublicKey",  "serverPskKey",       "deviceIpv4Address",
+        "serverIpv4Gateway", "deviceMTU",  "primaryDnsServer", "secondaryDnsServer", "persistentKeepalive"};
     return keys;
 }
 
@@ -55,8 +54,9 @@ InstallOutcome applyRemoval(ServerStore& store, const SetupRun& run)
     outcome.path = store.activeConfigPath.isEmpty() ? store.defaultPath : store.activeConfigPath;
     outcome.ok = store.sweepProtocol(run.removalTarget);
     if (!outcome.ok) {
-        outcome.error = t("The protocol was removed from the server, but the server file could not be written.",
-                          "Протокол удалён с сервера, но файл сервера не удалось записать.");
+        outcome.error =
+            t("The protocol was removed from the server, but the server file could not be written.",
+              "Протокол удалён с сервера, но файл сервера не удалось записать.");
         return outcome;
     }
     outcome.next = InstallOutcome::Next::ServerCard;
@@ -79,13 +79,14 @@ const QStringList& installResultKeys(const QString& role)
     static const QStringList awg =
         common + wireGuardFamilyKeys() + owgParameterKeys() + QStringList{"awgInstalled"};
     static const QStringList wireguard = common + wireGuardFamilyKeys() + QStringList{"wgInstalled"};
-    static const QStringList xray = common + QStringList{"xrayServerPort", "xraySni",     "xrayPublicKey",
-                                                         "xrayShortId",    "xrayUuid",    "xrayFlow",
-                                                         "xrayProtocol",   "xrayFingerprint"};
+    static const QStringList xray =
+        common + QStringList{"xrayServerPort", "xraySni",  "xrayPublicKey", "xrayShortId",
+                             "xrayUuid",       "xrayFlow", "xrayProtocol",  "xrayFingerprint"};
     static const QStringList openvpn =
-        common + QStringList{"ovpnInstalled", "ovpnCaCert",    "ovpnClientCert", "ovpnClientKey",
-                             "ovpnTaKey",     "ovpnServerPort", "ovpnTransport", "ovpnLocalPort"};
-    static const QStringList ipsec = common + QStringList{"ipsecInstalled", "ipsecUser", "ipsecPass", "ipsecCaCert"};
+        common + QStringList{"ovpnInstalled", "ovpnCaCert",     "ovpnClientCert", "ovpnClientKey",
+                             "ovpnTaKey",     "ovpnServerPort", "ovpnTransport",  "ovpnLocalPort"};
+    static const QStringList ipsec =
+        common + QStringList{"ipsecInstalled", "ipsecUser", "ipsecPass", "ipsecCaCert"};
     static const QStringList none;
     if (isOwgRole(role)) return awg;
     if (role == QLatin1String("wireguard")) return wireguard;
@@ -149,18 +150,21 @@ InstallOutcome apply(ServerStore& store, const SetupRun& run, const QString& res
     if (result.isEmpty()) return refused({}, QStringLiteral("no JSON object"));
     const QString host = address(result);
     if (host.isEmpty())
-        return refused(t("The server's answer names no server address.", "В ответе сервера нет адреса сервера."),
-                       QStringLiteral("no serverIpv4AddrIn"));
+        return refused(
+            t("The server's answer names no server address.", "В ответе сервера нет адреса сервера."),
+            QStringLiteral("no serverIpv4AddrIn"));
     bool existing = false;
     const QString target = chooseTarget(store, run, host, &existing);
     const QJsonObject old = existing ? ServerStore::configFromFile(target) : QJsonObject();
     const QString oldHost = address(old);
     if (!oldHost.isEmpty() && oldHost != host)
-        return refused(t("The server's answer is for another server (%1).", "Ответ сервера относится к другому серверу (%1).")
+        return refused(t("The server's answer is for another server (%1).",
+                         "Ответ сервера относится к другому серверу (%1).")
                            .arg(host),
                        QStringLiteral("address %1 for a file of %2").arg(host, oldHost));
     const bool isNew = !existing;
-    const QJsonObject profile = mergeInstallResult(old, result, run, isNew ? store.firstFreeServerNumber() : 1);
+    const QJsonObject profile =
+        mergeInstallResult(old, result, run, isNew ? store.firstFreeServerNumber() : 1);
     QString why;
     const QString path = isNew ? store.writeServerFile(profile, &why)
                                : (ServerStore::writeProfileTo(target, profile, &why) ? target : QString());
@@ -178,8 +182,9 @@ InstallOutcome apply(ServerStore& store, const SetupRun& run, const QString& res
     if (isNew) store.addToServerList(path);
     if (isOwgRole(run.role)) {
         outcome.next = InstallOutcome::Next::Home;
-        outcome.toast = t("Your server is set up and the config has been updated. Press Connect to go through it.",
-                          "Сервер установлен, конфиг обновлён. Нажмите «Подключиться», чтобы войти через него.");
+        outcome.toast =
+            t("Your server is set up and the config has been updated. Press Connect to go through it.",
+              "Сервер установлен, конфиг обновлён. Нажмите «Подключиться», чтобы войти через него.");
     } else {
         outcome.next = InstallOutcome::Next::ServerCard;
         outcome.toast = t("%1 installed successfully.", "%1 успешно установлен.").arg(protoTitle(run.role));

@@ -44,8 +44,8 @@ struct InstallOutcome
     };
 
     bool ok = false;
-    QString error;   // user text when ok is false and something should be shown
-    QString path;    // the written server file
+    QString error; // user text when ok is false and something should be shown
+    QString path;  // the written server file
     bool isNew = false;
     bool deactivate = false; // a tunnel is up and the result lands in another server file
     QString toast;

@@ -8,8 +8,9 @@
 #include <QPointer>
 #include <QProcess>
 
-ManagementRun::ManagementRun(const ManagementCredentials& credentials, const QString& runCommand, bool runQuiet,
-                             bool plink, ManagementCallback done, HostKeyPrompt hostKeyPrompt, QObject* parent)
+ManagementRun::ManagementRun(const ManagementCredentials& credentials, const QString& runCommand,
+                             bool runQuiet, bool plink, ManagementCallback done, HostKeyPrompt hostKeyPrompt,
+                             QObject* parent)
     : QObject(parent), creds(credentials), command(runCommand), quiet(runQuiet), usePlink(plink),
       callback(std::move(done)), prompt(std::move(hostKeyPrompt))
 {
@@ -20,7 +21,8 @@ ManagementRun::~ManagementRun() = default;
 void ManagementRun::start()
 {
     const QString pin = HostKeyPins::pinned(creds.host);
-    OrvoProvisioning::log(QStringLiteral("sshmgmt: start host=%1 pin=%2").arg(creds.host, pin.isEmpty() ? "none" : "yes"));
+    OrvoProvisioning::log(
+        QStringLiteral("sshmgmt: start host=%1 pin=%2").arg(creds.host, pin.isEmpty() ? "none" : "yes"));
     // plink checks the pin itself; OpenSSH needs the key for its known-hosts file.
     if (usePlink && !pin.isEmpty()) {
         runClient(pin);
@@ -82,25 +84,31 @@ bool ManagementRun::prepareClient(const QString& fingerprint, QString* program, 
     const QString port = QString::number(creds.port);
     if (usePlink) {
         *program = plinkPath();
-        *arguments = {"-batch", "-hostkey", fingerprint, "-ssh", "-l", creds.user, "-pwfile", secretPath,
-                      "-P", port, creds.host, command};
+        *arguments = {"-batch",  "-hostkey", fingerprint, "-ssh", "-l",       creds.user,
+                      "-pwfile", secretPath, "-P",        port,   creds.host, command};
         return !program->isEmpty();
     }
     const QString askpass = folder->writeAskpass(secretPath, &why);
-    const QString knownHosts = askpass.isEmpty() ? QString()
-                                                 : folder->writeKnownHosts(QStringLiteral("%1 %2 %3").arg(
-                                                                               knownHostsName(creds.host, creds.port),
-                                                                               scanned.type, scanned.key),
-                                                                           &why);
+    const QString knownHosts = askpass.isEmpty()
+                                   ? QString()
+                                   : folder->writeKnownHosts(QStringLiteral("%1 %2 %3")
+                                                                 .arg(knownHostsName(creds.host, creds.port),
+                                                                      scanned.type, scanned.key),
+                                                             &why);
     if (knownHosts.isEmpty()) return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SSH_ASKPASS"), askpass);
     env.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
     process->setProcessEnvironment(env);
     *program = probeSshTool(QStringLiteral("ssh"));
-    *arguments = {"-p", port, "-o", "StrictHostKeyChecking=yes", "-o", "UserKnownHostsFile=" + sshOptionPath(knownHosts),
-                  "-o", "GlobalKnownHostsFile=none", "-o", "ConnectTimeout=20", "-o", "NumberOfPasswordPrompts=1",
-                  "-l", creds.user, creds.host, command};
+    *arguments = {"-p",       port,
+                  "-o",       "StrictHostKeyChecking=yes",
+                  "-o",       "UserKnownHostsFile=" + sshOptionPath(knownHosts),
+                  "-o",       "GlobalKnownHostsFile=none",
+                  "-o",       "ConnectTimeout=20",
+                  "-o",       "NumberOfPasswordPrompts=1",
+                  "-l",       creds.user,
+                  creds.host, command};
     return !program->isEmpty();
 }
 
@@ -130,7 +138,8 @@ void ManagementRun::onClientFinished(int exitCode)
     process = nullptr;
     folder.reset();
     const QString shown = quiet ? QStringLiteral("<%1 bytes>").arg(out.size()) : out.left(100);
-    OrvoProvisioning::log(QStringLiteral("sshmgmt: %1 rc=%2 out=%3").arg(usePlink ? "plink" : "ssh").arg(exitCode).arg(shown));
+    OrvoProvisioning::log(
+        QStringLiteral("sshmgmt: %1 rc=%2 out=%3").arg(usePlink ? "plink" : "ssh").arg(exitCode).arg(shown));
     // A refused pin: look at the key the server shows now and ask; never re-pin silently.
     if (exitCode != 0 && retry && out.isEmpty() && err.contains(QLatin1String("Host key"))) {
         retry = false;

@@ -16,8 +16,8 @@ class ManagementRun : public QObject
 {
     Q_OBJECT
 public:
-    ManagementRun(const ManagementCredentials& credentials, const QString& command, bool quiet,
-                  bool usePlink, ManagementCallback callback, HostKeyPrompt prompt, QObject* parent);
+    ManagementRun(const ManagementCredentials& credentials, const QString& command, bool quiet, bool usePlink,
+                  ManagementCallback callback, HostKeyPrompt prompt, QObject* parent);
     ~ManagementRun() override;
 
     void start();

@@ -24,7 +24,9 @@ ManagementCredentials managementCredentials(const QJsonObject& profile)
     return creds;
 }
 
-ManagementSsh::ManagementSsh(ServerStore* serverStore, QObject* parent) : QObject(parent), store(serverStore) {}
+ManagementSsh::ManagementSsh(ServerStore* serverStore, QObject* parent) : QObject(parent), store(serverStore)
+{
+}
 
 void ManagementSsh::sshExec(const QString& command, std::function<void(const QString&, bool)> done)
 {
@@ -42,8 +44,8 @@ void ManagementSsh::sshExecFor(const QString& path, const QString& command, bool
         callback({}, NoCredentials, {});
         return;
     }
-    const bool usePlink = client == SshRunner::Client::Plink ||
-                          (client == SshRunner::Client::Auto && !plinkPath().isEmpty());
+    const bool usePlink =
+        client == SshRunner::Client::Plink || (client == SshRunner::Client::Auto && !plinkPath().isEmpty());
     auto* run = new ManagementRun(creds, command, quiet, usePlink, std::move(callback), hostKeyPrompt, this);
     run->start();
 }

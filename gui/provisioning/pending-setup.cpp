@@ -28,7 +28,8 @@ void PendingSetup::requestOpenVpn(const QString& transport, int port)
 QString PendingSetup::extraLines() const
 {
     if (role == QLatin1String("openvpn")) return ovpnLines;
-    if (role == QLatin1String("remove") && !removalTarget.isEmpty()) return SetupHeader::removalLines(removalTarget);
+    if (role == QLatin1String("remove") && !removalTarget.isEmpty())
+        return SetupHeader::removalLines(removalTarget);
     return {};
 }
 
@@ -48,8 +49,9 @@ int defaultOvpnPort(const QJsonObject& profile)
 
 QString defaultOvpnTransport(const QJsonObject& profile)
 {
-    return profile.value(QLatin1String("ovpnTransport")).toString() == QLatin1String("tcp") ? QStringLiteral("tcp")
-                                                                                           : QStringLiteral("udp");
+    return profile.value(QLatin1String("ovpnTransport")).toString() == QLatin1String("tcp")
+               ? QStringLiteral("tcp")
+               : QStringLiteral("udp");
 }
 
 bool canStartUnattended(const QJsonObject& profile)

@@ -10,15 +10,17 @@
 const QString ServerMaintenance::kScanCommand = QStringLiteral("docker ps -a --format {{.Names}}");
 // Each step must succeed before the next, so "CLEARED" means cleared; a
 // container that is not there is no failure.
-const QString ServerMaintenance::kClearCommand = QStringLiteral(
-    "{ ! docker inspect orvo-awg >/dev/null 2>&1 || docker rm -f orvo-awg >/dev/null; } && "
-    "{ ! docker inspect orvo-xray >/dev/null 2>&1 || docker rm -f orvo-xray >/dev/null; } && "
-    "rm -rf /opt/vpnbox/orvo && echo CLEARED");
+const QString ServerMaintenance::kClearCommand =
+    QStringLiteral("{ ! docker inspect orvo-awg >/dev/null 2>&1 || docker rm -f orvo-awg >/dev/null; } && "
+                   "{ ! docker inspect orvo-xray >/dev/null 2>&1 || docker rm -f orvo-xray >/dev/null; } && "
+                   "rm -rf /opt/vpnbox/orvo && echo CLEARED");
 const QString ServerMaintenance::kRebootCommand = QStringLiteral("reboot");
-const QString ServerMaintenance::kUpgradeLaunchCommand = QStringLiteral(
-    "rm -f /root/orvo-upgrade.done; setsid nohup sh -c 'export DEBIAN_FRONTEND=noninteractive; apt-get update "
-    "-qq; apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold -y upgrade; echo $? > "
-    "/root/orvo-upgrade.done' >/root/orvo-upgrade.log 2>&1 < /dev/null & echo LAUNCHED");
+const QString ServerMaintenance::kUpgradeLaunchCommand =
+    QStringLiteral("rm -f /root/orvo-upgrade.done; setsid nohup sh -c 'export "
+                   "DEBIAN_FRONTEND=noninteractive; apt-get update "
+                   "-qq; apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold -y "
+                   "upgrade; echo $? > "
+                   "/root/orvo-upgrade.done' >/root/orvo-upgrade.log 2>&1 < /dev/null & echo LAUNCHED");
 const QString ServerMaintenance::kUpgradePollCommand =
     QStringLiteral("cat /root/orvo-upgrade.done 2>/dev/null || echo RUNNING");
 
@@ -40,18 +42,21 @@ ServerMaintenance::Question ServerMaintenance::question(Ask which)
                   "Перезагрузка занимает около 30 секунд. Вы уверены, что хотите продолжить?"),
                 proceed, cancel};
     case Ask::Clear:
-        return {t("Do you want to clear server from ORVO software?", "Очистить сервер от протоколов и сервисов ORVO?"),
-                t("All users whom you shared a connection with will no longer be able to connect to it.",
-                  "Все пользователи, с которыми вы делились подключением, больше не смогут к нему подключиться."),
-                proceed, cancel};
+        return {
+            t("Do you want to clear server from ORVO software?",
+              "Очистить сервер от протоколов и сервисов ORVO?"),
+            t("All users whom you shared a connection with will no longer be able to connect to it.",
+              "Все пользователи, с которыми вы делились подключением, больше не смогут к нему подключиться."),
+            proceed, cancel};
     case Ask::RebootAfterUpgrade:
         break;
     }
-    return {t("Some updates, such as a new kernel, take effect only after a reboot. Do you want to reboot the "
-              "server now?",
-              "Некоторые обновления, например новое ядро, вступают в силу только после перезагрузки. "
-              "Перезагрузить сервер сейчас?"),
-            QString(), t("Reboot", "Перезагрузить"), t("Not now", "Не сейчас")};
+    return {
+        t("Some updates, such as a new kernel, take effect only after a reboot. Do you want to reboot the "
+          "server now?",
+          "Некоторые обновления, например новое ядро, вступают в силу только после перезагрузки. "
+          "Перезагрузить сервер сейчас?"),
+        QString(), t("Reboot", "Перезагрузить"), t("Not now", "Не сейчас")};
 }
 
 ServerMaintenance::ServerMaintenance(Exec run, std::function<bool()> connected, QObject* parent)
@@ -82,10 +87,11 @@ void ServerMaintenance::onServerScanned(const QString& out, bool ok)
     if (out.contains(QLatin1String("orvo-awg"))) found << QStringLiteral("OWG");
     if (out.contains(QLatin1String("orvo-xray"))) found << QStringLiteral("XRay");
     if (found.isEmpty())
-        emit toast(t("No ORVO services found on the server", "Сервисы ORVO на сервере не найдены"), 4000, false, false);
+        emit toast(t("No ORVO services found on the server", "Сервисы ORVO на сервере не найдены"), 4000,
+                   false, false);
     else
-        emit toast(t("Found services: %1", "Найдены сервисы: %1").arg(found.join(QStringLiteral(", "))), 4000, false,
-                   false);
+        emit toast(t("Found services: %1", "Найдены сервисы: %1").arg(found.join(QStringLiteral(", "))), 4000,
+                   false, false);
 }
 
 void ServerMaintenance::updatePackages()
@@ -134,7 +140,8 @@ void ServerMaintenance::onUpgradePolled(const QString& out, bool ok)
     }
     if (++pollCount <= pollLimit) return;
     endUpgrade();
-    emit toast(t("The update is taking longer than expected", "Обновление идёт дольше обычного"), 6000, false, false);
+    emit toast(t("The update is taking longer than expected", "Обновление идёт дольше обычного"), 6000, false,
+               false);
 }
 
 void ServerMaintenance::endUpgrade()
@@ -154,7 +161,8 @@ void ServerMaintenance::doReboot()
     QPointer<ServerMaintenance> self(this);
     // The connection may drop while the server goes down: the result is not read.
     exec(kRebootCommand, [self](const QString&, bool) {
-        if (self) emit self->toast(t("Reboot command sent", "Команда перезагрузки отправлена"), 6000, false, true);
+        if (self)
+            emit self->toast(t("Reboot command sent", "Команда перезагрузки отправлена"), 6000, false, true);
     });
 }
 

@@ -78,7 +78,8 @@ bool build(const QString& role, const QString& host, const QString& extraLines, 
 {
     QString out;
     if (!role.isEmpty()) {
-        if (!isValidRole(role)) return refuse(error, QStringLiteral("refused role \"%1\"").arg(role.left(60)));
+        if (!isValidRole(role))
+            return refuse(error, QStringLiteral("refused role \"%1\"").arg(role.left(60)));
         out += assignment(QStringLiteral("ORVO_ROLE"), role);
     }
     if (!isValidHost(host)) return refuse(error, QStringLiteral("refused host \"%1\"").arg(host.left(60)));

@@ -9,8 +9,8 @@ namespace SetupProgress {
 QStringList installSteps(bool removal)
 {
     if (removal)
-        return {t("Checking the server", "Проверка сервера"), t("Removing the protocol", "Удаление протокола"),
-                t("Done", "Готово")};
+        return {t("Checking the server", "Проверка сервера"),
+                t("Removing the protocol", "Удаление протокола"), t("Done", "Готово")};
     return {t("Checking the server", "Проверка сервера"), t("Installing Docker", "Установка Docker"),
             t("Generating keys", "Генерация ключей"),
             t("Downloading and starting the tunnel", "Загрузка и запуск туннеля"), t("Done", "Готово")};

@@ -76,11 +76,13 @@ QString setupErrorText(const QString& lastLine, int exitCode, int* code)
     }
     if (l.contains(QLatin1String("Network error"))) {
         *code = OrvoSetup::Unreachable;
-        return t("Network error while connecting to the server.", "Сетевая ошибка при подключении к серверу.");
+        return t("Network error while connecting to the server.",
+                 "Сетевая ошибка при подключении к серверу.");
     }
     if (l.isEmpty()) {
         *code = OrvoSetup::ConnectionLost;
-        return t("The SSH client exited unexpectedly (code %1).", "SSH-клиент неожиданно завершился (код %1).")
+        return t("The SSH client exited unexpectedly (code %1).",
+                 "SSH-клиент неожиданно завершился (код %1).")
             .arg(exitCode);
     }
     if (l.startsWith(QLatin1String("[ORVO] "))) {

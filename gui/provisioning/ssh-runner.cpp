@@ -20,10 +20,10 @@ constexpr int kResultPrefixLength = 11;
 // plink's host-key chatter: never shown, though it still counts as the last line.
 bool isPlinkChatter(const QString& line)
 {
-    static const QStringList prefixes = {"The host key is not cached", "You have no guarantee",
-                                         "The server's ssh-",          "Connection abandoned",
-                                         "FATAL ERROR",                "SSH key fingerprint",
-                                         "If you trust this host"};
+    static const QStringList prefixes = {
+        "The host key is not cached", "You have no guarantee", "The server's ssh-",
+        "Connection abandoned",       "FATAL ERROR",           "SSH key fingerprint",
+        "If you trust this host"};
     for (const QString& prefix : prefixes) {
         if (line.startsWith(prefix)) return true;
     }
@@ -32,7 +32,8 @@ bool isPlinkChatter(const QString& line)
 
 QString confirmedText(const QString& fingerprint)
 {
-    return t("Server key confirmed (SHA256:%1)", "Ключ сервера подтверждён (SHA256:%1)").arg(fingerprint.mid(7));
+    return t("Server key confirmed (SHA256:%1)", "Ключ сервера подтверждён (SHA256:%1)")
+        .arg(fingerprint.mid(7));
 }
 
 } // namespace
@@ -84,7 +85,8 @@ void SshRunner::start(const QString& runHost, int runPort, const QString& runUse
     OrvoProvisioning::log(QStringLiteral("runner: probeHostKey started"));
     scan = new HostKeyScan(this);
     connect(scan, &HostKeyScan::scanned, this, &SshRunner::onHostKey);
-    connect(scan, &HostKeyScan::failed, this, [this](int code, const QString& reason) { fail(reason, code); });
+    connect(scan, &HostKeyScan::failed, this,
+            [this](int code, const QString& reason) { fail(reason, code); });
     scan->start(host, port);
 }
 
@@ -137,19 +139,26 @@ bool SshRunner::prepareOpenSsh(QStringList* arguments, QString* error)
     const QString secretPath = folder->writeSecret(secret, error);
     const QString askpass = secretPath.isEmpty() ? QString() : folder->writeAskpass(secretPath, error);
     const QString knownHosts =
-        askpass.isEmpty() ? QString()
-                          : folder->writeKnownHosts(
-                                QStringLiteral("%1 %2 %3").arg(knownHostsName(host, port), hostKey.type, hostKey.key),
-                                error);
+        askpass.isEmpty()
+            ? QString()
+            : folder->writeKnownHosts(
+                  QStringLiteral("%1 %2 %3").arg(knownHostsName(host, port), hostKey.type, hostKey.key),
+                  error);
     if (knownHosts.isEmpty()) return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SSH_ASKPASS"), askpass);
     env.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
     process->setProcessEnvironment(env);
-    *arguments = {"-p", QString::number(port), "-o", "StrictHostKeyChecking=yes",
-                  "-o", "UserKnownHostsFile=" + sshOptionPath(knownHosts), "-o", "GlobalKnownHostsFile=none",
-                  "-o", "ConnectTimeout=20", "-o", "ServerAliveInterval=15", "-o", "ServerAliveCountMax=4",
-                  "-o", "NumberOfPasswordPrompts=1", "-l", user, host, "bash -s"};
+    *arguments = {"-p", QString::number(port),
+                  "-o", "StrictHostKeyChecking=yes",
+                  "-o", "UserKnownHostsFile=" + sshOptionPath(knownHosts),
+                  "-o", "GlobalKnownHostsFile=none",
+                  "-o", "ConnectTimeout=20",
+                  "-o", "ServerAliveInterval=15",
+                  "-o", "ServerAliveCountMax=4",
+                  "-o", "NumberOfPasswordPrompts=1",
+                  "-l", user,
+                  host, "bash -s"};
     return true;
 }
 
@@ -162,8 +171,9 @@ bool SshRunner::preparePlink(QString* program, QStringList* arguments, QString* 
     }
     const QString secretPath = folder->writeSecret(secret, error);
     if (secretPath.isEmpty()) return false;
-    *arguments = {"-ssh", "-P", QString::number(port), "-pwfile", secretPath, "-batch", "-hostkey",
-                  hostKey.fingerprint, "-l", user, host, "bash -s"};
+    *arguments = {"-ssh",   "-P",       QString::number(port), "-pwfile", secretPath,
+                  "-batch", "-hostkey", hostKey.fingerprint,   "-l",      user,
+                  host,     "bash -s"};
     return true;
 }
 
@@ -175,8 +185,8 @@ void SshRunner::spawn()
     QString program = openSsh ? probeSshTool(QStringLiteral("ssh")) : QString();
     QStringList arguments;
     QString why;
-    const bool ready = folder->create(&why) &&
-                       (openSsh ? prepareOpenSsh(&arguments, &why) : preparePlink(&program, &arguments, &why));
+    const bool ready = folder->create(&why) && (openSsh ? prepareOpenSsh(&arguments, &why)
+                                                        : preparePlink(&program, &arguments, &why));
     if (!ready || program.isEmpty()) {
         OrvoProvisioning::log(QStringLiteral("runner: client not started: %1").arg(why));
         endClient();
@@ -241,8 +251,10 @@ void SshRunner::onFinished(int exitCode)
     onOutput(process->readAllStandardOutput(), outDecoder);
     onOutput(process->readAllStandardError(), errDecoder);
     const QString tail = buffer.trimmed();
-    if (payload.isEmpty() && tail.startsWith(QLatin1String(kResultPrefix))) payload = tail.mid(kResultPrefixLength);
-    OrvoProvisioning::log(QStringLiteral("runner: finished rc=%1 err=%2").arg(exitCode).arg(lastLine.left(120)));
+    if (payload.isEmpty() && tail.startsWith(QLatin1String(kResultPrefix)))
+        payload = tail.mid(kResultPrefixLength);
+    OrvoProvisioning::log(
+        QStringLiteral("runner: finished rc=%1 err=%2").arg(exitCode).arg(lastLine.left(120)));
     endClient();
     if (killed) return;
     if (cancelled) {
@@ -255,7 +267,8 @@ void SshRunner::onFinished(int exitCode)
         fail(text, code);
         return;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         fail(t("Setup error: %1", "Ошибка установки: %1").arg(QStringLiteral("unreadable result")),
              OrvoSetup::SetupError);

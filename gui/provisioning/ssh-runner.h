@@ -36,13 +36,14 @@ public:
     ~SshRunner() override;
 
     // Set by the owner before start().
-    QString envExtra;                       // extra header lines, checked by SetupHeader
+    QString envExtra; // extra header lines, checked by SetupHeader
     QString scriptPath = installScriptPath();
     Client client = Client::Auto;
-    int silenceMs = 660000;                 // the client is killed after this long without output
+    int silenceMs = 660000; // the client is killed after this long without output
 
     // A runner serves one run.
-    void start(const QString& host, int port, const QString& user, const QString& secret, const QString& role);
+    void start(const QString& host, int port, const QString& user, const QString& secret,
+               const QString& role);
     // The user's answer to hostKeyQuestion: true pins the shown key and goes on.
     void answerHostKey(bool trust);
     // Ends the run at any step; failed(…, Cancelled) follows.

@@ -24,7 +24,8 @@ bool writeText(const QString& file, const QString& text, bool executable = false
     return out.setPermissions(mode);
 }
 
-int runTool(const QString& program, const QStringList& args, const QByteArray& input = {}, QByteArray* out = nullptr)
+int runTool(const QString& program, const QStringList& args, const QByteArray& input = {},
+            QByteArray* out = nullptr)
 {
     QProcess p;
     p.start(program, args);
@@ -108,7 +109,8 @@ bool SshRig::writeHostKey(QString* why)
 {
     QFile::remove(path("etc/host_ed25519"));
     QFile::remove(path("etc/host_ed25519.pub"));
-    if (runTool("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", path("etc/host_ed25519")}) == 0) return true;
+    if (runTool("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", path("etc/host_ed25519")}) == 0)
+        return true;
     *why = QStringLiteral("ssh-keygen could not make a host key");
     return false;
 }
@@ -152,19 +154,21 @@ bool SshRig::writeFiles(QString* why)
 {
     for (const char* sub : {"etc", "sbin", "bin", "opt", "root", "state"})
         QDir().mkpath(path(QString::fromLatin1(sub)));
-    const QString config = QStringLiteral("Port %1\nListenAddress %2\nHostKey %3\nPidFile none\nUsePAM no\n"
-                                          "PermitRootLogin yes\nPasswordAuthentication yes\n"
-                                          "KbdInteractiveAuthentication no\nPubkeyAuthentication no\n"
-                                          "AuthorizedKeysFile none\nStrictModes no\nUseDNS no\nLogLevel VERBOSE\n"
-                                          "MaxStartups 50\n")
-                               .arg(kPort)
-                               .arg(QString::fromLatin1(kHost), path("etc/host_ed25519"));
-    const QString mounts = QStringLiteral("#!/bin/sh\nset -e\nmount --bind '%1' /etc/shadow\n"
-                                          "mount --bind '%2' /usr/local/sbin\nmount --bind '%3' /usr/local/bin\n"
-                                          "mount --bind '%4' /opt\nmount --bind '%5' /root\nmkdir -p /run/sshd\n"
-                                          "exec /usr/sbin/sshd -D -e -f '%6'\n")
-                               .arg(path("etc/shadow"), path("sbin"), path("bin"), optDir(), rootHome(),
-                                    path("etc/sshd_config"));
+    const QString config =
+        QStringLiteral("Port %1\nListenAddress %2\nHostKey %3\nPidFile none\nUsePAM no\n"
+                       "PermitRootLogin yes\nPasswordAuthentication yes\n"
+                       "KbdInteractiveAuthentication no\nPubkeyAuthentication no\n"
+                       "AuthorizedKeysFile none\nStrictModes no\nUseDNS no\nLogLevel VERBOSE\n"
+                       "MaxStartups 50\n")
+            .arg(kPort)
+            .arg(QString::fromLatin1(kHost), path("etc/host_ed25519"));
+    const QString mounts =
+        QStringLiteral("#!/bin/sh\nset -e\nmount --bind '%1' /etc/shadow\n"
+                       "mount --bind '%2' /usr/local/sbin\nmount --bind '%3' /usr/local/bin\n"
+                       "mount --bind '%4' /opt\nmount --bind '%5' /root\nmkdir -p /run/sshd\n"
+                       "exec /usr/sbin/sshd -D -e -f '%6'\n")
+            .arg(path("etc/shadow"), path("sbin"), path("bin"), optDir(), rootHome(),
+                 path("etc/sshd_config"));
     writeStandIns();
     if (!writeText(path("etc/sshd_config"), config) || !writeText(path("etc/run-sshd"), mounts, true)) {
         *why = QStringLiteral("cannot write the rig's files");
@@ -224,7 +228,9 @@ QString SshRig::hostFingerprint() const
 {
     QByteArray out;
     runTool("ssh-keygen", {"-lf", path("etc/host_ed25519.pub")}, {}, &out);
-    return QRegularExpression(QStringLiteral("SHA256:[A-Za-z0-9+/]+")).match(QString::fromLatin1(out)).captured();
+    return QRegularExpression(QStringLiteral("SHA256:[A-Za-z0-9+/]+"))
+        .match(QString::fromLatin1(out))
+        .captured();
 }
 
 QStringList SshRig::calls() const

@@ -119,9 +119,10 @@ std::unique_ptr<ManagementSsh> TestManagementSsh::management(SshRunner::Client c
 Answer TestManagementSsh::exec(ManagementSsh& ssh, const QString& command)
 {
     Answer a;
-    ssh.sshExecFor(store->activeConfigPath, command, false, [&a](const QString& out, int code, const QString& err) {
-        a = {true, out, code, err};
-    });
+    ssh.sshExecFor(store->activeConfigPath, command, false,
+                   [&a](const QString& out, int code, const QString& err) {
+                       a = {true, out, code, err};
+                   });
     OrvoTest::waitFor([&] { return a.done; }, 30000);
     return a;
 }
@@ -214,7 +215,8 @@ void TestManagementSsh::wrongPasswordText()
 void TestManagementSsh::maintenanceCommandsReachTheServer()
 {
     auto ssh = management(SshRunner::Client::Plink);
-    ServerMaintenance maintenance([&ssh](const QString& c, auto done) { ssh->sshExec(c, done); }, [] { return false; });
+    ServerMaintenance maintenance([&ssh](const QString& c, auto done) { ssh->sshExec(c, done); },
+                                  [] { return false; });
     QSignalSpy toasts(&maintenance, &ServerMaintenance::toast);
 
     maintenance.scanServer();
@@ -244,7 +246,8 @@ void TestManagementSsh::upgradePollEndsInTheRebootQuestion()
 {
     QFile::remove(fx.rig->rootHome() + "/orvo-upgrade.done");
     auto ssh = management(SshRunner::Client::Plink);
-    ServerMaintenance maintenance([&ssh](const QString& c, auto done) { ssh->sshExec(c, done); }, [] { return false; });
+    ServerMaintenance maintenance([&ssh](const QString& c, auto done) { ssh->sshExec(c, done); },
+                                  [] { return false; });
     maintenance.pollIntervalMs = 300;
     QSignalSpy question(&maintenance, &ServerMaintenance::rebootQuestion);
     QSignalSpy toasts(&maintenance, &ServerMaintenance::toast);
@@ -256,7 +259,8 @@ void TestManagementSsh::upgradePollEndsInTheRebootQuestion()
     QVERIFY(toasts.isEmpty());
     const QStringList calls = fx.rig->calls();
     QVERIFY2(calls.contains("apt-get update -qq"), qPrintable(calls.join('\n')));
-    QVERIFY(calls.contains("apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold -y upgrade"));
+    QVERIFY(calls.contains(
+        "apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold -y upgrade"));
     QFile done(fx.rig->rootHome() + "/orvo-upgrade.done");
     QVERIFY(done.open(QIODevice::ReadOnly));
     QCOMPARE(done.readAll().trimmed(), QByteArray("0"));
@@ -265,7 +269,8 @@ void TestManagementSsh::upgradePollEndsInTheRebootQuestion()
 void TestManagementSsh::refusedWhileConnected()
 {
     auto ssh = management(SshRunner::Client::Plink);
-    ServerMaintenance maintenance([&ssh](const QString& c, auto done) { ssh->sshExec(c, done); }, [] { return true; });
+    ServerMaintenance maintenance([&ssh](const QString& c, auto done) { ssh->sshExec(c, done); },
+                                  [] { return true; });
     QSignalSpy toasts(&maintenance, &ServerMaintenance::toast);
     maintenance.doReboot();
     maintenance.clearServer();
@@ -284,21 +289,25 @@ void TestManagementSsh::shareUserCommands_data()
     QTest::addColumn<QString>("error");
     const QStringList peer = {"id", "privateKey", "presharedKey", "address", "gateway", "publicKey"};
     QTest::newRow("awg add") << "orvo-server awg peer add --id anna" << 0 << peer << "";
-    QTest::newRow("awg add again") << "orvo-server awg peer add --id anna" << 3 << QStringList() << "already exists";
+    QTest::newRow("awg add again") << "orvo-server awg peer add --id anna" << 3 << QStringList()
+                                   << "already exists";
     QTest::newRow("awg rm") << "orvo-server awg peer rm anna" << 0 << QStringList{"id"} << "";
     QTest::newRow("awg rm again") << "orvo-server awg peer rm anna" << 3 << QStringList() << "does not exist";
-    QTest::newRow("wg not installed") << "orvo-server wg peer add --id anna" << 4 << QStringList() << "not installed";
+    QTest::newRow("wg not installed")
+        << "orvo-server wg peer add --id anna" << 4 << QStringList() << "not installed";
     QTest::newRow("bad id") << "orvo-server awg peer add --id -x" << 2 << QStringList() << "usage:";
     QTest::newRow("rm with --id") << "orvo-server awg peer rm --id anna" << 2 << QStringList() << "usage:";
     QTest::newRow("unknown") << "orvo-server hysteria user add --id a" << 2 << QStringList() << "usage:";
     QTest::newRow("xray install") << "orvo-server xray install --host 127.0.0.1" << 0
                                   << QStringList{"xrayUuid", "xrayPublicKey"} << "";
-    QTest::newRow("xray add") << "orvo-server xray user add --id ivan" << 0 << QStringList{"id", "uuid", "flow"} << "";
+    QTest::newRow("xray add") << "orvo-server xray user add --id ivan" << 0
+                              << QStringList{"id", "uuid", "flow"} << "";
     QTest::newRow("openvpn install") << "orvo-server openvpn install --transport tcp --port 4443" << 0
                                      << QStringList{"ovpnCaCert", "ovpnClientKey", "ovpnTaKey"} << "";
-    QTest::newRow("openvpn add") << "orvo-server openvpn user add --id ivan" << 0 << QStringList{"id", "ovpnBase64"}
-                                 << "";
-    QTest::newRow("ipsec install") << "orvo-server ipsec install" << 0 << QStringList{"ipsecUser", "ipsecCaCert"} << "";
+    QTest::newRow("openvpn add") << "orvo-server openvpn user add --id ivan" << 0
+                                 << QStringList{"id", "ovpnBase64"} << "";
+    QTest::newRow("ipsec install") << "orvo-server ipsec install" << 0
+                                   << QStringList{"ipsecUser", "ipsecCaCert"} << "";
     QTest::newRow("ipsec add") << "orvo-server ipsec user add --id ivan" << 0
                                << QStringList{"id", "ipsecUser", "ipsecPass"} << "";
     QTest::newRow("ipsec rm") << "orvo-server ipsec user rm ivan" << 0 << QStringList{"id"} << "";
@@ -324,7 +333,8 @@ void TestManagementSsh::shareUserCommands()
         if (error == "usage:") QVERIFY(a.err.startsWith("usage:"));
     }
     if (command.contains("openvpn user add")) {
-        const QString text = QString::fromUtf8(QByteArray::fromBase64(object.value("ovpnBase64").toString().toLatin1()));
+        const QString text =
+            QString::fromUtf8(QByteArray::fromBase64(object.value("ovpnBase64").toString().toLatin1()));
         for (const char* tag : {"<ca>", "</cert>", "<key>", "</tls-auth>"})
             QVERIFY2(text.contains(tag), qPrintable(text));
     }

@@ -43,8 +43,9 @@ class TestSshRunner : public QObject
 
     OrvoTest::RigFixture fx;
 
-    RunResult run(SshRunner::Client client, const QString& password, bool trustKey = true, int port = SshRig::kPort,
-                  int silenceMs = 660000, const QString& role = QStringLiteral("awg"), const QString& extra = {});
+    RunResult run(SshRunner::Client client, const QString& password, bool trustKey = true,
+                  int port = SshRig::kPort, int silenceMs = 660000,
+                  const QString& role = QStringLiteral("awg"), const QString& extra = {});
     static QString lastLineOf(const QByteArray& output);
 
 private slots:
@@ -289,12 +290,18 @@ void TestSshRunner::headerInjectionSendsNothing_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("extra");
-    QTest::newRow("role with a newline") << "awg\nreboot" << "";
-    QTest::newRow("port with ;") << "openvpn" << "ORVO_OVPN_PORT=1194;reboot\n";
-    QTest::newRow("transport with ;") << "openvpn" << "ORVO_OVPN_TRANSPORT=udp;reboot\n";
-    QTest::newRow("a line of its own") << "openvpn" << "ORVO_OVPN_TRANSPORT=udp\nreboot\n";
-    QTest::newRow("quote in a target") << "remove" << "ORVO_REMOVE_ROLE=awg'\n";
-    QTest::newRow("unknown name") << "awg" << "PATH=/tmp\n";
+    QTest::newRow("role with a newline") << "awg\nreboot"
+                                         << "";
+    QTest::newRow("port with ;") << "openvpn"
+                                 << "ORVO_OVPN_PORT=1194;reboot\n";
+    QTest::newRow("transport with ;") << "openvpn"
+                                      << "ORVO_OVPN_TRANSPORT=udp;reboot\n";
+    QTest::newRow("a line of its own") << "openvpn"
+                                       << "ORVO_OVPN_TRANSPORT=udp\nreboot\n";
+    QTest::newRow("quote in a target") << "remove"
+                                       << "ORVO_REMOVE_ROLE=awg'\n";
+    QTest::newRow("unknown name") << "awg"
+                                  << "PATH=/tmp\n";
 }
 
 void TestSshRunner::headerInjectionSendsNothing()
@@ -331,10 +338,15 @@ void TestSshRunner::realClientTextsMap_data()
                                    << int(OrvoSetup::Unreachable) << "refused the SSH connection";
     QTest::newRow("ssh timed out") << "ssh" << ssh + QStringList{"-p", "2224", "root@127.0.0.1", "true"}
                                    << int(OrvoSetup::TimedOut) << "connection timeout";
-    QTest::newRow("ssh unknown host key")
-        << "ssh" << ssh + QStringList{"-o", "StrictHostKeyChecking=yes", "-o", "UserKnownHostsFile=/dev/null", "-p", port,
-                                      "root@127.0.0.1", "true"}
-        << int(OrvoSetup::Rejected) << "verify the server key";
+    QTest::newRow("ssh unknown host key") << "ssh" << ssh + QStringList{"-o",
+                                                                        "StrictHostKeyChecking=yes",
+                                                                        "-o",
+                                                                        "UserKnownHostsFile=/dev/null",
+                                                                        "-p",
+                                                                        port,
+                                                                        "root@127.0.0.1",
+                                                                        "true"}
+                                          << int(OrvoSetup::Rejected) << "verify the server key";
     QTest::newRow("plink unknown host key")
         << "plink" << QStringList{"-batch", "-hostkey", wrongKey, "-P", port, "root@127.0.0.1", "true"}
         << int(OrvoSetup::Rejected) << "verify the server key";
