@@ -280,10 +280,12 @@ void TestSshRunner::removalPrintsAResult()
 {
     HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
     const RunResult r = run(SshRunner::Client::OpenSsh, kRigPassword, true, SshRig::kPort, 660000, "remove",
-                            "ORVO_REMOVE_ROLE=xray\n");
+                            "ORVO_REMOVE_ROLE=awg\n");
     QVERIFY2(r.ok, qPrintable(r.reason + " / " + r.lines.join(" | ")));
-    QCOMPARE(QJsonDocument::fromJson(r.json.toUtf8()).object().value("removed").toString(), QString("xray"));
-    QCOMPARE(SetupProgress::stepForLine(r.lines.last(), true), 2);
+    QCOMPARE(QJsonDocument::fromJson(r.json.toUtf8()).object().value("removed").toString(), QString("awg"));
+    QVERIFY(!QFileInfo::exists(fx.rig->optDir() + "/vpnbox/orvo/awg"));
+    QVERIFY(std::any_of(r.lines.begin(), r.lines.end(),
+                        [](const QString& line) { return SetupProgress::stepForLine(line, true) == 2; }));
 }
 
 void TestSshRunner::headerInjectionSendsNothing_data()
