@@ -150,11 +150,11 @@ int IpSocket::accept(IpSocket* out, Ip4Endpoint* peer)
 int IpSocket::connect(Ip4Endpoint remote)
 {
     const sockaddr_in in = toSockaddr(remote);
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&in), sizeof in);
-    } while (rc != 0 && errno == EINTR);
-    return result(rc);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&in), sizeof in) == 0) return 0;
+    if (errno != EINTR) return errno;
+    // An interrupted connect goes on by itself; calling it again would only say so.
+    if (const int rc = waitFor(fd, POLLOUT, -1); rc < 0) return -rc;
+    return pendingError();
 }
 
 int IpSocket::pendingError() const
