@@ -78,7 +78,33 @@ int readReport(int fd)
     return n == sizeof e ? e : 0;
 }
 
+bool pollReadable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    int rc;
+    do {
+        rc = ::poll(&p, 1, timeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    return rc > 0;
+}
+
 } // namespace
+
+ProcessExitHandle::~ProcessExitHandle()
+{
+    if (fd >= 0) ::close(fd);
+}
+
+bool ProcessExitHandle::wait(int timeoutMs) const
+{
+    return pollReadable(fd, timeoutMs);
+}
+
+std::unique_ptr<ProcessExitHandle> ChildProcess::exitHandle() const
+{
+    const int copy = pidFd >= 0 ? ::fcntl(pidFd, F_DUPFD_CLOEXEC, 0) : -1;
+    return copy >= 0 ? std::make_unique<ProcessExitHandle>(copy) : nullptr;
+}
 
 ChildProcess::~ChildProcess()
 {
@@ -150,12 +176,7 @@ bool ChildProcess::waitForExit(int timeoutMs) const
             ::usleep(10000);
         }
     }
-    pollfd p{pidFd, POLLIN, 0};
-    int rc;
-    do {
-        rc = ::poll(&p, 1, timeoutMs);
-    } while (rc < 0 && errno == EINTR);
-    return rc > 0;
+    return pollReadable(pidFd, timeoutMs);
 }
 
 bool ChildProcess::reap(int timeoutMs)

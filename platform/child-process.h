@@ -17,6 +17,22 @@
 
 namespace OrvoPlatform {
 
+// A waiter's own handle on a child's exit (a duplicate pidfd), so a thread
+// can wait on it while the owner stops and reaps the child.
+class ProcessExitHandle
+{
+public:
+    explicit ProcessExitHandle(int descriptor) : fd(descriptor) {}
+    ~ProcessExitHandle();
+    ProcessExitHandle(const ProcessExitHandle&) = delete;
+    ProcessExitHandle& operator=(const ProcessExitHandle&) = delete;
+    // True once the process has ended, within `timeoutMs` (-1: no limit).
+    bool wait(int timeoutMs) const;
+
+private:
+    int fd = -1;
+};
+
 class ChildProcess
 {
 public:
@@ -49,6 +65,8 @@ public:
     // once the child and everything it started have closed it.
     int outputDescriptor() const { return outputFd; }
 
+    // A handle for another thread's wait; null when the system gives none.
+    std::unique_ptr<ProcessExitHandle> exitHandle() const;
     // True when the child has ended within `timeoutMs` (-1: no limit); does not reap.
     bool waitForExit(int timeoutMs) const;
     // Kills the group (or the child alone), waits up to `timeoutMs` for it and
