@@ -164,6 +164,16 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     return child;
 }
 
+qint64 ChildProcess::readOutput(char* buffer, qint64 capacity)
+{
+    if (outputFd < 0) return -1;
+    ssize_t n;
+    do {
+        n = ::read(outputFd, buffer, size_t(capacity));
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 bool ChildProcess::waitForExit(int timeoutMs) const
 {
     if (reaped) return true;

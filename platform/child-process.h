@@ -67,6 +67,8 @@ public:
 
     // A handle for another thread's wait; null when the system gives none.
     std::unique_ptr<ProcessExitHandle> exitHandle() const;
+    // Blocks for the next captured output: bytes read, 0 at the end, -1 on failure.
+    qint64 readOutput(char* buffer, qint64 capacity);
     // True when the child has ended within `timeoutMs` (-1: no limit); does not reap.
     bool waitForExit(int timeoutMs) const;
     // Kills the group (or the child alone), waits up to `timeoutMs` for it and
