@@ -74,6 +74,7 @@ void ElideLabel::startMarquee()
     startX = (alignment() & Qt::AlignHCenter) ? (width - shownWidth) / 2.0 : 0.0;
     overflowPx = fullWidth + startX - width;
     if (overflowPx < 2) return;
+    hoverDelay.stop();
     anim.stop();
     anim.setEasingCurve(QEasingCurve::OutCubic);
     anim.setStartValue(0.0);
@@ -86,10 +87,13 @@ void ElideLabel::startMarquee()
 void ElideLabel::startBackScroll()
 {
     if (marquee != Forward) return;
+    // Changing the curve or the values of the stopped animation re-emits its
+    // value: take the offset first.
+    const double from = scroll;
     holdDelay.stop();
     anim.stop();
     anim.setEasingCurve(QEasingCurve::InOutCubic);
-    anim.setStartValue(scroll);
+    anim.setStartValue(from);
     anim.setEndValue(0.0);
     anim.setDuration(450);
     marquee = Back;
