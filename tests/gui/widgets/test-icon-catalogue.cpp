@@ -1,6 +1,7 @@
 #include "gui/widgets/icon-catalogue.h"
 #include "widget-test-support.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +17,7 @@ private slots:
     void filledIconsKeepTheirColour();
     void alphaIsDropped();
     void tintedButtonIcon();
+    void licenceBesideTheProgram();
 };
 
 namespace {
@@ -115,6 +117,15 @@ void TestIconCatalogue::tintedButtonIcon()
     // The glyph fills the left 88 x 88; the 24 columns right of it stay clear.
     QCOMPARE(opaquePixels(image.copy(88, 0, 24, 88)), 0);
     QVERIFY(opaquePixels(image.copy(0, 0, 88, 88)) > 200);
+}
+
+void TestIconCatalogue::licenceBesideTheProgram()
+{
+    QFile licence(QStringLiteral(ORVO_BIN_DIR "/LICENSES/lucide-icons.txt"));
+    QVERIFY2(licence.open(QIODevice::ReadOnly), qPrintable(licence.fileName()));
+    const QByteArray text = licence.readAll();
+    QVERIFY(text.contains("ISC License"));
+    QVERIFY(text.contains("Lucide Contributors"));
 }
 
 QTEST_MAIN(TestIconCatalogue)
