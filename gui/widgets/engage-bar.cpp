@@ -141,12 +141,14 @@ void EngageBar::paintKnob(QPainter& painter, const QRectF& knobRect) const
         QColor clear = halo;
         halo.setAlpha(int(60 + 40 * std::sin(glow)));
         clear.setAlpha(0);
-        QRadialGradient gradient(knobRect.center(), knobRect.width());
-        gradient.setColorAt(0.4, halo);
+        // Reaches 15 px past the knob, which stays inside the bar's margins.
+        const double reach = knobRect.width() / 2 + 15;
+        QRadialGradient gradient(knobRect.center(), reach);
+        gradient.setColorAt(0.5, halo);
         gradient.setColorAt(1, clear);
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
-        painter.drawEllipse(knobRect.center(), knobRect.width(), knobRect.width());
+        painter.drawEllipse(knobRect.center(), reach, reach);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(mixColor(paletteColor(kTextSecondary), paletteColor(kAccentLight), knobPos));

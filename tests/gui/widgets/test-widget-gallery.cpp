@@ -149,80 +149,102 @@ ServerRow* serverRow(const QString& name, bool selected)
     return entry;
 }
 
-QWidget* controlsSection()
+QWidget* togglesAndButtons()
 {
-    auto* section = new QWidget;
-    auto* grid = new QGridLayout(section);
-    grid->setContentsMargins(0, 0, 0, 0);
-
     auto* off = new Toggle;
     auto* on = new Toggle;
+    on->setCheckedSilently(true);
     auto* disabled = new Toggle;
     disabled->setCheckedSilently(true);
     disabled->setEnabled(false);
-    auto* toggles = row({off, on, disabled}, 20);
-    on->setCheckedSilently(true);
-    grid->addWidget(tile(QStringLiteral("Toggle off / on / disabled"), toggles, QSize(220, 56)), 0, 0);
+    return row({off, on, disabled}, 20);
+}
 
-    auto* plain = new IconButton(IconMore, tc(QColor(250, 250, 250)));
-    auto* hovered = new IconButton(IconRefresh, tc(QColor(250, 250, 250)));
+QWidget* iconButtons()
+{
+    const QColor ink = tc(QColor(250, 250, 250));
+    auto* plain = new IconButton(IconMore, ink);
+    auto* hovered = new IconButton(IconRefresh, ink);
     hovered->layer()->setHoverT(1);
-    auto* pressed = new IconButton(IconTrash, tc(QColor(250, 250, 250)));
+    auto* pressed = new IconButton(IconTrash, ink);
     pressed->layer()->setHoverT(1);
     pressed->layer()->setPressT(1);
-    grid->addWidget(
-        tile(QStringLiteral("IconButton / hover / press"), row({plain, hovered, pressed}, 4), QSize(220, 56)),
-        0, 1);
+    return row({plain, hovered, pressed}, 4);
+}
 
+QWidget* captionButtons()
+{
     QList<QWidget*> caps;
     for (int kind : {2, 0, 1})
         caps.append(new CapButton(kind));
     auto* closeHover = new CapButton(CapButton::Close);
-    QEnterEvent realEnter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QApplication::sendEvent(closeHover, &realEnter);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(closeHover, &enter);
     caps.append(closeHover);
-    grid->addWidget(
-        tile(QStringLiteral("CapButton theme / min / close / close hovered"), row(caps, 2), QSize(220, 40)),
-        0, 2);
+    return row(caps, 2);
+}
 
+QWidget* hoveredPill()
+{
     auto* pill = new SplitPill;
-    auto* pillLayout = new QHBoxLayout(pill);
-    pillLayout->setContentsMargins(14, 0, 14, 0);
-    pillLayout->addWidget(pixmapLabel(makeIcon(IconShield, tc(QColor(228, 228, 231)), 18)));
-    pillLayout->addWidget(textLabel(QStringLiteral("OWG · Auto"), 14, "textSecondary"));
+    auto* layout = new QHBoxLayout(pill);
+    layout->setContentsMargins(14, 0, 14, 0);
+    layout->addWidget(pixmapLabel(makeIcon(IconShield, tc(QColor(228, 228, 231)), 18)));
+    layout->addWidget(textLabel(QStringLiteral("OWG · Auto"), 14, "textSecondary"));
     pill->setHoverT(1);
-    grid->addWidget(tile(QStringLiteral("SplitPill hovered"), pill, QSize(180, 40)), 1, 0);
+    return pill;
+}
 
-    SegCell* first = nullptr;
-    SegCell* second = nullptr;
-    QFrame* seg = makeSegmented({QStringLiteral("Via VPN"), QStringLiteral("Direct")}, &first, &second, {});
-    grid->addWidget(tile(QStringLiteral("Segmented control"), seg, QSize(300, 48)), 1, 1, 1, 2);
-    seg->setProperty("galleryFirst", QVariant::fromValue<QObject*>(first));
-    seg->setProperty("gallerySecond", QVariant::fromValue<QObject*>(second));
-
+QWidget* serverRows()
+{
     auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    rowsLayout->addWidget(serverRow(QStringLiteral("Frankfurt · OWG"), true));
-    ServerRow* hoverRow = serverRow(QStringLiteral("Amsterdam · WireGuard"), false);
-    hoverRow->layer()->setHoverT(1);
-    rowsLayout->addWidget(hoverRow);
-    rowsLayout->addWidget(serverRow(QStringLiteral("Helsinki · Xray"), false));
-    grid->addWidget(
-        tile(QStringLiteral("ServerRow selected (glow) / hovered / plain"), rows, QSize(330, 168)), 2, 0, 1,
-        2);
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(serverRow(QStringLiteral("Frankfurt · OWG"), true));
+    ServerRow* hovered = serverRow(QStringLiteral("Amsterdam · WireGuard"), false);
+    hovered->layer()->setHoverT(1);
+    layout->addWidget(hovered);
+    layout->addWidget(serverRow(QStringLiteral("Helsinki · Xray"), false));
+    return rows;
+}
 
+QWidget* radioMarks()
+{
     QList<QWidget*> marks;
     marks << pixmapLabel(radioPixmap(true)) << pixmapLabel(radioPixmap(false))
           << pixmapLabel(protoRadioPixmap(0)) << pixmapLabel(protoRadioPixmap(1))
           << pixmapLabel(protoRadioPixmap(2)) << pixmapLabel(radioIcon(true))
           << pixmapLabel(radioIcon(false));
-    QWidget* markRow = row(marks, 14);
+    QWidget* marksRow = row(marks, 14);
     glowSelected(marks[0], nullptr);
+    return marksRow;
+}
+
+QWidget* controlsSection()
+{
+    auto* section = new QWidget;
+    auto* grid = new QGridLayout(section);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(tile(QStringLiteral("Toggle off / on / disabled"), togglesAndButtons(), QSize(220, 56)),
+                    0, 0);
+    grid->addWidget(tile(QStringLiteral("IconButton / hover / press"), iconButtons(), QSize(220, 56)), 0, 1);
+    grid->addWidget(tile(QStringLiteral("CapButton theme / min / close / close hovered"), captionButtons(),
+                         QSize(220, 40)),
+                    0, 2);
+    grid->addWidget(tile(QStringLiteral("SplitPill hovered"), hoveredPill(), QSize(180, 40)), 1, 0);
+    SegCell* first = nullptr;
+    SegCell* second = nullptr;
+    QFrame* seg = makeSegmented({QStringLiteral("Via VPN"), QStringLiteral("Direct")}, &first, &second, {});
+    seg->setProperty("galleryFirst", QVariant::fromValue<QObject*>(first));
+    seg->setProperty("gallerySecond", QVariant::fromValue<QObject*>(second));
+    grid->addWidget(tile(QStringLiteral("Segmented control"), seg, QSize(300, 48)), 1, 1, 1, 2);
     grid->addWidget(
-        tile(QStringLiteral("radio sheet on/off, protocol 0/1/2, drawer on/off"), markRow, QSize(300, 40)), 2,
-        2);
+        tile(QStringLiteral("ServerRow selected (glow) / hovered / plain"), serverRows(), QSize(330, 168)), 2,
+        0, 1, 2);
+    grid->addWidget(tile(QStringLiteral("radio sheet on/off, protocol 0/1/2, drawer on/off"), radioMarks(),
+                         QSize(300, 40)),
+                    2, 2);
     return section;
 }
 
@@ -407,20 +429,11 @@ QWidget* orbStrip()
     return page;
 }
 
-// A mock home page: the canvas skin with its cluster panel and cells, the
-// state word, the rules, the orb and the collapsed drawer.
-QWidget* homePage(int variant, QWidget* parent)
-{
-    auto* canvas = new HomeCanvas(variant, parent);
-    canvas->phase = 1.3;
-    canvas->drift = 0.35;
-    canvas->setFixedSize(360, 640);
-    auto* layout = new QVBoxLayout(canvas);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* top = new LuxCaption;
-    layout->addWidget(top);
+QHBoxLayout* telemetryCells(int variant);
 
+// The status cluster of a home page skin: panel, state word and three cells.
+QWidget* clusterPanel(int variant)
+{
     QWidget* panel = nullptr;
     switch (variant) {
     case 1:
@@ -457,8 +470,17 @@ QWidget* homePage(int variant, QWidget* parent)
     word->setFont(refFont(38, 700, -0.5));
     word->setFixedHeight(46);
     cluster->addWidget(word);
+    cluster->addLayout(telemetryCells(variant));
+    return panel;
+}
+
+// The three telemetry cells of a skin, with rules between plain cells.
+QHBoxLayout* telemetryCells(int variant)
+{
+    const bool plain = variant == 4 || variant == 7 || variant == 9;
     auto* cells = new QHBoxLayout;
-    cells->setSpacing(variant == 4 || variant == 7 || variant == 9 ? 6 : 10);
+    cells->setSpacing(plain ? 6 : 10);
+    const QStringList names{QStringLiteral("RX"), QStringLiteral("TX"), QStringLiteral("UPTIME")};
     const QStringList figures{QStringLiteral("0 B"), QStringLiteral("0 B"), QStringLiteral("00:00")};
     for (int i = 0; i < 3; ++i) {
         QWidget* cell = nullptr;
@@ -466,46 +488,60 @@ QWidget* homePage(int variant, QWidget* parent)
             cell = new LuxWell;
         else if (variant == 5)
             cell = new LuxWellLight;
-        else if (variant == 4 || variant == 7 || variant == 9)
-            cell = new QWidget;
         else
-            cell = new LuxCell;
-        if ((variant == 4 || variant == 7 || variant == 9) && i > 0) cells->addWidget(new LuxVLine);
+            cell = plain ? new QWidget : new LuxCell;
+        if (plain && i > 0) cells->addWidget(new LuxVLine);
         cell->setFixedHeight(58);
         auto* inner = new QVBoxLayout(cell);
         inner->setContentsMargins(10, 6, 10, 8);
-        inner->addWidget(
-            textLabel(i == 2 ? QStringLiteral("UPTIME") : (i ? QStringLiteral("TX") : QStringLiteral("RX")),
-                      10, "textTertiary"));
+        inner->addWidget(textLabel(names[i], 10, "textTertiary"));
         inner->addWidget(textLabel(figures[i], 18, variant == 5 ? "textInverted" : "textPrimary"));
         cells->addWidget(cell, 1);
     }
-    cluster->addLayout(cells);
-    layout->addWidget(panel);
+    return cells;
+}
+
+// The collapsed drawer at the canvas's bottom, with the server name it watches.
+DrawerFrame* collapsedDrawer(QWidget* canvas)
+{
+    auto* drawer = new DrawerFrame(canvas);
+    drawer->largeRadius = true;
+    drawer->setGeometry(0, canvas->height() - 143, canvas->width(), 143);
+    auto* layout = new QVBoxLayout(drawer);
+    layout->setContentsMargins(20, 18, 20, 0);
+    auto* name = new ElideLabel(QStringLiteral("Frankfurt · OWG"));
+    name->setStyleSheet(themed(QStringLiteral("color:@textPrimary@;font-size:22px;font-weight:700;")));
+    name->setFixedHeight(30);
+    layout->addWidget(name);
+    layout->addWidget(textLabel(QStringLiteral("Tap or drag up for servers"), 13, "textTertiary"));
+    layout->addStretch(1);
+    drawer->watched = name;
+    return drawer;
+}
+
+// A mock home page: the canvas skin with its cluster, the rules, the orb and
+// the collapsed drawer.
+QWidget* homePage(int variant, QWidget* parent)
+{
+    auto* canvas = new HomeCanvas(variant, parent);
+    canvas->phase = 1.3;
+    canvas->drift = 0.35;
+    canvas->setFixedSize(360, 640);
+    auto* layout = new QVBoxLayout(canvas);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new LuxCaption);
+    layout->addWidget(clusterPanel(variant));
     layout->addSpacing(8);
-    auto* rule = new LuxHLine(lightTheme ? 90 : 64);
-    layout->addWidget(rule);
+    layout->addWidget(new LuxHLine(lightTheme ? 90 : 64));
     layout->addStretch(1);
     auto* orb = new LuxOrb;
     orb->phase = 0.15;
     layout->addWidget(orb, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    auto* rule2 = new LuxHLine(lightTheme ? 60 : 34);
-    layout->addWidget(rule2);
+    layout->addWidget(new LuxHLine(lightTheme ? 60 : 34));
     layout->addSpacing(143 + 12);
-
-    auto* drawer = new DrawerFrame(canvas);
-    drawer->largeRadius = true;
-    drawer->setGeometry(0, 640 - 143, 360, 143);
-    auto* drawerLayout = new QVBoxLayout(drawer);
-    drawerLayout->setContentsMargins(20, 18, 20, 0);
-    auto* name = new ElideLabel(QStringLiteral("Frankfurt · OWG"));
-    name->setStyleSheet(themed(QStringLiteral("color:@textPrimary@;font-size:22px;font-weight:700;")));
-    name->setFixedHeight(30);
-    drawerLayout->addWidget(name);
-    drawerLayout->addWidget(textLabel(QStringLiteral("Tap or drag up for servers"), 13, "textTertiary"));
-    drawerLayout->addStretch(1);
-    drawer->watched = name;
+    collapsedDrawer(canvas);
     return canvas;
 }
 
