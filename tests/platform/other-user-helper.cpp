@@ -1,7 +1,7 @@
 // Runs one small job as another account, for tests started as root:
 //   other-user-helper <uid> serve <socket path>
 //       listens on the socket and reports "listening", each "accepted"
-//       connection and "data <bytes>" for everything a client sends;
+//       connection, "data <hex>" for everything a client sends and "closed";
 //   other-user-helper <uid> elevate <program>
 //       prints what an elevated start of <program> --install-start gives.
 #include "platform/elevation.h"
@@ -40,6 +40,7 @@ int serve(const QString& path)
             say("accepted");
             QObject::connect(client, &QLocalSocket::readyRead, client,
                              [client] { say("data " + client->readAll().toHex()); });
+            QObject::connect(client, &QLocalSocket::disconnected, client, [] { say("closed"); });
         }
     });
     say("listening");
