@@ -81,7 +81,10 @@ void MainWindow::createTrayIcon()
     connect(trayQuitAction, &QAction::triggered, this, &MainWindow::onTrayQuit);
     trayIcon->setContextMenu(trayMenu);
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::onTrayActivated);
-    trayIcon->show();
+    // Under X11 Qt puts the icon into a tray host that appears later; other
+    // platforms without a tray have nowhere to show it.
+    if (QSystemTrayIcon::isSystemTrayAvailable() || QGuiApplication::platformName() == QLatin1String("xcb"))
+        trayIcon->show();
 }
 
 // Qt keeps an icon "visible" even where no tray host shows it; closing must

@@ -8,6 +8,7 @@
 #include "gui/base/ipc-client.h"
 #include "platform/local-pipe.h"
 #include "platform/user-key-seal.h"
+#include "tests/gui/base/fake-pipe-server.h"
 #include "tests/gui/base/fake-service-control.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
@@ -33,55 +34,6 @@ const QString kConnected = QStringLiteral("service pipe connected");
 const QString kUnreachable = QStringLiteral("service unreachable — will retry");
 const QByteArray kEnd = R"({"type":"logs","logs":"end"})"
                         "\n";
-
-QString pipePath()
-{
-    return OrvoPlatform::LocalPipe::socketPath(OrvoProto::kControlPipe);
-}
-
-// The service's end as far as the client can tell: every line any client
-// sends, and frames sent to the client that spoke last.
-class FakePipe : public QObject
-{
-public:
-    FakePipe() { connect(&server, &QLocalServer::newConnection, this, &FakePipe::accept); }
-    bool listen()
-    {
-        QLocalServer::removeServer(pipePath());
-        return server.listen(pipePath());
-    }
-    void send(const QByteArray& bytes)
-    {
-        if (!current) return;
-        current->write(bytes);
-        current->flush();
-    }
-    void dropClient()
-    {
-        if (current) current->abort();
-    }
-    QByteArrayList lines() const
-    {
-        QByteArrayList all = received.split('\n');
-        all.removeAll(QByteArray());
-        return all;
-    }
-
-private:
-    void accept()
-    {
-        while (QLocalSocket* client = server.nextPendingConnection()) {
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                current = client;
-                received += client->readAll();
-            });
-        }
-    }
-
-    QLocalServer server;
-    QPointer<QLocalSocket> current;
-    QByteArray received;
-};
 
 struct Rig
 {
@@ -114,7 +66,7 @@ struct Rig
         logs.clear();
     }
 
-    FakePipe pipe;
+    FakePipeServer pipe;
     FakeServiceControl control;
     InterfaceState state;
     QStringList events;
@@ -335,7 +287,7 @@ void TestIpcClient::unreachablePipeStartsTheService()
     QVERIFY(QDir().mkpath(rig.control.appDir));
     writeFile(rig.control.serviceProgram(), "#!/bin/sh\n");
     rig.control.onDetached = [&rig](const FakeServiceControl::Start&) { QVERIFY(rig.pipe.listen()); };
-    QLocalServer::removeServer(pipePath());
+    QLocalServer::removeServer(FakePipeServer::path());
     rig.client.connectToService();
     QTRY_COMPARE_WITH_TIMEOUT(rig.logs.size(), 3, 10000);
     QCOMPARE(rig.logs, (QStringList{kUnreachable, "orvo-service spawned (portable)", kConnected}));
@@ -456,7 +408,7 @@ void TestIpcClient::pipeOfAnotherAccountIsRefused()
     qputenv("ORVO_PIPE_DIR", QFile::encodeName(foreign.path()));
     const auto restore = qScopeGuard([&saved] { qputenv("ORVO_PIPE_DIR", saved); });
     QProcess server;
-    server.start(QStringLiteral(ORVO_OTHER_USER_HELPER), {"65534", "serve", pipePath()});
+    server.start(QStringLiteral(ORVO_OTHER_USER_HELPER), {"65534", "serve", FakePipeServer::path()});
     QByteArray said;
     QTRY_VERIFY((said += server.readAllStandardOutput()).contains("listening"));
     const auto stop = qScopeGuard([&server] {
