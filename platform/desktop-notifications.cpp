@@ -52,7 +52,8 @@ DesktopNotifications::DesktopNotifications(int timeoutMs) : timeoutMs(timeoutMs)
 int DesktopNotifications::capabilities(QStringList* names) const
 {
     const QDBusMessage reply = callServer(
-        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities")), timeoutMs);
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities")),
+        timeoutMs);
     const int code = codeOf(reply);
     if (code == OrvoError::Success && names)
         *names = reply.arguments().isEmpty() ? QStringList() : reply.arguments().constFirst().toStringList();

@@ -129,13 +129,13 @@ void IpcClient::handleFrame(const QByteArray& line)
     } else if (type == Type::Disconnected) {
         emit tunnelDown(attempt);
     } else if (type == Type::BackendFailure) {
-        emit tunnelFailed(QStringLiteral("backend failure (code %1)").arg(frame.value(Key::ErrorCode).toInt()),
-                          attempt);
+        emit tunnelFailed(
+            QStringLiteral("backend failure (code %1)").arg(frame.value(Key::ErrorCode).toInt()), attempt);
     } else if (type == Type::Status) {
         emit statusUpdated(frame);
     } else if (type == Type::Logs) {
-        const QStringList lines =
-            frame.value(Key::Logs).toString().split(QLatin1Char(OrvoProto::kLogSeparator), Qt::SkipEmptyParts);
+        const QStringList lines = frame.value(Key::Logs).toString().split(
+            QLatin1Char(OrvoProto::kLogSeparator), Qt::SkipEmptyParts);
         for (const QString& text : lines)
             emit logLine(text);
     }
@@ -255,8 +255,8 @@ void IpcClient::spawnService()
         emit logLine(t("orvo-service not found next to orvo-gui", "orvo-service не найден рядом с orvo-gui"));
         return;
     }
-    const bool started =
-        serviceControl->startDetached(program, {QStringLiteral("--console")}, serviceControl->applicationDir());
+    const bool started = serviceControl->startDetached(program, {QStringLiteral("--console")},
+                                                       serviceControl->applicationDir());
     emit logLine(started ? t("orvo-service spawned (portable)", "orvo-service запущен (portable)")
                          : t("cannot spawn orvo-service", "не удалось запустить orvo-service"));
 }

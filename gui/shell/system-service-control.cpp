@@ -42,7 +42,8 @@ bool SystemServiceControl::startService()
     return scm.open(ServiceManager::Connect) == 0 && scm.startService(kServiceName) == 0;
 }
 
-bool SystemServiceControl::startDetached(const QString& program, const QStringList& args, const QString& workDir)
+bool SystemServiceControl::startDetached(const QString& program, const QStringList& args,
+                                         const QString& workDir)
 {
     return QProcess::startDetached(program, args, workDir);
 }

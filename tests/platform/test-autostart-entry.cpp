@@ -57,14 +57,21 @@ void TestAutostartEntry::execValue_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("exec");
 
-    QTest::newRow("plain") << "/usr/bin/orvo-gui" << R"("/usr/bin/orvo-gui")";
-    QTest::newRow("blanks") << "/opt/My Apps/orvo-gui" << R"("/opt/My Apps/orvo-gui")";
-    QTest::newRow("percent, no field code") << "/opt/100% sure/orvo-gui" << R"("/opt/100%% sure/orvo-gui")";
+    QTest::newRow("plain") << "/usr/bin/orvo-gui"
+                           << R"("/usr/bin/orvo-gui")";
+    QTest::newRow("blanks") << "/opt/My Apps/orvo-gui"
+                            << R"("/opt/My Apps/orvo-gui")";
+    QTest::newRow("percent, no field code") << "/opt/100% sure/orvo-gui"
+                                            << R"("/opt/100%% sure/orvo-gui")";
     // Reserved inside quotes: backslash before them, and the backslash doubled as a string value.
-    QTest::newRow("quote dollar backtick") << R"(/opt/a"b$c`d/orvo-gui)" << R"("/opt/a\\"b\\$c\\`d/orvo-gui")";
-    QTest::newRow("backslash") << R"(/opt/a\b/orvo-gui)" << R"("/opt/a\\\\b/orvo-gui")";
-    QTest::newRow("line break stays on the line") << "/opt/a\nb/orvo-gui" << R"("/opt/a\nb/orvo-gui")";
-    QTest::newRow("single quote needs nothing") << "/opt/it's/orvo-gui" << R"("/opt/it's/orvo-gui")";
+    QTest::newRow("quote dollar backtick") << R"(/opt/a"b$c`d/orvo-gui)"
+                                           << R"("/opt/a\\"b\\$c\\`d/orvo-gui")";
+    QTest::newRow("backslash") << R"(/opt/a\b/orvo-gui)"
+                               << R"("/opt/a\\\\b/orvo-gui")";
+    QTest::newRow("line break stays on the line") << "/opt/a\nb/orvo-gui"
+                                                  << R"("/opt/a\nb/orvo-gui")";
+    QTest::newRow("single quote needs nothing") << "/opt/it's/orvo-gui"
+                                                << R"("/opt/it's/orvo-gui")";
 }
 
 void TestAutostartEntry::execValue()

@@ -41,8 +41,9 @@ struct Rig
     {
         client.setAttemptSource(&state);
         client.setServiceControl(&control);
-        QObject::connect(&client, &IpcClient::tunnelUp,
-                         [this](const QString& info, int a) { events << QStringLiteral("up %1 %2").arg(info).arg(a); });
+        QObject::connect(&client, &IpcClient::tunnelUp, [this](const QString& info, int a) {
+            events << QStringLiteral("up %1 %2").arg(info).arg(a);
+        });
         QObject::connect(&client, &IpcClient::tunnelDown,
                          [this](int a) { events << QStringLiteral("down %1").arg(a); });
         QObject::connect(&client, &IpcClient::tunnelFailed, [this](const QString& reason, int a) {
@@ -58,7 +59,8 @@ struct Rig
     {
         const qsizetype before = pipe.lines().size();
         client.connectToService();
-        return QTest::qWaitFor([&] { return logs.contains(kConnected) && pipe.lines().size() > before; }, 5000);
+        return QTest::qWaitFor([&] { return logs.contains(kConnected) && pipe.lines().size() > before; },
+                               5000);
     }
     void clear()
     {
@@ -148,17 +150,18 @@ void TestIpcClient::framesBecomeSignals_data()
                                         << QStringList{"failed backend failure (code 2) 0"} << QStringList();
     QTest::newRow("status passed whole")
         << QByteArray(R"({"type":"status","connected":true,"server":"203.0.113.9"})")
-        << QStringList{R"(status {"connected":true,"server":"203.0.113.9","type":"status"})"} << QStringList();
+        << QStringList{R"(status {"connected":true,"server":"203.0.113.9","type":"status"})"}
+        << QStringList();
     QTest::newRow("logs a||b|") << QByteArray(R"({"type":"logs","logs":"a||b|"})") << QStringList()
                                 << QStringList{"a", "b"};
-    QTest::newRow("two frames in one write")
-        << QByteArray(R"({"type":"connected","attempt":1})"
-                      "\n"
-                      R"({"type":"disconnected"})")
-        << QStringList{"up  1", "down 0"} << QStringList();
-    QTest::newRow("other types ignored") << QByteArray(R"({"type":"stats","rxBytes":1})") << QStringList()
-                                         << QStringList();
-    QTest::newRow("not JSON ignored") << QByteArray("{\"type\":\"connected\"") << QStringList() << QStringList();
+    QTest::newRow("two frames in one write") << QByteArray(R"({"type":"connected","attempt":1})"
+                                                           "\n"
+                                                           R"({"type":"disconnected"})")
+                                             << QStringList{"up  1", "down 0"} << QStringList();
+    QTest::newRow("other types ignored")
+        << QByteArray(R"({"type":"stats","rxBytes":1})") << QStringList() << QStringList();
+    QTest::newRow("not JSON ignored")
+        << QByteArray("{\"type\":\"connected\"") << QStringList() << QStringList();
 }
 
 void TestIpcClient::framesBecomeSignals()
@@ -306,7 +309,8 @@ void TestIpcClient::spawnService_data()
     QTest::addColumn<QString>("log");
     QTest::addColumn<int>("starts");
 
-    QTest::newRow("installed: only waits") << true << true << true << "waiting for the ORVO service pipe" << 0;
+    QTest::newRow("installed: only waits")
+        << true << true << true << "waiting for the ORVO service pipe" << 0;
     QTest::newRow("no program") << false << false << true << "orvo-service not found next to orvo-gui" << 0;
     QTest::newRow("start fails") << false << true << false << "cannot spawn orvo-service" << 1;
     QTest::newRow("portable start") << false << true << true << "orvo-service spawned (portable)" << 1;
@@ -341,8 +345,8 @@ void TestIpcClient::runasInstallStart_data()
     const int started = int(ServiceControl::Elevated::Started);
     QTest::newRow("launched") << true << started << true << QStringList();
     QTest::newRow("no program: not even asked") << false << started << false << QStringList();
-    QTest::newRow("declined or no polkit") << true << int(ServiceControl::Elevated::Refused) << false
-                                           << QStringList();
+    QTest::newRow("declined or no polkit")
+        << true << int(ServiceControl::Elevated::Refused) << false << QStringList();
     QTest::newRow("folder others can change")
         << true << int(ServiceControl::Elevated::UnsafeLocation) << false
         << QStringList{"orvo-service not run as administrator: other users can change /opt/orvo"};

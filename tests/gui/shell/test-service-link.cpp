@@ -121,7 +121,8 @@ void TestServiceLink::startUpStep_data()
         << false << false << true << true << QStringList{no, "elev: silent StartService accepted"} << 0;
     QTest::newRow("stopped, no start right")
         << false << false << false << true
-        << QStringList{no, "elev: silent start unavailable — UAC install-start", "elev: install-start launched"}
+        << QStringList{no, "elev: silent start unavailable — UAC install-start",
+                       "elev: install-start launched"}
         << 1;
     QTest::newRow("successor of a restart")
         << false << false << false << false
@@ -158,7 +159,8 @@ void TestServiceLink::quitFlow_data()
     QTest::addColumn<bool>("tunnelUp");
     QTest::addColumn<QByteArrayList>("frames");
     QTest::addColumn<int>("delay");
-    QTest::newRow("connected") << true << QByteArrayList{R"({"type":"deactivate"})", R"({"type":"quit"})"} << 1200;
+    QTest::newRow("connected") << true << QByteArrayList{R"({"type":"deactivate"})", R"({"type":"quit"})"}
+                               << 1200;
     QTest::newRow("disconnected") << false << QByteArrayList{R"({"type":"quit"})"} << 300;
 }
 
@@ -235,10 +237,14 @@ void TestServiceLink::restart_data()
     QTest::addColumn<QStringList>("args");
 
     const QStringList plain{"--no-admin-prompt", "--successor"};
-    QTest::newRow("language") << false << "lang" << "ru" << plain;
-    QTest::newRow("same language still restarts") << false << "lang" << "en" << plain;
-    QTest::newRow("theme") << false << "theme" << "light" << plain;
-    QTest::newRow("elevated: successor only") << true << "theme" << "system" << QStringList{"--successor"};
+    QTest::newRow("language") << false << "lang"
+                              << "ru" << plain;
+    QTest::newRow("same language still restarts") << false << "lang"
+                                                  << "en" << plain;
+    QTest::newRow("theme") << false << "theme"
+                           << "light" << plain;
+    QTest::newRow("elevated: successor only") << true << "theme"
+                                              << "system" << QStringList{"--successor"};
 }
 
 // The successor starts with its arguments in order, after the new setting is

@@ -33,7 +33,8 @@ bool startStub(QProcess& service)
     service.start(OrvoTest::programPath("orvo-service"), {"--console", "--backend=stub"});
     QByteArray out;
     return service.waitForStarted(5000) &&
-           QTest::qWaitFor([&] { return (out += service.readAllStandardOutput()).contains("listening"); }, 10000);
+           QTest::qWaitFor([&] { return (out += service.readAllStandardOutput()).contains("listening"); },
+                           10000);
 }
 
 void stopProcess(QProcess& process)
@@ -70,14 +71,16 @@ struct Client
         state.seedAttempts(6);
         ipc.setAttemptSource(&state);
         ipc.setServiceControl(control);
-        QObject::connect(&ipc, &IpcClient::tunnelUp,
-                         [this](const QString& info, int a) { events << QStringLiteral("up %1 %2").arg(info).arg(a); });
+        QObject::connect(&ipc, &IpcClient::tunnelUp, [this](const QString& info, int a) {
+            events << QStringLiteral("up %1 %2").arg(info).arg(a);
+        });
         QObject::connect(&ipc, &IpcClient::tunnelDown,
                          [this](int a) { events << QStringLiteral("down %1").arg(a); });
         QObject::connect(&ipc, &IpcClient::tunnelFailed, [this](const QString& reason, int a) {
             events << QStringLiteral("failed %1 %2").arg(reason).arg(a);
         });
-        QObject::connect(&ipc, &IpcClient::statusUpdated, [this](const QJsonObject& status) { statuses << status; });
+        QObject::connect(&ipc, &IpcClient::statusUpdated,
+                         [this](const QJsonObject& status) { statuses << status; });
         QObject::connect(&ipc, &IpcClient::logLine, [this](const QString& line) { logs << line; });
     }
     InterfaceState state;
@@ -157,7 +160,8 @@ void TestServicePipe::killedServiceIsReconnected()
     first.kill();
     QTRY_COMPARE(client.events, QStringList{"down -1"});
     const QString notFound = QStringLiteral("orvo-service not found next to orvo-gui");
-    QTRY_COMPARE_WITH_TIMEOUT(client.logs, (QStringList{kConnected, kUnreachable, notFound, kUnreachable}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(client.logs, (QStringList{kConnected, kUnreachable, notFound, kUnreachable}),
+                              10000);
     QProcess second;
     QVERIFY(startStub(second));
     const auto stopSecond = qScopeGuard([&second] { stopProcess(second); });
@@ -179,7 +183,8 @@ void TestServicePipe::noServiceStartsThePortableCopy()
     const qint64 pid = servingProcess();
     QVERIFY(pid > 0);
     const auto kill = qScopeGuard([pid] {
-        if (QFile::exists(QStringLiteral("/proc/%1").arg(pid))) QProcess::execute("kill", {"-9", QString::number(pid)});
+        if (QFile::exists(QStringLiteral("/proc/%1").arg(pid)))
+            QProcess::execute("kill", {"-9", QString::number(pid)});
     });
     QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
     QVERIFY(command.open(QIODevice::ReadOnly));
