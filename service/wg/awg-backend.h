@@ -19,7 +19,7 @@
 #include "service/net/route-manager.h"
 #include "service/net/split-tunnel-driver.h"
 #include "service/wg/datagram-sender.h"
-#include "service/wg/engine.h"
+#include "service/wg/engine/engine.h"
 #include "service/wg/wintun-adapter.h"
 
 #include <QStringList>

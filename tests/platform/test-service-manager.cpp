@@ -2,7 +2,7 @@
 // Privileged: only root starts the supervisor; every run has private folders
 // (records, socket) of its own and ends its supervisor.
 #include "platform/local-pipe.h"
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 #include "tests/support/test-environment.h"
 
 #include <QDir>
