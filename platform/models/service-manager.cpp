@@ -68,7 +68,9 @@ bool sendAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-bool readLine(int fd, QByteArray* line)
+// One answer line; false on time-out or when the supervisor closed the
+// connection (`closed` then true).
+bool readLine(int fd, QByteArray* line, bool* closed)
 {
     char c;
     pollfd p{fd, POLLIN, 0};
@@ -76,6 +78,7 @@ bool readLine(int fd, QByteArray* line)
         if (::poll(&p, 1, kReplyTimeoutMs) <= 0) return false;
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) continue;
+        *closed = n == 0 || (n < 0 && errno == ECONNRESET);
         if (n <= 0) return false;
         if (c == '\n') return true;
         line->append(c);
@@ -163,15 +166,23 @@ int ServiceManager::open(ManagerAccess access)
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (access == AllAccess && ::geteuid() != 0) return OrvoError::AccessDenied;
-    if (const int code = connectOnce(); code != 0) return code;
-    return call({{"op", "hello"}, {"access", qint64(access)}});
+    // A supervisor that ends for idleness just as we connect closes without an
+    // answer; the second try starts a new one.
+    for (int attempt = 0;; ++attempt) {
+        if (const int code = connectOnce(); code != 0) return code;
+        const int code = call({{"op", "hello"}, {"access", qint64(access)}});
+        if (!closedUnanswered || attempt > 0) return code;
+        ::close(fd);
+        fd = -1;
+    }
 }
 
 int ServiceManager::call(const QJsonObject& request, QJsonObject* reply)
 {
     if (fd < 0) return OrvoError::InvalidParameter; // no open() yet: an invalid handle
     QByteArray line;
-    if (!sendAll(fd, QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n') || !readLine(fd, &line)) {
+    closedUnanswered = !sendAll(fd, QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    if (closedUnanswered || !readLine(fd, &line, &closedUnanswered)) {
         // A late answer must not pass for the next request's: this connection is done.
         ::shutdown(fd, SHUT_RDWR);
         return OrvoError::ServiceRequestTimeout;

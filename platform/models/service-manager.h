@@ -11,8 +11,11 @@
 // - records: <programDataDir>/services/<name>.json (ORVO_PROGRAMDATA moves them);
 // - the program: $ORVO_SCM_PROGRAM, else orvo-scm beside the running program.
 // The first root caller that finds no supervisor starts one; it runs until
-// shutdownSupervisor() or until its socket file disappears, and on start it
-// starts every service whose start type is Auto (the machine's boot).
+// shutdownSupervisor(), until its socket file disappears, or until it has been
+// idle for 10 s (no service process, no restart pending, no client connected;
+// ORVO_SCM_IDLE_MS changes the time). The first start after shutdown (or ever)
+// is the machine's boot: it starts every service whose start type is Auto; a
+// start after an idle end is not.
 //
 // A ServiceManager is one connection, like an open manager handle: open one
 // for a task and drop it after; a supervisor that went away in between gives
@@ -169,6 +172,7 @@ private:
     int connectOnce();
 
     int fd = -1;
+    bool closedUnanswered = false; // the last call lost its connection before an answer
 };
 
 } // namespace OrvoPlatform

@@ -41,6 +41,8 @@ constexpr int kShutdownWaitMs = 20000;
 constexpr int kInitialWaitHintMs = 2000;
 constexpr int kShutdownInProgress = 1115;
 constexpr qsizetype kMaxRequestBytes = 1 << 16;
+constexpr qint64 kIdleLimitMs = 10000; // ORVO_SCM_IDLE_MS overrides it (tests)
+constexpr int kLockWaitMs = 1000;
 
 qint64 nowMs()
 {
@@ -63,6 +65,30 @@ bool validConfig(const ServiceConfig& c)
     return type && start && !c.commandLine.isEmpty();
 }
 
+qint64 idleLimitFromEnvironment()
+{
+    bool ok = false;
+    const qint64 ms = qEnvironmentVariable("ORVO_SCM_IDLE_MS").toLongLong(&ok);
+    return ok && ms > 0 ? ms : kIdleLimitMs;
+}
+
+// Left by a supervisor that ended for idleness, so that the next one knows its
+// start is no boot. In the pipe folder, which a real boot empties.
+QString idleMarkerPath()
+{
+    return ServiceManager::socketPath() + QStringLiteral(".idle");
+}
+
+// A supervisor that has just ended for idleness lets go of the lock within moments.
+bool takeLock(int fd)
+{
+    for (int waited = 0;; waited += 20) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (waited >= kLockWaitMs) return false;
+        ::usleep(20 * 1000);
+    }
+}
+
 quint64 inodeOf(const QString& path)
 {
     struct stat st
@@ -73,7 +99,8 @@ quint64 inodeOf(const QString& path)
 
 } // namespace
 
-ServiceSupervisor::ServiceSupervisor(QObject* parent) : QObject(parent)
+ServiceSupervisor::ServiceSupervisor(QObject* parent)
+    : QObject(parent), idleLimitMs(idleLimitFromEnvironment())
 {
     connect(&server, &QLocalServer::newConnection, this, &ServiceSupervisor::onNewConnection);
     connect(&reaper, &QTimer::timeout, this, &ServiceSupervisor::reapChildren);
@@ -92,7 +119,7 @@ bool ServiceSupervisor::start(QString* error)
     if (!ensureDir(pipeDir(), error)) return false;
     const QByteArray lock = QFile::encodeName(ServiceManager::socketPath() + QStringLiteral(".lock"));
     lockFd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    if (lockFd < 0 || !takeLock(lockFd)) {
         *error = QStringLiteral("another supervisor runs");
         return false;
     }
@@ -102,6 +129,9 @@ bool ServiceSupervisor::start(QString* error)
     loadRecords();
     reaper.start(100);
     watchdog.start(1000);
+    const bool boot = !QFile::exists(idleMarkerPath());
+    QFile::remove(idleMarkerPath());
+    if (!boot) return true;
     for (const auto& s : std::as_const(services)) {
         if (s->config.startType == StartType::Auto && !s->deletePending) startService(*s);
     }
@@ -472,6 +502,7 @@ void ServiceSupervisor::reapChildren()
         }
     }
     if (shuttingDown) continueShutdown();
+    checkIdle();
 }
 
 void ServiceSupervisor::onProcessEnded(Service& s, bool crashed)
@@ -505,7 +536,9 @@ void ServiceSupervisor::scheduleRestart(Service& s)
     const int delay = delays[qMin(++s.failures, int(delays.size())) - 1];
     const QString name = s.config.name;
     const quint64 generation = s.generation;
+    ++pendingRestarts;
     QTimer::singleShot(delay, this, [this, name, generation] {
+        --pendingRestarts;
         const auto it = services.find(name);
         if (it == services.end() || (*it)->generation != generation) return; // started or deleted meanwhile
         (*it)->status = ServiceStatus{};
@@ -556,9 +589,36 @@ void ServiceSupervisor::continueShutdown()
         if (nowMs() > shutdownDeadline) ServiceLauncher::kill(s->pid);
     }
     if (alive) return;
-    server.close(); // the socket is gone before the requester hears back
+    server.close();  // the socket is gone before the requester hears back
+    ::close(lockFd); // a supervisor started from now on may take over at once
+    lockFd = -1;
     reply(shutdownRequester, 0);
     QTimer::singleShot(0, this, &ServiceSupervisor::finished);
+}
+
+// --- idleness ---
+
+// Nothing to supervise and nobody to answer: no service process (a stopped one
+// still lingering counts), no start waiting for one to end, no restart pending,
+// no client connected.
+bool ServiceSupervisor::idle() const
+{
+    if (shuttingDown || !clients.isEmpty() || pendingRestarts > 0) return false;
+    return std::none_of(services.cbegin(), services.cend(),
+                        [](const auto& s) { return s->pid != 0 || s->launchWhenGone; });
+}
+
+void ServiceSupervisor::checkIdle()
+{
+    if (!idle()) {
+        idleFor.invalidate();
+        return;
+    }
+    if (!idleFor.isValid()) idleFor.start();
+    if (idleFor.elapsed() < idleLimitMs) return;
+    QFile marker(idleMarkerPath());
+    if (marker.open(QIODevice::WriteOnly)) marker.close();
+    beginShutdown();
 }
 
 void ServiceSupervisor::checkSocketStillOurs()

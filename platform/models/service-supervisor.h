@@ -2,11 +2,17 @@
 // records, answers the clients on its socket, launches services, relays
 // controls over each service's channel and restarts crashed services.
 // Everything runs on the supervisor's one event-loop thread.
+//
+// It ends itself once it is idle for a short while (no service process, no
+// restart pending, no client connected; kernel-driver records hold nothing):
+// the next root caller starts it again, and that start is no boot, so Auto
+// services that were stopped stay stopped.
 #pragma once
 
 #include "platform/models/service-access-rule.h"
 #include "platform/models/service-manager.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -108,6 +114,8 @@ private:
     void scheduleRestart(Service& s);
     void removeIfDeleted(const QString& name);
     void checkSocketStillOurs();
+    bool idle() const;
+    void checkIdle();
     void beginShutdown();
     void continueShutdown();
 
@@ -125,6 +133,9 @@ private:
     bool shuttingDown = false;
     QPointer<QLocalSocket> shutdownRequester;
     qint64 shutdownDeadline = 0;
+    int pendingRestarts = 0;
+    QElapsedTimer idleFor; // runs while idle
+    qint64 idleLimitMs;
 };
 
 } // namespace OrvoPlatform

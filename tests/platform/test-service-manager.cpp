@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +69,17 @@ bool alive(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
+// The process behind the supervisor's socket; 0 when none answers.
+qint64 supervisorPid()
+{
+    QLocalSocket probe;
+    probe.connectToServer(ServiceManager::socketPath());
+    if (!probe.waitForConnected(2000)) return 0;
+    uint uid = 1;
+    qint64 pid = 0;
+    return LocalPipe::peerCredentials(probe.socketDescriptor(), &uid, &pid) ? pid : 0;
+}
+
 } // namespace
 
 class TestServiceManager : public QObject
@@ -93,6 +107,7 @@ private slots:
     void dispatcherByHand();
     void recordsOutliveSupervisor();
     void terminationSignalShutsDown();
+    void idleSupervisorEndsAndComesBack();
 
 private:
     QTemporaryDir dir;
@@ -232,13 +247,18 @@ void TestServiceManager::deleteWhileStartWaitsForLingerer()
     QCOMPARE(scm.controlService("linger-del", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "linger-del", ServiceState::Stopped));
     int startCode = -1;
-    QThread* starter = QThread::create([&startCode] {
+    std::atomic<bool> starting = false;
+    QThread* starter = QThread::create([&startCode, &starting] {
         ServiceManager other;
         startCode = other.open(ServiceManager::AllAccess);
+        starting = true;
         if (startCode == 0) startCode = other.startService("linger-del");
     });
     starter->start();
-    QTest::qWait(100); // the start now waits for the lingering process
+    // The start goes out now and waits for the lingering process; the delete
+    // comes while it waits (either order of the two gives 1072 while the old
+    // process lingers).
+    QTRY_VERIFY(starting);
     QCOMPARE(scm.deleteService("linger-del"), 0);
     QVERIFY(starter->wait(5000));
     delete starter;
@@ -486,6 +506,53 @@ void TestServiceManager::terminationSignalShutsDown()
 
     QCOMPARE(scm.open(ServiceManager::AllAccess), 0);
     QCOMPARE(scm.deleteService("term"), 0);
+}
+
+// With no service process and nobody connected the supervisor ends itself; the
+// next root call starts it again, and that start is no boot.
+void TestServiceManager::idleSupervisorEndsAndComesBack()
+{
+    QTemporaryDir own; // a supervisor of its own, with a short idle time
+    const QByteArray data = qgetenv("ORVO_PROGRAMDATA"), pipes = qgetenv("ORVO_PIPE_DIR");
+    OrvoTest::isolateFolders(own);
+    qputenv("ORVO_SCM_IDLE_MS", "300");
+    const auto restore = qScopeGuard([&] {
+        qputenv("ORVO_PROGRAMDATA", data);
+        qputenv("ORVO_PIPE_DIR", pipes);
+        qunsetenv("ORVO_SCM_IDLE_MS");
+    });
+    ServiceStatus s;
+    {
+        ServiceManager first;
+        QCOMPARE(first.open(ServiceManager::AllAccess), 0);
+        QCOMPARE(first.createService(fakeService("idle-auto", "normal", StartType::Auto)), 0);
+        QCOMPARE(first.createService(fakeService("idle-run", "normal")), 0);
+        QCOMPARE(first.startService("idle-run"), 0);
+        QVERIFY(waitFor(first, "idle-run", ServiceState::Running, &s));
+    }
+    const qint64 supervisor = supervisorPid();
+    QVERIFY(alive(supervisor));
+    QTest::qWait(1000); // past the idle time: a running service keeps it
+    QVERIFY(alive(supervisor));
+    auto stopper = std::make_unique<ServiceManager>();
+    QCOMPARE(stopper->open(ServiceManager::AllAccess), 0);
+    QCOMPARE(stopper->controlService("idle-run", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(*stopper, "idle-run", ServiceState::Stopped));
+    QTRY_VERIFY(!alive(s.processId));
+    QTest::qWait(1000); // past the idle time again: a connected client keeps it
+    QVERIFY(alive(supervisor));
+    stopper.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(supervisor), 10000);
+    QVERIFY(!QFile::exists(ServiceManager::socketPath()));
+
+    ServiceManager again;
+    QCOMPARE(again.open(ServiceManager::AllAccess), 0);
+    QVERIFY(supervisorPid() != supervisor);
+    QCOMPARE(again.queryStatus("idle-auto", &s), 0); // the records are kept; Auto is not started
+    QCOMPARE(s.state, ServiceState::Stopped);
+    QCOMPARE(again.deleteService("idle-auto"), 0);
+    QCOMPARE(again.deleteService("idle-run"), 0);
+    QCOMPARE(again.shutdownSupervisor(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServiceManager)

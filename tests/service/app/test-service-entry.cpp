@@ -1,12 +1,16 @@
 // Runs the built orvo-service program as a user would.
 #include "common/frame-reader.h"
 #include "platform/local-pipe.h"
+#include "platform/models/service-manager.h"
 #include "tests/support/test-environment.h"
 
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +101,7 @@ private slots:
     void backendSelection();
     void secondInstanceRefused();
     void staleSocketReplaced();
+    void stoppedConsoleLeavesNothingRunning();
 
 private:
     QTemporaryDir dir;
@@ -105,6 +110,7 @@ private:
 void TestServiceEntry::initTestCase()
 {
     OrvoTest::isolateFolders(dir);
+    qputenv("ORVO_SCM_IDLE_MS", "300"); // for every supervisor the consoles start
 }
 
 void TestServiceEntry::commandLine_data()
@@ -243,6 +249,26 @@ void TestServiceEntry::staleSocketReplaced()
     c.send(R"({"type":"quit"})");
     QVERIFY(next.waitForFinished(5000));
     QCOMPARE(next.exitCode(), 0);
+}
+
+// Ctrl+C on the console: the supervisor its driver client started ends once
+// idle, so nothing of ORVO stays behind.
+void TestServiceEntry::stoppedConsoleLeavesNothingRunning()
+{
+    if (::geteuid() != 0) QSKIP("only root starts the service supervisor");
+    QProcess console;
+    QVERIFY(startConsole(console));
+    QLocalSocket probe;
+    probe.connectToServer(OrvoPlatform::ServiceManager::socketPath());
+    QVERIFY(probe.waitForConnected(2000));
+    uint uid = 1;
+    qint64 supervisor = 0;
+    QVERIFY(OrvoPlatform::LocalPipe::peerCredentials(probe.socketDescriptor(), &uid, &supervisor));
+    probe.disconnectFromServer();
+    QCOMPARE(::kill(pid_t(console.processId()), SIGINT), 0);
+    QVERIFY(console.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(supervisor), 0) != 0, 10000);
+    QVERIFY(!QFile::exists(OrvoPlatform::ServiceManager::socketPath()));
 }
 
 QTEST_GUILESS_MAIN(TestServiceEntry)
