@@ -53,6 +53,28 @@ bool waitFor(ServiceManager& scm, const QString& name, ServiceState state, Servi
     return false;
 }
 
+// For what must not happen: true when `holds` stays true for `ms`, checked
+// throughout, false at the first moment it does not.
+template <typename Check> bool holdsFor(int ms, Check holds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!holds()) return false;
+        QThread::msleep(10);
+    }
+    return holds();
+}
+
+// The service's status, as its process id and state.
+ServiceStatus statusOf(ServiceManager& scm, const QString& name)
+{
+    ServiceStatus s;
+    s.processId = -1;
+    scm.queryStatus(name, &s);
+    return s;
+}
+
 // The fake service's client mode, run as nobody.
 int asNobody(const QString& op, const QString& name)
 {
@@ -362,8 +384,8 @@ void TestServiceManager::crashRestartsAfterDelay()
     }
     QCOMPARE(scm.controlService("crashy", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "crashy", ServiceState::Stopped));
-    QTest::qWait(900); // a clean stop is no failure: nothing restarts it
-    QVERIFY(waitFor(scm, "crashy", ServiceState::Stopped));
+    // A clean stop is no failure: nothing restarts it, past the longest delay.
+    QVERIFY(holdsFor(900, [&] { return statusOf(scm, "crashy").state == ServiceState::Stopped; }));
     QCOMPARE(scm.deleteService("crashy"), 0);
 }
 
@@ -375,8 +397,7 @@ void TestServiceManager::crashWithoutActionsStaysStopped()
     QVERIFY(waitFor(scm, "fragile", ServiceState::Running, &s));
     ::kill(pid_t(s.processId), SIGKILL);
     QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
-    QTest::qWait(500);
-    QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
+    QVERIFY(holdsFor(500, [&] { return statusOf(scm, "fragile").state == ServiceState::Stopped; }));
     QCOMPARE(scm.deleteService("fragile"), 0);
 }
 
@@ -395,11 +416,10 @@ void TestServiceManager::recreatedServiceKeepsOldRestartAway()
     QCOMPARE(scm.createService(fakeService("reborn", "normal")), 0);
     QCOMPARE(scm.startService("reborn"), 0);
     QVERIFY(waitFor(scm, "reborn", ServiceState::Running, &s));
-    QTest::qWait(1200); // past the old restart delay
-    ServiceStatus after;
-    QCOMPARE(scm.queryStatus("reborn", &after), 0);
-    QCOMPARE(after.state, ServiceState::Running);
-    QCOMPARE(after.processId, s.processId);
+    QVERIFY(holdsFor(1200, [&] { // past the old restart delay
+        const ServiceStatus now = statusOf(scm, "reborn");
+        return now.state == ServiceState::Running && now.processId == s.processId;
+    }));
     QCOMPARE(scm.controlService("reborn", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "reborn", ServiceState::Stopped));
     QCOMPARE(scm.deleteService("reborn"), 0);
@@ -532,15 +552,13 @@ void TestServiceManager::idleSupervisorEndsAndComesBack()
     }
     const qint64 supervisor = supervisorPid();
     QVERIFY(alive(supervisor));
-    QTest::qWait(1000); // past the idle time: a running service keeps it
-    QVERIFY(alive(supervisor));
+    QVERIFY(holdsFor(1000, [&] { return alive(supervisor); })); // past the idle time: a service runs
     auto stopper = std::make_unique<ServiceManager>();
     QCOMPARE(stopper->open(ServiceManager::AllAccess), 0);
     QCOMPARE(stopper->controlService("idle-run", ServiceControl::Stop), 0);
     QVERIFY(waitFor(*stopper, "idle-run", ServiceState::Stopped));
     QTRY_VERIFY(!alive(s.processId));
-    QTest::qWait(1000); // past the idle time again: a connected client keeps it
-    QVERIFY(alive(supervisor));
+    QVERIFY(holdsFor(1000, [&] { return alive(supervisor); })); // again: a client is connected
     stopper.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!alive(supervisor), 10000);
     QVERIFY(!QFile::exists(ServiceManager::socketPath()));
