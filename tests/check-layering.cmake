@@ -9,7 +9,8 @@ cmake_minimum_required(VERSION 3.25)
 # targets it may link directly". A new target needs a row here.
 set(arrows
   "orvo-platform-base :"
-  "orvo-platform : orvo-platform-base"
+  "orvo-platform-sockets :"
+  "orvo-platform : orvo-platform-base orvo-platform-sockets"
   "orvo-platform-desktop : orvo-platform"
   "orvo-platform-models : orvo-platform"
   "orvo-scm : orvo-platform-models orvo-platform"
@@ -18,22 +19,27 @@ set(arrows
   "orvo-service-core : orvo-common orvo-platform"
   "orvo-service-net : orvo-common orvo-platform-models orvo-platform"
   "orvo-service-wg : orvo-wg-engine orvo-service-core orvo-service-net orvo-common orvo-platform"
-  "orvo-service-backends : orvo-service-wg orvo-service-core orvo-service-net orvo-common orvo-platform-models orvo-platform"
-  "orvo-service : orvo-service-backends orvo-service-wg orvo-service-net orvo-service-core orvo-common orvo-platform-models orvo-platform"
+  "orvo-service-xray : orvo-service-core orvo-service-net orvo-common orvo-platform-models orvo-platform"
+  "orvo-service-backends : orvo-service-xray orvo-service-wg orvo-service-core orvo-service-net orvo-common orvo-platform-models orvo-platform"
+  "orvo-tun2socks-core : orvo-platform-sockets"
+  "orvo-tun2socks : orvo-tun2socks-core orvo-platform-sockets"
+  "orvo-xrayhost-core : orvo-common orvo-platform"
+  "orvo-xrayhost : orvo-xrayhost-core orvo-service-xray orvo-service-core orvo-common orvo-platform"
+  "orvo-service : orvo-service-backends orvo-service-xray orvo-service-wg orvo-service-net orvo-service-core orvo-common orvo-platform-models orvo-platform"
   "orvo-gui-base : orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-widgets : orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) : orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
-  "orvo-gui : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui|orvo-gui-window : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
 )
 
 # What a target never reaches, however indirectly (other targets or outside
 # libraries): "target regex : forbidden regexes".
 set(never
-  "orvo-platform-base|orvo-wg-engine : Qt6::.*"
+  "orvo-platform-base|orvo-platform-sockets|orvo-wg-engine|orvo-tun2socks.* : Qt6::.*"
   "orvo-common : Qt6::Gui Qt6::Widgets"
   "orvo-gui-base : Qt6::Widgets"
   "orvo-gui.* : orvo-service.* orvo-scm"
-  "orvo-platform-models|orvo-scm|orvo-service.* : Qt6::Gui Qt6::Widgets Qt6::DBus orvo-gui.*"
+  "orvo-platform-models|orvo-scm|orvo-service.*|orvo-tun2socks.*|orvo-xrayhost.* : Qt6::Gui Qt6::Widgets Qt6::DBus orvo-gui.*"
   "bench-.* : orvo-test-support Qt6::Test"
 )
 # Folders of tests and benchmarks, free to link the product (benchmarks within `never`).
@@ -60,7 +66,7 @@ set(folder_rules
   "^gui/ : ^service/"
 )
 # Targets that build without Qt: their files include no Qt header.
-set(qt_free_targets orvo-platform-base orvo-wg-engine)
+set(qt_free_targets orvo-platform-base orvo-platform-sockets orvo-wg-engine orvo-tun2socks-core orvo-tun2socks)
 set(qt_free_folders "^service/wg/engine/")
 # The interface's main window: only gui/app and the glue files main-window-*.cpp include it.
 set(main_window_header "(^|/)mainwindow\\.h$")
