@@ -169,9 +169,16 @@ bool IpsecResponderLab::hasSession() const
     return swanctl({"--list-sas", "--ike", kConnection}).contains("ESTABLISHED");
 }
 
-qint64 IpsecResponderLab::charonPid() const
+int IpsecResponderLab::charonsUsing(const QString& runFolder)
 {
-    return charon ? charon->processId() : 0;
+    int count = 0;
+    const QByteArray bound = ' ' + QFile::encodeName(runFolder) + " /run ";
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile comm("/proc/" + pid + "/comm"), mounts("/proc/" + pid + "/mountinfo");
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "charon") continue;
+        if (mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(bound)) ++count;
+    }
+    return count;
 }
 
 void IpsecResponderLab::terminateSessions() const

@@ -43,8 +43,8 @@ public:
     bool hasSession() const;
     // The responder ends every session: a DELETE goes to the client.
     void terminateSessions() const;
-    // The responder's charon, a child of the test process too.
-    qint64 charonPid() const;
+    // charon processes whose private /run is `runFolder`.
+    static int charonsUsing(const QString& runFolder);
 
     NetLab lab;
     QString password;

@@ -13,8 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <unistd.h>
-
 using OrvoTest::IpsecResponderLab;
 using OrvoTest::NetLab;
 
@@ -40,21 +38,6 @@ QByteArray trustStoreSnapshot()
         }
     }
     return snapshot;
-}
-
-// Children of this process named charon, but for `except`.
-int charonChildren(qint64 except)
-{
-    int count = 0;
-    const QString self = QString::number(::getpid());
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> rest = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        if (s.contains("(charon)") && rest.value(1) == self.toLatin1() && pid.toLongLong() != except) ++count;
-    }
-    return count;
 }
 
 } // namespace
@@ -149,7 +132,7 @@ void TestIpsecBackendE2e::expectNothingLeft()
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ipsec"));
     QCOMPARE(QDir(caFolder()).entryList(QDir::Files), QStringList());
-    QCOMPARE(charonChildren(responder.charonPid()), 0);
+    QCOMPARE(IpsecResponderLab::charonsUsing(root.filePath("programdata/ipsec/run")), 0);
     QVERIFY(!QFile::exists(root.filePath("programdata/ipsec/swanctl/swanctl.conf")));
 }
 
@@ -173,6 +156,7 @@ void TestIpsecBackendE2e::tunnelCarriesTrafficAndLeavesNothing()
     QVERIFY2(log.contains("IKEv2 CA trusted for this connection only (1 certificate(s))"), qPrintable(log));
     QVERIFY(log.contains("ipsec tunnel active: 192.0.2.2 — IKEv2/EAP WAN miniport"));
     QCOMPARE(QDir(caFolder()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(IpsecResponderLab::charonsUsing(root.filePath("programdata/ipsec/run")), 1);
     // The credentials left the disk once charon had read them.
     QVERIFY(!QFile::exists(root.filePath("programdata/ipsec/swanctl/swanctl.conf")));
 
