@@ -152,17 +152,4 @@ bool UdpSocket::waitWritable(int timeoutMs) const
     return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLOUT);
 }
 
-int UdpSocket::bindTo(const SocketAddress& local)
-{
-    sockaddr_storage ss;
-    const socklen_t len = toSockaddr(local, &ss);
-    return ::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) == 0 ? 0 : win32FromErrno(errno);
-}
-
-bool UdpSocket::waitReadable(int timeoutMs) const
-{
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN);
-}
-
 } // namespace OrvoPlatform

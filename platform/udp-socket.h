@@ -50,10 +50,6 @@ public:
     qint64 receiveFrom(void* buffer, size_t capacity, SocketAddress* from);
     // Waits up to `timeoutMs` for room in the send buffer.
     bool waitWritable(int timeoutMs) const;
-    // Binds to `local` (port in network order; 0: the system picks).
-    int bindTo(const SocketAddress& local);
-    // Waits up to `timeoutMs` for a datagram to read.
-    bool waitReadable(int timeoutMs) const;
 
 private:
     UdpSocket(int fd, quint16 family, bool marked);

@@ -262,14 +262,15 @@ void IpsecBackend::runDnsProbe()
     const QString dns = profile.primaryDnsServer.trimmed();
     OrvoPlatform::SocketAddress server;
     quint32 local = 0;
-    if (!OrvoPlatform::SocketAddress::parseV4(dns, &server) || !firstIpv4OfInterface(tunnelLuid, &local))
+    if (!OrvoPlatform::SocketAddress::parseV4(dns, &server) ||
+        !TunnelDnsProbe::firstIpv4OfInterface(tunnelLuid, &local))
         return;
     quint32 dnsAddress = 0;
     std::memcpy(&dnsAddress, server.bytes.data(), 4);
     quint32 socketError = 0;
     QElapsedTimer t;
     t.start();
-    if (probeTunnelDns(local, dnsAddress, timings.dnsProbeMs, &socketError))
+    if (TunnelDnsProbe::probe(local, dnsAddress, timings.dnsProbeMs, &socketError))
         appendLog(QStringLiteral("tunnel DNS answered in %1 ms - look-ups work from the first second")
                       .arg(t.elapsed()));
     else if (socketError != 0)

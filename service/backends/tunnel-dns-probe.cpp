@@ -1,110 +1,132 @@
 #include "service/backends/tunnel-dns-probe.h"
 
+#include "platform/ip-socket.h"
 #include "platform/netlink-addresses.h"
 #include "platform/system-clock.h"
-#include "platform/udp-socket.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QtEndian>
 
-#include <cstring>
+#include <cerrno>
 
-using namespace OrvoPlatform;
+using OrvoPlatform::IpSocket;
 
 namespace {
 
-constexpr quint32 kAddressNotAvailable = 10049; // WSAEADDRNOTAVAIL
-constexpr int kResendMs = 1000;
-constexpr int kWaitMs = 200;
+constexpr int kWaitStepMs = 200;
 
-SocketAddress v4(quint32 networkOrder, quint16 port)
+qint64 nowMs()
 {
-    SocketAddress a;
-    a.family = FamilyV4;
-    a.port = qToBigEndian(port);
-    std::memcpy(a.bytes.data(), &networkOrder, 4);
-    return a;
+    return qint64(OrvoPlatform::SystemClock::bootTimeMs());
 }
 
-bool addressPresent(const SocketAddress& local)
+// The Winsock numbers of the socket errors this probe can meet.
+quint32 winsockFromErrno(int e)
 {
-    QList<UnicastAddressRow> rows;
-    if (NetlinkAddresses::list(FamilyV4, &rows) != 0) return true; // no table: go on without the check
-    for (const UnicastAddressRow& r : rows)
-        if (r.address.bytes == local.bytes) return true;
+    switch (e) {
+    case EADDRNOTAVAIL:
+        return 10049;
+    case EADDRINUSE:
+        return 10048;
+    case EACCES:
+        return 10013;
+    case EMFILE:
+        return 10024;
+    case ENOBUFS:
+        return 10055;
+    case ENETUNREACH:
+        return 10051;
+    case EHOSTUNREACH:
+        return 10065;
+    default:
+        return 10022; // WSAEINVAL
+    }
+}
+
+// Some interface holds `address` (network order). Linux keeps no duplicate-
+// address state for IPv4, so a present address is a usable one; an unreadable
+// table is no reason to wait.
+bool addressPresent(quint32 address)
+{
+    QList<OrvoPlatform::UnicastAddressRow> rows;
+    if (OrvoPlatform::NetlinkAddresses::list(OrvoPlatform::FamilyV4, &rows) != 0) return true;
+    for (const auto& row : rows)
+        if (qFromUnaligned<quint32>(row.address.bytes.data()) == address) return true;
     return false;
 }
 
-QByteArray query(quint16 id)
+bool isAnswerTo(const quint8* data, long length, quint16 identifier)
 {
-    QByteArray q(2, '\0');
-    qToBigEndian(id, q.data());
-    q += QByteArray("\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10);
-    q += QByteArray("\x07"
-                    "example"
-                    "\x03"
-                    "com"
-                    "\x00",
-                    13);
-    q += QByteArray("\x00\x01\x00\x01", 4);
-    return q;
-}
-
-quint16 firstId()
-{
-    const quint64 mix = (quint64(QCoreApplication::applicationPid()) << 7) ^ SystemClock::bootTimeMs();
-    const quint16 id = quint16(mix & 0xFFFF);
-    return id == 0 ? 0x534F : id;
+    return length >= 12 && qFromBigEndian<quint16>(data) == identifier && (data[2] & 0x80);
 }
 
 } // namespace
 
-bool probeTunnelDns(quint32 localAddress, quint32 dnsAddress, int limitMs, quint32* socketError)
+QByteArray TunnelDnsProbe::query(quint16 identifier)
 {
+    QByteArray q(2, '\0');
+    qToBigEndian(identifier, q.data());
+    q += QByteArray::fromHex("0100"
+                             "0001000000000000");
+    q += QByteArray("\x07"
+                    "example"
+                    "\x03"
+                    "com",
+                    12);
+    q += QByteArray::fromHex("00"         // root
+                             "00010001"); // type A, class IN
+    return q;
+}
+
+quint16 TunnelDnsProbe::firstIdentifier(qint64 processId, quint64 tick)
+{
+    const quint16 id = quint16((quint64(processId) << 7) ^ tick);
+    return id ? id : 0x534F;
+}
+
+bool TunnelDnsProbe::probe(quint32 local, quint32 server, int limitMs, quint32* socketError)
+{
+    const qint64 start = nowMs();
     if (socketError) *socketError = 0;
-    const qint64 start = qint64(SystemClock::bootTimeMs());
-    const SocketAddress local = v4(localAddress, 0);
     if (!addressPresent(local)) {
         if (socketError) *socketError = kAddressNotAvailable;
         return false;
     }
-    int rc = 0;
-    auto socket = UdpSocket::create(FamilyV4, &rc);
-    if (socket) rc = socket->bindTo(local);
-    if (!socket || rc != 0) {
-        if (socketError) *socketError = quint32(rc);
+    IpSocket s;
+    int rc = IpSocket::open(IpSocket::Kind::Datagram, &s);
+    if (rc == 0) rc = s.bind({qFromBigEndian(local), 0});
+    if (rc != 0) {
+        if (socketError) *socketError = winsockFromErrno(rc);
         return false;
     }
-    const SocketAddress server = v4(dnsAddress, 53);
-    quint16 id = firstId();
-    qint64 lastSend = -kResendMs;
-    for (qint64 now = start; now - start < limitMs; now = qint64(SystemClock::bootTimeMs())) {
-        if (now - lastSend >= kResendMs) {
-            ++id;
-            const QByteArray q = query(id);
-            socket->sendTo(server, q.constData(), size_t(q.size()));
-            lastSend = now;
+    quint16 identifier = firstIdentifier(QCoreApplication::applicationPid(), quint64(start));
+    qint64 lastSend = 0;
+    bool sent = false;
+    while (nowMs() - start < limitMs) {
+        if (!sent || nowMs() - lastSend >= kResendMs) {
+            const QByteArray q = query(++identifier);
+            s.sendTo(q.constData(), size_t(q.size()), {qFromBigEndian(server), 53});
+            lastSend = nowMs();
+            sent = true;
         }
-        if (!socket->waitReadable(kWaitMs)) continue;
-        char reply[512];
-        SocketAddress from;
-        const qint64 n = socket->receiveFrom(reply, sizeof reply, &from);
-        if (n >= 12 && qFromBigEndian<quint16>(reply) == id && (quint8(reply[2]) & 0x80)) return true;
+        if (s.waitReadable(kWaitStepMs) != 1) continue;
+        quint8 answer[512];
+        const long n = s.receive(answer, sizeof answer);
+        if (isAnswerTo(answer, n, identifier)) return true;
     }
     return false;
 }
 
-bool firstIpv4OfInterface(quint64 luid, quint32* address)
+bool TunnelDnsProbe::firstIpv4OfInterface(OrvoPlatform::NetLuid luid, quint32* address)
 {
-    QList<UnicastAddressRow> rows;
-    quint32 index = 0;
-    if (NetlinkLinks::luidToIndex(luid, &index) != 0 || NetlinkAddresses::list(FamilyV4, &rows) != 0)
-        return false;
-    for (const UnicastAddressRow& r : rows) {
-        if (r.interfaceIndex != index && r.interfaceLuid != luid) continue;
-        std::memcpy(address, r.address.bytes.data(), 4);
-        return true;
+    QList<OrvoPlatform::UnicastAddressRow> rows;
+    if (OrvoPlatform::NetlinkAddresses::list(OrvoPlatform::FamilyV4, &rows) != 0) return false;
+    for (const auto& row : rows) {
+        if (row.interfaceLuid == luid && row.address.isV4()) {
+            *address = qFromUnaligned<quint32>(row.address.bytes.data());
+            return true;
+        }
     }
     return false;
 }
