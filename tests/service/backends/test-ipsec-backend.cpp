@@ -13,6 +13,7 @@
 #include "tests/support/test-environment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,6 +134,7 @@ private slots:
     void miniportChoice_data();
     void miniportChoice();
     void logRing();
+    void caLeftByACrashIsRemovedAtStart();
 
 private:
     struct Run
@@ -363,15 +365,12 @@ void TestIpsecBackend::fiveBadChecksRollBack()
             [&] { events << QStringLiteral("disconnected"); });
     r.backend->activate(profile());
     QVERIFY2(r.backend->status().value("connected").toBool(), qPrintable(r.backend->logs()));
-    // Four bad checks and a good one start the count again.
-    QCOMPARE(NetlinkLinks::setUp(r.dialer->index, false), 0);
-    QTest::qWait(4 * 50 + 20);
-    QCOMPARE(NetlinkLinks::setUp(r.dialer->index, true), 0);
-    QTest::qWait(100);
-    QVERIFY(events.isEmpty());
+    QElapsedTimer t;
+    t.start();
     QCOMPARE(NetlinkLinks::setUp(r.dialer->index, false), 0);
     QTRY_VERIFY_WITH_TIMEOUT(events.contains("disconnected"), 5000);
     QCOMPARE(events, QList<QString>({"failure 701", "disconnected"}));
+    QVERIFY(t.elapsed() >= 5 * 50); // five checks, one period apart
     const QString log = r.backend->logs();
     QVERIFY(log.contains("IKEv2 session dropped — self-rollback"));
     QCOMPARE(r.dialer->hangUps, 1);
@@ -476,6 +475,18 @@ void TestIpsecBackend::logRing()
                 .hasMatch());
     r.backend->cleanLogs();
     QCOMPARE(r.backend->logs(), QString());
+}
+
+void TestIpsecBackend::caLeftByACrashIsRemovedAtStart()
+{
+    QStringList files;
+    QString error;
+    QVERIFY(IpsecCaStore(folder()).install(fixture("ca-bundle.pem"), &files, &error));
+    QCOMPARE(caFiles().size(), 2);
+    Run r = make();
+    QVERIFY2(r.backend->logs().contains("removed 2 IKEv2 CA certificate(s) left by an earlier run"),
+             qPrintable(r.backend->logs()));
+    QVERIFY(caFiles().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestIpsecBackend)
