@@ -93,9 +93,10 @@ void TestStubBackend::deactivateDuringWait()
     QSignalSpy up(&b, &VpnBackend::connected);
     QSignalSpy down(&b, &VpnBackend::disconnected);
     b.activate(profile("203.0.113.1"));
-    b.deactivate(); // while the bring-up delay runs
+    b.deactivate();
     QCOMPARE(down.count(), 1);
-    QVERIFY(!up.wait(StubBackend::kBringUpDelayMs + 500)); // nothing comes up after it
+    // The bring-up delay passes without the event.
+    QVERIFY(!up.wait(StubBackend::kBringUpDelayMs + 500));
     QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
     b.deactivate(); // idle: still tells
     QCOMPARE(down.count(), 2);
