@@ -1,5 +1,6 @@
 #include "gui/provisioning/shared-client-config.h"
 
+#include "gui/profiles/ovpn-import.h"
 #include "gui/profiles/protocol-planes.h"
 
 #include <QByteArray>
@@ -125,16 +126,6 @@ void copyKeyIfPresent(const QJsonObject& source, QJsonObject& target, const QStr
 {
     const auto it = source.constFind(key);
     if (it != source.constEnd()) target.insert(key, it.value());
-}
-
-QString tagBlock(const QString& text, const QString& name)
-{
-    const QString open = QLatin1Char('<') + name + QLatin1Char('>');
-    const QString close = QStringLiteral("</") + name + QLatin1Char('>');
-    const qsizetype start = text.indexOf(open);
-    const qsizetype end = text.indexOf(close);
-    if (start < 0 || end < 0 || end < start + open.size()) return {};
-    return text.mid(start + open.size(), end - start - open.size()).trimmed();
 }
 
 QJsonObject buildSharedClientConfig(const QString& protocol, const QJsonObject& source,

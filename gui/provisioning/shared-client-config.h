@@ -11,10 +11,6 @@
 // Copies `key` from `source` to `target` when the source has it.
 void copyKeyIfPresent(const QJsonObject& source, QJsonObject& target, const QString& key);
 
-// The trimmed text between the first <name> and the first </name>; empty when
-// either is missing or out of order.
-QString tagBlock(const QString& text, const QString& name);
-
 // A separate user's profile. `source` is the plane snapshot (awg, wireguard)
 // or the whole server file; `addResult` the checked answer of the add command.
 QJsonObject buildSharedClientConfig(const QString& protocol, const QJsonObject& source,

@@ -1,6 +1,7 @@
 // What a share hands over: a separate user's profile from the server file and
 // the add answer, and a copy of the owner's access for one protocol. Neither
 // carries SSH credentials or another protocol's keys.
+#include "gui/profiles/ovpn-import.h"
 #include "gui/profiles/protocol-planes.h"
 #include "gui/provisioning/shared-client-config.h"
 
