@@ -254,8 +254,8 @@ bool parseHysteriaLink(const QString& link, QJsonObject& profile, QString& error
 namespace {
 
 // Members of a server file beyond the connection profile's own fields.
-const QStringList kServerFileKeys = {"serverName",   "sshUser",      "sshPort",       "sshPassword",
-                                     "awgInstalled", "wgInstalled",  "ovpnInstalled", "ipsecInstalled"};
+const QStringList kServerFileKeys = {"serverName",   "sshUser",     "sshPort",       "sshPassword",
+                                     "awgInstalled", "wgInstalled", "ovpnInstalled", "ipsecInstalled"};
 
 bool isKnownProfileKey(const QString& key)
 {

@@ -26,7 +26,8 @@ bool makeShareDir()
 {
     const QString dir = ShareClientStore::shareDir();
     if (!QDir().mkpath(dir)) return false;
-    return QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QFile::setPermissions(dir,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The sealed profile into the client's file; a profile that cannot be sealed
@@ -84,8 +85,13 @@ ShareClient ShareClientStore::record(const QString& name) const
 {
     const QJsonObject meta = shareClientMeta(name);
     auto field = [&meta](const char* key) { return meta.value(QLatin1String(key)).toString(); };
-    return ShareClient{name,          field("kind"),       field("id"),     field("plane"),
-                       field("server"), field("serverPath"), field("created")};
+    return ShareClient{name,
+                       field("kind"),
+                       field("id"),
+                       field("plane"),
+                       field("server"),
+                       field("serverPath"),
+                       field("created")};
 }
 
 bool ShareClientStore::keyTaken(const QString& name, const QString& except) const

@@ -17,7 +17,8 @@ constexpr int kAppCompression = 8;
 void setConnectionTitles(ShareContent& content, const QString& serverName)
 {
     content.header = t("Connection to ", "Подключение к ") + serverName;
-    content.contentHeader = t("File with connection settings to ", "Файл с настройками подключения к ") + serverName;
+    content.contentHeader =
+        t("File with connection settings to ", "Файл с настройками подключения к ") + serverName;
 }
 
 // The app's own link, JSON file and multi-part payload of `config`.
@@ -46,7 +47,8 @@ void fillWireGuard(ShareContent& content, const QJsonObject& config, const QStri
 {
     const QString text = buildNativeWgConf(planeConfig(config, protocol), owg);
     if (owg)
-        fillNative(content, text, ".conf", "orvo_for_owg", t("Save OWG config", "Сохранить конфигурацию OWG"));
+        fillNative(content, text, ".conf", "orvo_for_owg",
+                   t("Save OWG config", "Сохранить конфигурацию OWG"));
     else
         fillNative(content, text, ".conf", "orvo_for_wireguard",
                    t("Save WireGuard config", "Сохранить конфигурацию WireGuard"));
@@ -86,22 +88,32 @@ int nativeShareFormat(const QString& protocol)
 QString protocolOfShareFormat(int format)
 {
     switch (format) {
-    case OpenVpnShareFormat: return QStringLiteral("openvpn");
-    case WireGuardShareFormat: return QStringLiteral("wireguard");
-    case OwgShareFormat: return QStringLiteral("awg");
-    case XrayShareFormat: return QStringLiteral("xray");
-    default: return {};
+    case OpenVpnShareFormat:
+        return QStringLiteral("openvpn");
+    case WireGuardShareFormat:
+        return QStringLiteral("wireguard");
+    case OwgShareFormat:
+        return QStringLiteral("awg");
+    case XrayShareFormat:
+        return QStringLiteral("xray");
+    default:
+        return {};
     }
 }
 
 QString shareFormatName(int format)
 {
     switch (format) {
-    case OpenVpnShareFormat: return t("OpenVPN native format", "Оригинальный формат OpenVPN");
-    case WireGuardShareFormat: return t("WireGuard native format", "Оригинальный формат WireGuard");
-    case OwgShareFormat: return t("OWG native format", "Оригинальный формат OWG");
-    case XrayShareFormat: return t("XRay native format", "Оригинальный формат XRay");
-    default: return t("For the ORVO app", "Для приложения ORVO");
+    case OpenVpnShareFormat:
+        return t("OpenVPN native format", "Оригинальный формат OpenVPN");
+    case WireGuardShareFormat:
+        return t("WireGuard native format", "Оригинальный формат WireGuard");
+    case OwgShareFormat:
+        return t("OWG native format", "Оригинальный формат OWG");
+    case XrayShareFormat:
+        return t("XRay native format", "Оригинальный формат XRay");
+    default:
+        return t("For the ORVO app", "Для приложения ORVO");
     }
 }
 
@@ -127,8 +139,8 @@ QByteArray packShareConfig(const QJsonObject& config)
 
 QString encodeShareLink(const QByteArray& bytes)
 {
-    return QStringLiteral("orvo://") +
-           QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QStringLiteral("orvo://") + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding |
+                                                                          QByteArray::OmitTrailingEquals));
 }
 
 ShareContent ShareContent::prepare(int format, const QJsonObject& config, const QString& protocol,
@@ -151,7 +163,8 @@ ShareContent ShareContent::prepareFullAccess(const QJsonObject& serverFile, cons
 {
     ShareContent content;
     content.header = t("Accessing ", "Доступ ") + serverName;
-    content.contentHeader = t("File with accessing settings to ", "Файл с настройками доступа к ") + serverName;
+    content.contentHeader =
+        t("File with accessing settings to ", "Файл с настройками доступа к ") + serverName;
     fillAppFormat(content, shareJson(serverFile, true));
     content.fullAccess = true;
     return content;

@@ -25,24 +25,28 @@ QByteArray compact(const QJsonObject& profile)
 
 QString copyNote(bool olderServer)
 {
-    const QString copy = t("This is a copy of your own access: a second device with it will conflict with yours, "
-                           "and it cannot be revoked on the server. ",
-                           "Это копия вашего собственного доступа: второе устройство с ней будет мешать вашему, а "
-                           "отозвать её на сервере нельзя. ");
+    const QString copy =
+        t("This is a copy of your own access: a second device with it will conflict with yours, "
+          "and it cannot be revoked on the server. ",
+          "Это копия вашего собственного доступа: второе устройство с ней будет мешать вашему, а "
+          "отозвать её на сервере нельзя. ");
     if (olderServer)
-        return copy + t("The server's ORVO software is older: it cannot create separate users for this protocol "
-                        "yet. Reinstall the protocol on the server — its settings and keys are kept.",
-                        "ORVO на сервере устарела: отдельных пользователей для этого протокола она создавать пока "
-                        "не умеет. Переустановите протокол на сервере — настройки и ключи сохранятся.");
-    return copy + t("Separate users — for OWG, WireGuard, XRay, IPsec or OpenVPN — can be created only by the "
-                    "server's owner with the SSH password stored.",
-                    "Отдельных пользователей — для OWG, WireGuard, XRay, IPsec или OpenVPN — может создавать только "
-                    "владелец сервера с сохранённым SSH-паролем.");
+        return copy +
+               t("The server's ORVO software is older: it cannot create separate users for this protocol "
+                 "yet. Reinstall the protocol on the server — its settings and keys are kept.",
+                 "ORVO на сервере устарела: отдельных пользователей для этого протокола она создавать пока "
+                 "не умеет. Переустановите протокол на сервере — настройки и ключи сохранятся.");
+    return copy +
+           t("Separate users — for OWG, WireGuard, XRay, IPsec or OpenVPN — can be created only by the "
+             "server's owner with the SSH password stored.",
+             "Отдельных пользователей — для OWG, WireGuard, XRay, IPsec или OpenVPN — может создавать только "
+             "владелец сервера с сохранённым SSH-паролем.");
 }
 
 QJsonObject recordFields(const char* kind, const QString& plane, const QString& server, const QString& path)
 {
-    return QJsonObject{{"kind", QLatin1String(kind)}, {"plane", plane}, {"server", server}, {"serverPath", path}};
+    return QJsonObject{
+        {"kind", QLatin1String(kind)}, {"plane", plane}, {"server", server}, {"serverPath", path}};
 }
 
 } // namespace
@@ -57,7 +61,8 @@ void ShareSession::runShare(int format, bool fullAccess, const QString& typedNam
     const QString path = servers->serverConfigPath();
     const QJsonObject serverFile = ServerStore::configFromFile(path);
     if (serverFile.value(QLatin1String("serverIpv4AddrIn")).toString().isEmpty()) {
-        emit toast(t("Connect a server first — nothing to share yet.", "Сначала подключите сервер — делиться пока нечем."),
+        emit toast(t("Connect a server first — nothing to share yet.",
+                     "Сначала подключите сервер — делиться пока нечем."),
                    kLongToast, true, false);
         return;
     }
@@ -100,7 +105,8 @@ void ShareSession::issue(const Issue& call)
         return;
     }
     setBusy(true);
-    setStatus(t("Creating a separate user on the server…", "Создаём на сервере отдельного пользователя…"), false);
+    setStatus(t("Creating a separate user on the server…", "Создаём на сервере отдельного пользователя…"),
+              false);
     OrvoProvisioning::log(
         QStringLiteral("uni215: issue plane=%1 id=%2 attempt=%3").arg(call.protocol, id).arg(call.attempt));
     QPointer<ShareSession> self(this);
@@ -129,7 +135,8 @@ void ShareSession::onShareUserIssued(const Issue& call, const QString& out, int 
         finishCopyShare(call.format, call.protocol, call.name, true);
         return;
     }
-    OrvoProvisioning::log(QStringLiteral("uni215: issue failed rc=%1 err=%2").arg(exitCode).arg(err.left(80)));
+    OrvoProvisioning::log(
+        QStringLiteral("uni215: issue failed rc=%1 err=%2").arg(exitCode).arg(err.left(80)));
     setBusy(false);
     setStatus(shareUserErrorText(exitCode, out, err), true);
 }
@@ -144,10 +151,11 @@ void ShareSession::finishUserShare(const Issue& call, const QString& id, const Q
     clients->registerShareClient(call.name, compact(config), fields);
     setBusy(false);
     setStatus({}, false);
-    shareNote = t("A separate user \"%1\" is created on the server. Revoke them any time in the Users tab.",
-                  "На сервере создан отдельный пользователь «%1». Отозвать его можно в любой момент на вкладке "
-                  "«Пользователи».")
-                    .arg(call.name);
+    shareNote =
+        t("A separate user \"%1\" is created on the server. Revoke them any time in the Users tab.",
+          "На сервере создан отдельный пользователь «%1». Отозвать его можно в любой момент на вкладке "
+          "«Пользователи».")
+            .arg(call.name);
     emit usersChanged();
     showContent(content);
 }
@@ -189,7 +197,8 @@ void ShareSession::revokeShareUser(const QString& name)
     });
 }
 
-void ShareSession::onShareUserRevoked(const QString& name, const QString& out, int exitCode, const QString& err)
+void ShareSession::onShareUserRevoked(const QString& name, const QString& out, int exitCode,
+                                      const QString& err)
 {
     if (exitCode == 0 || exitCode == 3) {
         removeShareClient(name);
@@ -204,10 +213,11 @@ void ShareSession::onShareUserRevoked(const QString& name, const QString& out, i
         return;
     }
     const QString toolError = outputError(out.toUtf8() + '\n' + err.toUtf8());
-    emit toast(t("Could not revoke the access on the server. %1The user stays in the list — try again.",
-                 "Не удалось отозвать доступ на сервере. %1Пользователь остаётся в списке — попробуйте ещё раз.")
-                   .arg(toolError.isEmpty() ? QString() : toolError + QLatin1Char(' ')),
-               kLongToast, true, false);
+    emit toast(
+        t("Could not revoke the access on the server. %1The user stays in the list — try again.",
+          "Не удалось отозвать доступ на сервере. %1Пользователь остаётся в списке — попробуйте ещё раз.")
+            .arg(toolError.isEmpty() ? QString() : toolError + QLatin1Char(' ')),
+        kLongToast, true, false);
 }
 
 void ShareSession::removeShareClient(const QString& name)
@@ -244,7 +254,8 @@ void ShareSession::setStatus(const QString& text, bool error)
 QString ShareSession::kindText(const ShareClient& client)
 {
     if (client.isUser())
-        return t("Separate user on the server (%1)", "Отдельный пользователь на сервере (%1)").arg(protoTitle(client.plane));
+        return t("Separate user on the server (%1)", "Отдельный пользователь на сервере (%1)")
+            .arg(protoTitle(client.plane));
     return t("A copy of your own access — the server cannot revoke it",
              "Копия вашего собственного доступа — сервер не может её отозвать");
 }
@@ -259,15 +270,16 @@ ShareQuestion ShareSession::revokeUserQuestion(const QString& name)
 
 ShareQuestion ShareSession::removeCopyQuestion(const QString& name)
 {
-    return {t("Remove \"%1\" from the list?", "Удалить «%1» из списка?").arg(name),
-            t("This was a copy of your own access. The server will keep accepting it. To stop it, remove the "
-              "protocol from the server and install it again — a plain reinstall keeps the keys. Issued users — "
-              "including IPsec and OpenVPN — are revoked separately from the Users list.",
-              "Это была копия вашего собственного доступа. Сервер продолжит её принимать. Чтобы прекратить "
-              "доступ, удалите протокол с сервера и установите его заново — при простой переустановке ключи "
-              "сохраняются. Выданные пользователи — включая IPsec и OpenVPN — отзываются отдельно из списка "
-              "«Пользователи»."),
-            t("Remove", "Удалить"), t("Cancel", "Отменить")};
+    return {
+        t("Remove \"%1\" from the list?", "Удалить «%1» из списка?").arg(name),
+        t("This was a copy of your own access. The server will keep accepting it. To stop it, remove the "
+          "protocol from the server and install it again — a plain reinstall keeps the keys. Issued users — "
+          "including IPsec and OpenVPN — are revoked separately from the Users list.",
+          "Это была копия вашего собственного доступа. Сервер продолжит её принимать. Чтобы прекратить "
+          "доступ, удалите протокол с сервера и установите его заново — при простой переустановке ключи "
+          "сохраняются. Выданные пользователи — включая IPsec и OpenVPN — отзываются отдельно из списка "
+          "«Пользователи»."),
+        t("Remove", "Удалить"), t("Cancel", "Отменить")};
 }
 
 ShareQuestion ShareSession::goneServerQuestion(const QString& name)

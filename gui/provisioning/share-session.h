@@ -32,8 +32,8 @@ class ShareSession : public QObject
     Q_OBJECT
 public:
     // Runs one command on the server file at `path`; ManagementSsh::sshExecFor in the interface.
-    using Exec = std::function<void(const QString& path, const QString& command, bool quiet,
-                                    ManagementCallback done)>;
+    using Exec =
+        std::function<void(const QString& path, const QString& command, bool quiet, ManagementCallback done)>;
     // At most attempts 0 to 3: four add commands in all.
     static constexpr int kLastAttempt = 3;
 

@@ -33,9 +33,9 @@ bool isAsciiAlnum(QChar c)
 }
 
 // а … я in alphabet order.
-const char* const kCyrillic[] = {"a", "b", "v",  "g",  "d",    "e", "zh", "z", "i", "i", "k",
-                                 "l", "m", "n",  "o",  "p",    "r", "s",  "t", "u", "f", "h",
-                                 "ts", "ch", "sh", "shch", "", "y", "",   "e", "yu", "ya"};
+const char* const kCyrillic[] = {"a",  "b",  "v",  "g",    "d", "e", "zh", "z", "i",  "i", "k",
+                                 "l",  "m",  "n",  "o",    "p", "r", "s",  "t", "u",  "f", "h",
+                                 "ts", "ch", "sh", "shch", "",  "y", "",   "e", "yu", "ya"};
 
 // The Latin letters of a lower-case character, or "-" for anything unmapped.
 QString mapped(QChar c)
@@ -159,7 +159,8 @@ QString shareUserErrorText(int exitCode, const QString& out, const QString& err)
     // "not found" counts only in the tool's own message: ssh prints it for
     // unknown hosts too, which is no sign of an old server.
     const QString toolError = outputError(out.toUtf8() + '\n' + err.toUtf8());
-    if (exitCode == 127 || exitCode == 4 || toolError.contains(QLatin1String("not found"), Qt::CaseInsensitive))
+    if (exitCode == 127 || exitCode == 4 ||
+        toolError.contains(QLatin1String("not found"), Qt::CaseInsensitive))
         return cannotManageUsersText();
     if (!toolError.isEmpty()) return userNotCreatedText(toolError);
     // A clean exit whose answer could not be used is the server's fault, not the connection's.

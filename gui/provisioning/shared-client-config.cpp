@@ -35,7 +35,8 @@ void finishCommon(const QJsonObject& source, QJsonObject& result)
     if (!result.contains(QLatin1String("secondaryDnsServer")))
         result.insert(QStringLiteral("secondaryDnsServer"), QStringLiteral("1.0.0.1"));
     const QJsonValue killSwitch = source.value(QLatin1String("killSwitchEnabled"));
-    result.insert(QStringLiteral("killSwitchEnabled"), killSwitch.isUndefined() ? QJsonValue(false) : killSwitch);
+    result.insert(QStringLiteral("killSwitchEnabled"),
+                  killSwitch.isUndefined() ? QJsonValue(false) : killSwitch);
 }
 
 void buildPlane(const QString& protocol, const QJsonObject& source, const QJsonObject& addResult,
@@ -57,7 +58,8 @@ void buildPlane(const QString& protocol, const QJsonObject& source, const QJsonO
 void buildXray(const QJsonObject& source, const QJsonObject& addResult, QJsonObject& result)
 {
     result.insert(QStringLiteral("protocol"), QStringLiteral("xray"));
-    copyKeys(source, result, {"serverIpv4AddrIn", "xrayServerPort", "xraySni", "xrayPublicKey", "xrayShortId"});
+    copyKeys(source, result,
+             {"serverIpv4AddrIn", "xrayServerPort", "xraySni", "xrayPublicKey", "xrayShortId"});
     setFromResult(result, QStringLiteral("xrayUuid"), addResult, "uuid");
     const QString flow = addResult.value(QLatin1String("flow")).toString();
     if (!flow.isEmpty())

@@ -28,7 +28,8 @@ inline QStringList decodeQr(const QImage& image)
     if (zbar_scan_image(scanner, zimage) > 0) {
         for (const zbar_symbol_t* symbol = zbar_image_first_symbol(zimage); symbol;
              symbol = zbar_symbol_next(symbol))
-            texts << QString::fromUtf8(zbar_symbol_get_data(symbol), int(zbar_symbol_get_data_length(symbol)));
+            texts << QString::fromUtf8(zbar_symbol_get_data(symbol),
+                                       int(zbar_symbol_get_data_length(symbol)));
     }
     zbar_image_destroy(zimage);
     zbar_image_scanner_destroy(scanner);

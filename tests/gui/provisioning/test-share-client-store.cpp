@@ -17,12 +17,14 @@ const QByteArray kProfile = R"({"privateKey":"SECRET-KEY","serverIpv4AddrIn":"19
 
 QJsonObject userFields(const QString& id, const QString& path = "/srv/a.json")
 {
-    return QJsonObject{{"kind", "user"}, {"id", id}, {"plane", "awg"}, {"server", "Home"}, {"serverPath", path}};
+    return QJsonObject{
+        {"kind", "user"}, {"id", id}, {"plane", "awg"}, {"server", "Home"}, {"serverPath", path}};
 }
 
 QJsonObject copyFields()
 {
-    return QJsonObject{{"kind", "copy"}, {"plane", "xray"}, {"server", "Home"}, {"serverPath", "/srv/a.json"}};
+    return QJsonObject{
+        {"kind", "copy"}, {"plane", "xray"}, {"server", "Home"}, {"serverPath", "/srv/a.json"}};
 }
 
 QByteArray fileBytes(const QString& path)
@@ -113,11 +115,16 @@ void TestShareClientStore::namesThatClashOnDisk_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("slash and plus in base64") << "???" << "??>";
-    QTest::newRow("separators") << "a/b" << "a";
-    QTest::newRow("backslash") << "a\\b" << "a";
-    QTest::newRow("case") << "Anna" << "anna";
-    QTest::newRow("dots") << ".." << ".";
+    QTest::newRow("slash and plus in base64") << "???"
+                                              << "??>";
+    QTest::newRow("separators") << "a/b"
+                                << "a";
+    QTest::newRow("backslash") << "a\\b"
+                               << "a";
+    QTest::newRow("case") << "Anna"
+                          << "anna";
+    QTest::newRow("dots") << ".."
+                          << ".";
 }
 
 void TestShareClientStore::namesThatClashOnDisk()
@@ -135,7 +142,8 @@ void TestShareClientStore::namesThatClashOnDisk()
         QVERIFY(!file.fileName().contains('/') && !file.fileName().contains('+'));
     }
     QCOMPARE(unsealServerBytes(fileBytes(ShareClientStore::shareClientFile(first))), QByteArray("{\"n\":1}"));
-    QCOMPARE(unsealServerBytes(fileBytes(ShareClientStore::shareClientFile(second))), QByteArray("{\"n\":2}"));
+    QCOMPARE(unsealServerBytes(fileBytes(ShareClientStore::shareClientFile(second))),
+             QByteArray("{\"n\":2}"));
     store->deleteShareClient(second);
     QCOMPARE(store->record(first).id, QString("one"));
     QVERIFY(QFile::exists(ShareClientStore::shareClientFile(first)));

@@ -165,7 +165,8 @@ void TestShareContent::linkRoundTripsWithoutSsh()
     QCOMPARE(content.fileExt, QString(".json"));
     QCOMPARE(content.fileBase, QString("orvo_config"));
     // The QR part carries the compressed JSON, not the link text.
-    const QByteArray record = QByteArray::fromBase64(content.qrParts[0].toLatin1(), QByteArray::Base64UrlEncoding);
+    const QByteArray record =
+        QByteArray::fromBase64(content.qrParts[0].toLatin1(), QByteArray::Base64UrlEncoding);
     QCOMPARE(record.mid(8), packShareConfig(expected));
     QCOMPARE(OrvoTest::decodeQr(renderQrImage(content.qrParts[0], 600)), content.qrParts);
 }
@@ -187,19 +188,31 @@ void TestShareContent::formats_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("starts");
     QTest::addColumn<bool>("qr");
-    const QJsonObject ovpn =
-        json(R"({"protocol":"openvpn","serverIpv4AddrIn":"192.0.2.10","ovpnTransport":"udp","ovpnServerPort":1194,
+    const QJsonObject ovpn = json(
+        R"({"protocol":"openvpn","serverIpv4AddrIn":"192.0.2.10","ovpnTransport":"udp","ovpnServerPort":1194,
         "ovpnCaCert":"CA","ovpnClientCert":"CERT","ovpnClientKey":"KEY","ovpnTaKey":"TA"})");
     QJsonObject hugeOvpn = ovpn;
     hugeOvpn.insert("ovpnClientCert", randomHex(1600, 3));
     const QJsonObject xray = json(R"({"protocol":"xray","serverIpv4AddrIn":"192.0.2.10","xrayServerPort":443,
         "xrayUuid":"11111111-2222-3333-4444-555555555555","xrayPublicKey":"PUB","xraySni":"www.example.com"})");
-    QTest::newRow("openvpn") << 1 << ovpn << ".ovpn" << "orvo_for_openvpn" << "client" << true;
-    QTest::newRow("openvpn too long") << 1 << hugeOvpn << ".ovpn" << "orvo_for_openvpn" << "client" << false;
-    QTest::newRow("wireguard") << 2 << kOwgProfile << ".conf" << "orvo_for_wireguard" << "[Interface]" << true;
-    QTest::newRow("owg") << 3 << kOwgProfile << ".conf" << "orvo_for_owg" << "[Interface]" << true;
-    QTest::newRow("xray") << 4 << xray << ".json" << "orvo_for_xray" << "{" << true;
-    QTest::newRow("unknown code") << 7 << kOwgProfile << ".json" << "orvo_config" << "orvo://" << true;
+    QTest::newRow("openvpn") << 1 << ovpn << ".ovpn"
+                             << "orvo_for_openvpn"
+                             << "client" << true;
+    QTest::newRow("openvpn too long") << 1 << hugeOvpn << ".ovpn"
+                                      << "orvo_for_openvpn"
+                                      << "client" << false;
+    QTest::newRow("wireguard") << 2 << kOwgProfile << ".conf"
+                               << "orvo_for_wireguard"
+                               << "[Interface]" << true;
+    QTest::newRow("owg") << 3 << kOwgProfile << ".conf"
+                         << "orvo_for_owg"
+                         << "[Interface]" << true;
+    QTest::newRow("xray") << 4 << xray << ".json"
+                          << "orvo_for_xray"
+                          << "{" << true;
+    QTest::newRow("unknown code") << 7 << kOwgProfile << ".json"
+                                  << "orvo_config"
+                                  << "orvo://" << true;
 }
 
 void TestShareContent::formats()
@@ -254,7 +267,7 @@ void TestShareContent::fullAccessLeavesNoReadableFile()
     QString error;
     QVERIFY(parseConfig(content.configText, imported, error));
     QJsonObject known = kOwgProfile;
-    known.remove("sshKey"); // no such member: the importer keeps only what it knows
+    known.remove("sshKey");    // no such member: the importer keeps only what it knows
     QCOMPARE(imported, known); // the password goes with full access, by design
     for (const QString& part : content.qrParts)
         QVERIFY(!renderQrImage(part, 318).isNull());

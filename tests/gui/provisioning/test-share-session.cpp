@@ -175,8 +175,9 @@ void TestShareSession::exactlyFourAttempts()
     QStringList commands;
     for (const Call& call : calls)
         commands << call.command;
-    QCOMPARE(commands, (QStringList{"orvo-server awg peer add --id anna", "orvo-server awg peer add --id anna-2",
-                                    "orvo-server awg peer add --id anna-3", "orvo-server awg peer add --id anna-4"}));
+    QCOMPARE(commands,
+             (QStringList{"orvo-server awg peer add --id anna", "orvo-server awg peer add --id anna-2",
+                          "orvo-server awg peer add --id anna-3", "orvo-server awg peer add --id anna-4"}));
     QCOMPARE(status.last().at(0).toString(), userNotCreatedText("peer anna-4 already exists"));
     QVERIFY(status.last().at(1).toBool());
     QVERIFY(clients->shareClients().isEmpty());
@@ -192,16 +193,17 @@ void TestShareSession::addOutcomes_data()
     const QString cannot = cannotManageUsersText();
     QTest::newRow("older tool") << Reply{2, R"({"error":"usage: orvo-server awg peer add --id ID"})",
                                          "usage: orvo-server awg peer add --id ID"}
-                                << "copy" << "";
+                                << "copy"
+                                << "";
     QTest::newRow("2 without usage") << Reply{2, "", "bash: line 1: syntax error"} << ""
                                      << sshUserMessage("bash: line 1: syntax error");
-    QTest::newRow("3 without already exists") << Reply{3, R"({"error":"peer anna is busy"})", ""} << ""
-                                              << userNotCreatedText("peer anna is busy");
+    QTest::newRow("3 without already exists")
+        << Reply{3, R"({"error":"peer anna is busy"})", ""} << "" << userNotCreatedText("peer anna is busy");
     QTest::newRow("no tool") << Reply{127, "", "bash: orvo-server: command not found"} << "" << cannot;
     QTest::newRow("not installed") << Reply{4, R"({"error":"awg is not installed on this server"})", ""} << ""
                                    << cannot;
-    QTest::newRow("0 with error member") << Reply{0, R"({"error":"keys failed","id":"anna"})", ""} << ""
-                                         << userNotCreatedText("keys failed");
+    QTest::newRow("0 with error member")
+        << Reply{0, R"({"error":"keys failed","id":"anna"})", ""} << "" << userNotCreatedText("keys failed");
     QTest::newRow("0 without json") << Reply{0, "ok", ""} << "" << userNotCreatedText(unexpectedAnswerText());
     QTest::newRow("wrong password") << Reply{255, "", "root@192.0.2.10: Permission denied (password)."} << ""
                                     << sshUserMessage("Permission denied");
@@ -286,11 +288,13 @@ void TestShareSession::revokeOutcomes_data()
     QTest::newRow("gone already") << Reply{3, R"({"error":"peer anna-2 does not exist"})", ""} << true
                                   << "This user is no longer on the server — the entry is removed.";
     QTest::newRow("server file gone") << Reply{-1, "", ""} << false << "";
-    QTest::newRow("failed") << Reply{1, R"({"error":"cannot restart orvo-awg"})", ""} << false
-                            << "Could not revoke the access on the server. cannot restart orvo-awg The user stays "
-                               "in the list — try again.";
-    QTest::newRow("no json") << Reply{255, "", "Connection refused"} << false
-                             << "Could not revoke the access on the server. The user stays in the list — try again.";
+    QTest::newRow("failed")
+        << Reply{1, R"({"error":"cannot restart orvo-awg"})", ""} << false
+        << "Could not revoke the access on the server. cannot restart orvo-awg The user stays "
+           "in the list — try again.";
+    QTest::newRow("no json")
+        << Reply{255, "", "Connection refused"} << false
+        << "Could not revoke the access on the server. The user stays in the list — try again.";
 }
 
 // Revocation runs on the record's own server file, whichever server is current.
@@ -300,9 +304,12 @@ void TestShareSession::revokeOutcomes()
     QFETCH(bool, removed);
     QFETCH(QString, toast);
     const QString other = servers->writeServerFile(QJsonObject{{"serverIpv4AddrIn", "192.0.2.20"}});
-    clients->registerShareClient(
-        "Anna", "{}",
-        QJsonObject{{"kind", "user"}, {"id", "anna-2"}, {"plane", "awg"}, {"server", "Home"}, {"serverPath", serverFile}});
+    clients->registerShareClient("Anna", "{}",
+                                 QJsonObject{{"kind", "user"},
+                                             {"id", "anna-2"},
+                                             {"plane", "awg"},
+                                             {"server", "Home"},
+                                             {"serverPath", serverFile}});
     servers->activeConfigPath = other;
     replies = {reply};
     QSignalSpy toasts(session.get(), &ShareSession::toast);
@@ -333,8 +340,10 @@ void TestShareSession::revokeOutcomes()
 
 void TestShareSession::revokeWithoutServerCall()
 {
-    clients->registerShareClient("Copy", "{}", QJsonObject{{"kind", "copy"}, {"plane", "awg"}, {"serverPath", serverFile}});
-    clients->registerShareClient("Lost", "{}", QJsonObject{{"kind", "user"}, {"id", "lost"}, {"plane", "awg"}});
+    clients->registerShareClient("Copy", "{}",
+                                 QJsonObject{{"kind", "copy"}, {"plane", "awg"}, {"serverPath", serverFile}});
+    clients->registerShareClient("Lost", "{}",
+                                 QJsonObject{{"kind", "user"}, {"id", "lost"}, {"plane", "awg"}});
     QSignalSpy question(session.get(), &ShareSession::removeQuestion);
     session->revokeShareUser("Copy");
     QVERIFY(!clients->contains("Copy"));

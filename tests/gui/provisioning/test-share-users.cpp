@@ -87,17 +87,42 @@ void TestShareUsers::commands_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("add");
     QTest::addColumn<QString>("remove");
-    QTest::newRow("awg") << "awg" << "anna" << "orvo-server awg peer add --id anna" << "orvo-server awg peer rm anna";
-    QTest::newRow("wireguard") << "wireguard" << "anna" << "orvo-server wg peer add --id anna"
+    QTest::newRow("awg") << "awg"
+                         << "anna"
+                         << "orvo-server awg peer add --id anna"
+                         << "orvo-server awg peer rm anna";
+    QTest::newRow("wireguard") << "wireguard"
+                               << "anna"
+                               << "orvo-server wg peer add --id anna"
                                << "orvo-server wg peer rm anna";
-    QTest::newRow("xray") << "xray" << "a.b" << "orvo-server xray user add --id a.b" << "orvo-server xray user rm a.b";
-    QTest::newRow("ipsec") << "ipsec" << "x" << "orvo-server ipsec user add --id x" << "orvo-server ipsec user rm x";
-    QTest::newRow("openvpn") << "openvpn" << "x_1" << "orvo-server openvpn user add --id x_1"
+    QTest::newRow("xray") << "xray"
+                          << "a.b"
+                          << "orvo-server xray user add --id a.b"
+                          << "orvo-server xray user rm a.b";
+    QTest::newRow("ipsec") << "ipsec"
+                           << "x"
+                           << "orvo-server ipsec user add --id x"
+                           << "orvo-server ipsec user rm x";
+    QTest::newRow("openvpn") << "openvpn"
+                             << "x_1"
+                             << "orvo-server openvpn user add --id x_1"
                              << "orvo-server openvpn user rm x_1";
-    QTest::newRow("no users for hysteria") << "hysteria" << "anna" << "" << "";
-    QTest::newRow("case-sensitive id") << "AWG" << "anna" << "" << "";
-    QTest::newRow("invalid id") << "awg" << "a;reboot" << "" << "";
-    QTest::newRow("empty id") << "xray" << "" << "" << "";
+    QTest::newRow("no users for hysteria") << "hysteria"
+                                           << "anna"
+                                           << ""
+                                           << "";
+    QTest::newRow("case-sensitive id") << "AWG"
+                                       << "anna"
+                                       << ""
+                                       << "";
+    QTest::newRow("invalid id") << "awg"
+                                << "a;reboot"
+                                << ""
+                                << "";
+    QTest::newRow("empty id") << "xray"
+                              << ""
+                              << ""
+                              << "";
 }
 
 void TestShareUsers::commands()
@@ -119,11 +144,14 @@ void TestShareUsers::addOutput_data()
     const QByteArray peer = R"({"id":"a","privateKey":"k","presharedKey":"p","address":"10.8.2.3/32",)"
                             R"("gateway":"10.8.2.1","publicKey":"P"})";
     QTest::newRow("awg") << "awg" << peer << true;
-    QTest::newRow("awg with noise around") << "awg" << "[ORVO] ready\n" + peer + "\ntrailer" << true;
+    QTest::newRow("awg with noise around") << "awg"
+                                           << "[ORVO] ready\n" + peer + "\ntrailer" << true;
     QTest::newRow("awg missing gateway")
-        << "awg" << QByteArray(R"({"id":"a","privateKey":"k","presharedKey":"p","address":"x","publicKey":"P"})")
+        << "awg"
+        << QByteArray(R"({"id":"a","privateKey":"k","presharedKey":"p","address":"x","publicKey":"P"})")
         << false;
-    QTest::newRow("wireguard empty key") << "wireguard" << QByteArray(peer).replace(R"("k")", R"("")") << false;
+    QTest::newRow("wireguard empty key")
+        << "wireguard" << QByteArray(peer).replace(R"("k")", R"("")") << false;
     QTest::newRow("xray") << "xray" << QByteArray(R"({"id":"a","uuid":"u"})") << true;
     QTest::newRow("xray number uuid") << "xray" << QByteArray(R"({"id":"a","uuid":5})") << false;
     QTest::newRow("xray with error") << "xray" << QByteArray(R"({"id":"a","uuid":"u","error":"x"})") << false;
@@ -154,23 +182,31 @@ void TestShareUsers::errorTexts_data()
     QTest::addColumn<QString>("err");
     QTest::addColumn<QString>("text");
     const QString cannot = cannotManageUsersText();
-    QTest::newRow("127 no tool") << 127 << "" << "sh: 1: orvo-server: not found" << cannot;
+    QTest::newRow("127 no tool") << 127 << ""
+                                 << "sh: 1: orvo-server: not found" << cannot;
     QTest::newRow("4 not installed") << 4 << R"({"error":"wg is not installed on this server"})"
                                      << "wg is not installed on this server" << cannot;
-    QTest::newRow("tool says not found") << 1 << R"({"error":"Peer Not Found"})" << "" << cannot;
+    QTest::newRow("tool says not found") << 1 << R"({"error":"Peer Not Found"})"
+                                         << "" << cannot;
     QTest::newRow("ssh says not found, no json")
-        << 255 << "" << "ssh: Could not resolve hostname h.example: Name or service not found"
+        << 255 << ""
+        << "ssh: Could not resolve hostname h.example: Name or service not found"
         << sshUserMessage("ssh: Could not resolve hostname h.example: Name or service not found");
-    QTest::newRow("plink host not found") << 1 << "" << "FATAL ERROR: Host does not exist / not found"
-                                          << couldNotReachText();
-    QTest::newRow("3 in use, fifth time") << 3 << R"({"error":"peer anna-4 already exists"})" << ""
-                                          << userNotCreatedText("peer anna-4 already exists");
-    QTest::newRow("json error on stderr") << 1 << "" << "{\"error\":\"cannot make keys\"}"
-                                          << userNotCreatedText("cannot make keys");
-    QTest::newRow("refused password") << 255 << "" << "root@192.0.2.1: Permission denied (password)."
-                                      << sshUserMessage("Permission denied");
-    QTest::newRow("no credentials") << -1 << "" << "" << couldNotReachText();
-    QTest::newRow("0 with an unusable answer") << 0 << "{}" << "" << userNotCreatedText(unexpectedAnswerText());
+    QTest::newRow("plink host not found")
+        << 1 << ""
+        << "FATAL ERROR: Host does not exist / not found" << couldNotReachText();
+    QTest::newRow("3 in use, fifth time") << 3 << R"({"error":"peer anna-4 already exists"})"
+                                          << "" << userNotCreatedText("peer anna-4 already exists");
+    QTest::newRow("json error on stderr")
+        << 1 << ""
+        << "{\"error\":\"cannot make keys\"}" << userNotCreatedText("cannot make keys");
+    QTest::newRow("refused password")
+        << 255 << ""
+        << "root@192.0.2.1: Permission denied (password)." << sshUserMessage("Permission denied");
+    QTest::newRow("no credentials") << -1 << ""
+                                    << "" << couldNotReachText();
+    QTest::newRow("0 with an unusable answer") << 0 << "{}"
+                                               << "" << userNotCreatedText(unexpectedAnswerText());
 }
 
 void TestShareUsers::errorTexts()

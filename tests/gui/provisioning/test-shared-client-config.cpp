@@ -102,9 +102,15 @@ void TestSharedClientConfig::xrayFlow_data()
     QTest::addColumn<QString>("resultFlow");
     QTest::addColumn<QString>("fileFlow");
     QTest::addColumn<QString>("flow"); // "-" for no member
-    QTest::newRow("from the answer") << "xtls-rprx-vision" << "" << "xtls-rprx-vision";
-    QTest::newRow("from the file") << "" << "file-flow" << "file-flow";
-    QTest::newRow("neither") << "" << "" << "-";
+    QTest::newRow("from the answer") << "xtls-rprx-vision"
+                                     << ""
+                                     << "xtls-rprx-vision";
+    QTest::newRow("from the file") << ""
+                                   << "file-flow"
+                                   << "file-flow";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "-";
 }
 
 void TestSharedClientConfig::xrayFlow()
@@ -128,7 +134,8 @@ void TestSharedClientConfig::xrayFlow()
 
 void TestSharedClientConfig::openVpnUserGetsNoOwnerIdentity()
 {
-    const QByteArray text = "client\n<ca>\n CA2 \n</ca>\n<cert>\nANNA-CERT\n</cert>\n<key>\nANNA-KEY\n</key>\n";
+    const QByteArray text =
+        "client\n<ca>\n CA2 \n</ca>\n<cert>\nANNA-CERT\n</cert>\n<key>\nANNA-KEY\n</key>\n";
     const QJsonObject result{{"id", "anna"}, {"ovpnBase64", QString::fromLatin1(text.toBase64())}};
     const QJsonObject profile = buildSharedClientConfig("openvpn", serverFile(), result);
     QCOMPARE(profile.value("protocol").toString(), QString("openvpn"));
@@ -151,7 +158,8 @@ void TestSharedClientConfig::openVpnUserGetsNoOwnerIdentity()
 void TestSharedClientConfig::ipsecUser()
 {
     const QJsonObject profile = buildSharedClientConfig(
-        "ipsec", serverFile(), QJsonObject{{"id", "anna"}, {"ipsecUser", "anna"}, {"ipsecPass", "ANNA-PASS"}});
+        "ipsec", serverFile(),
+        QJsonObject{{"id", "anna"}, {"ipsecUser", "anna"}, {"ipsecPass", "ANNA-PASS"}});
     QCOMPARE(profile.value("ipsecCaCert").toString(), QString("IPSEC-CA"));
     QCOMPARE(profile.value("ipsecPass").toString(), QString("ANNA-PASS"));
     QVERIFY(!profile.contains("ipsecInstalled"));
@@ -165,8 +173,8 @@ void TestSharedClientConfig::dnsAndKillSwitchDefaults()
     QCOMPARE(profile.value("primaryDnsServer").toString(), QString("1.1.1.1"));
     QCOMPARE(profile.value("secondaryDnsServer").toString(), QString("1.0.0.1"));
     QCOMPARE(profile.value("killSwitchEnabled"), QJsonValue(false));
-    profile = buildSharedClientConfig("xray", json(R"({"primaryDnsServer":"8.8.8.8","killSwitchEnabled":true})"),
-                                      result);
+    profile = buildSharedClientConfig(
+        "xray", json(R"({"primaryDnsServer":"8.8.8.8","killSwitchEnabled":true})"), result);
     QCOMPARE(profile.value("primaryDnsServer").toString(), QString("8.8.8.8"));
     QCOMPARE(profile.value("secondaryDnsServer").toString(), QString("1.0.0.1"));
     QCOMPARE(profile.value("killSwitchEnabled"), QJsonValue(true));
@@ -176,12 +184,18 @@ void TestSharedClientConfig::tagBlocks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("block");
-    QTest::newRow("trimmed") << "<ca>\n  x y \n</ca>" << "x y";
-    QTest::newRow("first of two") << "<ca>a</ca><ca>b</ca>" << "a";
-    QTest::newRow("no closing") << "<ca>a" << "";
-    QTest::newRow("closing first") << "</ca>a<ca>" << "";
-    QTest::newRow("case-sensitive") << "<CA>a</CA>" << "";
-    QTest::newRow("empty") << "<ca></ca>" << "";
+    QTest::newRow("trimmed") << "<ca>\n  x y \n</ca>"
+                             << "x y";
+    QTest::newRow("first of two") << "<ca>a</ca><ca>b</ca>"
+                                  << "a";
+    QTest::newRow("no closing") << "<ca>a"
+                                << "";
+    QTest::newRow("closing first") << "</ca>a<ca>"
+                                   << "";
+    QTest::newRow("case-sensitive") << "<CA>a</CA>"
+                                    << "";
+    QTest::newRow("empty") << "<ca></ca>"
+                           << "";
 }
 
 void TestSharedClientConfig::tagBlocks()
@@ -198,16 +212,19 @@ void TestSharedClientConfig::copyHoldsOnlyTheSharedProtocol_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
     const QStringList others = {"sshUser", "sshPort", "sshPassword", "plane_awg", "plane_wireguard"};
-    QTest::newRow("awg") << "awg" << QStringList{"privateKey", "Jc", "S3", "I5", "random_trailers", "awgInstalled"}
-                         << others + QStringList{"xrayUuid", "ovpnClientKey", "ipsecPass", "protocol", "wgInstalled"};
+    QTest::newRow("awg") << "awg"
+                         << QStringList{"privateKey", "Jc", "S3", "I5", "random_trailers", "awgInstalled"}
+                         << others + QStringList{"xrayUuid", "ovpnClientKey", "ipsecPass", "protocol",
+                                                 "wgInstalled"};
     QTest::newRow("wireguard") << "wireguard" << QStringList{"privateKey", "wgInstalled", "protocol"}
                                << others + QStringList{"Jc", "xrayUuid", "ovpnClientKey", "ipsecPass"};
     QTest::newRow("xray") << "xray" << QStringList{"xrayUuid", "xrayPublicKey", "serverIpv4AddrIn"}
                           << others + QStringList{"privateKey", "Jc", "ovpnClientKey", "ipsecPass"};
     QTest::newRow("ipsec") << "ipsec" << QStringList{"ipsecUser", "ipsecPass", "ipsecCaCert"}
                            << others + QStringList{"privateKey", "xrayUuid", "ovpnClientKey"};
-    QTest::newRow("openvpn over reality") << "openvpn" << QStringList{"ovpnClientKey", "ovpnInstalled", "xrayUuid"}
-                                          << others + QStringList{"privateKey", "Jc", "ipsecPass"};
+    QTest::newRow("openvpn over reality")
+        << "openvpn" << QStringList{"ovpnClientKey", "ovpnInstalled", "xrayUuid"}
+        << others + QStringList{"privateKey", "Jc", "ipsecPass"};
 }
 
 void TestSharedClientConfig::copyHoldsOnlyTheSharedProtocol()
