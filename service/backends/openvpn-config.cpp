@@ -220,19 +220,20 @@ QString OpenVpnBackend::logTail(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     if (f.size() > kTailBytes) f.seek(f.size() - kTailBytes);
-    return QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-// Both programs run; the host's exit is the Reality transport's reason.
+// Both programs run. A host that ended is the Reality transport's reason,
+// and the likely cause of whatever openvpn does next.
 bool OpenVpnBackend::waitForInitComplete(QString* error)
 {
     for (int check = 0; check < kStartChecks; ++check) {
-        if (openvpn->waitForExit(0)) {
-            *error = QStringLiteral("openvpn exited during start: %1").arg(logTail(ovpnLogPath()));
-            return false;
-        }
         if (xrayHost && xrayHost->waitForExit(0)) {
             *error = QStringLiteral("xray host exited during start: %1").arg(logTail(realityLogPath()));
+            return false;
+        }
+        if (openvpn->waitForExit(0)) {
+            *error = QStringLiteral("openvpn exited during start: %1").arg(logTail(ovpnLogPath()));
             return false;
         }
         QFile log(ovpnLogPath());
