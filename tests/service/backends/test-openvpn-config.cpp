@@ -3,6 +3,8 @@
 // reach openvpn because they would add a directive.
 #include "common/interface-config.h"
 #include "service/backends/openvpn-backend.h"
+#include "service/backends/tunnel-daemon.h"
+#include "tests/support/test-environment.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -64,6 +66,7 @@ class TestOpenVpnConfig : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OrvoTest::isolateFolders(root); }
     void golden_data();
     void golden();
     void endsAsItShould();
@@ -71,6 +74,10 @@ private slots:
     void refused();
     void realityGolden();
     void realityValuesStayValues();
+    void daemonBuildsIt();
+
+private:
+    QTemporaryDir root;
 };
 
 void TestOpenVpnConfig::golden_data()
@@ -190,6 +197,14 @@ void TestOpenVpnConfig::realityValuesStayValues()
     QCOMPARE(vnext["port"].toInt(), 443);
     QCOMPARE(c["outbounds"][0]["streamSettings"]["realitySettings"]["serverName"].toString(), QString("%1"));
     QCOMPARE(c["inbounds"][0]["settings"]["address"].toString(), host);
+}
+
+// The tunnel daemon builds this backend for "openvpn", and only for that spelling.
+void TestOpenVpnConfig::daemonBuildsIt()
+{
+    std::unique_ptr<VpnBackend> b(OrvoService::makeTunnelBackend("openvpn"));
+    QVERIFY(qobject_cast<OpenVpnBackend*>(b.get()));
+    QCOMPARE(OrvoService::makeTunnelBackend("OpenVPN"), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestOpenVpnConfig)
