@@ -35,6 +35,14 @@ QString beginLabel(const QString& line)
     return line.mid(kBegin.size(), line.size() - kBegin.size() - kDashes.size());
 }
 
+// For an error line: control characters would start a new log line.
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
+    return text;
+}
+
 bool fail(QString* error, const QString& text)
 {
     *error = text;
@@ -59,8 +67,8 @@ bool OvpnLineWriter::line(const QString& directive, const QStringList& words, QS
 {
     for (const QString& w : QStringList{directive} + words)
         if (!isToken(w))
-            return fail(error,
-                        QStringLiteral("\"%1\" is not a plain word for the directive %2").arg(w, directive));
+            return fail(error, QStringLiteral("\"%1\" is not a plain word for the directive %2")
+                                   .arg(printable(w), directive));
     lines << (QStringList{directive} + words).join(QLatin1Char(' '));
     return true;
 }

@@ -152,7 +152,7 @@ void TestOpenVpnConfig::refused_data()
     QTest::newRow("server host with a second line")
         << "serverIpv4AddrIn"
         << "192.0.2.10\nup /bin/sh"
-        << "\"192.0.2.10\nup /bin/sh\" is not a plain word for the directive remote";
+        << "\"192.0.2.10?up /bin/sh\" is not a plain word for the directive remote";
 }
 
 void TestOpenVpnConfig::refused()
