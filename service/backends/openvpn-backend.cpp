@@ -50,7 +50,9 @@ QHostAddress hostAddress(const SocketAddress& a)
 
 } // namespace
 
-OpenVpnBackend::OpenVpnBackend(QObject* parent) : VpnBackend(parent)
+OpenVpnBackend::OpenVpnBackend(QObject* parent)
+    : VpnBackend(parent),
+      logRing(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog)
 {
     auto toLog = [this](const QString& line) { appendLog(line); };
     routes.log = toLog;
@@ -325,25 +327,17 @@ QJsonObject OpenVpnBackend::status()
 
 void OpenVpnBackend::appendLog(const QString& line)
 {
-    std::lock_guard<std::mutex> lock(logMutex);
     logRing.append(line);
-    while (logRing.size() > kLogRingLines)
-        logRing.removeFirst();
-    OrvoService::appendDaemonLog(line);
 }
 
 QString OpenVpnBackend::logs()
 {
-    std::lock_guard<std::mutex> lock(logMutex);
-    return logRing.join(QLatin1Char('\n'));
+    return logRing.joined();
 }
 
 void OpenVpnBackend::cleanLogs()
 {
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        logRing.clear();
-    }
+    logRing.clear();
     appendLog(QStringLiteral("logs cleaned"));
 }
 

@@ -10,10 +10,11 @@
 // Threads: the owner's (activate, deactivate, status, logs; it also starts the
 // programs, whose parent-death signal is tied to it) and the watchdog's. The
 // atomic `active` decides which of them tears down; every teardown runs under
-// teardownMutex; logMutex may be taken inside it, never the reverse.
+// teardownMutex; the log ring's lock may be taken inside it, never the reverse.
 #pragma once
 
 #include "platform/socket-address.h"
+#include "service/core/log-ring.h"
 #include "service/core/vpn-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
@@ -36,7 +37,6 @@ class OpenVpnBackend : public VpnBackend
     Q_OBJECT
 public:
     static constexpr const char* kAdapterName = "ORVO-OVPN";
-    static constexpr int kLogRingLines = 512;
 
     explicit OpenVpnBackend(QObject* parent = nullptr);
     ~OpenVpnBackend() override;
@@ -49,7 +49,7 @@ public:
     QString logs() override;
     void cleanLogs() override;
 
-    // The ring of 512 bare lines plus the service log (time stamp, roll-over).
+    // The ring of 512 bare lines, each copied to the service log (time stamp, roll-over).
     void appendLog(const QString& line);
 
     // "udp direct" when "ovpnTransport" is exactly "udp", else "tcp reality".
@@ -109,6 +109,7 @@ private:
     void stopWatchdog();
     void postFailure();
 
+    LogRing logRing; // first: the members below log into it until they are gone
     RouteManager routes;
     KillSwitch killSwitch;
     SplitTunnelDriver splitTunnel;
@@ -125,6 +126,4 @@ private:
     mutable std::mutex teardownMutex;
     std::thread watchdogThread;
     std::shared_ptr<OrvoPlatform::WaitEvent> watchdogStop;
-    std::mutex logMutex;
-    QStringList logRing; // logMutex
 };
