@@ -81,6 +81,7 @@ public:
     QString xrayHostProgram;
     bool startOpenVpn(QString* error);
     bool startXrayHost(QString* error);
+    // Kill the program's group, reap it and drop the handle; teardownMutex held.
     void stopOpenVpn();
     void stopXrayHost();
     bool waitForInitComplete(QString* error);
