@@ -120,7 +120,8 @@ int awaitReply(const Wait& w)
 {
     quint8 buffer[kReceiveSize];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - Clock::now());
+        // Rounded up, so the wait never ends before the full time-out.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(w.deadline - Clock::now());
         if (left.count() <= 0) return OrvoError::Timeout;
         pollfd p{w.socket.fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, int(left.count()));
