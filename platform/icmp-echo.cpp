@@ -45,9 +45,11 @@ quint16 checksum(const QByteArray& data)
 {
     quint32 sum = 0;
     const auto* p = reinterpret_cast<const quint8*>(data.constData());
-    for (qsizetype i = 0; i + 1 < data.size(); i += 2) sum += readU16(p + i);
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+        sum += readU16(p + i);
     if (data.size() % 2) sum += quint32(p[data.size() - 1]) << 8;
-    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
     return quint16(~sum);
 }
 
@@ -135,8 +137,8 @@ int awaitReply(const Wait& w)
             if (errno == EAGAIN || errno == EINTR) continue;
             return win32FromErrno(errno);
         }
-        if (IcmpEcho::isReplyTo(buffer, size_t(n), w.socket.raw, from.sin_addr.s_addr, w.target,
-                                w.identifier, w.sequence))
+        if (IcmpEcho::isReplyTo(buffer, size_t(n), w.socket.raw, from.sin_addr.s_addr, w.target, w.identifier,
+                                w.sequence))
             return OrvoError::Success;
     }
 }
@@ -191,9 +193,11 @@ int IcmpEcho::echo(const SocketAddress& target, const QByteArray& payload, int t
                  reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
         return win32FromErrno(errno);
     if (!socket.raw) identifier = datagramIdentifier(socket.fd);
-    const int rc = awaitReply({socket, address, identifier, sequence, start + std::chrono::milliseconds(timeoutMs)});
+    const int rc =
+        awaitReply({socket, address, identifier, sequence, start + std::chrono::milliseconds(timeoutMs)});
     if (rc == OrvoError::Success)
-        *roundTripMs = quint32(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        *roundTripMs =
+            quint32(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     return rc;
 }
 

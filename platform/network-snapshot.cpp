@@ -72,7 +72,8 @@ int NetworkSnapshot::read(NetworkSnapshot* out)
     if (const int rc = WirelessInterfaces::list(&s.wireless)) return rc;
     for (const LinkInfo& l : links) {
         const quint32 type = isWireless(s.wireless, l.index) ? quint32(IfTypeWireless) : l.type;
-        s.adapters.append({l.index, l.name, aliases.value(l.index), type, l.operStatus, gateways.value(l.index)});
+        s.adapters.append(
+            {l.index, l.name, aliases.value(l.index), type, l.operStatus, gateways.value(l.index)});
     }
     *out = s;
     return OrvoError::Success;

@@ -15,9 +15,9 @@ namespace OrvoPlatform {
 struct AdapterRow
 {
     quint32 index = 0;
-    QString friendlyName; // the link name
-    QString description;  // the link's alias (ip link set … alias), often empty
-    quint32 type = IfTypeOther; // IfTypeWireless for a wireless link
+    QString friendlyName;          // the link name
+    QString description;           // the link's alias (ip link set … alias), often empty
+    quint32 type = IfTypeOther;    // IfTypeWireless for a wireless link
     quint32 operStatus = OperDown; // UNKNOWN (tun, loopback) counts as up while running
     QString gateway;               // first IPv4 gateway of the adapter, dotted; empty for none
 };
@@ -30,9 +30,9 @@ struct DefaultRoute
 
 struct NetworkSnapshot
 {
-    QList<AdapterRow> adapters;          // in index order
-    QList<DefaultRoute> defaultRoutes;   // IPv4 0.0.0.0/0 of the main table, by metric, then by index
-    QList<WirelessInterface> wireless;   // in the order the wireless service lists them
+    QList<AdapterRow> adapters;        // in index order
+    QList<DefaultRoute> defaultRoutes; // IPv4 0.0.0.0/0 of the main table, by metric, then by index
+    QList<WirelessInterface> wireless; // in the order the wireless service lists them
 
     // Fills `out` from the system; routes whose link lost its carrier are not in
     // the table. The code of the first failing call, `out` untouched then.

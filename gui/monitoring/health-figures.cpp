@@ -65,7 +65,8 @@ HealthRowFigures healthRowFigures(const HealthService& s, bool recording)
     }
     if (base >= 0) {
         const QString nowText = now < 0 ? t("offline", "офлайн") : QString::number(now);
-        f.tooltip = t("Baseline %1 ms → now %2 ms", "Эталон %1 ms → сейчас %2 ms").arg(QString::number(base), nowText);
+        f.tooltip = t("Baseline %1 ms → now %2 ms", "Эталон %1 ms → сейчас %2 ms")
+                        .arg(QString::number(base), nowText);
     }
     f.upText = QStringLiteral("%1%").arg(s.total == 0 ? 100 : s.ok * 100 / s.total);
     return f;
@@ -85,8 +86,9 @@ HealthPageFigures healthPageFigures(const QList<HealthService>& services, bool r
         if (page.rows.last().slower) ++slower;
     }
     const qint64 onAir = totalSum == 0 ? 100 : okSum * 100 / totalSum;
-    page.summary = t("On air %1% — %2 services through the tunnel", "На связи %1% — сервисов через туннель: %2")
-                       .arg(QString::number(onAir), QString::number(services.size()));
+    page.summary =
+        t("On air %1% — %2 services through the tunnel", "На связи %1% — сервисов через туннель: %2")
+            .arg(QString::number(onAir), QString::number(services.size()));
     if (!recording) {
         page.baseText = t("No tunnel — probes go direct", "Нет туннеля — замеры напрямую");
         page.baseColour = QLatin1String(kMuted);

@@ -13,7 +13,8 @@ const QString kBaselineGroup = QStringLiteral("healthBaseline");
 
 } // namespace
 
-HealthModel::HealthModel(ServiceHistoryStore* svcHistory, NetworkHistoryStore* netHistory, IdentitySource identity)
+HealthModel::HealthModel(ServiceHistoryStore* svcHistory, NetworkHistoryStore* netHistory,
+                         IdentitySource identity)
     : svcHistory_(svcHistory), netHistory_(netHistory), identity_(std::move(identity))
 {
 }
@@ -27,7 +28,8 @@ QList<ServiceProbeTarget> HealthModel::probeTargets()
 {
     initHealthServices();
     QList<ServiceProbeTarget> targets;
-    for (const HealthService& s : services_) targets.append({s.host, s.port});
+    for (const HealthService& s : services_)
+        targets.append({s.host, s.port});
     return targets;
 }
 
@@ -46,7 +48,8 @@ void HealthModel::onServicesProbed(const QList<int>& results, bool tunnelUp, con
     const bool record = recording(tunnelUp);
     const QString key = serverKey(currentConfigPath);
     const qsizetype n = qMin(results.size(), services_.size());
-    for (qsizetype i = 0; i < n; ++i) countResult(services_[i], results[i], key, record);
+    for (qsizetype i = 0; i < n; ++i)
+        countResult(services_[i], results[i], key, record);
     if (!record) return;
     svcHistory_->save();
     recordNetSample(results);
@@ -153,7 +156,8 @@ UptimeFigures HealthModel::uptimeFigures(const QDateTime& now)
 {
     svcHistory_->load();
     initHealthServices();
-    for (const HealthService& s : services_) svcHistory_->entry(s.host);
+    for (const HealthService& s : services_)
+        svcHistory_->entry(s.host);
     return ::uptimeFigures(services_, svcHistory_->histories(), now);
 }
 

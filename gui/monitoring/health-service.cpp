@@ -7,8 +7,9 @@ QList<HealthService> defaultHealthServices()
         const char* label;
         const char* host;
     } fixed[] = {
-        {"YouTube", "www.youtube.com"}, {"Google", "www.google.com"},       {"Telegram", "telegram.org"},
-        {"Claude", "claude.ai"},        {"Notion", "www.notion.so"},        {"Instagram", "www.instagram.com"},
+        {"YouTube", "www.youtube.com"},     {"Google", "www.google.com"},
+        {"Telegram", "telegram.org"},       {"Claude", "claude.ai"},
+        {"Notion", "www.notion.so"},        {"Instagram", "www.instagram.com"},
         {"Wikipedia", "www.wikipedia.org"}, {"Cloudflare", "1.1.1.1"},
     };
     QList<HealthService> services;

@@ -21,8 +21,7 @@ public:
     static qint64 toInt64(const QJsonValue& value, qint64 fallback = 0);
 
     // Drops elements from the front until at most `limit` remain.
-    template <typename T>
-    static void keepLast(QList<T>& list, int limit)
+    template <typename T> static void keepLast(QList<T>& list, int limit)
     {
         if (list.size() > limit) list.remove(0, list.size() - limit);
     }

@@ -33,8 +33,9 @@ QString probeHost(const QJsonObject& profile)
 
 CurrentServerTarget currentServerTarget(const QJsonObject& profile)
 {
-    const bool tcpFallback = protocolOf(profile) == QLatin1String("xray") &&
-                             profile.value(QLatin1String("xrayProtocol")).toString() != QLatin1String("hysteria");
+    const bool tcpFallback =
+        protocolOf(profile) == QLatin1String("xray") &&
+        profile.value(QLatin1String("xrayProtocol")).toString() != QLatin1String("hysteria");
     return {probeHost(profile), tcpFallback ? portOf(profile) : 0};
 }
 
@@ -93,6 +94,7 @@ QList<int> measureServicesLatency(const QList<ServiceProbeTarget>& targets)
 {
     QList<int> result;
     result.reserve(targets.size());
-    for (const ServiceProbeTarget& target : targets) result.append(tcpPing(target.host, target.port));
+    for (const ServiceProbeTarget& target : targets)
+        result.append(tcpPing(target.host, target.port));
     return result;
 }

@@ -4,7 +4,9 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-LatencyProbes::LatencyProbes(Sources sources, QObject* parent) : LatencyProbes(std::move(sources), {}, parent) {}
+LatencyProbes::LatencyProbes(Sources sources, QObject* parent) : LatencyProbes(std::move(sources), {}, parent)
+{
+}
 
 LatencyProbes::LatencyProbes(Sources sources, Measures measures, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), measures_(std::move(measures))

@@ -26,9 +26,9 @@ public:
     // Where the probes read what to measure, on the GUI thread.
     struct Sources
     {
-        std::function<QJsonObject()> currentProfile;          // the current server file's profile
-        std::function<QStringList()> serverFiles;             // the server list's existing files
-        std::function<QList<ServiceProbeTarget>()> services;  // after initHealthServices
+        std::function<QJsonObject()> currentProfile;         // the current server file's profile
+        std::function<QStringList()> serverFiles;            // the server list's existing files
+        std::function<QList<ServiceProbeTarget>()> services; // after initHealthServices
     };
     // The task bodies; tests put their own in.
     struct Measures

@@ -63,7 +63,8 @@ NetworkRowFigures networkRow(const QString& id, const NetworkRecord& r, const QS
     NetworkRowFigures row;
     row.id = id;
     row.label = r.label;
-    for (const NetworkSample& s : r.samples) row.samples.append(s.avg);
+    for (const NetworkSample& s : r.samples)
+        row.samples.append(s.avg);
     row.avg = r.netAverage();
     row.msText = row.avg < 0 ? t("offline", "офлайн") : QStringLiteral("%1 ms").arg(row.avg);
     row.msColour = row.avg < 0 ? QLatin1String(kBad) : latencyColour(row.avg);

@@ -19,7 +19,8 @@ NetworkRecord recordFrom(const QJsonObject& o)
     r.label = o.value(QLatin1String("label")).toString();
     r.wifi = o.value(QLatin1String("wifi")).toBool(false);
     r.lastSeen = HistoryFile::toInt64(o.value(QLatin1String("lastSeen")));
-    for (const QJsonValue& v : o.value(QLatin1String("samples")).toArray()) r.samples.append(sampleFrom(v.toObject()));
+    for (const QJsonValue& v : o.value(QLatin1String("samples")).toArray())
+        r.samples.append(sampleFrom(v.toObject()));
     HistoryFile::keepLast(r.samples, NetworkHistoryStore::kMaxSamples);
     return r;
 }
@@ -66,7 +67,8 @@ void NetworkHistoryStore::load()
 bool NetworkHistoryStore::save() const
 {
     QJsonObject networks;
-    for (auto it = netHistory.begin(); it != netHistory.end(); ++it) networks.insert(it.key(), toJson(it.value()));
+    for (auto it = netHistory.begin(); it != netHistory.end(); ++it)
+        networks.insert(it.key(), toJson(it.value()));
     return HistoryFile::write(path_, QStringLiteral("networks"), networks);
 }
 

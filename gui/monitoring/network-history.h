@@ -8,8 +8,8 @@
 
 struct NetworkSample
 {
-    qint64 t = 0;  // seconds since the epoch
-    int avg = -1;  // mean ms of the run's successes, -1 when none succeeded
+    qint64 t = 0; // seconds since the epoch
+    int avg = -1; // mean ms of the run's successes, -1 when none succeeded
     int ok = 0;
     int total = 0;
 };

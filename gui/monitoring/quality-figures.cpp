@@ -57,8 +57,8 @@ void heroTexts(const WindowSums& sums, QualityFigures& f)
 
 void serverTexts(const QualityInputs& in, QualityFigures& f)
 {
-    f.serverText = QStringLiteral("%1 · %2").arg(in.protocolLabel,
-                                                 in.latencyHost.isEmpty() ? in.serverDisplayName : in.latencyHost);
+    f.serverText = QStringLiteral("%1 · %2").arg(
+        in.protocolLabel, in.latencyHost.isEmpty() ? in.serverDisplayName : in.latencyHost);
     const int l = in.serverLatency;
     if (l == -2) {
         f.serverMs = QStringLiteral("…");
@@ -104,7 +104,8 @@ QualityFigures qualityFigures(const QualityInputs& in, const QDateTime& now)
                     .arg(QString::number(sums.drops), QString::number(in.networkCount));
     serverTexts(in, f);
     const QString today = w.days.last().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const HealthService& s : in.services) f.tiles.append(tile(s, tileValue(s, in.history, today)));
+    for (const HealthService& s : in.services)
+        f.tiles.append(tile(s, tileValue(s, in.history, today)));
     for (int k = 0; k < 7; ++k)
         f.trend.append({w.days[k].toString(QStringLiteral("dd")),
                         sums.dayCount[k] >= 1 ? int(sums.daySum[k] / sums.dayCount[k]) : -1});

@@ -23,8 +23,10 @@ ServiceDrop dropFrom(const QJsonObject& o)
 ServiceHistory historyFrom(const QJsonObject& o)
 {
     ServiceHistory h;
-    for (const QJsonValue& v : o.value(QLatin1String("days")).toArray()) h.days.append(dayFrom(v.toObject()));
-    for (const QJsonValue& v : o.value(QLatin1String("drops")).toArray()) h.drops.append(dropFrom(v.toObject()));
+    for (const QJsonValue& v : o.value(QLatin1String("days")).toArray())
+        h.days.append(dayFrom(v.toObject()));
+    for (const QJsonValue& v : o.value(QLatin1String("drops")).toArray())
+        h.drops.append(dropFrom(v.toObject()));
     HistoryFile::keepLast(h.days, ServiceHistoryStore::kMaxDays);
     HistoryFile::keepLast(h.drops, ServiceHistoryStore::kMaxDrops);
     return h;
@@ -39,7 +41,8 @@ QJsonObject toJson(const ServiceHistory& h)
                                 {"total", d.total},
                                 {"msSum", double(d.msSum)},
                                 {"msCount", d.msCount}});
-    for (const ServiceDrop& d : h.drops) drops.append(QJsonObject{{"start", double(d.start)}, {"end", double(d.end)}});
+    for (const ServiceDrop& d : h.drops)
+        drops.append(QJsonObject{{"start", double(d.start)}, {"end", double(d.end)}});
     return {{"days", days}, {"drops", drops}};
 }
 
@@ -80,7 +83,8 @@ void ServiceHistoryStore::load()
 bool ServiceHistoryStore::save() const
 {
     QJsonObject services;
-    for (auto it = svcHistory.begin(); it != svcHistory.end(); ++it) services.insert(it.key(), toJson(it.value()));
+    for (auto it = svcHistory.begin(); it != svcHistory.end(); ++it)
+        services.insert(it.key(), toJson(it.value()));
     return HistoryFile::write(path_, QStringLiteral("services"), services);
 }
 
@@ -89,7 +93,8 @@ void ServiceHistoryStore::record(const QString& host, int prevMs, int ms, const 
     load();
     ServiceHistory& h = svcHistory[host];
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    auto day = std::find_if(h.days.begin(), h.days.end(), [&](const ServiceDay& d) { return d.day == today; });
+    auto day =
+        std::find_if(h.days.begin(), h.days.end(), [&](const ServiceDay& d) { return d.day == today; });
     if (day == h.days.end()) {
         h.days.append({today, 0, 0, 0, 0});
         day = h.days.end() - 1;

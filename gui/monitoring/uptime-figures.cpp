@@ -64,7 +64,8 @@ QList<DropLine> dropLines(const QList<HealthService>& services, const QMap<QStri
             lines.append(line);
         }
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const DropLine& a, const DropLine& b) { return a.start > b.start; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const DropLine& a, const DropLine& b) { return a.start > b.start; });
     return lines;
 }
 
@@ -74,14 +75,15 @@ HealthWindow healthWindow(const QDateTime& now)
 {
     HealthWindow w;
     const QDate today = now.date();
-    for (int k = 0; k < 7; ++k) w.days.append(today.addDays(k - 6));
+    for (int k = 0; k < 7; ++k)
+        w.days.append(today.addDays(k - 6));
     w.fromDay = w.days.first().toString(kDayFormat);
     w.fromSecs = HealthClock::startOfDay(w.days.first(), now).toSecsSinceEpoch();
     return w;
 }
 
-UptimeFigures uptimeFigures(const QList<HealthService>& services, const QMap<QString, ServiceHistory>& history,
-                            const QDateTime& now)
+UptimeFigures uptimeFigures(const QList<HealthService>& services,
+                            const QMap<QString, ServiceHistory>& history, const QDateTime& now)
 {
     const HealthWindow w = healthWindow(now);
     UptimeFigures figures;
@@ -98,8 +100,9 @@ UptimeFigures uptimeFigures(const QList<HealthService>& services, const QMap<QSt
         figures.summary = t("7 days · on air %1% · %2 drops", "7 дней · на связи %1% · дропов: %2")
                               .arg(QString::number(okSum * 100 / totalSum), QString::number(dropSum));
     else
-        figures.summary = t("No history yet — keep Service health open while connected.",
-                            "Истории пока нет — держи «Мониторинг сервисов» открытым с подключённым туннелем.");
+        figures.summary =
+            t("No history yet — keep Service health open while connected.",
+              "Истории пока нет — держи «Мониторинг сервисов» открытым с подключённым туннелем.");
     return figures;
 }
 

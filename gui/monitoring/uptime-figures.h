@@ -50,14 +50,14 @@ inline constexpr int kListedDrops = 8;
 // The seven-day window that ends on the local date of `now`.
 struct HealthWindow
 {
-    QList<QDate> days; // today − 6 … today
-    QString fromDay;   // "yyyy-MM-dd" of the first
+    QList<QDate> days;   // today − 6 … today
+    QString fromDay;     // "yyyy-MM-dd" of the first
     qint64 fromSecs = 0; // its local midnight, seconds since the epoch
 };
 HealthWindow healthWindow(const QDateTime& now);
 
-UptimeFigures uptimeFigures(const QList<HealthService>& services, const QMap<QString, ServiceHistory>& history,
-                            const QDateTime& now);
+UptimeFigures uptimeFigures(const QList<HealthService>& services,
+                            const QMap<QString, ServiceHistory>& history, const QDateTime& now);
 
 // "%1 s" below two minutes, else "%1 m %2 s"; hours are not split out.
 QString dropDurationText(qint64 seconds);

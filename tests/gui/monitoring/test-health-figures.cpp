@@ -148,7 +148,8 @@ void TestHealthFigures::statusLine_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
 
-    QTest::newRow("direct") << QList<int>{50, 50} << QList<int>{500, -1} << false << "No tunnel — probes go direct"
+    QTest::newRow("direct") << QList<int>{50, 50} << QList<int>{500, -1} << false
+                            << "No tunnel — probes go direct"
                             << "#A1A1AA";
     QTest::newRow("slower") << QList<int>{50, 50, -1} << QList<int>{500, -1, 10} << true
                             << "2 of 3 services slower than baseline"
@@ -156,7 +157,8 @@ void TestHealthFigures::statusLine_data()
     QTest::newRow("all at baseline") << QList<int>{50, 60} << QList<int>{55, 10} << true
                                      << "All services at baseline"
                                      << "#4ADE80";
-    QTest::newRow("establishing") << QList<int>{50, -1} << QList<int>{50, 50} << true << "Establishing baseline…"
+    QTest::newRow("establishing") << QList<int>{50, -1} << QList<int>{50, 50} << true
+                                  << "Establishing baseline…"
                                   << "#A1A1AA";
     QTest::newRow("no services") << QList<int>{} << QList<int>{} << true << "Establishing baseline…"
                                  << "#A1A1AA";
@@ -170,7 +172,8 @@ void TestHealthFigures::statusLine()
     QFETCH(QString, text);
     QFETCH(QString, colour);
     QList<HealthService> services;
-    for (int i = 0; i < baselines.size(); ++i) services.append(service(results[i], baselines[i]));
+    for (int i = 0; i < baselines.size(); ++i)
+        services.append(service(results[i], baselines[i]));
     const HealthPageFigures f = healthPageFigures(services, recording);
     QCOMPARE(f.baseText, text);
     QCOMPARE(f.baseColour, colour);

@@ -81,9 +81,10 @@ void TestHealthModel::fixedList()
 {
     const QList<HealthService>& s = model->healthServices();
     QStringList labels;
-    for (const HealthService& x : s) labels << x.label;
-    QCOMPARE(labels, (QStringList{"YouTube", "Google", "Telegram", "Claude", "Notion", "Instagram", "Wikipedia",
-                                  "Cloudflare"}));
+    for (const HealthService& x : s)
+        labels << x.label;
+    QCOMPARE(labels, (QStringList{"YouTube", "Google", "Telegram", "Claude", "Notion", "Instagram",
+                                  "Wikipedia", "Cloudflare"}));
     QCOMPARE(s.last().host, "1.1.1.1");
     for (const HealthService& x : s) {
         QCOMPARE(x.port, 443);
@@ -96,7 +97,8 @@ void TestHealthModel::fixedList()
 
 void TestHealthModel::baselineIsMedianOfFirstThree()
 {
-    for (int r : {80, -1, 60, 70}) model->onServicesProbed({r}, true, kServer);
+    for (int r : {80, -1, 60, 70})
+        model->onServicesProbed({r}, true, kServer);
     const HealthService& yt = model->healthServices()[0];
     QCOMPARE(yt.baseline, 70);
     QCOMPARE(QSettings().value("healthBaseline/" + kServer + "/www.youtube.com").toInt(), 70);
@@ -120,7 +122,8 @@ void TestHealthModel::nothingRecordedUnlessThroughTheTunnel()
     QFETCH(bool, tunnelUp);
     QFETCH(bool, proxyOnly);
     QSettings().setValue("proxyOnly", proxyOnly);
-    for (int r : {50, 60, 70, -1}) model->onServicesProbed(all(r), tunnelUp, kServer);
+    for (int r : {50, 60, 70, -1})
+        model->onServicesProbed(all(r), tunnelUp, kServer);
     const HealthService& s = model->healthServices()[1];
     QCOMPARE(s.total, 4);
     QCOMPARE(s.ok, 3);
@@ -137,7 +140,8 @@ void TestHealthModel::nothingRecordedUnlessThroughTheTunnel()
 
 void TestHealthModel::historyKeepsForty()
 {
-    for (int i = 0; i < 41; ++i) model->onServicesProbed({i}, false, kServer);
+    for (int i = 0; i < 41; ++i)
+        model->onServicesProbed({i}, false, kServer);
     const QList<int> h = model->healthServices()[0].history;
     QCOMPARE(h.size(), 40);
     QCOMPARE(h.first(), 1);
@@ -146,9 +150,11 @@ void TestHealthModel::historyKeepsForty()
 
 void TestHealthModel::serverKeys()
 {
-    for (int r : {30, 40, 50}) model->onServicesProbed({r}, true, QString());
+    for (int r : {30, 40, 50})
+        model->onServicesProbed({r}, true, QString());
     QCOMPARE(QSettings().value("healthBaseline/default/www.youtube.com").toInt(), 40);
-    for (int r : {100, 110, 120}) model->onServicesProbed({r}, true, kServer);
+    for (int r : {100, 110, 120})
+        model->onServicesProbed({r}, true, kServer);
     QCOMPARE(model->healthServices()[0].baseline, 110);
     // Back on the first server: its baseline is found again without new samples.
     model->onServicesProbed({-1}, true, QString());
@@ -168,7 +174,8 @@ void TestHealthModel::shortResultList()
 
 void TestHealthModel::resetForgetsBaselines()
 {
-    for (int r : {30, 40, 50}) model->onServicesProbed(all(r), true, kServer);
+    for (int r : {30, 40, 50})
+        model->onServicesProbed(all(r), true, kServer);
     QCOMPARE(model->healthServices()[3].baseline, 40);
     model->resetHealthBaseline();
     QVERIFY(!QSettings().childGroups().contains("healthBaseline"));
@@ -178,7 +185,8 @@ void TestHealthModel::resetForgetsBaselines()
         QCOMPARE(s.baselineKey, kServer);
     }
     QCOMPARE(HealthModel::resetToastText(), "Baseline reset — re-measuring");
-    for (int r : {90, 70, 80}) model->onServicesProbed(all(r), true, kServer);
+    for (int r : {90, 70, 80})
+        model->onServicesProbed(all(r), true, kServer);
     QCOMPARE(model->healthServices()[3].baseline, 80);
 }
 
@@ -238,7 +246,8 @@ void TestHealthModel::refreshTexts()
         QCOMPARE(s.baseText, "direct");
     }
     network = {"wifi:Home", "Home", true};
-    for (int r : {40, 50, 60}) model->onServicesProbed(all(r), true, kServer);
+    for (int r : {40, 50, 60})
+        model->onServicesProbed(all(r), true, kServer);
     f = model->refreshHealthTexts(true);
     QCOMPARE(f.rows.size(), 8);
     QCOMPARE(model->healthNetText(), "Network: Wi-Fi · Home");

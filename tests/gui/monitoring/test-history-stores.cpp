@@ -101,7 +101,8 @@ void TestHistoryStores::dropTransitions_data()
 
     QTest::newRow("first result fails") << QList<qint64>{} << -2 << -1 << QList<qint64>{} << 0;
     QTest::newRow("failure after failure") << QList<qint64>{0} << -1 << -1 << QList<qint64>{0} << 1;
-    QTest::newRow("first success closes an old drop") << QList<qint64>{0} << -2 << 30 << QList<qint64>{-1} << 1;
+    QTest::newRow("first success closes an old drop")
+        << QList<qint64>{0} << -2 << 30 << QList<qint64>{-1} << 1;
     QTest::newRow("two open: only the later") << QList<qint64>{0, 0} << -1 << 30 << QList<qint64>{0, -1} << 2;
     QTest::newRow("closed ones stay") << QList<qint64>{0, 5} << -1 << 30 << QList<qint64>{-1, 5} << 2;
     QTest::newRow("success to failure opens") << QList<qint64>{5} << 20 << -1 << QList<qint64>{5, 0} << 2;
@@ -118,7 +119,8 @@ void TestHistoryStores::dropTransitions()
     HealthFixture::FixedClock clock;
     ServiceHistoryStore store(svcPath);
     store.load();
-    for (qint64 end : openDrops) store.entry("h").drops.append({1000, end});
+    for (qint64 end : openDrops)
+        store.entry("h").drops.append({1000, end});
     store.record("h", prev, ms, clock.now);
     const QList<ServiceDrop> d = store.histories().value("h").drops;
     QCOMPARE(d.size(), drops);
@@ -139,13 +141,15 @@ void TestHistoryStores::limitsOnAdd()
     QCOMPARE(days.size(), 14);
     QCOMPARE(days.first().day, "2024-04-01");
     QCOMPARE(days.last().day, "2024-04-14");
-    for (int i = 0; i < 101; ++i) store.record("h", 10, -1, clock.now.addSecs(i));
+    for (int i = 0; i < 101; ++i)
+        store.record("h", 10, -1, clock.now.addSecs(i));
     const QList<ServiceDrop> drops = store.histories().value("h").drops;
     QCOMPARE(drops.size(), 100);
     QCOMPARE(drops.first().start, clock.now.toSecsSinceEpoch() + 1);
 
     NetworkHistoryStore net(netPath);
-    for (int i = 0; i < 241; ++i) net.record("eth:192.0.2.254", "Ethernet · 192.0.2.254", false, 1000 + i, 8, 8, i);
+    for (int i = 0; i < 241; ++i)
+        net.record("eth:192.0.2.254", "Ethernet · 192.0.2.254", false, 1000 + i, 8, 8, i);
     const QList<NetworkSample> samples = net.networks().value("eth:192.0.2.254").samples;
     QCOMPARE(samples.size(), 240);
     QCOMPARE(samples.first().avg, 1);
@@ -180,9 +184,9 @@ void TestHistoryStores::oddShapesRead()
     const ServiceHistory shapes = svc.histories().value("shapes");
     QCOMPARE(shapes.days.size(), 2);
     QVERIFY(shapes.days[0].day.isEmpty());
-    QCOMPARE(shapes.days[1].ok, 0);     // not a number
-    QCOMPARE(shapes.days[1].total, 0);  // not integral
-    QCOMPARE(shapes.days[1].msSum, 0);  // out of range
+    QCOMPARE(shapes.days[1].ok, 0);    // not a number
+    QCOMPARE(shapes.days[1].total, 0); // not integral
+    QCOMPARE(shapes.days[1].msSum, 0); // out of range
     QCOMPARE(shapes.days[1].msCount, 4);
     QVERIFY(shapes.drops.isEmpty());
     const QList<ServiceDrop> open = svc.histories().value("open").drops;
@@ -207,7 +211,8 @@ void TestHistoryStores::notJsonIsReplacedAtSave()
     QCOMPARE(doc["services"]["h"]["days"][0]["msSum"].toInt(), 25);
     NetworkHistoryStore net(netPath);
     net.record("wifi:Home", "Wi-Fi · Home", true, 100, 8, 8, 30);
-    QCOMPARE(QJsonDocument::fromJson(readAll(netPath))["networks"]["wifi:Home"]["samples"][0]["avg"].toInt(), 30);
+    QCOMPARE(QJsonDocument::fromJson(readAll(netPath))["networks"]["wifi:Home"]["samples"][0]["avg"].toInt(),
+             30);
 }
 
 void TestHistoryStores::fileFormat()
@@ -223,7 +228,8 @@ void TestHistoryStores::fileFormat()
     QVERIFY(!text.contains('\n'));
     const QJsonObject services = QJsonDocument::fromJson(text).object().value("services").toObject();
     QCOMPARE(services.keys(), (QStringList{"empty.example", "h"}));
-    QCOMPARE(services["empty.example"].toObject(), (QJsonObject{{"days", QJsonArray()}, {"drops", QJsonArray()}}));
+    QCOMPARE(services["empty.example"].toObject(),
+             (QJsonObject{{"days", QJsonArray()}, {"drops", QJsonArray()}}));
     ServiceHistoryStore again(svcPath);
     again.load();
     QCOMPARE(again.histories().value("h").days[0].msSum, 5000000000LL);
@@ -274,7 +280,8 @@ void TestHistoryStores::netAverage()
     QFETCH(QList<int>, avgs);
     QFETCH(int, average);
     NetworkRecord r;
-    for (int a : avgs) r.samples.append({0, a, 0, 8});
+    for (int a : avgs)
+        r.samples.append({0, a, 0, 8});
     QCOMPARE(r.netAverage(), average);
 }
 

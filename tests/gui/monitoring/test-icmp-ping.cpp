@@ -86,16 +86,16 @@ void TestIcmpPing::replyMatching_data()
 
     const QByteArray good = replyPacket("192.0.2.7", 0x1234, 7);
     QTest::newRow("raw reply") << good << true << "192.0.2.7" << true;
-    QTest::newRow("raw reply, IP options") << replyPacket("192.0.2.7", 0x1234, 7, 0, 7) << true << "192.0.2.7"
-                                            << true;
+    QTest::newRow("raw reply, IP options")
+        << replyPacket("192.0.2.7", 0x1234, 7, 0, 7) << true << "192.0.2.7" << true;
     QTest::newRow("datagram reply") << good.mid(20) << false << "192.0.2.7" << true;
     QTest::newRow("other sender") << good << true << "192.0.2.8" << false;
-    QTest::newRow("header names other source") << replyPacket("192.0.2.8", 0x1234, 7) << true << "192.0.2.7"
-                                               << false;
+    QTest::newRow("header names other source")
+        << replyPacket("192.0.2.8", 0x1234, 7) << true << "192.0.2.7" << false;
     QTest::newRow("other identifier") << replyPacket("192.0.2.7", 0x1235, 7) << true << "192.0.2.7" << false;
     QTest::newRow("other sequence") << replyPacket("192.0.2.7", 0x1234, 8) << true << "192.0.2.7" << false;
-    QTest::newRow("own request looped back") << replyPacket("192.0.2.7", 0x1234, 7, 8) << true << "192.0.2.7"
-                                             << false;
+    QTest::newRow("own request looped back")
+        << replyPacket("192.0.2.7", 0x1234, 7, 8) << true << "192.0.2.7" << false;
     QTest::newRow("truncated") << good.left(24) << true << "192.0.2.7" << false;
     QTest::newRow("empty") << QByteArray() << false << "192.0.2.7" << false;
 }
@@ -115,11 +115,14 @@ void TestIcmpPing::replyMatching()
 void TestIcmpPing::requestChecksum()
 {
     // A message with its checksum in place sums to 0xFFFF (RFC 1071).
-    const QByteArray m = IcmpEcho::request(0xBEEF, 0x0102, QByteArray("orvo-latency-probe").leftJustified(32, '\0'));
+    const QByteArray m =
+        IcmpEcho::request(0xBEEF, 0x0102, QByteArray("orvo-latency-probe").leftJustified(32, '\0'));
     QCOMPARE(m.size(), 40);
     quint32 sum = 0;
-    for (int i = 0; i < m.size(); i += 2) sum += quint8(m[i]) << 8 | quint8(m[i + 1]);
-    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    for (int i = 0; i < m.size(); i += 2)
+        sum += quint8(m[i]) << 8 | quint8(m[i + 1]);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
     QCOMPARE(sum, 0xFFFFu);
     QCOMPARE(quint8(m[0]), quint8(8));
 }
@@ -199,10 +202,12 @@ void TestIcmpPing::parallelProbesKeepTheirReplies()
     if (!whyNoNamespace.isEmpty()) QSKIP(qPrintable(whyNoNamespace));
     // Every raw socket sees every reply: a probe of the dropped address must not take one of loopback's.
     QStringList hosts;
-    for (int i = 0; i < 6; ++i) hosts << "127.0.0.1" << kDropped;
+    for (int i = 0; i < 6; ++i)
+        hosts << "127.0.0.1" << kDropped;
     QElapsedTimer clock;
     clock.start();
-    const QList<int> results = QtConcurrent::blockingMapped(hosts, [](const QString& h) { return icmpPing(h); });
+    const QList<int> results =
+        QtConcurrent::blockingMapped(hosts, [](const QString& h) { return icmpPing(h); });
     for (int i = 0; i < hosts.size(); ++i) {
         if (hosts[i] == kDropped)
             QCOMPARE(results[i], -1);

@@ -106,7 +106,8 @@ void TestLatencyMeasure::initTestCase()
     QVERIFY(hosts.open(QIODevice::WriteOnly));
     hosts.write("127.0.0.1 localhost\n");
     const QList<HealthService> services = defaultHealthServices();
-    for (int i = 0; i < 7; ++i) hosts.write(QString("198.51.100.%1 %2\n").arg(i + 1).arg(services[i].host).toUtf8());
+    for (int i = 0; i < 7; ++i)
+        hosts.write(QString("198.51.100.%1 %2\n").arg(i + 1).arg(services[i].host).toUtf8());
     hosts.write(QByteArray(kServer) + " server.test\n198.51.100.20 refused.test\n");
     hosts.close();
     QFile resolv(dir.filePath("resolv.conf"));
@@ -116,8 +117,10 @@ void TestLatencyMeasure::initTestCase()
         !OrvoTest::useHostsFile(hosts.fileName(), resolv.fileName(), &why))
         return;
     QStringList addresses{"1.1.1.1", kServer, "198.51.100.20"};
-    for (int i = 1; i <= 7; ++i) addresses << QString("198.51.100.%1").arg(i);
-    for (const QString& a : addresses) OrvoTest::NetLab::run({"ip", "addr", "add", a + "/32", "dev", "lo"});
+    for (int i = 1; i <= 7; ++i)
+        addresses << QString("198.51.100.%1").arg(i);
+    for (const QString& a : addresses)
+        OrvoTest::NetLab::run({"ip", "addr", "add", a + "/32", "dev", "lo"});
     const QStringList rules{
         "add table ip probe",
         "add chain ip probe in { type filter hook input priority 0 ; }",
@@ -179,7 +182,8 @@ void TestLatencyMeasure::servicesInOrder()
 {
     if (!why.isEmpty()) QSKIP(qPrintable(why));
     QList<ServiceProbeTarget> targets;
-    for (const HealthService& s : defaultHealthServices()) targets.append({s.host, s.port});
+    for (const HealthService& s : defaultHealthServices())
+        targets.append({s.host, s.port});
     const qint64 overflows = listenOverflows();
     QFuture<QList<int>> run = QtConcurrent::run(measureServicesLatency, targets);
     // Once the slow service's first SYN was dropped, make room for its retransmission.
@@ -190,7 +194,8 @@ void TestLatencyMeasure::servicesInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(run.isFinished(), 15000);
     const QList<int> ms = run.result();
     QCOMPARE(ms.size(), 8);
-    for (int i : {0, 1, 2, 3, 6, 7}) QVERIFY2(ms[i] >= 0 && ms[i] < 500, qPrintable(QString::number(ms[i])));
+    for (int i : {0, 1, 2, 3, 6, 7})
+        QVERIFY2(ms[i] >= 0 && ms[i] < 500, qPrintable(QString::number(ms[i])));
     QVERIFY2(ms[4] >= 900 && ms[4] < 3000, qPrintable(QString::number(ms[4])));
     QCOMPARE(ms[5], -1);
 }

@@ -34,7 +34,10 @@ struct Gate
 
 QJsonObject server(const QString& address)
 {
-    return {{"protocol", "xray"}, {"xrayProtocol", "vless"}, {"serverIpv4AddrIn", address}, {"xrayServerPort", 443}};
+    return {{"protocol", "xray"},
+            {"xrayProtocol", "vless"},
+            {"serverIpv4AddrIn", address},
+            {"xrayServerPort", 443}};
 }
 
 } // namespace
@@ -136,7 +139,8 @@ void TestLatencyProbes::serverSwitchStartsAtOnce()
     gate.open.release();
     probes->probeLatency();
     QVERIFY(done.wait());
-    profile = {{"serverIpv4AddrIn", "203.0.113.8"}, {"xrayServerAddress", "vpn.example"}, {"xrayServerPort", 443}};
+    profile = {
+        {"serverIpv4AddrIn", "203.0.113.8"}, {"xrayServerAddress", "vpn.example"}, {"xrayServerPort", 443}};
     probes->probeLatency();
     QVERIFY(probes->latencyRunning());
     QCOMPARE(probes->latencyHost(), "vpn.example");
@@ -159,7 +163,9 @@ void TestLatencyProbes::serversMapReplaced()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(data);
     };
-    write(a, QJsonDocument(QJsonObject{{"protocol", "wireguard"}, {"serverIpv4AddrIn", "203.0.113.1"}}).toJson());
+    write(
+        a,
+        QJsonDocument(QJsonObject{{"protocol", "wireguard"}, {"serverIpv4AddrIn", "203.0.113.1"}}).toJson());
     write(b, QJsonDocument(server("203.0.113.2")).toJson());
     write(bad, "not json");
     QStringList files{a, b, bad};
@@ -170,7 +176,8 @@ void TestLatencyProbes::serversMapReplaced()
         seen = targets;
         gate.acquire();
         QMap<QString, int> out;
-        for (const ServerProbeTarget& t : targets) out.insert(t.path, t.host.isEmpty() ? -1 : 5);
+        for (const ServerProbeTarget& t : targets)
+            out.insert(t.path, t.host.isEmpty() ? -1 : 5);
         return out;
     };
     LatencyProbes probes({[] { return QJsonObject(); }, [&] { return files; }, {}}, m, nullptr);
@@ -201,7 +208,8 @@ void TestLatencyProbes::servicesAndTheirPacing()
     m.services = [&](const QList<ServiceProbeTarget>& targets) {
         runs.ref();
         QList<int> out;
-        for (const ServiceProbeTarget& t : targets) out.append(t.port == 443 ? 20 : -1);
+        for (const ServiceProbeTarget& t : targets)
+            out.append(t.port == 443 ? 20 : -1);
         return out;
     };
     const QList<ServiceProbeTarget> targets{{"www.google.com", 443}, {"1.1.1.1", 80}};

@@ -68,7 +68,8 @@ void TestNetworkIdentity::initTestCase()
 
 void TestNetworkIdentity::cleanup()
 {
-    for (const QString& l : links) run("ip link del " + l);
+    for (const QString& l : links)
+        run("ip link del " + l);
     links.clear();
     WirelessInterfaces::removeModel();
     uiRussian = 0;

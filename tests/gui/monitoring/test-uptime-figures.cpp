@@ -21,7 +21,8 @@ QList<HealthService> services(int count = 2)
 QList<int> values(const QList<HealthDay>& days)
 {
     QList<int> out;
-    for (const HealthDay& d : days) out << d.value;
+    for (const HealthDay& d : days)
+        out << d.value;
     return out;
 }
 
@@ -58,15 +59,18 @@ void TestUptimeFigures::window()
 void TestUptimeFigures::dayTiles()
 {
     QMap<QString, ServiceHistory> history;
-    history["www.youtube.com"].days = {{"2024-03-24", 1, 2, 0, 0},   {"2024-03-25", 19, 20, 0, 0},
-                                       {"2024-03-27", 0, 0, 0, 0},   {"2024-03-29", 0, 5, 0, 0},
+    history["www.youtube.com"].days = {{"2024-03-24", 1, 2, 0, 0},
+                                       {"2024-03-25", 19, 20, 0, 0},
+                                       {"2024-03-27", 0, 0, 0, 0},
+                                       {"2024-03-29", 0, 5, 0, 0},
                                        {"2024-03-31", 100, 100, 0, 0}};
     const UptimeFigures f = uptimeFigures(services(), history, HealthFixture::noon());
     const UptimeRowFigures row = f.rows[0];
     QCOMPARE(row.name, "YouTube");
     QCOMPARE(values(row.days), (QList<int>{95, -1, -1, -1, 0, -1, 100}));
     QStringList labels;
-    for (const HealthDay& d : row.days) labels << d.label;
+    for (const HealthDay& d : row.days)
+        labels << d.label;
     QCOMPARE(labels, (QStringList{"25", "26", "27", "28", "29", "30", "31"}));
     // The day before the window counts in neither the tiles nor the uptime.
     QCOMPARE(row.up, 119 * 100 / 125);
@@ -111,7 +115,7 @@ void TestUptimeFigures::dropsAtTheWindowStart()
     QMap<QString, ServiceHistory> history;
     history["www.youtube.com"].drops = {
         {at(-7, 23, 59, 59), at(0, 9, 0)}, // began before the window, ended today
-        {at(-6, 0, 0), at(-6, 0, 1)},       // at local midnight
+        {at(-6, 0, 0), at(-6, 0, 1)},      // at local midnight
         {at(-6, 23, 50), at(-6, 23, 55)},
     };
     const UptimeFigures f = uptimeFigures(services(1), history, HealthFixture::noon());
@@ -126,8 +130,10 @@ void TestUptimeFigures::dropsAtTheWindowStart()
 void TestUptimeFigures::nineDropsCountedEightListed()
 {
     QMap<QString, ServiceHistory> history;
-    for (int i = 0; i < 5; ++i) history["www.youtube.com"].drops.append({at(-i, 8, 0), at(-i, 8, 1)});
-    for (int i = 0; i < 4; ++i) history["www.google.com"].drops.append({at(-i, 9, 0), at(-i, 9, 1)});
+    for (int i = 0; i < 5; ++i)
+        history["www.youtube.com"].drops.append({at(-i, 8, 0), at(-i, 8, 1)});
+    for (int i = 0; i < 4; ++i)
+        history["www.google.com"].drops.append({at(-i, 9, 0), at(-i, 9, 1)});
     history["www.google.com"].days = {{"2024-03-31", 99, 100, 0, 0}};
     const UptimeFigures f = uptimeFigures(services(), history, HealthFixture::noon());
     QCOMPARE(f.rows[0].drops + f.rows[1].drops, 9);
@@ -135,7 +141,8 @@ void TestUptimeFigures::nineDropsCountedEightListed()
     QCOMPARE(f.drops.size(), 8);
     QCOMPARE(f.drops.first().text, "Google · 31.03 09:00 · 60 s");
     QCOMPARE(f.drops.last().text, "YouTube · 28.03 08:00 · 60 s");
-    for (int i = 1; i < f.drops.size(); ++i) QVERIFY(f.drops[i - 1].start >= f.drops[i].start);
+    for (int i = 1; i < f.drops.size(); ++i)
+        QVERIFY(f.drops[i - 1].start >= f.drops[i].start);
 }
 
 void TestUptimeFigures::dropTexts()
