@@ -179,6 +179,14 @@ void ConnectionController::onDisconnectClicked()
     ports.sender->sendDeactivate();
 }
 
+void ConnectionController::onConnectControlClicked()
+{
+    if (tracker.tunnelConnected())
+        onDisconnectClicked();
+    else
+        onConnectClicked();
+}
+
 void ConnectionController::autoConnectOnLaunch()
 {
     const QString path = store->activeConfigPath;
@@ -195,6 +203,12 @@ void ConnectionController::mergeConnectionSettings(QJsonObject& profile)
     environment.portFree = ports.portFree;
     environment.bootLog = [this](const QString& line) { emit bootLogLine(line); };
     ::mergeConnectionSettings(profile, readConnectionSettings(appSplit), environment);
+}
+
+QString ConnectionController::currentUptime() const
+{
+    if (!tracker.tunnelConnected() || !shown.connectedSince().isValid()) return {};
+    return shown.uptimeAt(now());
 }
 
 void ConnectionController::styleConnectCircle(bool connected, bool connecting)

@@ -62,6 +62,9 @@ public:
     // Connect and disconnect.
     void onConnectClicked();
     void onDisconnectClicked();
+    // The home page's connect control: disconnects while a tunnel is up,
+    // else connects (also while the state shows connecting).
+    void onConnectControlClicked();
     // Sends the kept failover candidate; true when the pipe took it.
     bool sendActivate() override;
     void autoConnectOnLaunch();
@@ -83,6 +86,9 @@ public:
     const Failover& failover() const { return run; }
     // The view of the last applied status, traffic included.
     const StatusView& lastView() const { return view; }
+    // The uptime tile's text while a tunnel is up and its clock runs; empty
+    // when the tile is to be left alone.
+    QString currentUptime() const;
 
 signals:
     // MainWindow::appendLog and bootLog.

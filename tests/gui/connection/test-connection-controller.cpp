@@ -72,6 +72,8 @@ private slots:
     void autoConnect_data();
     void autoConnect();
     void failoverCandidateStoresItsPlane();
+    void planeStoreSparesUnreadableFiles();
+    void connectControlAndUptime();
 
 private:
     QString serverFile(const char* profile);
@@ -402,6 +404,42 @@ void TestConnectionController::failoverCandidateStoresItsPlane()
     QCOMPARE(settings->value("lastConnected/" + path).toLongLong(), clock.at.toSecsSinceEpoch());
     QVERIFY(!controller->failover().armed());
     QVERIFY(controller->failover().pendingProfile().isEmpty());
+}
+
+void TestConnectionController::planeStoreSparesUnreadableFiles()
+{
+    settings->setValue("failoverEnabled", true);
+    const QString path = serverFile(kTwoPlanes);
+    controller->onConnectClicked();
+    controller->onTunnelFailed("backend failure (code 701)", state->attempt());
+    QVERIFY(controller->failover().candidateInFlight());
+    // Meanwhile the file was replaced by one sealed for another account.
+    QByteArray theirs;
+    QVERIFY(OrvoPlatform::UserKeySeal(root.filePath("other-user.key"))
+                .seal(R"({"privateKey":"their-key="})", &theirs));
+    QVERIFY(writeBytes(path, OrvoProto::kSealTag + theirs));
+    QSignalSpy stored(controller, &ConnectionController::serverPlaneStored);
+    controller->onStatusUpdated(QJsonObject{{"connected", true}, {"backend", "xray"}});
+    QVERIFY(stored.isEmpty());
+    QCOMPARE(readBytes(path), OrvoProto::kSealTag + theirs);
+    QVERIFY(!logs().contains(QStringLiteral("failover: %1 now on xray").arg(path)));
+}
+
+void TestConnectionController::connectControlAndUptime()
+{
+    serverFile(kServer);
+    QCOMPARE(controller->currentUptime(), QString());
+    controller->onConnectControlClicked();
+    QCOMPARE(sender.activates.size(), 1);
+    controller->onStatusUpdated(QJsonObject{{"connected", true}, {"backend", "awg"}});
+    clock.at = clock.at.addSecs(3725);
+    QCOMPARE(controller->currentUptime(), "01:02:05");
+    controller->onConnectControlClicked();
+    QCOMPARE(sender.deactivates, 1);
+    QCOMPARE(sender.activates.size(), 1);
+    QCOMPARE(controller->currentUptime(), "01:02:05"); // still up until the service says otherwise
+    controller->onTunnelDown(state->attempt());
+    QCOMPARE(controller->currentUptime(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestConnectionController)
