@@ -1,7 +1,7 @@
 #include "service/backends/tunnel-daemon.h"
 
 #include "platform/file-access.h"
-#include "platform/service-dispatcher.h"
+#include "platform/models/service-dispatcher.h"
 #include "service/backends/ipsec-backend.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
