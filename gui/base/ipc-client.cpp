@@ -158,9 +158,14 @@ void IpcClient::activateFile(const QString& configPath)
 
 void IpcClient::activateJson(const QJsonObject& config)
 {
+    sendActivate(config, attemptSource ? attemptSource->nextAttempt() : ++ownAttempt);
+}
+
+void IpcClient::sendActivate(const QJsonObject& config, int attempt)
+{
     QJsonObject frame = config;
     frame.insert(Key::Type, Type::Activate);
-    frame.insert(Key::Attempt, attemptSource ? attemptSource->nextAttempt() : ++ownAttempt);
+    frame.insert(Key::Attempt, attempt);
     send(frame);
 }
 

@@ -56,6 +56,8 @@ public:
     // Sends `config` plus "type" and the next attempt number; the number is
     // used up even when nothing can be sent.
     void activateJson(const QJsonObject& config);
+    // The same frame with a number the caller drew itself.
+    void sendActivate(const QJsonObject& config, int attempt);
     // Each sent only while connected, else dropped.
     void deactivate();
     void requestStatus();

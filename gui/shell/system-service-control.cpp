@@ -1,7 +1,7 @@
 #include "gui/shell/system-service-control.h"
 
 #include "platform/elevation.h"
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The machine's own answers to the interface's service questions: the
 // administrator test (effective user id 0), the service manager (the
-// supervisor, platform/service-manager.h), elevation through pkexec, and
+// supervisor, platform/models/service-manager.h), elevation through pkexec, and
 // detached starts. One process-wide instance; a test may put another in its place.
 #pragma once
 
