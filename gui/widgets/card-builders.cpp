@@ -32,6 +32,13 @@ QFrame* makeDropdownRow(const ToolkitHost& host, const QString& caption, ElideLa
     row->setObjectName(QStringLiteral("ddRow"));
     row->setAttribute(Qt::WA_StyledBackground);
     row->setCursor(Qt::PointingHandCursor);
+    // The application's ddRow rules once more as the row's own: the page card
+    // around it sets a transparent background for everything below it, which
+    // would outrank the application's rules.
+    row->setStyleSheet(
+        themed(QStringLiteral("QFrame#ddRow{background-color:@bgSurface@;border:none;border-radius:"
+                              "8px;}QFrame#ddRow:hover{background-color:@bgDdHover@;}"
+                              "QFrame#ddRow[pressed=\"true\"]{background-color:@bgDdPress@;}")));
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(16, 4, 16, 4);
     box->setSpacing(8);

@@ -39,6 +39,18 @@ QLabel* statusDot(bool error)
     return dot;
 }
 
+// A wrapped label's own guess of its width wraps short texts early: it gets
+// the width of its longest line, up to what the card leaves beside the dot.
+void fitTextWidth(QLabel* label, int cardWidth)
+{
+    const bool dot = label->parentWidget()->findChildren<QLabel*>().size() > 1;
+    const int room = cardWidth - 32 - (dot ? 8 + 10 : 0);
+    int longest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+        longest = qMax(longest, label->fontMetrics().horizontalAdvance(line) + 2);
+    label->setMinimumWidth(qMin(longest, room));
+}
+
 QPropertyAnimation* fadeOpacity(QFrame* card, double from, double to)
 {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect());
@@ -96,6 +108,7 @@ QFrame* makeToast(QWidget* window, const QString& text, bool error, bool accent)
     line->addStretch();
     if (!accent) line->addWidget(statusDot(error));
     auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("toastText"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     const QString colour = accent ? QStringLiteral("#0A0A0B") : paletteColor(kTextPrimary).name();
@@ -115,6 +128,7 @@ void finalizeToast(QFrame* card)
     card->ensurePolished();
     for (QWidget* child : card->findChildren<QWidget*>())
         child->ensurePolished();
+    if (auto* label = card->findChild<QLabel*>(QStringLiteral("toastText"))) fitTextWidth(label, width);
     // The text's height at the card's width: the size hint guesses a width of
     // its own and cuts long texts off.
     int height = card->hasHeightForWidth() ? card->heightForWidth(width) : -1;
