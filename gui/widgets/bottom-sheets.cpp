@@ -39,12 +39,19 @@ void slide(SheetCard* card, QObject* parent, int toY, QEasingCurve::Type curve)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-bool isSliding(const QWidget* card)
+// A running slide or spring of the card, which is left where it stands; one
+// bound for the old rest is sent to the new one instead, so that it does not
+// end above the window's new bottom edge. True when one runs.
+bool retargetSlides(const QWidget* card, int oldRest, int newRest)
 {
-    for (const QPropertyAnimation* animation : card->findChildren<QPropertyAnimation*>()) {
-        if (animation->state() == QAbstractAnimation::Running) return true;
+    bool sliding = false;
+    for (QPropertyAnimation* animation : card->findChildren<QPropertyAnimation*>()) {
+        if (animation->state() != QAbstractAnimation::Running) continue;
+        sliding = true;
+        if (animation->propertyName() == "pos" && animation->endValue().toPoint() == QPoint(0, oldRest))
+            animation->setEndValue(QPoint(0, newRest));
     }
-    return false;
+    return sliding;
 }
 
 QWidget* transparentBox(int side)
@@ -194,7 +201,8 @@ void BottomSheets::layoutSheetOverlay()
     const int oldRest = card->restY;
     card->restY = window()->height() - card->height();
     card->maxY = window()->height();
-    if (!isSliding(card) && card->y() == oldRest) card->move(0, card->restY);
+    const bool sliding = retargetSlides(card, oldRest, card->restY);
+    if (!sliding && card->y() == oldRest) card->move(0, card->restY);
 }
 
 void addSheetHeader(QVBoxLayout* layout, QWidget* leading, int spacing)

@@ -134,6 +134,7 @@ void openQuestionSheet(BottomSheets& sheets, const QString& title, const QString
 {
     QVBoxLayout* layout = sheets.openSheetOverlay();
     const int width = sheets.host().window->width() - 32;
+    // Once fixed, a label's height for width is its fixed height (text + 14).
     QLabel* titleLabel = wrappedLabel(title, 15, 600, "#E4E4E7", width);
     layout->addWidget(titleLabel);
     int height = titleLabel->heightForWidth(width) + 84;
