@@ -124,6 +124,7 @@ QFrame* makeToast(QWidget* window, const QString& text, bool error, bool accent)
 void finalizeToast(QFrame* card)
 {
     QWidget* window = card->parentWidget();
+    if (!window) return;
     const int width = qMin(window->width() - 32, 520);
     card->ensurePolished();
     for (QWidget* child : card->findChildren<QWidget*>())
