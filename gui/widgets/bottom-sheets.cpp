@@ -135,6 +135,15 @@ void BottomSheets::closeSheet()
     slideAway(overlay, card);
 }
 
+std::function<void()> BottomSheets::closeThen(std::function<void()> action)
+{
+    QPointer<BottomSheets> self(this);
+    return [self, action] {
+        if (self) self->closeSheet();
+        if (action) action();
+    };
+}
+
 void BottomSheets::closeProtoSheet()
 {
     if (!protoOverlay) return;

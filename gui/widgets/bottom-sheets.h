@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class DimFrame;
 class QFrame;
 class QVBoxLayout;
@@ -49,6 +51,10 @@ public:
     // general one re-docked to the bottom edge when at rest (a menu closes).
     void layoutProtoSheet();
     void layoutSheetOverlay();
+
+    // For a sheet's rows and buttons: closes the general sheet, then runs the
+    // action (which may open the next sheet at once). Safe after this is gone.
+    std::function<void()> closeThen(std::function<void()> action);
 
     // The general sheet's card style, which also styles its pill buttons.
     static QString cardStyle();

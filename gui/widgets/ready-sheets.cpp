@@ -40,16 +40,6 @@ QPushButton* sheetButton(const QString& text)
     return button;
 }
 
-// Closes the sheet first, then runs the callback (which may open the next).
-std::function<void()> closeThen(BottomSheets* sheets, std::function<void()> callback)
-{
-    QPointer<BottomSheets> guard(sheets);
-    return [guard, callback] {
-        if (guard) guard->closeSheet();
-        if (callback) callback();
-    };
-}
-
 QWidget* questionButtons(BottomSheets& sheets, const QString& okLabel, const QString& cancelLabel,
                          std::function<void()> onOk, bool destructive, bool singleButton)
 {
@@ -67,7 +57,7 @@ QWidget* questionButtons(BottomSheets& sheets, const QString& okLabel, const QSt
                                                 "rgba(0,0,0,40);}")));
     else
         ok->setObjectName(QStringLiteral("primaryPill"));
-    QObject::connect(ok, &QPushButton::clicked, ok, closeThen(&sheets, std::move(onOk)));
+    QObject::connect(ok, &QPushButton::clicked, ok, sheets.closeThen(std::move(onOk)));
     box->addWidget(ok);
     if (singleButton) return block;
     QPushButton* cancel = sheetButton(cancelLabel);
@@ -75,7 +65,7 @@ QWidget* questionButtons(BottomSheets& sheets, const QString& okLabel, const QSt
         "QPushButton{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAFAFA,stop:1 "
         "#B4B4B6);color:#0A0A0B;border:none;border-radius:8px;}QPushButton:hover{background-color:#FAFAFA;}"
         "QPushButton:pressed{background-color:#B4B4B6;}")));
-    QObject::connect(cancel, &QPushButton::clicked, cancel, closeThen(&sheets, nullptr));
+    QObject::connect(cancel, &QPushButton::clicked, cancel, sheets.closeThen(nullptr));
     box->addWidget(cancel);
     return block;
 }
@@ -87,7 +77,7 @@ QToolButton* sheetBackButton(BottomSheets& sheets)
     button->setIconSize(QSize(24, 24));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(themed(QStringLiteral("QToolButton{background:transparent;border:none;}")));
-    QObject::connect(button, &QToolButton::clicked, button, closeThen(&sheets, nullptr));
+    QObject::connect(button, &QToolButton::clicked, button, sheets.closeThen(nullptr));
     return button;
 }
 
@@ -122,7 +112,7 @@ QPushButton* menuRow(BottomSheets& sheets, const AnchorMenuItem& item)
     label->setStyleSheet(themed(QStringLiteral("color:%1;background:transparent;border:none;")
                                     .arg(QLatin1String(item.destructive ? "#F87171" : "#E4E4E7"))));
     box->addWidget(label);
-    QObject::connect(button, &QPushButton::clicked, button, closeThen(&sheets, item.action));
+    QObject::connect(button, &QPushButton::clicked, button, sheets.closeThen(item.action));
     return button;
 }
 
@@ -172,7 +162,7 @@ void openRadioSheet(BottomSheets& sheets, const QString& title, const QList<QStr
             if (onPick) onPick(i);
         };
         QFrame* row = makeRow(sheets.host(), radioPixmap(i == current), options.at(i), QString(), nullptr,
-                              closeThen(&sheets, pick), colour);
+                              sheets.closeThen(pick), colour);
         box->addWidget(row);
         if (i == current) glowSelected(row->layout()->itemAt(0)->widget(), nullptr);
     }
@@ -204,7 +194,7 @@ void openAnchorMenu(BottomSheets& sheets, QWidget* anchor, int width, int height
     auto* catcher = new ClickFrame(overlay);
     catcher->setGeometry(overlay->rect());
     catcher->setStyleSheet(themed(QStringLiteral("background:transparent;")));
-    catcher->action = closeThen(&sheets, nullptr);
+    catcher->action = sheets.closeThen(nullptr);
     auto* card = new ClickFrame(overlay);
     card->setStyleSheet(themed(
         QStringLiteral("ClickFrame{background-color:#18181B;border:1px solid #3F3F46;border-radius:14px;}")));
