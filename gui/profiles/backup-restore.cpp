@@ -5,7 +5,6 @@
 #include "gui/profiles/server-store.h"
 
 #include <QFile>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -46,40 +45,6 @@ void removeFiles(const QStringList& paths)
 {
     for (const QString& path : paths)
         QFile::remove(path);
-}
-
-// The list, the current server and the backup keys as they were, to put back.
-struct Saved
-{
-    QStringList list;
-    QVariant lastConfig;
-    QString active;
-    QHash<QString, QVariant> values; // absent keys are missing here
-};
-
-Saved saveState(const QSettings& settings, const ServerStore& store)
-{
-    Saved saved{settings.value(QStringLiteral("serverList")).toStringList(),
-                settings.value(QStringLiteral("lastConfig")),
-                store.activeConfigPath,
-                {}};
-    for (const QString& key : backupSettingsKeys()) {
-        if (settings.contains(key)) saved.values.insert(key, settings.value(key));
-    }
-    return saved;
-}
-
-void putBack(const Saved& saved, QSettings& settings, ServerStore& store)
-{
-    store.saveServerList(saved.list);
-    settings.setValue(QStringLiteral("lastConfig"), saved.lastConfig);
-    store.activeConfigPath = saved.active;
-    for (const QString& key : backupSettingsKeys()) {
-        if (saved.values.contains(key))
-            settings.setValue(key, saved.values.value(key));
-        else
-            settings.remove(key);
-    }
 }
 
 } // namespace
@@ -134,31 +99,23 @@ bool BackupRestore::restoreBackup(const QJsonObject& document, QString* error)
         written << path;
     }
     const QString current = written.at(activeIndex >= 0 ? activeIndex : 0);
-    return commitRestore(written, current, document.value(QLatin1String("settings")).toObject(), error);
+    commitRestore(written, current, document.value(QLatin1String("settings")).toObject());
+    return true;
 }
 
-bool BackupRestore::commitRestore(const QStringList& written, const QString& current,
-                                  const QJsonObject& values, QString* error)
+void BackupRestore::commitRestore(const QStringList& written, const QString& current,
+                                  const QJsonObject& values)
 {
     const QStringList oldFiles = store_->serverFiles();
-    const Saved saved = saveState(*settings_, *store_);
     store_->saveServerList(written);
     store_->activeConfigPath = current;
     settings_->setValue(QStringLiteral("lastConfig"), current);
     writeSettings(values);
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError) {
-        putBack(saved, *settings_, *store_);
-        removeFiles(written);
-        *error = QStringLiteral("cannot save the settings");
-        return false;
-    }
     if (values.contains(QLatin1String("autoLaunch")) && autostart_)
         autostart_(settings_->value(QStringLiteral("autoLaunch")).toBool());
     for (const QString& path : oldFiles) {
         if (!written.contains(path)) QFile::remove(path);
     }
-    return true;
 }
 
 void BackupRestore::writeSettings(const QJsonObject& values)

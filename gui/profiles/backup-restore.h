@@ -52,8 +52,8 @@ public:
     bool applySingleProfile(const QJsonObject& profile, QString* error);
 
 private:
-    bool commitRestore(const QStringList& written, const QString& current, const QJsonObject& values,
-                       QString* error);
+    // Lists the new files, writes the settings and deletes the old files, last.
+    void commitRestore(const QStringList& written, const QString& current, const QJsonObject& values);
     void writeSettings(const QJsonObject& values);
 
     ServerStore* store_;

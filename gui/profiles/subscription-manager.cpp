@@ -62,14 +62,6 @@ void removeFiles(const QStringList& paths)
         QFile::remove(path);
 }
 
-// What the list and the current server were before a change, to put back.
-struct ListState
-{
-    QStringList list;
-    QVariant lastConfig;
-    QString active;
-};
-
 } // namespace
 
 struct SubscriptionManager::Fetched
@@ -77,6 +69,7 @@ struct SubscriptionManager::Fetched
     QStringList paths;
     QList<QJsonObject> profiles; // parallel to paths
     int skipped = 0;
+    QString replacedFrom, replacedTo; // the current server's file and its successor
 };
 
 namespace {
@@ -261,9 +254,7 @@ SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url,
     }
     emit serversChanged();
     emit subscriptionsChanged();
-    if (!replacedTo_.isEmpty()) emit currentServerReplaced(replacedFrom_, replacedTo_);
-    replacedFrom_.clear();
-    replacedTo_.clear();
+    if (!fetched.replacedTo.isEmpty()) emit currentServerReplaced(fetched.replacedFrom, fetched.replacedTo);
     const int imported = fetched.paths.size();
     emit logLine(QStringLiteral("subscription %1: %2 servers (%3 skipped)")
                      .arg(host, QString::number(imported), QString::number(fetched.skipped)));
@@ -272,10 +263,10 @@ SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url,
     return Outcome::Imported;
 }
 
-// New files are listed first and the old ones deleted last, so a failure at
-// any step leaves the previous servers usable.
+// New files are written and recorded first and the old ones deleted last, so
+// a failure at any step leaves the previous servers usable.
 bool SubscriptionManager::commit(const QString& url, const QString& name, const SubscriptionUsage& usage,
-                                 const Fetched& fetched, QString* error)
+                                 Fetched& fetched, QString* error)
 {
     const QJsonArray records = ::loadSubscriptions();
     const int index = indexOfUrl(records, url);
@@ -289,10 +280,9 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
         updated.append(record);
     if (!saveSubscriptions(updated, error)) return false;
 
-    const ListState before{settings_->value(QStringLiteral("serverList")).toStringList(),
-                           settings_->value(QStringLiteral("lastConfig")), store_->activeConfigPath};
     // Entries of missing files stay in the setting unless old servers are replaced.
-    QStringList list = oldPaths.isEmpty() ? before.list : store_->serverFiles();
+    QStringList list = oldPaths.isEmpty() ? settings_->value(QStringLiteral("serverList")).toStringList()
+                                          : store_->serverFiles();
     for (const QString& path : oldPaths)
         list.removeAll(path);
     for (const QString& path : fetched.paths) {
@@ -300,17 +290,6 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     }
     store_->saveServerList(list);
     keepCurrentServerValid(oldPaths, fetched);
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError) {
-        store_->saveServerList(before.list);
-        settings_->setValue(QStringLiteral("lastConfig"), before.lastConfig);
-        store_->activeConfigPath = before.active;
-        replacedTo_.clear();
-        QString ignored;
-        saveSubscriptions(records, &ignored);
-        *error = QStringLiteral("cannot save the server list");
-        return false;
-    }
     QStringList stale = oldPaths;
     for (const QString& path : fetched.paths)
         stale.removeAll(path);
@@ -335,7 +314,7 @@ QString replacementFor(const QJsonObject& old, const QStringList& paths, const Q
 
 } // namespace
 
-void SubscriptionManager::keepCurrentServerValid(const QStringList& oldPaths, const Fetched& fetched)
+void SubscriptionManager::keepCurrentServerValid(const QStringList& oldPaths, Fetched& fetched)
 {
     // Runs while the old files still exist, so the current one can be read.
     const QString current = store_->serverConfigPath();
@@ -345,8 +324,8 @@ void SubscriptionManager::keepCurrentServerValid(const QStringList& oldPaths, co
             replacementFor(ServerStore::configFromFile(current), fetched.paths, fetched.profiles);
         store_->activeConfigPath = next;
         settings_->setValue(QStringLiteral("lastConfig"), next);
-        replacedFrom_ = current;
-        replacedTo_ = next;
+        fetched.replacedFrom = current;
+        fetched.replacedTo = next;
     } else if (!last.isEmpty() && oldPaths.contains(last)) {
         settings_->setValue(QStringLiteral("lastConfig"), replacementFor(ServerStore::configFromFile(last),
                                                                          fetched.paths, fetched.profiles));

@@ -100,9 +100,9 @@ private:
     void handleReply(QNetworkReply* reply, const QString& url, const QString& name);
     void finishFetch(const QString& url, Outcome outcome, int imported = 0, int skipped = 0);
     void refuse(const QString& url);
-    bool commit(const QString& url, const QString& name, const SubscriptionUsage& usage,
-                const Fetched& fetched, QString* error);
-    void keepCurrentServerValid(const QStringList& oldPaths, const Fetched& fetched);
+    bool commit(const QString& url, const QString& name, const SubscriptionUsage& usage, Fetched& fetched,
+                QString* error);
+    void keepCurrentServerValid(const QStringList& oldPaths, Fetched& fetched);
     bool autoUpdateOn() const;
 
     ServerStore* store_;
@@ -110,5 +110,4 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     std::optional<QSslConfiguration> tls_;
     QHash<QString, int> inFlight_; // URL -> fetches under way
-    QString replacedFrom_, replacedTo_;
 };
