@@ -219,9 +219,8 @@ void SubscriptionManager::finishFetch(const QString& url, Outcome outcome, int i
     emit fetchFinished(url, outcome, imported, skipped);
 }
 
-SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url, const QString& name,
-                                                             const QByteArray& userInfo,
-                                                             const QByteArray& body)
+// One new server file per link that imports; received text never names a file.
+SubscriptionManager::Fetched SubscriptionManager::writeServers(const QByteArray& body)
 {
     Fetched fetched;
     for (const QString& link : subscriptionLinks(subscriptionBodyText(body), &fetched.skipped)) {
@@ -236,6 +235,14 @@ SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url,
         fetched.paths << path;
         fetched.profiles << profile;
     }
+    return fetched;
+}
+
+SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url, const QString& name,
+                                                             const QByteArray& userInfo,
+                                                             const QByteArray& body)
+{
+    Fetched fetched = writeServers(body);
     if (fetched.paths.isEmpty()) {
         emit toastRequested(
             t("No supported servers in subscription", "В подписке нет поддерживаемых серверов"), 5000, true);

@@ -98,6 +98,7 @@ private:
     QNetworkAccessManager* network();
     void watchReply(QNetworkReply* reply, const QString& url, const QString& name);
     void handleReply(QNetworkReply* reply, const QString& url, const QString& name);
+    Fetched writeServers(const QByteArray& body);
     void finishFetch(const QString& url, Outcome outcome, int imported = 0, int skipped = 0);
     void refuse(const QString& url);
     bool commit(const QString& url, const QString& name, const SubscriptionUsage& usage, Fetched& fetched,
