@@ -3,6 +3,7 @@
 #include "platform/file-access.h"
 #include "platform/models/service-dispatcher.h"
 #include "service/backends/ipsec-backend.h"
+#include "service/backends/openvpn-backend.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-control.h"
@@ -183,6 +184,7 @@ VpnBackend* makeTunnelBackend(const QString& name)
     if (name == QLatin1String("awg")) return new AwgBackend;
     if (name == QLatin1String("wintun")) return new WintunBackend;
     if (name == QLatin1String("ipsec")) return new IpsecBackend;
+    if (name == QLatin1String("openvpn")) return new OpenVpnBackend;
     return nullptr;
 }
 
