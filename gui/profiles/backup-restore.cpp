@@ -76,7 +76,9 @@ BackupRestore::Result BackupRestore::restoreFile(const QString& path, bool tunne
         result.message = backupRefusalText(check);
         return result;
     }
-    result.outcome = restoreBackup(document, &result.error) ? Outcome::Restored : Outcome::WriteFailed;
+    if (restoreBackup(document, &result.error)) return result;
+    result.outcome = Outcome::WriteFailed;
+    result.path = ServerStore::serversDir();
     return result;
 }
 

@@ -33,6 +33,7 @@ public:
     {
         Outcome outcome = Outcome::Restored;
         QString error;       // English, for the log (an importer's text for ImportFailed)
+        QString path;        // WriteFailed: where the restore could not write, for the toast
         QString message;     // Refused: the toast text
         QJsonObject profile; // NeedsConfirmation: the profile the question is about
     };

@@ -297,6 +297,7 @@ void TestBackupRestore::writeFailureChangesNothing()
     const BackupRestore::Result result = restore_->restoreFile(file, false);
     QCOMPARE(result.outcome, Outcome::WriteFailed);
     QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.path, ServerStore::serversDir());
     for (const QString& path : moved)
         QVERIFY(QFile::exists(path));
     QCOMPARE(settings_->value("serverList").toStringList(), moved);

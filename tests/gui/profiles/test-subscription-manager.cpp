@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using Outcome = SubscriptionManager::Outcome;
@@ -149,6 +151,7 @@ void TestSubscriptionManager::initTestCase()
     QDir().mkpath(siteDir_ + "/routes");
     const QString python = QStandardPaths::findExecutable("python3");
     QVERIFY2(!python.isEmpty(), "python3 is needed");
+    provider_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // never outlives the test
     provider_.start(python, {QFINDTESTDATA("../../data/profiles/subscription-server.py"), siteDir_,
                              pki + "/server.pem", pki + "/server.key"});
     QVERIFY(provider_.waitForStarted());
