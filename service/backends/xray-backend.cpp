@@ -431,7 +431,8 @@ void XrayBackend::retireEarlierTunnel()
     stopWatchdog();
     {
         std::lock_guard<std::mutex> lock(teardownMutex);
-        teardownLocked(); // the host and site routes a dead tun2socks left
+        stopProgramsLocked(); // the host and site routes a dead tun2socks left
+        routes.removeSiteRoutes();
     }
     exitWatcher.join();
     planeProven = false;

@@ -19,14 +19,11 @@ using OrvoTest::XrayServerLab;
 
 namespace {
 
-// The lab's probe targets answer at once: the watchdog may look often.
-XrayBackend::Setup quick()
+// The built programs, with the backend's own timings.
+XrayBackend::Setup built()
 {
     XrayBackend::Setup s;
     s.programFolder = QStringLiteral(ORVO_BIN_DIR);
-    s.timings.watchdog.idleMs = 300;
-    s.timings.watchdog.retryMs = 200;
-    s.timings.watchdog.probeLimitMs = 1500;
     return s;
 }
 
@@ -78,6 +75,8 @@ private slots:
     void initTestCase();
     void protocolsConnect_data();
     void protocolsConnect();
+    void profileVariants_data();
+    void profileVariants();
     void proxyOnlyOffersTheSocksPortOnly();
     void unspokenProtocolsFailWithTheHostsReason_data();
     void unspokenProtocolsFailWithTheHostsReason();
@@ -122,7 +121,7 @@ void TestXrayBackendE2e::protocolsConnect_data()
 void TestXrayBackendE2e::protocolsConnect()
 {
     QFETCH(QString, protocol);
-    XrayBackend b(quick());
+    XrayBackend b(built());
     Events events(b);
     const quint64 straysBefore = server.strays();
     b.activate(server.profile(protocol));
@@ -155,9 +154,63 @@ void TestXrayBackendE2e::protocolsConnect()
     QVERIFY(server.strays() > straysBefore);
 }
 
+void TestXrayBackendE2e::profileVariants_data()
+{
+    QTest::addColumn<QString>("ipv6");
+    QTest::addColumn<int>("sitesMode");
+    QTest::addColumn<QStringList>("sites");
+    QTest::addColumn<bool>("skipKillSwitch");
+    QTest::addColumn<QStringList>("routes"); // lines of "ip route" and "ip -6 route" there must be
+    QTest::addColumn<QString>("absent");     // a route there must not be
+    QTest::addColumn<QString>("line");
+    QTest::newRow("IPv6 catch-alls") << "fd00:6f3a::2" << 0 << QStringList() << false
+                                     << QStringList(
+                                            {"::/1 dev ORVO", "8000::/1 dev ORVO", "0.0.0.0/1 dev ORVO"})
+                                     << ""
+                                     << "IPv6 catch-alls applied (::/1 + 8000::/1)";
+    QTest::newRow("only listed sites use the tunnel")
+        << "" << 2 << QStringList({XrayServerLab::kWeb, XrayServerLab::kDns}) << false
+        << QStringList({"203.0.113.10 dev ORVO", "203.0.113.53 dev ORVO"}) << "0.0.0.0/1"
+        << "site split mode 2: 2 prefixes, 2 v4 ips";
+    QTest::newRow("kill switch skipped by the environment")
+        << "" << 0 << QStringList() << true << QStringList({"0.0.0.0/1 dev ORVO"}) << ""
+        << "kill-switch skipped (ORVO_NO_KILLSWITCH)";
+}
+
+void TestXrayBackendE2e::profileVariants()
+{
+    QFETCH(QString, ipv6);
+    QFETCH(int, sitesMode);
+    QFETCH(QStringList, sites);
+    QFETCH(bool, skipKillSwitch);
+    QFETCH(QStringList, routes);
+    QFETCH(QString, absent);
+    QFETCH(QString, line);
+    if (skipKillSwitch) qputenv("ORVO_NO_KILLSWITCH", "1");
+    XrayBackend b(built());
+    Events events(b);
+    OrvoProto::InterfaceConfig p = server.profile("trojan");
+    p.deviceIpv6Address = ipv6;
+    p.splitTunnelSitesMode = sitesMode;
+    p.splitTunnelSites = sites;
+    b.activate(p);
+    qunsetenv("ORVO_NO_KILLSWITCH");
+    QVERIFY2(events.list == QStringList{"up 192.0.2.2"}, qPrintable(b.logs()));
+    QVERIFY2(b.logs().contains(line), qPrintable(b.logs()));
+    const QByteArray table = NetLab::output({"ip", "route"}) + NetLab::output({"ip", "-6", "route"});
+    for (const QString& r : routes)
+        QVERIFY2(table.contains(r.toUtf8()), table.constData());
+    if (!absent.isEmpty()) QVERIFY(!table.contains(absent.toUtf8()));
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}) == baseTables, skipKillSwitch);
+    QVERIFY(XrayServerLab::askWeb("variant").startsWith("variant from "));
+    QVERIFY(b.logs().contains("tunnel DNS answered in "));
+    b.deactivate();
+    verifyNothingLeft();
+}
+
 void TestXrayBackendE2e::proxyOnlyOffersTheSocksPortOnly()
 {
-    XrayBackend b(quick());
+    XrayBackend b(built());
     Events events(b);
     OrvoProto::InterfaceConfig p = server.profile("vmess");
     p.proxyOnly = true;
@@ -205,7 +258,7 @@ void TestXrayBackendE2e::unspokenProtocolsFailWithTheHostsReason()
     QFETCH(QString, protocol);
     QFETCH(QString, publicKey);
     QFETCH(QByteArray, reason);
-    XrayBackend b(quick());
+    XrayBackend b(built());
     Events events(b);
     OrvoProto::InterfaceConfig p = server.profile(protocol);
     p.xrayPublicKey = publicKey;
@@ -236,7 +289,7 @@ void TestXrayBackendE2e::adapterThatNeverAppears()
     fake.write("#!/bin/sh\nexec sleep 60\n");
     fake.close();
     fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    XrayBackend::Setup setup = quick();
+    XrayBackend::Setup setup = built();
     setup.programFolder = programs.path();
     setup.timings.adapterRounds = 5;
     setup.timings.adapterDelayMs = 100;
@@ -254,7 +307,7 @@ void TestXrayBackendE2e::adapterThatNeverAppears()
 
 void TestXrayBackendE2e::tun2socksDeathIsCleanedUp()
 {
-    XrayBackend b(quick());
+    XrayBackend b(built());
     Events events(b);
     b.activate(server.profile("vmess"));
     QVERIFY2(events.list == QStringList{"up 192.0.2.2"}, qPrintable(b.logs()));
@@ -284,7 +337,12 @@ void TestXrayBackendE2e::tun2socksDeathIsCleanedUp()
 
 void TestXrayBackendE2e::deadPlaneIsReleasedByTheWatchdog()
 {
-    XrayBackend b(quick());
+    // The lab's probe targets answer at once: the watchdog may look often.
+    XrayBackend::Setup setup = built();
+    setup.timings.watchdog.idleMs = 300;
+    setup.timings.watchdog.retryMs = 200;
+    setup.timings.watchdog.probeLimitMs = 3000;
+    XrayBackend b(setup);
     Events events(b);
     b.activate(server.profile("shadowsocks"));
     QVERIFY2(events.list == QStringList{"up 192.0.2.2"}, qPrintable(b.logs()));
