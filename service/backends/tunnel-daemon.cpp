@@ -1,8 +1,9 @@
 #include "service/backends/tunnel-daemon.h"
 
 #include "platform/file-access.h"
-#include "platform/service-dispatcher.h"
+#include "platform/models/service-dispatcher.h"
 #include "service/backends/ipsec-backend.h"
+#include "service/backends/openvpn-backend.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-control.h"
@@ -184,6 +185,7 @@ VpnBackend* makeTunnelBackend(const QString& name)
     if (name == QLatin1String("awg")) return new AwgBackend;
     if (name == QLatin1String("wintun")) return new WintunBackend;
     if (name == QLatin1String("ipsec")) return new IpsecBackend;
+    if (name == QLatin1String("openvpn")) return new OpenVpnBackend;
     if (name == QLatin1String("xray")) return new XrayBackend;
     return nullptr;
 }

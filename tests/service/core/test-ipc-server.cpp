@@ -67,6 +67,14 @@ private:
     QList<QJsonObject> pending;
 };
 
+// True once the server answered `c`: from then on it has taken the connection
+// and `c` hears every broadcast.
+bool answered(Client& c)
+{
+    c.send({{"type", "status"}});
+    return c.next().value("type").toString() == QStringLiteral("status");
+}
+
 const char kValidProfile[] = R"({"type":"activate","attempt":5,"privateKey":"k","serverPublicKey":"pk",
     "serverPort":51820,"deviceIpv4Address":"10.0.0.2/32","serverIpv4AddrIn":"203.0.113.9"})";
 
@@ -164,7 +172,7 @@ void TestIpcServer::eventsCarryAttempt()
 {
     Client a, b;
     backend->attemptValue = 9;
-    QTest::qWait(50); // let the server take both connections
+    QVERIFY(answered(a) && answered(b));
     emit backend->connected("pk");
     emit backend->backendFailure(701);
     emit backend->disconnected();
@@ -178,6 +186,7 @@ void TestIpcServer::eventsCarryAttempt()
 void TestIpcServer::quitWithAndWithoutHandler()
 {
     Client a, b;
+    QVERIFY(answered(a) && answered(b));
     QTest::ignoreMessage(QtWarningMsg, "IPC: quit ignored (service-managed lifecycle)");
     a.send({{"type", "quit"}});
     QCOMPARE(b.next(300), QJsonObject());
@@ -204,7 +213,7 @@ void TestIpcServer::vanishedClientSkipped()
 {
     auto gone = std::make_unique<Client>();
     Client stays;
-    QTest::qWait(50);
+    QVERIFY(answered(*gone) && answered(stays));
     gone.reset();
     emit backend->connected("pk"); // may race the disconnect notice: must not crash or stall
     QCOMPARE(stays.next().value("type").toString(), QStringLiteral("connected"));
