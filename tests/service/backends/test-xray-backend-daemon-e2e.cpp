@@ -3,7 +3,7 @@
 // reaches the v2ray server of the peer namespace. kill -9 of the daemon
 // leaves none of its programs behind, and the restarted daemon is adopted
 // again. Needs root, v2ray and openssl; skips otherwise.
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/backends/xray-server-lab.h"
