@@ -4,7 +4,9 @@
 // leaves none of its programs behind, and the restarted daemon is adopted
 // again. Needs root, v2ray and openssl; skips otherwise.
 #include "platform/models/service-manager.h"
+#include "platform/nft-session.h"
 #include "service/backends/tunnel-config-file.h"
+#include "service/net/kill-switch.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/backends/xray-server-lab.h"
 #include "tests/support/test-environment.h"
@@ -100,7 +102,15 @@ void TestXrayBackendDaemonE2e::crashLeavesNoOrphanAndIsReadopted()
     QCOMPARE(a.waitFor("disconnected", 5000).value("attempt").toInt(), 5);
     // Its programs end with it: nothing holds the SOCKS port or the adapter.
     QVERIFY(QTest::qWaitFor([&] { return !XrayServerLab::anyAlive(before); }, 3000));
-    // Until the restarted daemon is adopted nothing leaves outside a tunnel.
+    // Until the restarted daemon is adopted nothing leaves outside a tunnel:
+    // the main service holds its crash kill switch.
+    const QByteArray crashTable =
+        OrvoPlatform::NftSession::tableName(KillSwitch::objectKey(KillSwitch::kCrashKeyBase)).toLatin1();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return NetLab::output({"nft", "list", "tables"}).contains(crashTable);
+        },
+        3000));
     server.sendStrays();
     QCOMPARE(server.strays(), strays);
 
