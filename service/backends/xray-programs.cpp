@@ -2,7 +2,6 @@
 // in process groups of their own that end with it), the waits for the SOCKS
 // inbound and the adapter, and the adapter left behind by a stopped tun2socks.
 #include "platform/child-process.h"
-#include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/netlink-addresses.h"
 #include "platform/netlink-routes.h"
