@@ -127,10 +127,15 @@ void TestXrayBackendDaemonE2e::deactivateLeavesNothing()
 {
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    // The record goes once the stopped daemon's process has ended.
     OrvoPlatform::ServiceManager scm;
     QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"),
+                                   OrvoPlatform::ServiceRight::QueryStatus) == 1060;
+        },
+        5000));
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 5000));
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
