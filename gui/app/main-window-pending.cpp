@@ -34,8 +34,6 @@ void MainWindow::pickTheme(const QString&) {}
 
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
-void MainWindow::onAuditTourStart() {}
-void MainWindow::auditClips(int) {}
 
 // ==== Server profiles =========================================================
 
