@@ -24,8 +24,6 @@ using P = OrvoUi::PageId;
 
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
-void MainWindow::onAuditTourStart() {}
-void MainWindow::auditClips(int) {}
 
 // ==== Server profiles =========================================================
 
