@@ -1,5 +1,6 @@
 #include "service/backends/tunnel-service-backend.h"
 
+#include "common/control-protocol.h"
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
@@ -26,6 +27,11 @@ struct LogMailbox
 };
 
 namespace {
+
+namespace Type = OrvoProto::FrameType;
+namespace Key = OrvoProto::FrameKey;
+namespace StatusKey = OrvoProto::StatusKey;
+namespace TunnelState = OrvoProto::TunnelState;
 
 // Marks a socket whose server passed the peer check.
 const char kTrusted[] = "orvoTrusted";
@@ -185,17 +191,16 @@ void TunnelServiceBackend::onReadyRead(QLocalSocket* socket)
 void TunnelServiceBackend::handleFrame(const QByteArray& frame)
 {
     const QJsonObject o = QJsonDocument::fromJson(frame).object();
-    const QString type = o.value(QLatin1String("type")).toString();
-    if (type == QLatin1String("stats")) {
-        receivedBytes = o.value(QLatin1String("rxBytes")).toDouble();
-        sentBytes = o.value(QLatin1String("txBytes")).toDouble();
+    const QString type = o.value(Key::Type).toString();
+    if (type == Type::Stats) {
+        receivedBytes = o.value(StatusKey::RxBytes).toDouble();
+        sentBytes = o.value(StatusKey::TxBytes).toDouble();
         return;
     }
     appendLog(QStringLiteral("tunnel event: %1").arg(type));
-    if (type == QLatin1String("connected")) onTunnelConnected(o.value(QLatin1String("pubkey")).toString());
-    if (type == QLatin1String("disconnected")) onTunnelDisconnected();
-    if (type == QLatin1String("backendFailure"))
-        onTunnelFailure(OrvoProto::jsonInt(o, QStringLiteral("errorCode")));
+    if (type == Type::Connected) onTunnelConnected(o.value(Key::Pubkey).toString());
+    if (type == Type::Disconnected) onTunnelDisconnected();
+    if (type == Type::BackendFailure) onTunnelFailure(OrvoProto::jsonInt(o, Key::ErrorCode));
 }
 
 void TunnelServiceBackend::onTunnelConnected(const QString& pubkey)
@@ -358,17 +363,17 @@ void TunnelServiceBackend::deactivate()
 QJsonObject TunnelServiceBackend::status()
 {
     const bool up = active && tunnelUp;
-    QJsonObject s{{"connected", up},
-                  {"state", up       ? "connected"
-                            : active ? "handshaking"
-                                     : "disconnected"},
-                  {"tunnelService", TunnelServiceControl::kServiceName}};
+    QJsonObject s{{StatusKey::Connected, up},
+                  {StatusKey::State, up       ? TunnelState::Connected
+                                     : active ? TunnelState::Handshaking
+                                              : TunnelState::Disconnected},
+                  {StatusKey::TunnelService, TunnelServiceControl::kServiceName}};
     if (active) {
-        s.insert("pubkey", profile.serverPublicKey);
-        s.insert("backend", profile.protocol.isEmpty() ? QStringLiteral("awg") : profile.protocol);
-        s.insert("server", profile.serverIpv4AddrIn);
-        s.insert("rxBytes", receivedBytes);
-        s.insert("txBytes", sentBytes);
+        s.insert(StatusKey::Pubkey, profile.serverPublicKey);
+        s.insert(StatusKey::Backend, profile.protocol.isEmpty() ? QStringLiteral("awg") : profile.protocol);
+        s.insert(StatusKey::Server, profile.serverIpv4AddrIn);
+        s.insert(StatusKey::RxBytes, receivedBytes);
+        s.insert(StatusKey::TxBytes, sentBytes);
     }
     return s;
 }

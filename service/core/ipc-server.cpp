@@ -1,5 +1,6 @@
 #include "service/core/ipc-server.h"
 
+#include "common/control-protocol.h"
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
@@ -9,11 +10,13 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 
-const QString IpcServer::kPipeName = QStringLiteral("\\\\.\\pipe\\orvo");
+const QString IpcServer::kPipeName = OrvoProto::kControlPipe;
 
 namespace {
 
 using Command = void (IpcServer::*)(QLocalSocket*, const QJsonObject&);
+namespace Type = OrvoProto::FrameType;
+namespace Key = OrvoProto::FrameKey;
 
 } // namespace
 
@@ -93,14 +96,11 @@ void IpcServer::onClientDisconnected(QLocalSocket* socket)
 void IpcServer::handleCommand(QLocalSocket* socket, const QJsonObject& frame)
 {
     static const QHash<QString, Command> commands = {
-        {QStringLiteral("activate"), &IpcServer::onActivate},
-        {QStringLiteral("deactivate"), &IpcServer::onDeactivate},
-        {QStringLiteral("status"), &IpcServer::onStatus},
-        {QStringLiteral("logs"), &IpcServer::onLogs},
-        {QStringLiteral("cleanlogs"), &IpcServer::onCleanLogs},
-        {QStringLiteral("quit"), &IpcServer::onQuit},
+        {Type::Activate, &IpcServer::onActivate},   {Type::Deactivate, &IpcServer::onDeactivate},
+        {Type::Status, &IpcServer::onStatus},       {Type::Logs, &IpcServer::onLogs},
+        {Type::CleanLogs, &IpcServer::onCleanLogs}, {Type::Quit, &IpcServer::onQuit},
     };
-    const QString type = frame.value(QLatin1String("type")).toString();
+    const QString type = frame.value(Key::Type).toString();
     if (type.isEmpty()) {
         qWarning("IPC: frame without type ignored");
         return;
@@ -126,7 +126,7 @@ void IpcServer::onActivate(QLocalSocket* socket, const QJsonObject& frame)
     QString error;
     if (!OrvoProto::parseInterfaceConfig(frame, &config, &error)) {
         qWarning("IPC: invalid configuration: %s", qUtf8Printable(error));
-        reply(socket, {{"type", "backendFailure"}, {"errorCode", OrvoError::ProfileRejected}});
+        reply(socket, {{Key::Type, Type::BackendFailure}, {Key::ErrorCode, OrvoError::ProfileRejected}});
         return;
     }
     backend->activate(config);
@@ -140,15 +140,15 @@ void IpcServer::onDeactivate(QLocalSocket*, const QJsonObject&)
 void IpcServer::onStatus(QLocalSocket* socket, const QJsonObject&)
 {
     QJsonObject status = backend->status();
-    status.insert("type", "status");
+    status.insert(Key::Type, Type::Status);
     reply(socket, status);
 }
 
 void IpcServer::onLogs(QLocalSocket* socket, const QJsonObject&)
 {
     QString text = backend->logs();
-    text.replace(QLatin1Char('\n'), QLatin1Char('|'));
-    reply(socket, {{"type", "logs"}, {"logs", text}});
+    text.replace(QLatin1Char('\n'), QLatin1Char(OrvoProto::kLogSeparator));
+    reply(socket, {{Key::Type, Type::Logs}, {Key::Logs, text}});
 }
 
 void IpcServer::onCleanLogs(QLocalSocket*, const QJsonObject&)
@@ -162,21 +162,22 @@ void IpcServer::onQuit(QLocalSocket*, const QJsonObject&)
         qWarning("IPC: quit ignored (service-managed lifecycle)");
         return;
     }
-    broadcast({{"type", "disconnected"}});
+    broadcast({{Key::Type, Type::Disconnected}});
     quitHandler();
 }
 
 void IpcServer::onBackendConnected(const QString& pubkey)
 {
-    broadcast({{"type", "connected"}, {"pubkey", pubkey}, {"attempt", backend->attempt()}});
+    broadcast({{Key::Type, Type::Connected}, {Key::Pubkey, pubkey}, {Key::Attempt, backend->attempt()}});
 }
 
 void IpcServer::onBackendDisconnected()
 {
-    broadcast({{"type", "disconnected"}, {"attempt", backend->attempt()}});
+    broadcast({{Key::Type, Type::Disconnected}, {Key::Attempt, backend->attempt()}});
 }
 
 void IpcServer::onBackendFailure(int errorCode)
 {
-    broadcast({{"type", "backendFailure"}, {"errorCode", errorCode}, {"attempt", backend->attempt()}});
+    broadcast(
+        {{Key::Type, Type::BackendFailure}, {Key::ErrorCode, errorCode}, {Key::Attempt, backend->attempt()}});
 }
