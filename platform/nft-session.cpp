@@ -125,6 +125,11 @@ void closeNetfilterSocketsOnExec()
     ::closedir(dir);
 }
 
+QString hex(quint32 value)
+{
+    return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
 QString quoted(QString text)
 {
     text.remove(QLatin1Char('"'));
@@ -233,7 +238,7 @@ quint32 NftSession::addFilter(const FilterSpec& filter)
 
 // Rules of one chain, heaviest first; lone address matches of one weight and
 // verdict share one set, so long exception lists stay a few rules.
-QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool outbound)
+QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool outbound, quint32 flowMark)
 {
     QList<Rule> mine;
     for (const Rule& r : rules)
@@ -252,6 +257,11 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
     }
     const QString chain = outbound ? QStringLiteral("connect") : QStringLiteral("recv");
     const QString head = QStringLiteral("add rule inet %1 %2 ").arg(table, chain);
+    // Every flow a filter lets through carries this session's mark, so its answers pass.
+    const QString markFlow = QStringLiteral("ct mark set ct mark | %1 ").arg(hex(flowMark));
+    const auto verdict = [&markFlow](const Rule& r) {
+        return r.verdict == QLatin1String("accept") ? markFlow + r.verdict : r.verdict;
+    };
     QStringList lines;
     for (qsizetype i = 0; i < mine.size();) {
         qsizetype j = i + 1;
@@ -259,14 +269,14 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
                mine[j].verdict == mine[i].verdict && mine[j].weight == mine[i].weight)
             ++j;
         if (j - i == 1) {
-            lines << head + mine[i].match + QLatin1Char(' ') + mine[i].verdict + QStringLiteral(" comment ") +
-                         quoted(mine[i].comment);
+            lines << head + mine[i].match + QLatin1Char(' ') + verdict(mine[i]) +
+                         QStringLiteral(" comment ") + quoted(mine[i].comment);
         } else {
             QStringList elements;
             for (qsizetype k = i; k < j; ++k)
                 elements << mine[k].setElement;
             lines << head + mine[i].setKey + QStringLiteral(" { ") + elements.join(QStringLiteral(", ")) +
-                         QStringLiteral(" } ") + mine[i].verdict + QStringLiteral(" comment ") +
+                         QStringLiteral(" } ") + verdict(mine[i]) + QStringLiteral(" comment ") +
                          quoted(QStringLiteral("%1 and %2 more").arg(mine[i].comment).arg(j - i - 1));
         }
         i = j;
@@ -277,7 +287,8 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
 QString NftSession::batchText() const
 {
     const QString table = tableName(pendingSublayer.key);
-    const QString mark = QStringLiteral("0x%1").arg(kPermitSocketMark, 8, 16, QLatin1Char('0'));
+    const quint32 mark = flowMark(pendingSublayer.key);
+    const QString flowIsOurs = QStringLiteral("ct mark & %1 != 0").arg(hex(mark));
     QStringList lines{
         QStringLiteral("create table inet %1 { flags owner; comment %2; }")
             .arg(table, quoted(pendingSublayer.name)),
@@ -285,18 +296,27 @@ QString NftSession::batchText() const
             .arg(table),
         QStringLiteral("add chain inet %1 recv { type filter hook input priority 0; policy accept; }")
             .arg(table),
-        // Answers of flows a filter let through belong to that flow, as with WFP's ALE layers.
-        // Only the answer direction is taken on trust: a flow begun before the session
-        // (or let through by an earlier one) meets the filters again with its next packet.
-        QStringLiteral("add rule inet %1 connect ct state established,related ct direction reply accept")
-            .arg(table),
-        QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply accept")
-            .arg(table),
-        QStringLiteral("add rule inet %1 connect meta mark %2 accept comment \"service sockets\"")
-            .arg(table, mark),
+        // Answers of flows a filter of this session let through belong to that flow, as
+        // with WFP's ALE layers. Only the answer direction of a flow this session marked
+        // is taken on trust: a flow begun before the session, by either side, or let
+        // through by another session, meets the filters again with its next packet.
+        QStringLiteral("add rule inet %1 connect ct state established,related ct direction reply %2 accept")
+            .arg(table, flowIsOurs),
+        QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply %2 accept")
+            .arg(table, flowIsOurs),
+        QStringLiteral("add rule inet %1 connect meta mark %2 ct mark set ct mark | %3 accept comment "
+                       "\"service sockets\"")
+            .arg(table, hex(kPermitSocketMark), hex(mark)),
     };
-    lines << chainLines(table, pendingRules, true) << chainLines(table, pendingRules, false);
+    lines << chainLines(table, pendingRules, true, mark) << chainLines(table, pendingRules, false, mark);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+quint32 NftSession::flowMark(const QUuid& key)
+{
+    // Our sublayer keys differ in Data1 by their key base (0x10000 steps), so
+    // each session of ours gets a bit of its own.
+    return 1u << (16 + ((key.data1 >> 16) & 0xF));
 }
 
 quint32 NftSession::commit()

@@ -46,6 +46,9 @@ public:
     static QString tableName(const QUuid& key);
     // The interface index a LUID stands for; 0 when no such interface exists.
     static quint32 interfaceIndexFromLuid(quint64 luid);
+    // The conntrack mark bit that the session of `key` sets on every flow one of
+    // its filters lets through; answers of other flows get no pass from it.
+    static quint32 flowMark(const QUuid& key);
 
 private:
     struct Rule
@@ -61,7 +64,7 @@ private:
 
     quint32 run(const QString& commands, QString* detail = nullptr);
     QString batchText() const;
-    static QStringList chainLines(const QString& table, QList<Rule> rules, bool outbound);
+    static QStringList chainLines(const QString& table, QList<Rule> rules, bool outbound, quint32 flowMark);
 
     nft_ctx* context = nullptr;
     bool inTransaction = false;

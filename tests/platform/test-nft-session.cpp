@@ -88,11 +88,16 @@ void TestNftSession::commitShowsWeightOrderAndSets()
     QCOMPARE(s.commit(), 0u);
     const QString rules = ruleset();
     QVERIFY2(rules.contains("table inet orvo_6f3a0100"), qPrintable(rules));
-    QVERIFY2(rules.contains("ip daddr { 198.51.100.0/24, 203.0.113.0/24 } accept"), qPrintable(rules));
+    // Whatever a filter lets through carries the session's flow mark; only
+    // answers of marked flows pass on trust.
+    const QString mark = QStringLiteral("ct mark set ct mark | 0x04000000 accept");
+    QCOMPARE(NftSession::flowMark(kKey), 0x04000000u);
+    QVERIFY2(rules.contains("ip daddr { 198.51.100.0/24, 203.0.113.0/24 } " + mark), qPrintable(rules));
     QVERIFY(rules.indexOf("203.0.113.0/24") < rules.indexOf("drop"));
-    QVERIFY2(rules.contains("ip6 daddr 2001:db8:5::/48 accept"), qPrintable(rules));
+    QVERIFY2(rules.contains("ip6 daddr 2001:db8:5::/48 " + mark), qPrintable(rules));
     // Inbound filters see the remote port as the source port.
-    QVERIFY2(rules.contains("udp sport 67 udp dport 68 accept"), qPrintable(rules));
+    QVERIFY2(rules.contains("udp sport 67 udp dport 68 " + mark), qPrintable(rules));
+    QCOMPARE(rules.count("ct direction reply ct mark & 0x04000000 != 0x00000000 accept"), 2);
     s.close();
     QCOMPARE(ruleset(), QString());
 }
@@ -132,7 +137,9 @@ void TestNftSession::secondSessionCannotTakeTheTable()
     QVERIFY(ruleset().contains("orvo_6f3a0100"));
     // Another key base stands beside it.
     QCOMPARE(second.beginTransaction(), 0u);
-    QCOMPARE(second.addSublayer({QUuid("{6f3f0100-8c2d-4e9b-a7f1-5d3e9c4208b6}"), "crash", 0}), 0u);
+    const QUuid crashKey("{6f3f0100-8c2d-4e9b-a7f1-5d3e9c4208b6}");
+    QVERIFY(NftSession::flowMark(crashKey) != NftSession::flowMark(kKey));
+    QCOMPARE(second.addSublayer({crashKey, "crash", 0}), 0u);
     QCOMPARE(second.commit(), 0u);
     QVERIFY(ruleset().contains("orvo_6f3f0100"));
     first.close();
