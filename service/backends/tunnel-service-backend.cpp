@@ -84,7 +84,8 @@ void TunnelServiceBackend::activate(const OrvoProto::InterfaceConfig& config)
         ignoringAttempt = false;
         return;
     }
-    // A new tunnel ends a recovery series; its guard stays until "connected".
+    // A new tunnel ends a recovery series; its guard stays until "connected",
+    // or until the start fails.
     stopRecoveryTimers();
     reAdopting = false;
     profile = config;
@@ -93,16 +94,24 @@ void TunnelServiceBackend::activate(const OrvoProto::InterfaceConfig& config)
     QString why;
     if (!OrvoService::TunnelConfigFile::write(configPath, profile, &why)) {
         appendLog(QStringLiteral("cannot write tunnel config: %1 (%2)").arg(configPath, why));
-        emit backendFailure(OrvoError::TunnelFailed);
+        failStart(OrvoError::TunnelFailed);
         return;
     }
     if (!installAndStartTunnelService(nullptr, false)) {
-        emit backendFailure(OrvoError::TunnelServiceFailed);
+        failStart(OrvoError::TunnelServiceFailed);
         return;
     }
     active = true;
     tunnelUp = false;
     connectEventPipe();
+}
+
+// No tunnel will come: whatever a crash before left in place goes, so a user
+// who sees "disconnected" is not left with every packet blocked.
+void TunnelServiceBackend::failStart(int code)
+{
+    releaseCrashGuard();
+    emit backendFailure(code);
 }
 
 bool TunnelServiceBackend::installAndStartTunnelService(QString* error, bool retry)
@@ -342,7 +351,7 @@ void TunnelServiceBackend::deactivate()
     const bool recovering = reAdopting || readoptTimer.isActive() || retryTimer.isActive();
     if (!active && !eventSocket && !recovering) {
         appendLog(QStringLiteral("deactivate ignored: not active"));
-        guard->removeBlackholeRoutes(); // left by a recovery that gave up
+        releaseCrashGuard(); // blackhole routes are left by a recovery that gave up
         emit disconnected();
         return;
     }

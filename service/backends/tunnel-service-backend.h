@@ -48,6 +48,7 @@ public:
 
 private:
     void appendLog(const QString& text);
+    void failStart(int code);
     void sweepDnsPolicy(const QString& reason, int attempts, int delayMs);
     void connectEventPipe();
     void dropEventSocket();

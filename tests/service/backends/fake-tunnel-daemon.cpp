@@ -59,7 +59,14 @@ bool RecordingCrashGuard::engageKillSwitch(const QHostAddress& server, quint16 p
 {
     calls << QStringLiteral("engage %1:%2 %3").arg(server.toString()).arg(port).arg(dnsExceptions.join(','));
     if (error) *error = killSwitchError;
+    killSwitchEngaged = killSwitchEngaged || killSwitchError.isEmpty();
     return killSwitchError.isEmpty();
+}
+
+void RecordingCrashGuard::disengageKillSwitch()
+{
+    calls << QStringLiteral("disengage");
+    killSwitchEngaged = false;
 }
 
 bool RecordingCrashGuard::defaultRouteInterface(quint64* luid)
@@ -72,5 +79,12 @@ bool RecordingCrashGuard::addBlackholeRoutes(quint64 luid, const QString& nextHo
 {
     Q_UNUSED(error);
     calls << QStringLiteral("blackhole %1 via %2").arg(luid).arg(nextHop);
+    blackholeInstalled = true;
     return true;
+}
+
+void RecordingCrashGuard::removeBlackholeRoutes()
+{
+    calls << QStringLiteral("unblackhole");
+    blackholeInstalled = false;
 }

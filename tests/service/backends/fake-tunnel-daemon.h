@@ -57,12 +57,15 @@ public:
     void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
     bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
                           QString* error) override;
-    void disengageKillSwitch() override { calls << QStringLiteral("disengage"); }
+    void disengageKillSwitch() override;
     bool defaultRouteInterface(quint64* luid) override;
     bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) override;
-    void removeBlackholeRoutes() override { calls << QStringLiteral("unblackhole"); }
+    void removeBlackholeRoutes() override;
 
     bool hasDefaultRoute = true;
     QString killSwitchError;
     QStringList calls;
+    // What is in place now.
+    bool killSwitchEngaged = false;
+    bool blackholeInstalled = false;
 };

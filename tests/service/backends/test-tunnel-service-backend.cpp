@@ -90,6 +90,10 @@ private slots:
     void giveUpKeepsBlackholeAndRemovesService();
     void giveUpNotLostWhileRetrying();
     void deactivateDuringCrashWindowStopsRecovery();
+    void failedStartAfterCrashReleasesGuard_data();
+    void failedStartAfterCrashReleasesGuard();
+    void deactivateLeavesNoGuard_data();
+    void deactivateLeavesNoGuard();
     void nothingToReadoptRemovesService();
     void idleDeactivateAndCleanLogs();
     void sweepLinesReachTheRingOnlyWhileAlive();
@@ -97,6 +101,8 @@ private slots:
 
 private:
     TunnelServiceBackend* make(TunnelServiceBackend::Timings t = kFast);
+    // Up, then the daemon dies: the crash guard is in place.
+    void connectAndCrash(TunnelServiceBackend* b, EventLog* log, int attempt);
 
     std::unique_ptr<QTemporaryDir> dir;
     FakeTunnelService* service = nullptr;
@@ -365,6 +371,82 @@ void TestTunnelServiceBackend::deactivateDuringCrashWindowStopsRecovery()
     QTest::qWait(kFast.readoptMs + 300);
     QCOMPARE(log.events.count(QStringLiteral("connected server-key @2")), 1);
     QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
+}
+
+void TestTunnelServiceBackend::connectAndCrash(TunnelServiceBackend* b, EventLog* log, int attempt)
+{
+    b->activate(profile(attempt));
+    QVERIFY(log->waitFor(QStringLiteral("connected server-key @%1").arg(attempt)));
+    service->crash();
+    QVERIFY(log->waitFor(QStringLiteral("disconnected @%1").arg(attempt)));
+    QVERIFY(guard->killSwitchEngaged);
+    QVERIFY(guard->blackholeInstalled);
+}
+
+void TestTunnelServiceBackend::failedStartAfterCrashReleasesGuard_data()
+{
+    QTest::addColumn<bool>("configWritable");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("thenDeactivate");
+    for (bool deactivate : {false, true}) {
+        const char* then = deactivate ? ", then deactivate" : "";
+        QTest::addRow("configuration not written%s", then) << false << 701 << deactivate;
+        QTest::addRow("service not started%s", then) << true << 603 << deactivate;
+    }
+}
+
+// A new activation ends the recovery series; when it then fails to start,
+// nothing may keep blocking the traffic of a user who sees "disconnected".
+void TestTunnelServiceBackend::failedStartAfterCrashReleasesGuard()
+{
+    QFETCH(bool, configWritable);
+    QFETCH(int, code);
+    QFETCH(bool, thenDeactivate);
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    connectAndCrash(b, &log, 4);
+    if (!configWritable) {
+        QFile blocker(dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        qputenv("ORVO_PROGRAMDATA", QFile::encodeName(blocker.fileName()));
+    }
+    service->startSucceeds = false;
+    b->activate(profile(5));
+    QCOMPARE(log.events.last(), QStringLiteral("failure %1 @5").arg(code));
+    if (thenDeactivate) {
+        b->deactivate();
+        QCOMPARE(log.events.last(), QStringLiteral("disconnected @5"));
+    }
+    QVERIFY(!guard->killSwitchEngaged);
+    QVERIFY(!guard->blackholeInstalled);
+}
+
+void TestTunnelServiceBackend::deactivateLeavesNoGuard_data()
+{
+    QTest::addColumn<QString>("reached"); // the log line of the state to deactivate in
+    QTest::addColumn<bool>("daemonBack");
+    QTest::newRow("crashed") << "crash kill-switch: engaged" << false;
+    QTest::newRow("re-adopting") << "re-adopting restarted tunnel service" << false;
+    QTest::newRow("given up") << "re-adopt gave up" << false;
+    QTest::newRow("re-adopted") << "re-adopting restarted tunnel service" << true;
+}
+
+void TestTunnelServiceBackend::deactivateLeavesNoGuard()
+{
+    QFETCH(QString, reached);
+    QFETCH(bool, daemonBack);
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    connectAndCrash(b, &log, 4);
+    if (daemonBack) service->launch();
+    QVERIFY(QTest::qWaitFor([&] { return logHas(b, reached); }, kFast.readoptMs + kFast.giveUpMs + 1000));
+    if (daemonBack)
+        QVERIFY(QTest::qWaitFor([&] { return log.events.count("connected server-key @4") == 2; }));
+    b->deactivate();
+    QCOMPARE(log.events.last(), QStringLiteral("disconnected @4"));
+    QVERIFY(!guard->killSwitchEngaged);
+    QVERIFY(!guard->blackholeInstalled);
+    QVERIFY(service->stopDeletes >= 1);
 }
 
 void TestTunnelServiceBackend::nothingToReadoptRemovesService()
