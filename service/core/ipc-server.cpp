@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QTimer>
 
 const QString IpcServer::kPipeName = OrvoProto::kControlPipe;
 
@@ -30,7 +31,8 @@ IpcServer::IpcServer(VpnBackend* backend, QObject* parent) : QObject(parent), ba
 
 IpcServer::~IpcServer()
 {
-    const QSet<QLocalSocket*> open = std::exchange(clients, {});
+    const QList<QLocalSocket*> open = clients.keys();
+    clients.clear();
     for (QLocalSocket* socket : open) {
         socket->disconnect(this);
         socket->disconnectFromServer();
@@ -47,43 +49,110 @@ void IpcServer::broadcast(const QJsonObject& event)
 {
     const QByteArray frame = OrvoProto::encodeFrame(event);
     // A write can make a vanished client report its disconnect; walk a copy.
-    const QSet<QLocalSocket*> targets = clients;
+    const QList<QLocalSocket*> targets = clients.keys();
     for (QLocalSocket* socket : targets) {
         if (!clients.contains(socket) || socket->state() != QLocalSocket::ConnectedState) continue;
         socket->write(frame);
         socket->flush();
+        watchBacklog(socket);
     }
 }
 
 void IpcServer::onNewConnection()
 {
     while (QLocalSocket* socket = server.nextPendingConnection()) {
-        clients.insert(socket);
+        clients.insert(socket, Flow());
+        // Bytes of a client that is held back wait in the system, not here.
+        socket->setReadBufferSize(kReadChunkBytes);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] { onBytesWritten(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientDisconnected(socket); });
     }
 }
 
 void IpcServer::onReadyRead(QLocalSocket* socket)
 {
-    if (!clients.contains(socket)) return;
+    const auto flow = clients.find(socket);
+    if (flow == clients.end() || flow->holding) return;
     auto* reader = socket->findChild<OrvoProto::FrameReader*>(QString(), Qt::FindDirectChildrenOnly);
     if (!reader) reader = new OrvoProto::FrameReader(socket);
-    const QList<QByteArray> frames = reader->feed(socket->readAll());
-    for (const QByteArray& frame : frames) {
-        QJsonParseError parseError{};
-        const QJsonDocument doc = QJsonDocument::fromJson(frame, &parseError);
-        if (!doc.isObject()) {
-            qWarning("IPC: invalid frame dropped (%s)", qUtf8Printable(parseError.errorString()));
-            continue;
-        }
-        handleCommand(socket, doc.object());
-    }
-    if (reader->overLimit()) {
+    flow->unhandled += reader->feed(socket->readAll());
+    handleUnhandled(socket);
+    if (clients.contains(socket) && reader->overLimit()) {
         qWarning("IPC: client dropped: more than %lld bytes without a newline",
                  qlonglong(OrvoProto::FrameReader::kMaxPendingBytes));
         socket->abort();
     }
+}
+
+// Handles the client's frames in order while its unsent output stays at or
+// below the high-water mark; the rest waits until the output drains, and
+// meanwhile nothing more is read from the client.
+void IpcServer::handleUnhandled(QLocalSocket* socket)
+{
+    for (auto flow = clients.find(socket); flow != clients.end(); flow = clients.find(socket)) {
+        if (flow->unhandled.isEmpty() || flow->handling) {
+            flow->holding = false;
+            return;
+        }
+        if (socket->bytesToWrite() > flowLimits.highWaterBytes) {
+            flow->holding = true;
+            return;
+        }
+        const QByteArray frame = flow->unhandled.takeFirst();
+        flow->handling = true;
+        handleFrame(socket, frame);
+        if (const auto still = clients.find(socket); still != clients.end()) still->handling = false;
+    }
+}
+
+void IpcServer::handleFrame(QLocalSocket* socket, const QByteArray& frame)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(frame, &parseError);
+    if (!doc.isObject()) {
+        qWarning("IPC: invalid frame dropped (%s)", qUtf8Printable(parseError.errorString()));
+        return;
+    }
+    handleCommand(socket, doc.object());
+}
+
+void IpcServer::onBytesWritten(QLocalSocket* socket)
+{
+    const auto flow = clients.find(socket);
+    if (flow == clients.end()) return;
+    watchBacklog(socket);
+    if (!flow->holding || flow->handling || socket->bytesToWrite() > flowLimits.highWaterBytes) return;
+    handleUnhandled(socket);
+    // What the client sent while it was held back is read now.
+    const auto after = clients.find(socket);
+    if (after != clients.end() && !after->holding) onReadyRead(socket);
+}
+
+// A client above the hard limit gets a deadline to drain; one that does not
+// is dropped, so a client that never reads cannot hold the service's memory.
+void IpcServer::watchBacklog(QLocalSocket* socket)
+{
+    const auto flow = clients.find(socket);
+    if (flow == clients.end()) return;
+    if (socket->bytesToWrite() <= flowLimits.hardLimitBytes) {
+        if (flow->backlog) flow->backlog->stop();
+        return;
+    }
+    if (!flow->backlog) {
+        flow->backlog = new QTimer(socket);
+        flow->backlog->setSingleShot(true);
+        connect(flow->backlog, &QTimer::timeout, this, [this, socket] { dropIfStuck(socket); });
+    }
+    if (!flow->backlog->isActive()) flow->backlog->start(flowLimits.hardLimitMs);
+}
+
+void IpcServer::dropIfStuck(QLocalSocket* socket)
+{
+    if (!clients.contains(socket) || socket->bytesToWrite() <= flowLimits.hardLimitBytes) return;
+    qWarning("IPC: client dropped: %lld bytes unsent for more than %d ms", qlonglong(socket->bytesToWrite()),
+             flowLimits.hardLimitMs);
+    socket->abort();
 }
 
 void IpcServer::onClientDisconnected(QLocalSocket* socket)
@@ -118,6 +187,7 @@ void IpcServer::reply(QLocalSocket* socket, const QJsonObject& answer)
     if (socket->state() != QLocalSocket::ConnectedState) return;
     socket->write(OrvoProto::encodeFrame(answer));
     socket->flush();
+    watchBacklog(socket);
 }
 
 void IpcServer::onActivate(QLocalSocket* socket, const QJsonObject& frame)
