@@ -50,6 +50,7 @@ private slots:
     void commitShowsWeightOrderAndSets();
     void failedFilterLeavesNothing();
     void secondSessionCannotTakeTheTable();
+    void laterTransactionReplacesRulesAtOnce();
     void stepsOutOfOrder();
 };
 
@@ -147,6 +148,44 @@ void TestNftSession::secondSessionCannotTakeTheTable()
     QVERIFY(ruleset().contains("orvo_6f3f0100"));
 }
 
+// A second transaction on a committed table swaps filters in one batch: the
+// table, its owner and the untouched filters stay.
+void TestNftSession::laterTransactionReplacesRulesAtOnce()
+{
+    NftSession s;
+    QCOMPARE(s.open(), 0u);
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.addSublayer({kKey, "ORVO-KillSwitch-Sublayer", 0x7000}), 0u);
+    FilterSpec tunnel = filter("permit tunnel v4 out", FilterAction::Permit, 15,
+                               {FilterCondition::make(Field::LocalInterface, 0)});
+    tunnel.key = QUuid("{6f3a0103-8c2d-4e9b-a7f1-5d3e9c4208b6}");
+    FilterSpec block = filter("block all v4 out", FilterAction::Block, 1, {});
+    block.key = QUuid("{6f3a010b-8c2d-4e9b-a7f1-5d3e9c4208b6}");
+    QCOMPARE(s.addFilter(tunnel), 0u);
+    QCOMPARE(s.commit(), 0u);
+    QVERIFY(!ruleset().contains("block all v4 out"));
+
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.deleteFilter(block.key), quint32(OrvoError::FwpNotFound));
+    QCOMPARE(s.deleteFilter(tunnel.key), 0u);
+    QCOMPARE(s.addFilter(block), 0u);
+    QVERIFY(ruleset().contains("permit tunnel v4 out")); // nothing happens before the commit
+    QCOMPARE(s.commit(), 0u);
+    const QString rules = ruleset();
+    QVERIFY2(rules.contains("drop comment \"block all v4 out\""), qPrintable(rules));
+    QVERIFY(!rules.contains("permit tunnel v4 out"));
+    QCOMPARE(rules.count("service sockets"), 1);
+    QCOMPARE(rules.count("ct direction reply"), 2);
+
+    // A transaction that is aborted changes nothing.
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.deleteFilter(block.key), 0u);
+    s.abort();
+    QCOMPARE(ruleset(), rules);
+    s.close();
+    QCOMPARE(ruleset(), QString());
+}
+
 void TestNftSession::stepsOutOfOrder()
 {
     NftSession s;
@@ -156,6 +195,7 @@ void TestNftSession::stepsOutOfOrder()
     QCOMPARE(s.beginTransaction(), 0u);
     QCOMPARE(s.beginTransaction(), quint32(OrvoError::FwpTxnInProgress));
     QCOMPARE(s.addFilter(filter("x", FilterAction::Block, 1, {})), quint32(OrvoError::FwpSublayerNotFound));
+    QCOMPARE(s.deleteFilter(QUuid::createUuid()), quint32(OrvoError::FwpNotFound));
 }
 
 QTEST_GUILESS_MAIN(TestNftSession)

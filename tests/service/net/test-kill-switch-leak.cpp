@@ -158,6 +158,7 @@ private slots:
     void exceptionsAndModes();
     void removalEndsTheTable_data();
     void removalEndsTheTable();
+    void changeNarrowsInPlace();
 
 private:
     // Runs `f` with the calling thread in the peer namespace: sockets made there stay there.
@@ -490,6 +491,30 @@ void TestKillSwitchLeak::removalEndsTheTable()
     }
     QVERIFY(!tablePresent(table));
     QCOMPARE(sendTo(fd, blocked, "x"), 0);
+    ::close(fd);
+}
+
+// The crash guard's switch while a tunnel is up (tunnel permitted, nothing
+// blocked) narrowed to its crash form: the same table, new rules, no gap.
+void TestKillSwitchLeak::changeNarrowsInPlace()
+{
+    const quint64 luid = OrvoPlatform::NetlinkLinks::luidFromIndex(::if_nametoindex(kTunnelLink));
+    KillSwitch ks;
+    ks.keyBase = KillSwitch::kCrashKeyBase;
+    QVERIFY(ks.engage(luid, QHostAddress(NetLab::kPeer4), kServerPort, {}, nullptr, {}, true));
+    const int fd = openSocket(AF_INET, SOCK_DGRAM, 0);
+    QCOMPARE(sendTo(fd, address(kTunnelPeer, 53), "x"), 0);
+    QCOMPARE(sendTo(fd, address(NetLab::kPeer4, kEchoPort), "x"), 0);
+    QString error;
+    QVERIFY2(ks.change(0, false, &error), qPrintable(error));
+    QCOMPARE(sendTo(fd, address(kTunnelPeer, 53), "x"), EPERM);
+    QCOMPARE(sendTo(fd, address(NetLab::kPeer4, kEchoPort), "x"), EPERM);
+    QCOMPARE(sendTo(fd, address(NetLab::kPeer4, kServerPort), "x"), 0);
+    const QString crashTable =
+        OrvoPlatform::NftSession::tableName(KillSwitch::objectKey(KillSwitch::kCrashKeyBase));
+    QVERIFY(tablePresent(crashTable));
+    ks.disengage();
+    QVERIFY(!tablePresent(crashTable));
     ::close(fd);
 }
 
