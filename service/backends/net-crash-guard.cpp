@@ -1,16 +1,37 @@
 #include "service/backends/net-crash-guard.h"
 
+#include "platform/netlink-links.h"
 #include "platform/netlink-routes.h"
 #include "service/net/nrpt-sweep.h"
+#include "service/wg/wintun-adapter.h"
 
 void NetCrashGuard::sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log)
 {
     startNrptSweep(QStringLiteral("ORVO:"), std::move(log), attempts, delayMs);
 }
 
+bool NetCrashGuard::armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+                                  bool blockAll, QString* error)
+{
+    OrvoPlatform::LinkInfo adapter;
+    if (OrvoPlatform::NetlinkLinks::findByName(QLatin1String(WintunAdapter::kAdapterName), &adapter) != 0) {
+        if (error) *error = QStringLiteral("no tunnel adapter");
+        return false;
+    }
+    if (killSwitch.isEngaged()) return killSwitch.change(adapter.luid, !blockAll, error);
+    killSwitch.keyBase = KillSwitch::kCrashKeyBase;
+    return killSwitch.engage(adapter.luid, server, port, dnsExceptions, error, {}, !blockAll);
+}
+
 bool NetCrashGuard::engageKillSwitch(const QHostAddress& server, quint16 port,
                                      const QStringList& dnsExceptions, QString* error)
 {
+    if (killSwitch.isEngaged()) {
+        if (killSwitch.change(0, false, error)) return true;
+        // Not narrowed: start over rather than keep a switch that lets a dead tunnel's traffic pass.
+        killSwitch.disengage();
+        if (error) error->clear();
+    }
     killSwitch.keyBase = KillSwitch::kCrashKeyBase;
     return killSwitch.engage(0, server, port, dnsExceptions, error);
 }

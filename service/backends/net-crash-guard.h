@@ -10,6 +10,8 @@ class NetCrashGuard : public CrashGuard
 {
 public:
     void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
+    bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+                       bool blockAll, QString* error) override;
     bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
                           QString* error) override;
     void disengageKillSwitch() override;

@@ -214,17 +214,47 @@ void TunnelServiceBackend::handleFrame(const QByteArray& frame)
 
 void TunnelServiceBackend::onTunnelConnected(const QString& pubkey)
 {
-    if (!tunnelUp) receivedBytes = sentBytes = 0;
+    const bool cameUp = !tunnelUp; // not a re-key of a tunnel that is up
+    if (cameUp) receivedBytes = sentBytes = 0;
     tunnelUp = true;
     reAdopting = false;
     stopRecoveryTimers();
-    releaseCrashGuard();
+    if (cameUp) {
+        guard->removeBlackholeRoutes();
+        armCrashKillSwitch();
+    }
     emit connected(pubkey);
+}
+
+// Held while the tunnel is up, so that the moment the daemon dies, and its kill
+// switch with it, this one already blocks; it is narrowed to the crash form
+// when the pipe is lost.
+void TunnelServiceBackend::armCrashKillSwitch()
+{
+    if (!crashKillSwitchWanted()) {
+        guard->disengageKillSwitch();
+        return;
+    }
+    // Sites that bypass the tunnel, or a tunnel only for listed sites: the
+    // daemon's switch lets traffic out that this one cannot know, so while up
+    // it blocks nothing.
+    const bool blockAll = profile.splitTunnelSitesMode == 0 && profile.geoDirectCategories.isEmpty();
+    QString error;
+    if (guard->armKillSwitch(crashServer(), quint16(profile.serverPort), profile.killSwitchDnsExceptions,
+                             blockAll, &error)) {
+        appendLog(QStringLiteral("crash kill-switch: armed"));
+        return;
+    }
+    // A crash form left from the recovery would block the adopted tunnel.
+    guard->disengageKillSwitch();
+    appendLog(QStringLiteral("crash kill-switch: not armed (%1)").arg(error));
 }
 
 void TunnelServiceBackend::onTunnelDisconnected()
 {
     if (active && !deactivating) active = false;
+    // The daemon's backend took its switch down: ours must not stay behind.
+    if (tunnelUp) guard->disengageKillSwitch();
     tunnelUp = false;
     emit disconnected();
 }
@@ -257,22 +287,34 @@ void TunnelServiceBackend::onPipeLost(QLocalSocket* socket)
     socket->disconnect(this);
     socket->deleteLater();
     if (!active || deactivating) return;
+    // The crash form first, before anything else takes time: nothing may leave
+    // between the daemon's end and the switch that stands in for it.
+    engageCrashKillSwitch();
     active = false;
     tunnelUp = false;
     emit disconnected();
     sweepDnsPolicy(QStringLiteral("tunnel service gone"), 3, 1000);
-    engageCrashKillSwitch();
     engageCrashBlackhole();
     readoptTimer.start(timings.readoptMs);
 }
 
+bool TunnelServiceBackend::crashKillSwitchWanted() const
+{
+    return profile.killSwitchEnabled && !profile.serverIpv4AddrIn.isEmpty();
+}
+
+QHostAddress TunnelServiceBackend::crashServer() const
+{
+    const QHostAddress server(profile.serverIpv4AddrIn);
+    return server.protocol() == QAbstractSocket::IPv4Protocol ? server : QHostAddress(QHostAddress::AnyIPv4);
+}
+
 void TunnelServiceBackend::engageCrashKillSwitch()
 {
-    if (!profile.killSwitchEnabled || profile.serverIpv4AddrIn.isEmpty()) return;
-    QHostAddress server(profile.serverIpv4AddrIn);
-    if (server.protocol() != QAbstractSocket::IPv4Protocol) server = QHostAddress(QHostAddress::AnyIPv4);
+    if (!crashKillSwitchWanted()) return;
     QString error;
-    guard->engageKillSwitch(server, quint16(profile.serverPort), profile.killSwitchDnsExceptions, &error);
+    guard->engageKillSwitch(crashServer(), quint16(profile.serverPort), profile.killSwitchDnsExceptions,
+                            &error);
     appendLog(
         QStringLiteral("crash kill-switch: %1").arg(error.isEmpty() ? QStringLiteral("engaged") : error));
 }

@@ -5,6 +5,7 @@
 
 #include "service/core/vpn-backend.h"
 
+#include <QHostAddress>
 #include <QStringList>
 #include <QTimer>
 
@@ -60,6 +61,9 @@ private:
     void onTunnelDisconnected();
     void onTunnelFailure(int code);
     void onPipeLost(QLocalSocket* socket);
+    bool crashKillSwitchWanted() const;
+    QHostAddress crashServer() const;
+    void armCrashKillSwitch();
     void engageCrashKillSwitch();
     void engageCrashBlackhole();
     void releaseCrashGuard();

@@ -55,6 +55,8 @@ class RecordingCrashGuard : public CrashGuard
 {
 public:
     void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
+    bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+                       bool blockAll, QString* error) override;
     bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
                           QString* error) override;
     void disengageKillSwitch() override;
@@ -63,9 +65,11 @@ public:
     void removeBlackholeRoutes() override;
 
     bool hasDefaultRoute = true;
+    bool hasTunnelAdapter = true;
     QString killSwitchError;
     QStringList calls;
     // What is in place now.
     bool killSwitchEngaged = false;
+    bool killSwitchArmed = false; // engaged in the form that permits the tunnel
     bool blackholeInstalled = false;
 };

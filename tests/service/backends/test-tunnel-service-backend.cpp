@@ -87,6 +87,8 @@ private slots:
     void relayedFailureRollsBack();
     void crashIsGuardedAndReadopted_data();
     void crashIsGuardedAndReadopted();
+    void killSwitchArmedWhileUp_data();
+    void killSwitchArmedWhileUp();
     void giveUpKeepsBlackholeAndRemovesService();
     void giveUpNotLostWhileRetrying();
     void deactivateDuringCrashWindowStopsRecovery();
@@ -254,15 +256,20 @@ void TestTunnelServiceBackend::crashIsGuardedAndReadopted_data()
     QTest::addColumn<bool>("killSwitch");
     QTest::addColumn<QString>("gateway");
     QTest::addColumn<bool>("defaultRoute");
-    QTest::addColumn<QStringList>("guardCalls"); // between the crash and the re-adoption
+    QTest::addColumn<QStringList>("guardCalls");   // between the crash and the re-adoption
+    QTest::addColumn<QStringList>("readoptCalls"); // when the restarted daemon is adopted
     const QString sweep = QStringLiteral("sweep 3x1000");
     const QString engage = QStringLiteral("engage 192.0.2.1:51820 192.0.2.53");
     const QString blackhole = QStringLiteral("blackhole 7 via 192.0.2.254");
+    const QStringList rearm{"unblackhole", "arm 192.0.2.1:51820 192.0.2.53 blocking"};
+    // The kill switch comes first: it stands in for the daemon's at once.
     QTest::newRow("kill switch and blackhole")
-        << true << "192.0.2.254" << true << QStringList{sweep, engage, blackhole};
-    QTest::newRow("kill switch off") << false << "192.0.2.254" << true << QStringList{sweep, blackhole};
-    QTest::newRow("no gateway") << true << "" << true << QStringList{sweep, engage};
-    QTest::newRow("no default route") << true << "192.0.2.254" << false << QStringList{sweep, engage};
+        << true << "192.0.2.254" << true << QStringList{engage, sweep, blackhole} << rearm;
+    QTest::newRow("kill switch off") << false << "192.0.2.254" << true << QStringList{sweep, blackhole}
+                                     << QStringList{"unblackhole", "disengage"};
+    QTest::newRow("no gateway") << true << "" << true << QStringList{engage, sweep} << rearm;
+    QTest::newRow("no default route")
+        << true << "192.0.2.254" << false << QStringList{engage, sweep} << rearm;
 }
 
 void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
@@ -271,6 +278,7 @@ void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
     QFETCH(QString, gateway);
     QFETCH(bool, defaultRoute);
     QFETCH(QStringList, guardCalls);
+    QFETCH(QStringList, readoptCalls);
     TunnelServiceBackend* b = make();
     guard->hasDefaultRoute = defaultRoute;
     OrvoProto::InterfaceConfig p = profile(6);
@@ -294,12 +302,67 @@ void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
     QVERIFY(QTest::qWaitFor([&] { return log.events.count(QStringLiteral("connected server-key @6")) == 2; },
                             3000));
     QVERIFY(logHas(b, QStringLiteral("re-adopting restarted tunnel service")));
-    QCOMPARE(guard->calls.mid(guardCalls.size()), (QStringList{"disengage", "unblackhole"}));
+    QCOMPARE(guard->calls.mid(guardCalls.size()), readoptCalls);
+    QCOMPARE(guard->killSwitchArmed, killSwitch);
     QCOMPARE(b->status().value("connected"), QJsonValue(true));
     QCOMPARE(b->status().value("rxBytes").toDouble(), 0.0); // counts restart with the new daemon
     QCOMPARE(service->starts, 1);
     QTest::qWait(kFast.giveUpMs + 200);
     QCOMPARE(b->status().value("connected"), QJsonValue(true)); // no give-up after adoption
+}
+
+void TestTunnelServiceBackend::killSwitchArmedWhileUp_data()
+{
+    QTest::addColumn<int>("sitesMode");
+    QTest::addColumn<QString>("geo");
+    QTest::addColumn<bool>("killSwitch");
+    QTest::addColumn<bool>("adapter");
+    QTest::addColumn<QString>("armCall"); // empty: not armed
+    QTest::addColumn<QString>("logLine");
+    const QString blocking = QStringLiteral("arm 192.0.2.1:51820 192.0.2.53 blocking");
+    const QString relaxed = QStringLiteral("arm 192.0.2.1:51820 192.0.2.53 relaxed");
+    QTest::newRow("whole tunnel") << 0 << "" << true << true << blocking << "crash kill-switch: armed";
+    QTest::newRow("sites bypass") << 1 << "" << true << true << relaxed << "crash kill-switch: armed";
+    QTest::newRow("only listed sites") << 2 << "" << true << true << relaxed << "crash kill-switch: armed";
+    QTest::newRow("geo routing") << 0 << "ru" << true << true << relaxed << "crash kill-switch: armed";
+    QTest::newRow("kill switch off") << 0 << "" << false << true << ""
+                                     << "";
+    QTest::newRow("no adapter") << 0 << "" << true << false << blocking
+                                << "crash kill-switch: not armed (no tunnel adapter)";
+}
+
+// Up means the service's own switch is already in place beside the daemon's;
+// when the daemon takes its tunnel down by itself, ours goes too.
+void TestTunnelServiceBackend::killSwitchArmedWhileUp()
+{
+    QFETCH(int, sitesMode);
+    QFETCH(QString, geo);
+    QFETCH(bool, killSwitch);
+    QFETCH(bool, adapter);
+    QFETCH(QString, armCall);
+    QFETCH(QString, logLine);
+    TunnelServiceBackend* b = make();
+    guard->hasTunnelAdapter = adapter;
+    OrvoProto::InterfaceConfig p = profile(3);
+    p.splitTunnelSitesMode = sitesMode;
+    if (sitesMode) p.splitTunnelSites = QStringList{QStringLiteral("192.0.2.0/24")};
+    if (!geo.isEmpty()) p.geoDirectCategories = QStringList{geo};
+    p.killSwitchEnabled = killSwitch;
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @3")));
+    QCOMPARE(guard->calls.filter(QStringLiteral("arm ")),
+             armCall.isEmpty() ? QStringList() : QStringList{armCall});
+    QCOMPARE(guard->killSwitchArmed, killSwitch && adapter);
+    if (!logLine.isEmpty()) QVERIFY2(logHas(b, logLine), qPrintable(b->logs()));
+    emit service->tunnel->connected(QStringLiteral("server-key")); // a re-key: nothing new
+    QVERIFY(
+        QTest::qWaitFor([&] { return log.events.count(QStringLiteral("connected server-key @3")) == 2; }));
+    QCOMPARE(guard->calls.filter(QStringLiteral("arm ")).size(), armCall.isEmpty() ? 0 : 1);
+
+    emit service->tunnel->disconnected();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @3")));
+    QVERIFY(!guard->killSwitchEngaged);
 }
 
 void TestTunnelServiceBackend::giveUpKeepsBlackholeAndRemovesService()

@@ -12,7 +12,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using OrvoTest::ControlClient;
@@ -20,6 +25,40 @@ using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
 
 namespace {
+
+// Sends a datagram every millisecond to the peer's port 9, straight out of the
+// physical link: any that gets through while the tunnel is held shows up in
+// the peer's counter.
+class LeakProbe
+{
+public:
+    LeakProbe()
+    {
+        thread = std::thread([this] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(9);
+            ::inet_pton(AF_INET, NetLab::kPeer4, &to.sin_addr);
+            while (!stop) {
+                ::sendto(fd, "leak", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                ++sent;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ::close(fd);
+        });
+    }
+    ~LeakProbe()
+    {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+
+private:
+    std::thread thread;
+};
 
 } // namespace
 
@@ -118,6 +157,11 @@ void TestTunnelServiceE2e::crashIsHeldAndReadopted()
     const qint64 pid = OrvoTest::tunnelDaemonPid();
     QVERIFY(pid > 0);
     const quint64 strayBefore = strayDatagrams();
+    // From before the kill until the restarted daemon is adopted, not one
+    // datagram may leave: no gap between the daemon's kill switch and ours.
+    auto probe = std::make_unique<LeakProbe>();
+    QVERIFY(QTest::qWaitFor([&] { return probe->sent > 100; }, 2000));
+    QCOMPARE(strayDatagrams(), strayBefore);
     ::kill(pid_t(pid), SIGKILL);
     QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 41);
     // Until the restarted daemon is adopted nothing leaves outside a tunnel.
@@ -132,6 +176,10 @@ void TestTunnelServiceE2e::crashIsHeldAndReadopted()
 
     const QJsonObject again = a.waitFor("connected", 20000);
     QCOMPARE(again.value("attempt").toInt(), 41);
+    const int sentBefore = probe->sent;
+    QVERIFY(QTest::qWaitFor([&] { return probe->sent > sentBefore + 200; }, 2000));
+    probe.reset();
+    QCOMPARE(strayDatagrams(), strayBefore);
     QCOMPARE(b.waitFor("connected", 1000).value("pubkey").toString(), server.serverPublicKey);
     QVERIFY(OrvoTest::tunnelDaemonPid() != pid);
     QVERIFY(QTest::qWaitFor([] { return NetLab::ping(WgServerLab::kServerTunnel); }, 3000));
