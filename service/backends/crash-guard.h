@@ -42,4 +42,8 @@ public:
     // only what was installed and is harmless when nothing was.
     virtual bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) = 0;
     virtual void removeBlackholeRoutes() = 0;
+
+    // The host routes (/32, /128) that a tunnel daemon put toward these server
+    // addresses and left when it died; how many were removed.
+    virtual int removeServerHostRoutes(const QStringList& servers) = 0;
 };

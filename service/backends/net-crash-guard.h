@@ -18,6 +18,7 @@ public:
     bool defaultRouteInterface(quint64* luid) override;
     bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) override;
     void removeBlackholeRoutes() override;
+    int removeServerHostRoutes(const QStringList& servers) override;
 
 private:
     KillSwitch killSwitch;

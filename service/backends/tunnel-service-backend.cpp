@@ -378,6 +378,16 @@ void TunnelServiceBackend::endRecovery()
 {
     control->stopAndDelete();
     if (!configPath.isEmpty()) QFile::remove(configPath);
+    removeOrphanRoutes();
+}
+
+// A daemon that died cannot take its server host route away; once no daemon
+// runs, nobody else will. One that stopped properly has left nothing.
+void TunnelServiceBackend::removeOrphanRoutes()
+{
+    const QStringList servers{profile.serverIpv4AddrIn, profile.serverIpv6AddrIn};
+    if (const int removed = guard->removeServerHostRoutes(servers); removed > 0)
+        appendLog(QStringLiteral("orphan server host route removed (%1)").arg(removed));
 }
 
 void TunnelServiceBackend::stopRecoveryTimers()
@@ -403,6 +413,7 @@ void TunnelServiceBackend::deactivate()
     releaseCrashGuard();
     control->stopAndDelete();
     if (!configPath.isEmpty()) QFile::remove(configPath);
+    removeOrphanRoutes();
     dropEventSocket();
     sweepDnsPolicy(QStringLiteral("tunnel stopped"), 3, 1000);
     active = tunnelUp = deactivating = false;

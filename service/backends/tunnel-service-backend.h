@@ -71,6 +71,7 @@ private:
     void onRetry();
     void onGiveUp();
     void endRecovery();
+    void removeOrphanRoutes();
     void stopRecoveryTimers();
 
     std::unique_ptr<TunnelServiceControl> control;

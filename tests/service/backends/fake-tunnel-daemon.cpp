@@ -105,3 +105,11 @@ void RecordingCrashGuard::removeBlackholeRoutes()
     calls << QStringLiteral("unblackhole");
     blackholeInstalled = false;
 }
+
+int RecordingCrashGuard::removeServerHostRoutes(const QStringList& servers)
+{
+    calls << QStringLiteral("unroute %1 after %2 stops")
+                 .arg(servers.join(','))
+                 .arg(stopDeletes ? *stopDeletes : -1);
+    return 0;
+}

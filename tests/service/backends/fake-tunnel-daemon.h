@@ -63,6 +63,7 @@ public:
     bool defaultRouteInterface(quint64* luid) override;
     bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) override;
     void removeBlackholeRoutes() override;
+    int removeServerHostRoutes(const QStringList& servers) override;
 
     bool hasDefaultRoute = true;
     bool hasTunnelAdapter = true;
@@ -71,5 +72,7 @@ public:
     // What is in place now.
     bool killSwitchEngaged = false;
     bool killSwitchArmed = false; // engaged in the form that permits the tunnel
+    // The service's stop-and-delete count, for the order of the route removal.
+    const int* stopDeletes = nullptr;
     bool blackholeInstalled = false;
 };

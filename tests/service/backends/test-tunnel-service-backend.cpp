@@ -129,6 +129,7 @@ TunnelServiceBackend* TestTunnelServiceBackend::make(TunnelServiceBackend::Timin
     auto g = std::make_unique<RecordingCrashGuard>();
     service = s.get();
     guard = g.get();
+    guard->stopDeletes = &service->stopDeletes;
     backend = std::make_unique<TunnelServiceBackend>(std::move(s), std::move(g), t);
     return backend.get();
 }
@@ -161,6 +162,7 @@ void TestTunnelServiceBackend::relaysConnectedStatsAndDeactivates()
              (QJsonObject{
                  {"connected", false}, {"state", "disconnected"}, {"tunnelService", "ORVOWGTunnel$ORVO"}}));
     QVERIFY(guard->calls.contains(QStringLiteral("sweep 3x1000")));
+    QVERIFY(guard->calls.contains(QStringLiteral("unroute 192.0.2.1, after 1 stops")));
     QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
 }
 
@@ -379,7 +381,9 @@ void TestTunnelServiceBackend::giveUpKeepsBlackholeAndRemovesService()
     QVERIFY(QTest::qWaitFor([&] { return log.events.count(QStringLiteral("disconnected @2")) == 2; },
                             kFast.readoptMs + kFast.giveUpMs + 1000));
     QVERIFY(clock.elapsed() >= kFast.readoptMs + kFast.giveUpMs - 50);
-    QCOMPARE(guard->calls.last(), QStringLiteral("disengage"));
+    // The kill switch goes; the dead daemon's host route too, once the service is gone.
+    QCOMPARE(guard->calls.mid(guard->calls.size() - 2),
+             (QStringList{"disengage", "unroute 192.0.2.1, after 1 stops"}));
     QVERIFY(!guard->calls.contains(QStringLiteral("unblackhole")));
     QCOMPARE(service->stopDeletes, 1);
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
@@ -414,8 +418,8 @@ void TestTunnelServiceBackend::giveUpNotLostWhileRetrying()
     QCOMPARE(log.events.last(), QStringLiteral("disconnected @2"));
     QTest::qWait(kFast.retryMs + 200);
     QCOMPARE(b->status().value("state").toString(), QStringLiteral("disconnected"));
-    QVERIFY(!guard->calls.isEmpty());
-    QCOMPARE(guard->calls.last(), QStringLiteral("disengage"));
+    QCOMPARE(guard->calls.mid(guard->calls.size() - 2),
+             (QStringList{"disengage", "unroute 192.0.2.1, after 1 stops"}));
 }
 
 void TestTunnelServiceBackend::deactivateDuringCrashWindowStopsRecovery()

@@ -71,6 +71,7 @@ private slots:
     void activateRelaysToEveryClient();
     void crashIsHeldAndReadopted();
     void deactivateUndoesEverything();
+    void deactivateRightAfterCrashLeavesNothing();
 
 private:
     quint64 strayDatagrams() const;
@@ -204,6 +205,26 @@ void TestTunnelServiceE2e::deactivateUndoesEverything()
     const quint64 before = strayDatagrams();
     sendStrayDatagram();
     QVERIFY(QTest::qWaitFor([&] { return strayDatagrams() > before; }, 2000));
+}
+
+// The daemon dies and the user disconnects before it is restarted: its
+// server host route, which nobody else owns, goes with everything else.
+void TestTunnelServiceE2e::deactivateRightAfterCrashLeavesNothing()
+{
+    a.activate(server.clientProfile(), 43);
+    QVERIFY(!a.waitFor("connected", 15000).isEmpty());
+    QVERIFY(NetLab::output({"ip", "route"}).contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto static"));
+    ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 43);
+    a.send({{"type", "deactivate"}});
+    QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    OrvoPlatform::ServiceManager scm;
+    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
+    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
+             1060);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
 }
 
 QTEST_GUILESS_MAIN(TestTunnelServiceE2e)
