@@ -64,6 +64,33 @@ TunnelServiceBackend::TunnelServiceBackend(std::unique_ptr<TunnelServiceControl>
     connect(&retryTimer, &QTimer::timeout, this, &TunnelServiceBackend::onRetry);
     connect(&giveUpTimer, &QTimer::timeout, this, &TunnelServiceBackend::onGiveUp);
     appendLog(QStringLiteral("tunnel service backend initialized"));
+    takeOverEarlierTunnel();
+}
+
+// This service may have died with a tunnel up, leaving the daemon running:
+// take it over when its pipe answers (the existing re-adoption path), else
+// remove it. The start-up sweep runs only when nothing is taken over, since
+// an adopted tunnel's DNS policy is live.
+void TunnelServiceBackend::takeOverEarlierTunnel()
+{
+    using State = TunnelServiceControl::State;
+    const State state = control->queryState();
+    if (state != State::Missing) {
+        configPath = OrvoService::TunnelConfigFile::path();
+        QString backendName;
+        const bool known = OrvoService::TunnelConfigFile::read(configPath, &profile, &backendName, nullptr);
+        if (!known) profile = OrvoProto::InterfaceConfig();
+        if (known && state == State::Other && OrvoPlatform::LocalPipe::isAnswering(pipePath())) {
+            appendLog(QStringLiteral("tunnel service of an earlier run found \u2014 re-adopting"));
+            active = true;
+            reAdopting = true;
+            connectEventPipe();
+            giveUpTimer.start(timings.giveUpMs);
+            return;
+        }
+        appendLog(QStringLiteral("tunnel service of an earlier run removed"));
+        endRecovery();
+    }
     sweepDnsPolicy(QStringLiteral("service start"), 10, 3000);
 }
 
@@ -404,6 +431,11 @@ void TunnelServiceBackend::deactivate()
     if (!active && !eventSocket && !recovering) {
         appendLog(QStringLiteral("deactivate ignored: not active"));
         releaseCrashGuard(); // blackhole routes are left by a recovery that gave up
+        // No daemon may run that nobody follows.
+        if (control->queryState() != TunnelServiceControl::State::Missing) {
+            appendLog(QStringLiteral("stray tunnel service removed"));
+            endRecovery();
+        }
         emit disconnected();
         return;
     }

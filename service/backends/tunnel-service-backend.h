@@ -48,6 +48,7 @@ public:
     bool installAndStartTunnelService(QString* error, bool retry);
 
 private:
+    void takeOverEarlierTunnel();
     void appendLog(const QString& text);
     void failStart(int code);
     void sweepDnsPolicy(const QString& reason, int attempts, int delayMs);

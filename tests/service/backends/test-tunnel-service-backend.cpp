@@ -98,11 +98,17 @@ private slots:
     void deactivateLeavesNoGuard();
     void nothingToReadoptRemovesService();
     void idleDeactivateAndCleanLogs();
+    void tunnelOfAnEarlierRunAdopted();
+    void tunnelOfAnEarlierRunRemoved_data();
+    void tunnelOfAnEarlierRunRemoved();
+    void idleDeactivateStopsAStrayDaemon();
     void sweepLinesReachTheRingOnlyWhileAlive();
     void serverOfAnotherUserIsNotBelieved();
 
 private:
-    TunnelServiceBackend* make(TunnelServiceBackend::Timings t = kFast);
+    // `beforeStart` runs once the stand-ins exist, before the backend starts.
+    TunnelServiceBackend* make(TunnelServiceBackend::Timings t = kFast,
+                               const std::function<void()>& beforeStart = {});
     // Up, then the daemon dies: the crash guard is in place.
     void connectAndCrash(TunnelServiceBackend* b, EventLog* log, int attempt);
 
@@ -123,13 +129,15 @@ void TestTunnelServiceBackend::cleanup()
     backend.reset();
 }
 
-TunnelServiceBackend* TestTunnelServiceBackend::make(TunnelServiceBackend::Timings t)
+TunnelServiceBackend* TestTunnelServiceBackend::make(TunnelServiceBackend::Timings t,
+                                                     const std::function<void()>& beforeStart)
 {
     auto s = std::make_unique<FakeTunnelService>();
     auto g = std::make_unique<RecordingCrashGuard>();
     service = s.get();
     guard = g.get();
     guard->stopDeletes = &service->stopDeletes;
+    if (beforeStart) beforeStart();
     backend = std::make_unique<TunnelServiceBackend>(std::move(s), std::move(g), t);
     return backend.get();
 }
@@ -550,6 +558,78 @@ void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d logs cleaned$"))
                 .match(lines.first())
                 .hasMatch());
+}
+
+// The main service died while a tunnel was up and starts again: the daemon
+// still runs, its pipe answers, so the tunnel is taken over, not swept away.
+void TestTunnelServiceBackend::tunnelOfAnEarlierRunAdopted()
+{
+    TunnelServiceBackend* b = make(kFast, [&] {
+        QVERIFY(
+            OrvoService::TunnelConfigFile::write(OrvoService::TunnelConfigFile::path(), profile(5), nullptr));
+        service->state = State::Other;
+        service->launch();
+    });
+    EventLog log(b);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @0")));
+    QVERIFY(logHas(b, QStringLiteral("tunnel service of an earlier run found \u2014 re-adopting")));
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(b->status().value("server").toString(), QStringLiteral("192.0.2.1"));
+    // Its DNS policy is live: the start-up sweep leaves it alone.
+    QVERIFY(!guard->calls.contains(QStringLiteral("sweep 10x3000")));
+    QVERIFY(!logHas(b, QStringLiteral("DNS policy sweep (service start)")));
+    QVERIFY(guard->killSwitchArmed);
+    QCOMPARE(service->starts, 0);
+
+    b->deactivate();
+    QCOMPARE(log.events.last(), QStringLiteral("disconnected @0"));
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QVERIFY(!guard->killSwitchEngaged);
+}
+
+void TestTunnelServiceBackend::tunnelOfAnEarlierRunRemoved_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<bool>("config");
+    QTest::newRow("running, pipe silent") << int(State::Other) << false << true;
+    QTest::newRow("registered, stopped") << int(State::Stopped) << false << true;
+    QTest::newRow("running, no configuration") << int(State::Other) << true << false;
+}
+
+void TestTunnelServiceBackend::tunnelOfAnEarlierRunRemoved()
+{
+    QFETCH(int, state);
+    QFETCH(bool, pipe);
+    QFETCH(bool, config);
+    TunnelServiceBackend* b = make(kFast, [&] {
+        if (config)
+            QVERIFY(OrvoService::TunnelConfigFile::write(OrvoService::TunnelConfigFile::path(), profile(5),
+                                                         nullptr));
+        service->state = State(state);
+        if (pipe) service->launch();
+    });
+    EventLog log(b);
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(logHas(b, QStringLiteral("tunnel service of an earlier run removed")));
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QCOMPARE(guard->calls.contains(QStringLiteral("unroute 192.0.2.1, after 1 stops")), config);
+    QCOMPARE(guard->calls.last(), QStringLiteral("sweep 10x3000"));
+    QTest::qWait(kFast.checkMs * 3);
+    QVERIFY(log.events.isEmpty());
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("disconnected"));
+}
+
+void TestTunnelServiceBackend::idleDeactivateStopsAStrayDaemon()
+{
+    TunnelServiceBackend* b = make();
+    service->state = State::Other; // registered behind this backend's back
+    b->deactivate();
+    QCOMPARE(service->stopDeletes, 1);
+    service->state = State::Missing;
+    b->deactivate();
+    QCOMPARE(service->stopDeletes, 1);
 }
 
 void TestTunnelServiceBackend::sweepLinesReachTheRingOnlyWhileAlive()

@@ -2,6 +2,7 @@
 // the tunnel daemon through the service supervisor and relays its events;
 // Debian's wireguard-go in the peer namespace is the server. Needs root for
 // private network namespaces and services; skips otherwise.
+#include "platform/nrpt-store.h"
 #include "platform/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
@@ -72,6 +73,7 @@ private slots:
     void crashIsHeldAndReadopted();
     void deactivateUndoesEverything();
     void deactivateRightAfterCrashLeavesNothing();
+    void restartedServiceAdoptsTheTunnel();
 
 private:
     quint64 strayDatagrams() const;
@@ -108,6 +110,19 @@ void TestTunnelServiceE2e::cleanupTestCase()
 {
     service.stopWithSupervisor();
 }
+
+namespace {
+
+int tunnelDnsRules()
+{
+    OrvoPlatform::NrptStore store;
+    QList<OrvoPlatform::NrptRuleRecord> rules;
+    if (store.connect() != 0 || store.list(&rules) != 0) return -1;
+    return int(std::count_if(rules.begin(), rules.end(),
+                             [](const auto& r) { return r.comment.startsWith(QLatin1String("ORVO:")); }));
+}
+
+} // namespace
 
 quint64 TestTunnelServiceE2e::strayDatagrams() const
 {
@@ -225,6 +240,48 @@ void TestTunnelServiceE2e::deactivateRightAfterCrashLeavesNothing()
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
+}
+
+// The main service is killed with the tunnel up; the one started next takes
+// the running daemon over instead of calling the tunnel disconnected, keeps
+// its DNS policy, and its deactivate leaves nothing behind.
+void TestTunnelServiceE2e::restartedServiceAdoptsTheTunnel()
+{
+    OrvoProto::InterfaceConfig profile = server.clientProfile();
+    profile.primaryDnsServer = WgServerLab::kServerTunnel; // so the tunnel has DNS rules
+    a.activate(profile, 44);
+    QVERIFY(!a.waitFor("connected", 15000).isEmpty());
+    QVERIFY(QTest::qWaitFor([] { return tunnelDnsRules() > 0; }, 3000));
+    const int rules = tunnelDnsRules();
+    const qint64 daemon = OrvoTest::tunnelDaemonPid();
+    service.process.kill();
+    QVERIFY(service.process.waitForFinished(5000));
+
+    QString why;
+    QVERIFY2(service.start(&why), qPrintable(why));
+    ControlClient c;
+    QVERIFY(c.connect());
+    QJsonObject s;
+    QVERIFY(QTest::qWaitFor([&] { return (s = c.status()).value("connected").toBool(); }, 10000));
+    QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(s.value("server").toString(), QString(NetLab::kPeer4));
+    QCOMPARE(OrvoTest::tunnelDaemonPid(), daemon);
+    QVERIFY(NetLab::ping(WgServerLab::kServerTunnel));
+    QCOMPARE(tunnelDnsRules(), rules);
+    c.send({{"type", "logs"}});
+    const QString logs = c.waitFor("logs", 3000).value("logs").toString();
+    QVERIFY2(!logs.contains("DNS policy sweep (service start)"), qPrintable(logs));
+
+    c.send({{"type", "deactivate"}});
+    QVERIFY(!c.waitFor("disconnected", 30000).isEmpty());
+    OrvoPlatform::ServiceManager scm;
+    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
+    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
+             1060);
+    QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 3000));
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
+    QCOMPARE(tunnelDnsRules(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTunnelServiceE2e)
