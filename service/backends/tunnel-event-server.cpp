@@ -63,6 +63,7 @@ void TunnelEventServer::onNewConnection()
             failurePending = false;
             send({{Key::Type, Type::BackendFailure}, {Key::ErrorCode, pendingCode}});
         }
+        emit clientAttached();
     }
 }
 

@@ -252,7 +252,7 @@ void TestTunnelServiceBackend::relayedFailureRollsBack()
     service->connectOnLaunch = false;
     EventLog log(b);
     b->activate(profile(4));
-    QTest::qWait(150);
+    QVERIFY(QTest::qWaitFor([&] { return logHas(b, QStringLiteral("tunnel event pipe connected")); }, 3000));
     emit service->tunnel->backendFailure(700);
     QVERIFY(log.waitFor(QStringLiteral("disconnected @4")));
     QCOMPARE(log.events, (QStringList{QStringLiteral("failure 700 @4"), QStringLiteral("disconnected @4")}));

@@ -290,7 +290,10 @@ void TestIpcServer::eventsCarryAttempt()
 {
     Client a, b;
     backend->attemptValue = 9;
-    QTest::qWait(50); // let the server take both connections
+    for (Client* c : {&a, &b}) { // the server has taken the connection once it answers
+        c->send({{"type", "status"}});
+        QCOMPARE(c->next().value("type").toString(), QStringLiteral("status"));
+    }
     emit backend->connected("pk");
     emit backend->backendFailure(701);
     emit backend->disconnected();
@@ -330,7 +333,10 @@ void TestIpcServer::vanishedClientSkipped()
 {
     auto gone = std::make_unique<Client>();
     Client stays;
-    QTest::qWait(50);
+    for (Client* c : {gone.get(), &stays}) {
+        c->send({{"type", "status"}});
+        QCOMPARE(c->next().value("type").toString(), QStringLiteral("status"));
+    }
     gone.reset();
     emit backend->connected("pk"); // may race the disconnect notice: must not crash or stall
     QCOMPARE(stays.next().value("type").toString(), QStringLiteral("connected"));
