@@ -146,6 +146,15 @@ QStringList geoCategories()
     return stored.isEmpty() ? QStringList{QStringLiteral("ru")} : stored;
 }
 
+AppSplitSettings appSplitSettings()
+{
+    AppSplitSettings split;
+    split.enabled = splitAppsEnabled();
+    split.mode = splitAppsMode() == 2 ? 2 : 1;
+    split.apps = QSettings().value(QStringLiteral("splitApps")).toStringList();
+    return split;
+}
+
 QVariant readSetting(const QString& key)
 {
     if (key == QLatin1String("simpleMode")) return simpleModeOn();

@@ -55,4 +55,15 @@ bool splitAppsEnabled();
 int splitAppsMode();
 QStringList geoCategories();
 
+// The application split as the window starts with it: "splitAppsEnabled" and
+// "splitAppsMode" with defaults from the legacy "splitMode" (which is never
+// written); any mode but 2 reads as 1.
+struct AppSplitSettings
+{
+    bool enabled = false;
+    int mode = 1;
+    QStringList apps;
+};
+AppSplitSettings appSplitSettings();
+
 } // namespace OrvoSettings

@@ -23,6 +23,8 @@ private slots:
     void derivedDefaults();
     void storedValuesConvert_data();
     void storedValuesConvert();
+    void appSplitAtStart_data();
+    void appSplitAtStart();
     void keyFamilies();
     void storeIsTheDefaultFile();
 
@@ -180,6 +182,40 @@ void TestSettingsKeys::derivedDefaults()
             settings.setValue(it.key(), it.value());
     }
     QCOMPARE(readSetting(key), value);
+}
+
+// What the window starts with: the newer keys, falling back on the legacy one.
+void TestSettingsKeys::appSplitAtStart_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("nothing stored") << QVariantMap{} << false << 1;
+    QTest::newRow("splitMode 1 alone") << QVariantMap{{"splitMode", 1}} << true << 1;
+    QTest::newRow("splitMode 2 alone") << QVariantMap{{"splitMode", 2}} << true << 2;
+    QTest::newRow("splitAppsEnabled false wins")
+        << QVariantMap{{"splitMode", 2}, {"splitAppsEnabled", false}} << false << 2;
+    QTest::newRow("splitAppsMode 7 reads as 1")
+        << QVariantMap{{"splitMode", 2}, {"splitAppsMode", 7}} << true << 1;
+    QTest::newRow("splitAppsMode 2 without splitMode")
+        << QVariantMap{{"splitAppsEnabled", true}, {"splitAppsMode", 2}} << true << 2;
+}
+
+void TestSettingsKeys::appSplitAtStart()
+{
+    QFETCH(QVariantMap, stored);
+    {
+        QSettings settings;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.setValue(QStringLiteral("splitApps"), QStringList{"a.exe", "b.exe"});
+    }
+    const AppSplitSettings split = appSplitSettings();
+    QTEST(split.enabled, "enabled");
+    QTEST(split.mode, "mode");
+    QCOMPARE(split.apps, (QStringList{"a.exe", "b.exe"}));
+    // The legacy key is only read.
+    QCOMPARE(QSettings().contains(QStringLiteral("splitMode")), stored.contains(QStringLiteral("splitMode")));
 }
 
 void TestSettingsKeys::storedValuesConvert_data()

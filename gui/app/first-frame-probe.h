@@ -1,0 +1,24 @@
+// For the start-up benchmark: with ORVO_FIRST_FRAME_REPORT set, the first
+// painted frame of the window prints "first-frame rss-kib=<resident memory>"
+// on standard output; with the value "exit" the program then quits.
+#pragma once
+
+#include <QObject>
+
+class FirstFrameProbe : public QObject
+{
+    Q_OBJECT
+public:
+    static void attachIfAsked(QWidget* window);
+
+    // Resident memory of this process in KiB; -1 when it cannot be read.
+    static long residentKiB();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+    bool exitAfter = false;
+    bool reported = false;
+};

@@ -1,0 +1,146 @@
+// The main window's sections whose subsystems are not built yet: their page
+// tables (every page a placeholder, the simple-mode redirects already in
+// place) and the hooks the constructor, navigation and event filter call, as
+// empty glue. A subsystem that arrives moves its section into its own
+// gui/<sub>/main-window-<sub>.cpp and fills it.
+#include "gui/app/mainwindow.h"
+
+#include "gui/base/process-state.h"
+#include "gui/base/text-translation.h"
+#include "gui/base/theme-engine.h"
+#include "gui/shell/page-navigation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+using P = OrvoUi::PageId;
+
+// ==== Client shell, service link, tray and quit ===============================
+
+void MainWindow::connectIpcSignals() {}
+void MainWindow::connectToService() {}
+bool MainWindow::isRunningAsAdmin() const
+{
+    return false;
+}
+void MainWindow::startServiceElevated() {}
+void MainWindow::pickTheme(const QString&) {}
+
+// ==== Client shell, log pages, diagnostics and update check =====================
+
+void MainWindow::refreshLoggingPage() {}
+void MainWindow::onStartupUpdateCheck() {}
+void MainWindow::onAuditTourStart() {}
+void MainWindow::auditClips(int) {}
+
+// ==== UI toolkit ================================================================
+
+void MainWindow::wearFadeScrollBar(QScrollArea* area)
+{
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    enableSmoothScroll(area);
+}
+void MainWindow::layoutProtoSheet() {}
+void MainWindow::layoutSheetOverlay() {}
+
+// ==== Server profiles =========================================================
+
+QList<PageEntry> MainWindow::profilesPages()
+{
+    return {{P::AddConnection},    {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
+            {P::ProtocolSettings}, {P::ProtoClient}, {P::Subscriptions}, {P::Hysteria}};
+}
+void MainWindow::layoutKeyField() {}
+void MainWindow::onStartupSubscriptionCheck() {}
+void MainWindow::onSubscriptionTimer() {}
+
+// ==== Connection control ======================================================
+
+QList<PageEntry> MainWindow::connectionPages()
+{
+    return {{P::Home}};
+}
+
+// A plain bar until the painted one comes: the four buttons open their pages,
+// the share button is left out in simple mode.
+QWidget* MainWindow::buildBottomNav()
+{
+    static const char* const names[kNavButtonCount][2] = {
+        {"Home", "Главная"}, {"Share", "Поделиться"}, {"Settings", "Настройки"}, {"Add", "Добавить"}};
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bottomNav"));
+    bar->setFixedHeight(64);
+    bar->setStyleSheet(themed(QStringLiteral("#bottomNav{background-color:@bgSurface@;}"
+                                             "QToolButton{color:@textTertiary@;border:none;font-size:13px;}"
+                                             "QToolButton[orvoActive=\"true\"]{color:@accentLight@;}"
+                                             "#navIndicator{background-color:@accentLight@;}")));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        if (i == 1 && OrvoUi::simpleModeOn()) continue;
+        auto* button = new QToolButton(bar);
+        button->setText(t(names[i][0], names[i][1]));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        const int page = kNavButtonPages[i];
+        connect(button, &QToolButton::clicked, this, [this, page] { showPage(page, true); });
+        row->addWidget(button);
+        navButtons[i] = button;
+    }
+    navIndicator = new QWidget(bar);
+    navIndicator->setObjectName(QStringLiteral("navIndicator"));
+    navIndicator->setFixedHeight(2);
+    return bar;
+}
+void MainWindow::buildTray() {}
+void MainWindow::rebuildDrawerServers() {}
+void MainWindow::updateCurrentServer() {}
+void MainWindow::layoutDrawer() {}
+void MainWindow::onDrawerSettled()
+{
+    layoutDrawer();
+}
+void MainWindow::onStatusWatchdogTick() {}
+void MainWindow::tickUptime() {}
+void MainWindow::autoConnectOnLaunch(const QString&) {}
+
+// ==== Server provisioning and sharing =========================================
+
+QList<PageEntry> MainWindow::provisioningPages()
+{
+    return {{P::ServerSetup, nullptr, &MainWindow::showServerSetupHint},
+            {P::ServerCard},
+            {P::Share, nullptr, nullptr, nullptr, P::Home},
+            {P::OvpnInstall},
+            {P::ShareConnection, nullptr, nullptr, nullptr, P::Home},
+            {P::ShareFullAccess, nullptr, nullptr, nullptr, P::Home}};
+}
+void MainWindow::showServerSetupHint()
+{
+    if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
+}
+void MainWindow::fitShareQr() {}
+
+// ==== Routing and preferences =================================================
+
+QList<PageEntry> MainWindow::preferencesPages()
+{
+    return {{P::SettingsMenu}, {P::ConnectionHub}, {P::Dns},      {P::SiteSplit}, {P::KillSwitch},
+            {P::Application},  {P::About},         {P::Language}, {P::AppSplit},  {P::KillSwitchExceptions},
+            {P::News},         {P::NewsItem},      {P::Theme},    {P::Geo}};
+}
+void MainWindow::loadNews() {}
+bool MainWindow::hasUnreadNews() const
+{
+    return false;
+}
+void MainWindow::updateSplitStatus() {}
+
+// ==== Health monitoring =========================================================
+
+QList<PageEntry> MainWindow::monitoringPages()
+{
+    return {{P::Health}, {P::Networks}, {P::History}, {P::Quality}};
+}

@@ -1,0 +1,246 @@
+// The main window's construction and lifetime: the constructor calls each
+// subsystem's part in a fixed order, one step per line; the destructor cuts
+// every filter and signal to the window before its members go.
+#include "gui/app/mainwindow.h"
+
+#include "gui/base/process-state.h"
+#include "gui/base/settings-keys.h"
+#include "gui/base/text-translation.h"
+#include "gui/base/theme-engine.h"
+#include "gui/profiles/server-store.h"
+#include "gui/shell/application-log.h"
+#include "gui/shell/caption-stand-in.h"
+#include "gui/shell/interface-logs.h"
+#include "gui/shell/placeholder-page.h"
+#include "gui/shell/scroll-gestures.h"
+#include "gui/shell/sheet-drag.h"
+#include "gui/shell/window-helpers.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The boot-log line written before the page of that index is built.
+const char* buildLine(int index)
+{
+    switch (index) {
+    case 0:
+        return "ctor: building main page";
+    case 1:
+        return "ctor: building config page";
+    case 2:
+        return "ctor: building log page";
+    case 3:
+        return "ctor: building settings pages";
+    default:
+        return nullptr;
+    }
+}
+
+QTimer* makeTimer(QObject* owner, int ms)
+{
+    auto* timer = new QTimer(owner);
+    timer->setInterval(ms);
+    return timer;
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+    : QWidget(nullptr), state(new InterfaceState(this)), applicationLog(new ApplicationLog(this)),
+      scrollGestures(new ScrollGestures(this)), sheetDrag(new SheetDrag(this))
+{
+    bootLog(QStringLiteral("ctor: enter"));
+    readStartupFlags();
+    setUpWindow();
+    buildPages();
+    buildCaption();
+    wearScrollAreas();
+    bootLog(QStringLiteral("ctor: pages built"));
+    buildNavigation();
+    connectIpcSignals();
+    startTimers();
+    const QString lastConfig = chooseCurrentServer();
+    rebuildDrawerServers();
+    openStartPage();
+    showNewsBadge();
+    QTimer::singleShot(0, this, &MainWindow::onDrawerSettled);
+    expireLogRecording();
+    updateCurrentServer();
+    readAppSplitSettings();
+    updateSplitStatus();
+    buildTray();
+    bootLog(QStringLiteral("ctor: tray built"));
+    appendLog(t("ORVO started", "ORVO запущен"));
+    startIpc();
+    armStartupShots(lastConfig);
+    bootLog(QStringLiteral("ctor: done"));
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    for (QObject* object : findChildren<QObject*>()) {
+        object->removeEventFilter(this);
+        disconnect(object, nullptr, this, nullptr);
+    }
+    for (QObject* object : std::as_const(watchedObjects))
+        disconnect(object, &QObject::destroyed, this, nullptr);
+}
+
+void MainWindow::readStartupFlags()
+{
+    const int variant = QSettings().value(QStringLiteral("clusterVariant"), 4).toInt();
+    OrvoUi::setClusterVariantValue(variant);
+    bootLog(QStringLiteral("lux8: clusterVariant=%1").arg(variant));
+    OrvoUi::setSimpleModeOn(OrvoSettings::simpleModeOn());
+}
+
+void MainWindow::setUpWindow()
+{
+    scrollGestures->onDragStart = [this] { clearRowHover(); };
+    sheetDrag->onDragStart = [this] { clearRowHover(); };
+    setWindowTitle(QStringLiteral("ORVO"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setMinimumSize(380, 740);
+    setMaximumSize(380, 800);
+    resize(380, 760);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(10, 10, 11));
+    colours.setColor(QPalette::Base, QColor(10, 10, 11));
+    colours.setColor(QPalette::Button, QColor(35, 35, 38));
+    setPalette(colours);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    pages = new QStackedWidget(this);
+}
+
+void MainWindow::buildPages()
+{
+    registeredPages.clear();
+    for (int index = 0; index < OrvoUi::kPageCount; ++index)
+        registeredPages.append(PageEntry{static_cast<OrvoUi::PageId>(index)});
+    for (const PageEntry& entry : pageTable()) {
+        const int index = OrvoUi::pageIndex(entry.id);
+        if (index >= 0 && index < OrvoUi::kPageCount) registeredPages[index] = entry;
+    }
+    for (int index = 0; index < OrvoUi::kPageCount; ++index) {
+        if (const char* line = buildLine(index)) bootLog(QString::fromLatin1(line));
+        const PageEntry* entry = pageEntry(index);
+        QWidget* page = entry && entry->build ? (this->*entry->build)() : nullptr;
+        if (!page) page = new PlaceholderPage(static_cast<OrvoUi::PageId>(index));
+        pages->addWidget(page);
+    }
+}
+
+void MainWindow::buildCaption()
+{
+    caption = new CaptionStandIn(this);
+    caption->onMinimize = [this] { showMinimized(); };
+    caption->onClose = [this] { close(); };
+    caption->onThemeToggle = [this] {
+        pickTheme(themeSetting() == QLatin1String("light") ? QStringLiteral("dark")
+                                                           : QStringLiteral("light"));
+    };
+    layout()->addWidget(caption);
+    static_cast<QVBoxLayout*>(layout())->addWidget(pages, 1);
+}
+
+void MainWindow::wearScrollAreas()
+{
+    for (QScrollArea* area : findChildren<QScrollArea*>())
+        wearFadeScrollBar(area);
+}
+
+void MainWindow::buildNavigation()
+{
+    bottomNav = buildBottomNav();
+    if (bottomNav) layout()->addWidget(bottomNav);
+    showPage(OrvoUi::PageId::Home, true);
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::startTimers()
+{
+    auto* insets = makeTimer(this, 300);
+    connect(insets, &QTimer::timeout, this, &MainWindow::mobileInsetsChanged);
+    insets->start();
+    statusWatchdogTimer = makeTimer(this, 5000);
+    connect(statusWatchdogTimer, &QTimer::timeout, this, &MainWindow::onStatusWatchdogTick);
+    uptimeTimer = makeTimer(this, 1000);
+    connect(uptimeTimer, &QTimer::timeout, this, &MainWindow::tickUptime);
+    uptimeTimer->start();
+    QTimer::singleShot(4000, this, &MainWindow::onStartupSubscriptionCheck);
+    subscriptionTimer = makeTimer(this, 21600000);
+    connect(subscriptionTimer, &QTimer::timeout, this, &MainWindow::onSubscriptionTimer);
+    subscriptionTimer->start();
+    const std::pair<QWidget*, int> fades[] = {{homeTopPlate, 80}, {connectOrb, 180}};
+    for (const auto& [widget, delay] : fades) {
+        if (!widget) continue;
+        auto* effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(0);
+        widget->setGraphicsEffect(effect);
+        QTimer::singleShot(delay, widget, [widget, effect] { fadeInWidget(widget, effect); });
+    }
+    QTimer::singleShot(0, this, &MainWindow::onStartupFrame);
+    QTimer::singleShot(400, this, &MainWindow::onReapplyFrame);
+}
+
+// The current server file: lastConfig when that file exists, else the
+// default file beside the program (then written to lastConfig). Returns
+// lastConfig as it was read, for the automatic connect.
+QString MainWindow::chooseCurrentServer()
+{
+    QSettings settings;
+    const QString lastConfig = settings.value(QStringLiteral("lastConfig")).toString();
+    ServerStore store(&settings);
+    store.chooseStartupServer();
+    state->setCurrentConfigPath(store.activeConfigPath);
+    return lastConfig;
+}
+
+void MainWindow::openStartPage()
+{
+    if (OrvoUi::simpleModeOn() && state->currentConfigPath().isEmpty())
+        showPage(OrvoUi::PageId::AddConnection, false);
+}
+
+void MainWindow::showNewsBadge()
+{
+    loadNews();
+    if (newsUnreadDot) newsUnreadDot->setVisible(hasUnreadNews());
+}
+
+void MainWindow::readAppSplitSettings()
+{
+    const OrvoSettings::AppSplitSettings split = OrvoSettings::appSplitSettings();
+    appSplitEnabled = split.enabled;
+    appSplitMode = split.mode;
+    appSplitApps = split.apps;
+}
+
+void MainWindow::startIpc()
+{
+    state->seedAttempts();
+    connectToService();
+    bootLog(QStringLiteral("ctor: ipc started"));
+    statusWatchdogTimer->start();
+}
+
+void MainWindow::armStartupShots(const QString& lastConfig)
+{
+    if (QSettings().value(QStringLiteral("startMinimized"), false).toBool())
+        QTimer::singleShot(0, this, &MainWindow::onStartMinimized);
+    QTimer::singleShot(2500, this, [this, lastConfig] { autoConnectOnLaunch(lastConfig); });
+    if (!isRunningAsAdmin()) QTimer::singleShot(800, this, &MainWindow::startServiceElevated);
+}

@@ -1,0 +1,260 @@
+// The interface's one window, the frame every subsystem builds into. It only
+// glues: each subsystem's members sit in its labelled section below and are
+// defined in that subsystem's glue file, gui/<sub>/main-window-<sub>.cpp
+// (sections whose subsystem is not built yet: gui/app/main-window-pending.cpp).
+// Pages are classes of their subsystems, registered by table (page-entry.h);
+// only glue files and gui/app include this header.
+//
+// One name per member; what other pieces call them:
+//   rowActions -> hoverRows          rowRelayouts -> resizeHooks
+//   keyEdit -> keyField              serverDrawer -> homeDrawer
+//   myanmarFontFamily -> OrvoUi::myanmarFamily()
+//   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
+//     (the name sheetCard stays the open general sheet's card)
+//   tunnelConnected, currentConfigPath, the request counter -> state
+#pragma once
+
+#include "gui/app/page-entry.h"
+#include "gui/base/interface-state.h"
+#include "gui/shell/page-navigation.h"
+#include "gui/shell/window-frame-drag.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class ApplicationLog;
+class CaptionStandIn;
+class PageFadeStandIn;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QLocalServer;
+class QMouseEvent;
+class QPropertyAnimation;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QWheelEvent;
+class ScrollGestures;
+class SheetCard;
+class SheetDrag;
+class SingleInstanceGuard;
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // ==== Client shell: gui/shell/main-window-shell.cpp ======================
+
+    // Navigation. Every page change goes through showPage; push remembers the
+    // page left for goBack.
+    void showPage(int index, bool push);
+    void showPage(OrvoUi::PageId page, bool push) { showPage(OrvoUi::pageIndex(page), push); }
+    void goBack();
+    // Ends the running cross-fade and indicator slide at once (screenshots, tests).
+    void settleNavigation();
+    // Every page of every subsystem, by index.
+    static QList<PageEntry> pageTable();
+    static QList<PageEntry> shellPages();
+
+    // What the event filter works on; the row, field and scroll-area builders
+    // register here instead of touching the lists.
+    void registerHoverRow(QFrame* row, std::function<void()> click);
+    void registerResizeHook(QFrame* frame, std::function<void(QFrame*)> hook);
+    void registerFocusFrame(QWidget* field, QFrame* frame);
+    void enableSmoothScroll(QScrollArea* area);
+    void clearRowHover();
+    void watchObject(QObject* object);
+
+    // The application log (view and file).
+    void appendLog(const QString& text);
+
+    // The frameless frame, re-applied when something may have reset it.
+    void onStartupFrame();
+    void onReapplyFrame();
+    // A second start asked this one to come forward.
+    void onSecondInstance(QLocalServer* server);
+    void onStartMinimized();
+
+    InterfaceState* const state;
+    // The single-instance channel main holds; null when running unguarded.
+    // A restart lets go of it just before starting its successor.
+    SingleInstanceGuard* instanceGuard = nullptr;
+    QPointer<QStackedWidget> pages;
+    PageHistory pageHistory;
+    QPointer<PageFadeStandIn> pageFade;
+    QPointer<QPropertyAnimation> pageFadeAnimation;
+    QPointer<CaptionStandIn> caption;
+    QPointer<QWidget> bottomNav;
+    bool quitting = false;
+    QTimer* statusWatchdogTimer = nullptr;
+    QTimer* uptimeTimer = nullptr;
+    QTimer* subscriptionTimer = nullptr;
+
+    struct HoverRow
+    {
+        QPointer<QFrame> row;
+        std::function<void()> click;
+    };
+    struct ResizeHook
+    {
+        QPointer<QFrame> frame;
+        std::function<void(QFrame*)> hook;
+    };
+    struct FocusFrame
+    {
+        QPointer<QWidget> field;
+        QPointer<QFrame> frame;
+    };
+    QList<HoverRow> hoverRows;
+    QList<ResizeHook> resizeHooks;
+    QList<FocusFrame> focusFrames;
+    QSet<QObject*> watchedObjects;
+    QSet<QObject*> deadObjects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The constructor's steps, in its order.
+    void readStartupFlags();
+    void setUpWindow();
+    void buildPages();
+    void buildCaption();
+    void wearScrollAreas();
+    void buildNavigation();
+    void connectIpcSignals();
+    void startTimers();
+    QString chooseCurrentServer();
+    void openStartPage();
+    void showNewsBadge();
+    void readAppSplitSettings();
+    void startIpc();
+    void armStartupShots(const QString& lastConfig);
+
+    // Navigation.
+    const PageEntry* pageEntry(int index) const;
+    int navigationTarget(int index) const;
+    void runPageHook(int index, bool shown);
+    void ensurePageFade();
+    void switchPage(int target, int current);
+    void highlightNavButtons(int target);
+    void slideNavIndicator(int button);
+
+    // The event filter's steps.
+    void layoutOnResize(QObject* watched);
+    void fillKeyFieldFromClipboard();
+    enum class MouseStep
+    {
+        Passed,
+        Consumed,
+        InsideDrawer
+    };
+    MouseStep filterMouse(QObject* watched, QMouseEvent* event);
+    bool filterWheel(QObject* watched, QWheelEvent* event);
+    void hoverNamedRow(QWidget* widget, QEvent* event);
+    bool filterRow(QWidget* widget, QEvent* event);
+    void showFocusLook(QWidget* widget, QEvent* event);
+    void highlightRow(QLabel* chevron, QFrame* row, bool hovered, bool pressed);
+    void onWatchedDestroyed(QObject* object);
+
+    QList<PageEntry> registeredPages; // by index, filled by buildPages
+    ApplicationLog* applicationLog = nullptr;
+    ScrollGestures* scrollGestures = nullptr;
+    SheetDrag* sheetDrag = nullptr;
+    WindowFrameDrag frameDrag;
+
+public:
+    // ==== Client shell, service link, tray and quit (pending) ===============
+    void connectToService();
+    bool isRunningAsAdmin() const;
+    void startServiceElevated();
+    void pickTheme(const QString& theme);
+
+    // ==== Client shell, log pages, diagnostics and update check (pending) ===
+    void refreshLoggingPage();
+    void onStartupUpdateCheck();
+    void onAuditTourStart();
+    void auditClips(int page);
+
+    // ==== UI toolkit (pending) ===============================================
+    void wearFadeScrollBar(QScrollArea* area);
+    void layoutProtoSheet();
+    void layoutSheetOverlay();
+
+    // ==== Server profiles (pending) ==========================================
+    static QList<PageEntry> profilesPages();
+    void layoutKeyField();
+    void onStartupSubscriptionCheck();
+    void onSubscriptionTimer();
+    QPointer<QLineEdit> keyField;
+
+    // ==== Connection control (pending) =======================================
+    static QList<PageEntry> connectionPages();
+    QWidget* buildBottomNav();
+    void buildTray();
+    void rebuildDrawerServers();
+    void updateCurrentServer();
+    void layoutDrawer();
+    void onDrawerSettled();
+    void onStatusWatchdogTick();
+    void tickUptime();
+    void autoConnectOnLaunch(const QString& lastConfig);
+    QPointer<QWidget> homeDrawer;
+    QPointer<QWidget> homeTopPlate;
+    QPointer<QWidget> connectOrb;
+    std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
+    QPointer<QWidget> navIndicator;
+
+    // ==== Server provisioning and sharing (pending) ==========================
+    static QList<PageEntry> provisioningPages();
+    void showServerSetupHint();
+    void fitShareQr();
+    QString pendingSshAction;
+    QPointer<QLabel> sshHintLabel;
+    QPointer<QLineEdit> sshSecretField;
+    QPointer<QWidget> sshSecretEye;
+    QPointer<QWidget> serverCardStack;
+    QPointer<QWidget> serverCardFade;
+    QPointer<QWidget> shareQrViewport;
+    QPointer<QWidget> shareQrFrame;
+    QPointer<QLineEdit> ovpnPortField;
+    QPointer<QFrame> ovpnPortFrame;
+    QPointer<QWidget> renameSheetOverlay;
+    QPointer<QWidget> renameSheetCard;
+
+    // ==== Routing and preferences (pending) ==================================
+    static QList<PageEntry> preferencesPages();
+    void loadNews();
+    bool hasUnreadNews() const;
+    void updateSplitStatus();
+    bool appSplitEnabled = false;
+    int appSplitMode = 1;
+    QStringList appSplitApps;
+    QPointer<QWidget> newsUnreadDot;
+    QPointer<QLineEdit> ksExceptionField;
+    QPointer<QWidget> ksExceptionAddButton;
+    QPointer<QLineEdit> appSplitField;
+    QPointer<QWidget> appSplitAddButton;
+    QPointer<QLineEdit> siteSplitField;
+    QPointer<QWidget> siteSplitAddButton;
+
+    // ==== Health monitoring (pending) ========================================
+    static QList<PageEntry> monitoringPages();
+
+    // ==== Mobile bridge (pending) ============================================
+signals:
+    void mobileInsetsChanged();
+};

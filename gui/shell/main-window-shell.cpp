@@ -1,0 +1,494 @@
+// The client shell's part of the main window: generic page navigation over the
+// registration tables, the window's one event filter (frame drag, sheet drag,
+// scroll gestures, rows, relayouts, focus looks), watched objects and the
+// frameless frame. Built into orvo-gui.
+#include "gui/app/mainwindow.h"
+
+#include "gui/base/process-state.h"
+#include "gui/base/theme-engine.h"
+#include "gui/base/theme-palette.h"
+#include "gui/shell/application-log.h"
+#include "gui/shell/caption-stand-in.h"
+#include "gui/shell/interface-logs.h"
+#include "gui/shell/page-fade-stand-in.h"
+#include "gui/shell/scroll-gestures.h"
+#include "gui/shell/sheet-drag.h"
+#include "gui/widgets/sheet-card.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The value the boot log reports for a window that keeps its frame as wanted.
+constexpr int kFrameInPlace = 0x40000;
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+// Puts the frameless hint back when something took it away.
+void keepFrameless(QWidget* window)
+{
+    if (window->windowFlags() & Qt::FramelessWindowHint) return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (visible) window->show();
+    bootLog(QStringLiteral("lux6: thickframe re-applied"));
+}
+
+bool isRowEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWidget* segmentThumb(QWidget* control)
+{
+    for (QObject* child : control->children()) {
+        if (child->isWidgetType() && std::strcmp(child->metaObject()->className(), "SegThumb") == 0)
+            return static_cast<QWidget*>(child);
+    }
+    return nullptr;
+}
+
+// An add field's button covers its right end: 40 % of the field, at least 83 px.
+void placeAddButton(QWidget* field, QWidget* button)
+{
+    if (!button) return;
+    const int w = std::max(83, static_cast<int>(field->width() * 0.4));
+    button->setFixedSize(w, field->height());
+    button->move(field->width() - w, 0);
+}
+
+} // namespace
+
+QList<PageEntry> MainWindow::pageTable()
+{
+    QList<PageEntry> all;
+    for (const auto& table : {shellPages(), profilesPages(), connectionPages(), provisioningPages(),
+                              preferencesPages(), monitoringPages()})
+        all += table;
+    return all;
+}
+
+QList<PageEntry> MainWindow::shellPages()
+{
+    using P = OrvoUi::PageId;
+    return {{P::Log}, {P::Logging}, {P::LogViewer}};
+}
+
+// ---- navigation --------------------------------------------------------------
+
+const PageEntry* MainWindow::pageEntry(int index) const
+{
+    return index >= 0 && index < registeredPages.size() ? &registeredPages[index] : nullptr;
+}
+
+int MainWindow::navigationTarget(int index) const
+{
+    const PageEntry* entry = pageEntry(index);
+    if (OrvoUi::simpleModeOn() && entry && entry->simpleModeRedirect)
+        return OrvoUi::pageIndex(*entry->simpleModeRedirect);
+    return index;
+}
+
+void MainWindow::showPage(int index, bool push)
+{
+    if (!pages || !pageEntry(index)) return;
+    const int target = navigationTarget(index);
+    const int current = pages->currentIndex();
+    if (push && target != current) pageHistory.push(current);
+    if (bottomNav) bottomNav->setVisible(isBarPage(target));
+    if (target != current) runPageHook(current, false);
+    runPageHook(target, true);
+    ensurePageFade();
+    switchPage(target, current);
+    highlightNavButtons(target);
+    if (qEnvironmentVariableIsSet("ORVO_CLIP_AUDIT"))
+        QTimer::singleShot(500, this, [this, target] { auditClips(target); });
+}
+
+void MainWindow::goBack()
+{
+    showPage(pageHistory.pop(), false);
+}
+
+void MainWindow::runPageHook(int index, bool shown)
+{
+    const PageEntry* entry = pageEntry(index);
+    if (!entry) return;
+    if (auto hook = shown ? entry->shown : entry->hidden) (this->*hook)();
+}
+
+void MainWindow::ensurePageFade()
+{
+    if (pageFade) return;
+    pageFade = new PageFadeStandIn(pages);
+    pageFade->setGeometry(pages->rect());
+    pageFade->raise();
+    pages->installEventFilter(this);
+    pageFadeAnimation = new QPropertyAnimation(pageFade, "alpha", this);
+}
+
+void MainWindow::switchPage(int target, int current)
+{
+    if (target == current) {
+        pages->setCurrentIndex(target);
+        return;
+    }
+    // One snapshot of the page left fades out over the new one.
+    if (QWidget* old = pages->widget(current))
+        pageFade->setSnapshot(old->isVisible() ? old->grab() : QPixmap());
+    pages->setCurrentIndex(target);
+    pageFade->raise();
+    pageFadeAnimation->stop();
+    pageFadeAnimation->setDuration(200);
+    pageFadeAnimation->setStartValue(1.0);
+    pageFadeAnimation->setEndValue(0.0);
+    pageFadeAnimation->start();
+}
+
+void MainWindow::settleNavigation()
+{
+    if (pageFadeAnimation) pageFadeAnimation->stop();
+    if (pageFade) pageFade->setAlpha(0);
+    if (!navIndicator) return;
+    for (QPropertyAnimation* slide : navIndicator->findChildren<QPropertyAnimation*>())
+        slide->setCurrentTime(slide->duration());
+}
+
+void MainWindow::highlightNavButtons(int target)
+{
+    const int selected = navButtonForPage(target);
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        QToolButton* button = navButtons[i];
+        if (!button) continue;
+        // The bar's icons (catalogue numbers kNavButtonIcons) are drawn in
+        // accentLight when selected, else in tc(180, 180, 182), by the bar.
+        button->setProperty("orvoActive", i == selected);
+        repolish(button);
+    }
+    const int indicator = selected < 0 ? 0 : selected;
+    QTimer::singleShot(0, this, [this, indicator] { slideNavIndicator(indicator); });
+}
+
+void MainWindow::slideNavIndicator(int i)
+{
+    QToolButton* button = i >= 0 && i < kNavButtonCount ? navButtons[i].data() : nullptr;
+    if (!navIndicator || !button || button->width() < 1) return;
+    navIndicator->setFixedWidth(button->width());
+    const QPoint end(button->x(), 0);
+    if (navIndicator->x() == end.x()) {
+        navIndicator->move(end);
+        return;
+    }
+    auto* slide = new QPropertyAnimation(navIndicator, "pos", navIndicator);
+    slide->setDuration(220);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setStartValue(navIndicator->pos());
+    slide->setEndValue(end);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutDrawer();
+    layoutProtoSheet();
+    if (renameSheetOverlay && renameSheetCard && renameSheetOverlay->parentWidget()) {
+        const QWidget* parent = renameSheetOverlay->parentWidget();
+        renameSheetOverlay->setGeometry(0, 0, parent->width(), parent->height());
+        const int h = renameSheetCard->height();
+        renameSheetCard->setGeometry(0, parent->height() - h, parent->width(), h);
+    }
+    layoutSheetOverlay();
+}
+
+// ---- registries and watched objects -----------------------------------------
+
+void MainWindow::registerHoverRow(QFrame* row, std::function<void()> click)
+{
+    hoverRows.append({row, std::move(click)});
+}
+
+void MainWindow::registerResizeHook(QFrame* frame, std::function<void(QFrame*)> hook)
+{
+    resizeHooks.append({frame, std::move(hook)});
+}
+
+void MainWindow::registerFocusFrame(QWidget* field, QFrame* frame)
+{
+    focusFrames.append({field, frame});
+}
+
+void MainWindow::enableSmoothScroll(QScrollArea* area)
+{
+    area->viewport()->installEventFilter(this);
+    area->viewport()->setProperty("smoothScroll", true);
+}
+
+void MainWindow::watchObject(QObject* object)
+{
+    if (!object || watchedObjects.contains(object)) return;
+    deadObjects.remove(object);
+    watchedObjects.insert(object);
+    connect(object, &QObject::destroyed, this, &MainWindow::onWatchedDestroyed);
+}
+
+void MainWindow::onWatchedDestroyed(QObject* object)
+{
+    bootLog(QStringLiteral("uni217: death %1 name=%2").arg(quintptr(object)).arg(object->objectName()));
+    watchedObjects.remove(object);
+    deadObjects.insert(object);
+    // The row's guard may already read null here; either way the record is dead.
+    hoverRows.removeIf([object](const HoverRow& r) { return r.row.isNull() || r.row.data() == object; });
+}
+
+void MainWindow::appendLog(const QString& text)
+{
+    applicationLog->append(text);
+}
+
+// ---- frame and instance ------------------------------------------------------
+
+void MainWindow::onStartupFrame()
+{
+    keepFrameless(this);
+    const bool inPlace = windowFlags() & Qt::FramelessWindowHint;
+    bootLog(QStringLiteral("lux6: startup thickframe=%1").arg(inPlace ? kFrameInPlace : 0));
+}
+
+void MainWindow::onReapplyFrame()
+{
+    keepFrameless(this);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) keepFrameless(this);
+}
+
+void MainWindow::onSecondInstance(QLocalServer* server)
+{
+    // Any connection is a raise request; what it says is not read.
+    while (QLocalSocket* socket = server->nextPendingConnection())
+        socket->deleteLater();
+    bootLog(QStringLiteral("single instance: asked to come forward"));
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::onStartMinimized()
+{
+    hide();
+}
+
+// ---- the event filter ----------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool mouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+    // The frame first, where the window's native object receives the press.
+    if (mouse && watched == windowHandle() &&
+        frameDrag.handle(this, caption ? caption->size() : QSize(), static_cast<QMouseEvent*>(event)))
+        return true;
+    if (type == QEvent::Resize) layoutOnResize(watched);
+    if (type == QEvent::MouseButtonRelease && keyField && watched == keyField) fillKeyFieldFromClipboard();
+    if (mouse) {
+        const MouseStep step = filterMouse(watched, static_cast<QMouseEvent*>(event));
+        if (step == MouseStep::Consumed) return true;
+        if (step == MouseStep::InsideDrawer) return false;
+    }
+    if (type == QEvent::Wheel && filterWheel(watched, static_cast<QWheelEvent*>(event))) return true;
+    if (watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        hoverNamedRow(widget, event);
+        if (filterRow(widget, event)) return true;
+        showFocusLook(widget, event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::layoutOnResize(QObject* watched)
+{
+    if (!watched->isWidgetType()) return;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (auto* frame = qobject_cast<QFrame*>(widget)) {
+        const auto hook = std::find_if(resizeHooks.cbegin(), resizeHooks.cend(),
+                                       [frame](const ResizeHook& h) { return h.frame == frame; });
+        if (hook != resizeHooks.cend() && hook->hook) std::function<void(QFrame*)>(hook->hook)(frame);
+        auto* label = qobject_cast<QLabel*>(frame);
+        if (label && label->wordWrap() && label->width() > 0 && label->maximumHeight() == QWIDGETSIZE_MAX) {
+            const int h = label->heightForWidth(label->width());
+            if (h > 0 && h != label->minimumHeight()) label->setMinimumHeight(h);
+        }
+    }
+    if (widget == sshSecretField && sshSecretEye)
+        sshSecretEye->move(widget->width() - 44, (widget->height() - 44) / 2);
+    if (widget == keyField) layoutKeyField();
+    if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
+        if (QWidget* thumb = segmentThumb(widget)) {
+            for (auto* animation : thumb->findChildren<QPropertyAnimation*>())
+                animation->stop();
+            thumb->setGeometry(cell->geometry());
+        }
+    }
+    if (widget == serverCardStack && serverCardFade) serverCardFade->setGeometry(widget->rect());
+    if (widget == shareQrViewport && shareQrFrame) fitShareQr();
+    if (widget == ksExceptionField) placeAddButton(widget, ksExceptionAddButton);
+    if (widget == appSplitField) placeAddButton(widget, appSplitAddButton);
+    if (widget == siteSplitField) placeAddButton(widget, siteSplitAddButton);
+    if (widget == pages && pageFade) pageFade->setGeometry(pages->rect());
+}
+
+void MainWindow::fillKeyFieldFromClipboard()
+{
+    if (!keyField->text().trimmed().isEmpty()) return;
+    const QString clip = QGuiApplication::clipboard()->text().trimmed();
+    if (!clip.isEmpty()) keyField->setText(clip);
+}
+
+MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* event)
+{
+    QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+    SheetCard* card = nullptr;
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == homeDrawer) return MouseStep::InsideDrawer;
+        if (auto* c = qobject_cast<SheetCard*>(w)) card = c;
+    }
+    if (card) {
+        // Under a sheet only the sheet drag may take the event; what it leaves
+        // goes on to the rows, so rows inside sheets stay clickable.
+        if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::LeftButton)
+            scrollGestures->cancelPress();
+        return sheetDrag->handle(card, event) ? MouseStep::Consumed : MouseStep::Passed;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && scrollGestures->pressActive() &&
+        scrollGestures->release())
+        return MouseStep::Consumed;
+    if (widget && scrollGestures->pressOrMove(widget, event)) return MouseStep::Consumed;
+    return MouseStep::Passed;
+}
+
+bool MainWindow::filterWheel(QObject* watched, QWheelEvent* event)
+{
+    if (watched->isWidgetType() && watched->property("smoothScroll").isValid() &&
+        qobject_cast<QScrollArea*>(watched->parent()))
+        return scrollGestures->smoothWheel(static_cast<QWidget*>(watched), event);
+    return scrollGestures->edgeBounce(watched, event);
+}
+
+void MainWindow::hoverNamedRow(QWidget* widget, QEvent* event)
+{
+    const QString name = widget->objectName();
+    if (name != QLatin1String("srvRow") && name != QLatin1String("orvoRow")) return;
+    watchObject(widget);
+    if (deadObjects.contains(widget)) return;
+    if (event->type() == QEvent::Enter)
+        widget->setStyleSheet(themed(
+            QStringLiteral("#%1{background-color:rgba(250,250,250,20);border-radius:8px;}").arg(name)));
+    else if (event->type() == QEvent::Leave)
+        widget->setStyleSheet(themed(QStringLiteral("#%1{background:transparent;}").arg(name)));
+}
+
+bool MainWindow::filterRow(QWidget* widget, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (!isRowEvent(type)) return false;
+    const auto entry = std::find_if(hoverRows.cbegin(), hoverRows.cend(),
+                                    [widget](const HoverRow& r) { return r.row == widget; });
+    if (entry == hoverRows.cend()) return false;
+    QFrame* row = entry->row;
+    const std::function<void()> click = entry->click;
+    watchObject(row);
+    QLabel* chevron = row->findChild<QLabel*>(QStringLiteral("chevronSlot"));
+    const bool enabled = row->isEnabled();
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        event->accept();
+        if (enabled) highlightRow(chevron, row, true, true);
+        return true;
+    case QEvent::MouseButtonRelease:
+        event->accept();
+        if (!enabled) return true;
+        highlightRow(chevron, row, true, false);
+        if (click) click();
+        return true;
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+        if (enabled) highlightRow(chevron, row, true, false);
+        return false;
+    default:
+        highlightRow(chevron, row, false, false);
+        return false;
+    }
+}
+
+void MainWindow::highlightRow(QLabel* chevron, QFrame* row, bool hovered, bool pressed)
+{
+    if (chevron) {
+        const int alpha = pressed ? 26 : hovered ? 20 : 0;
+        chevron->setStyleSheet(themed(QStringLiteral("QLabel#chevronSlot{background-color:rgba(250, 250, "
+                                                     "250, %1);border:none;border-radius:12px;}")
+                                          .arg(alpha)));
+        return;
+    }
+    row->setProperty("lit", hovered);
+    repolish(row);
+}
+
+void MainWindow::clearRowHover()
+{
+    for (const HoverRow& entry : std::as_const(hoverRows)) {
+        if (!entry.row) continue;
+        highlightRow(entry.row->findChild<QLabel*>(QStringLiteral("chevronSlot")), entry.row, false, false);
+    }
+}
+
+void MainWindow::showFocusLook(QWidget* widget, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut) return;
+    const bool focused = type == QEvent::FocusIn;
+    auto show = [focused](QFrame* frame) {
+        frame->setProperty("focused", focused);
+        repolish(frame);
+    };
+    if (widget == ovpnPortField && ovpnPortFrame) show(ovpnPortFrame);
+    for (const FocusFrame& entry : std::as_const(focusFrames)) {
+        if (entry.field == widget && entry.frame) show(entry.frame);
+    }
+}

@@ -1,0 +1,15 @@
+// The page card: an inset fill with a rim. On the home canvas every card
+// shades over the canvas's height, so they share one continuous shade.
+#pragma once
+
+#include <QWidget>
+
+class LuxSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LuxSheet(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

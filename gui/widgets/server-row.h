@@ -1,0 +1,48 @@
+// One server of the home drawer's list: a clickable frame whose radio mark gets
+// a 48 x 48 hover and press overlay; the selected row shows none.
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+#include <functional>
+
+class StateLayer;
+
+class ServerRow : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ServerRow(QWidget* parent = nullptr);
+
+    // Runs on a left-button release inside the row.
+    std::function<void()> action;
+
+    StateLayer* layer() const { return stateLayer; }
+    // The widget (the row's radio icon) the overlay is centred on.
+    void setAnchor(QWidget* widget);
+    QWidget* anchor() const { return anchorWidget; }
+    void setSelected(bool on);
+    bool isSelected() const { return selected; }
+    bool isHovered() const { return hovered; }
+    bool isPressed() const { return pressed; }
+
+    // Centres the overlay on the anchor and lowers it under the row's children.
+    void positionGlow();
+    // Hover and press fades follow the flags; a selected row shows none.
+    void syncHoverLayer();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    StateLayer* stateLayer;
+    QPointer<QWidget> anchorWidget;
+    bool hovered = false;
+    bool pressed = false;
+    bool selected = false;
+};

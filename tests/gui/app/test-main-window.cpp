@@ -1,0 +1,294 @@
+#include "gui/app/mainwindow.h"
+#include "gui/base/process-state.h"
+#include "gui/shell/caption-stand-in.h"
+#include "gui/shell/placeholder-page.h"
+#include "tests/gui/app/window-fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// The window as the constructor leaves it, and navigation over its pages.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyPageRegisteredOnce();
+    void firstStartOpensAddConnectionInSimpleMode();
+    void simpleModeStoredOffWithoutServers();
+    void windowShape();
+    void constructorBootLog();
+    void pushAndBack();
+    void sixtyFivePushesKeepSixtyFour();
+    void pushToTheCurrentPageRecordsNothing();
+    void simpleModeRedirects_data();
+    void simpleModeRedirects();
+    void barOnlyOnItsPages();
+    void navButtonsFollowThePage_data();
+    void navButtonsFollowThePage();
+    void shownHookFillsTheSetupHint();
+    void destroyedRowIsLoggedOnceAndForgotten();
+    void startMinimizedHidesInTheFirstTurn();
+
+private:
+    void makeWindow(bool simpleMode);
+    int current() const { return window->pages->currentIndex(); }
+    QTemporaryDir root;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(root.isValid());
+    WindowFixture::prepare(root);
+}
+
+void TestMainWindow::init()
+{
+    WindowFixture::reset();
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+}
+
+void TestMainWindow::makeWindow(bool simpleMode)
+{
+    QSettings().setValue(QStringLiteral("simpleMode"), simpleMode);
+    window = std::make_unique<MainWindow>();
+}
+
+void TestMainWindow::everyPageRegisteredOnce()
+{
+    QList<int> seen(OrvoUi::kPageCount, 0);
+    for (const PageEntry& entry : MainWindow::pageTable())
+        ++seen[OrvoUi::pageIndex(entry.id)];
+    QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
+    makeWindow(false);
+    QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
+    for (int index = 0; index < OrvoUi::kPageCount; ++index) {
+        auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
+        QVERIFY2(page, qPrintable(QString::number(index)));
+        QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
+    }
+}
+
+void TestMainWindow::firstStartOpensAddConnectionInSimpleMode()
+{
+    window = std::make_unique<MainWindow>();
+    QVERIFY(OrvoUi::simpleModeOn());
+    QCOMPARE(current(), 1);
+    QVERIFY(window->state->currentConfigPath().isEmpty());
+    // Page 0 was shown first; the switch to page 1 remembers nothing.
+    QVERIFY(window->pageHistory.isEmpty());
+    QVERIFY(!QSettings().contains(QStringLiteral("lastConfig")));
+    // The share button is not made in simple mode.
+    QVERIFY(window->navButtons[0] && !window->navButtons[1] && window->navButtons[2] &&
+            window->navButtons[3]);
+}
+
+void TestMainWindow::simpleModeStoredOffWithoutServers()
+{
+    makeWindow(false);
+    QVERIFY(!OrvoUi::simpleModeOn());
+    QCOMPARE(current(), 0);
+    QVERIFY(window->navButtons[1]);
+}
+
+void TestMainWindow::windowShape()
+{
+    makeWindow(false);
+    QCOMPARE(window->windowTitle(), QStringLiteral("ORVO"));
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(window->size(), QSize(380, 760));
+    QCOMPARE(window->minimumSize(), QSize(380, 740));
+    QCOMPARE(window->maximumSize(), QSize(380, 800));
+    QCOMPARE(window->caption->height(), 34);
+    QCOMPARE(window->palette().color(QPalette::Window), QColor(10, 10, 11));
+}
+
+void TestMainWindow::constructorBootLog()
+{
+    makeWindow(false);
+    const QStringList expected = {
+        "ctor: enter",
+        "lux8: clusterVariant=4",
+        "ctor: building main page",
+        "ctor: building config page",
+        "ctor: building log page",
+        "ctor: building settings pages",
+        "ctor: pages built",
+        "ctor: tray built",
+        "ctor: ipc started",
+        "ctor: done",
+    };
+    QCOMPARE(WindowFixture::bootLines(), expected);
+    QVERIFY(window->state->attempt() >= 1 && window->state->attempt() <= InterfaceState::kMaxAttemptSeed);
+}
+
+void TestMainWindow::pushAndBack()
+{
+    makeWindow(false);
+    window->showPage(5, true);
+    QCOMPARE(current(), 5);
+    QCOMPARE(window->pageHistory.entries(), QList<int>{0});
+    window->goBack();
+    QCOMPARE(current(), 0);
+    QVERIFY(window->pageHistory.isEmpty());
+    window->showPage(6, false);
+    window->goBack(); // nothing remembered: home
+    QCOMPARE(current(), 0);
+}
+
+void TestMainWindow::sixtyFivePushesKeepSixtyFour()
+{
+    makeWindow(false);
+    for (int i = 0; i < 65; ++i)
+        window->showPage(i % 2 ? 6 : 5, true);
+    const QList<int>& entries = window->pageHistory.entries();
+    QCOMPARE(entries.size(), 64);
+    // The first push remembered page 0, the oldest: it is gone.
+    QCOMPARE(entries.first(), 5);
+    QCOMPARE(entries.last(), 6);
+    QCOMPARE(current(), 5);
+}
+
+void TestMainWindow::pushToTheCurrentPageRecordsNothing()
+{
+    makeWindow(false);
+    window->showPage(5, true);
+    window->settleNavigation();
+    window->showPage(5, true);
+    QCOMPARE(window->pageHistory.entries(), QList<int>{0});
+    QCOMPARE(window->pageFadeAnimation->state(), QAbstractAnimation::Stopped);
+    window->showPage(6, true);
+    QCOMPARE(window->pageFadeAnimation->state(), QAbstractAnimation::Running);
+}
+
+void TestMainWindow::simpleModeRedirects_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QList<int>>("history");
+    QTest::newRow("share from add connection") << 1 << 17 << 0 << QList<int>{1};
+    QTest::newRow("share result from home") << 0 << 21 << 0 << QList<int>{};
+    QTest::newRow("full access share") << 3 << 22 << 0 << QList<int>{3};
+    QTest::newRow("server setup is not redirected") << 0 << 13 << 13 << QList<int>{0};
+}
+
+void TestMainWindow::simpleModeRedirects()
+{
+    QFETCH(int, from);
+    QFETCH(int, asked);
+    makeWindow(true);
+    window->showPage(from, false);
+    window->showPage(asked, true);
+    QTEST(current(), "shown");
+    QTEST(window->pageHistory.entries(), "history");
+}
+
+void TestMainWindow::barOnlyOnItsPages()
+{
+    makeWindow(false);
+    QList<int> withBar;
+    for (int page = 0; page < OrvoUi::kPageCount; ++page) {
+        window->showPage(page, false);
+        if (!window->bottomNav->isHidden()) withBar << page;
+    }
+    QCOMPARE(withBar, (QList<int>{0, 1, 3, 17}));
+}
+
+void TestMainWindow::navButtonsFollowThePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("button");
+    QTest::newRow("home") << 0 << 0;
+    QTest::newRow("share") << 17 << 1;
+    QTest::newRow("log counts as settings") << 2 << 2;
+    QTest::newRow("theme") << 28 << 2;
+    QTest::newRow("server setup counts as add") << 13 << 3;
+    QTest::newRow("connection hub selects none") << 5 << -1;
+}
+
+void TestMainWindow::navButtonsFollowThePage()
+{
+    QFETCH(int, page);
+    QFETCH(int, button);
+    makeWindow(false);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->showPage(3, false); // the indicator starts away from home
+    QCoreApplication::processEvents();
+    window->settleNavigation();
+    window->showPage(page, true);
+    for (int i = 0; i < kNavButtonCount; ++i)
+        QCOMPARE(window->navButtons[i]->property("orvoActive").toBool(), i == button);
+    QCoreApplication::processEvents();
+    window->settleNavigation();
+    // No selected button sends the indicator home.
+    QToolButton* target = window->navButtons[button < 0 ? 0 : button];
+    QCOMPARE(window->navIndicator->x(), target->x());
+    QCOMPARE(window->navIndicator->width(), target->width());
+}
+
+void TestMainWindow::shownHookFillsTheSetupHint()
+{
+    makeWindow(false);
+    auto* hint = new QLabel(window.get());
+    window->sshHintLabel = hint;
+    window->pendingSshAction = QStringLiteral("wireguard");
+    window->showPage(13, true);
+    QCOMPARE(hint->text(),
+             QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
+    window->pendingSshAction = QStringLiteral("Wireguard"); // compared exactly
+    window->showPage(13, false);
+    QCOMPARE(hint->text(),
+             QStringLiteral(
+                 "You will need the server access data. Enter the server IP address and the password."));
+}
+
+void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
+{
+    makeWindow(false);
+    auto* row = new QFrame(window.get());
+    row->setObjectName(QStringLiteral("someRow"));
+    window->registerHoverRow(row, [] {});
+    window->watchObject(row);
+    window->watchObject(row); // watched once
+    const quintptr address = quintptr(row);
+    delete row;
+    const QString line = QStringLiteral("uni217: death %1 name=someRow").arg(address);
+    QCOMPARE(WindowFixture::bootLines().count(line), 1);
+    QVERIFY(!window->watchedObjects.contains(reinterpret_cast<QObject*>(address)));
+    QVERIFY(window->deadObjects.contains(reinterpret_cast<QObject*>(address)));
+    QVERIFY(window->hoverRows.isEmpty());
+    // A new object at a dead one's address is watched afresh.
+    auto* again = new QFrame(window.get());
+    window->deadObjects.insert(again);
+    window->watchObject(again);
+    QVERIFY(!window->deadObjects.contains(again));
+    QVERIFY(window->watchedObjects.contains(again));
+}
+
+void TestMainWindow::startMinimizedHidesInTheFirstTurn()
+{
+    QSettings().setValue(QStringLiteral("startMinimized"), true);
+    makeWindow(false);
+    window->show();
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test-main-window.moc"
