@@ -262,6 +262,15 @@ void TunnelServiceBackend::armCrashKillSwitch()
         guard->disengageKillSwitch();
         return;
     }
+    // Only the WireGuard family's daemon sends through sockets that every
+    // switch lets out; the outside programs of the other backends would be
+    // stopped by this one. They get it when the pipe is lost.
+    const QString& p = profile.protocol;
+    if (p == QLatin1String("xray") || p == QLatin1String("openvpn") || p == QLatin1String("ipsec")) {
+        guard->disengageKillSwitch();
+        appendLog(QStringLiteral("crash kill-switch: not armed (%1 backend)").arg(p));
+        return;
+    }
     // Sites that bypass the tunnel, or a tunnel only for listed sites: the
     // daemon's switch lets traffic out that this one cannot know, so while up
     // it blocks nothing.

@@ -323,6 +323,7 @@ void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
 
 void TestTunnelServiceBackend::killSwitchArmedWhileUp_data()
 {
+    QTest::addColumn<QString>("protocol");
     QTest::addColumn<int>("sitesMode");
     QTest::addColumn<QString>("geo");
     QTest::addColumn<bool>("killSwitch");
@@ -331,20 +332,25 @@ void TestTunnelServiceBackend::killSwitchArmedWhileUp_data()
     QTest::addColumn<QString>("logLine");
     const QString blocking = QStringLiteral("arm 192.0.2.1:51820 192.0.2.53 blocking");
     const QString relaxed = QStringLiteral("arm 192.0.2.1:51820 192.0.2.53 relaxed");
-    QTest::newRow("whole tunnel") << 0 << "" << true << true << blocking << "crash kill-switch: armed";
-    QTest::newRow("sites bypass") << 1 << "" << true << true << relaxed << "crash kill-switch: armed";
-    QTest::newRow("only listed sites") << 2 << "" << true << true << relaxed << "crash kill-switch: armed";
-    QTest::newRow("geo routing") << 0 << "ru" << true << true << relaxed << "crash kill-switch: armed";
-    QTest::newRow("kill switch off") << 0 << "" << false << true << ""
+    const QString armed = QStringLiteral("crash kill-switch: armed");
+    QTest::newRow("whole tunnel") << "" << 0 << "" << true << true << blocking << armed;
+    QTest::newRow("plain wireguard") << "wireguard" << 0 << "" << true << true << blocking << armed;
+    QTest::newRow("sites bypass") << "" << 1 << "" << true << true << relaxed << armed;
+    QTest::newRow("only listed sites") << "" << 2 << "" << true << true << relaxed << armed;
+    QTest::newRow("geo routing") << "" << 0 << "ru" << true << true << relaxed << armed;
+    QTest::newRow("kill switch off") << "" << 0 << "" << false << true << ""
                                      << "";
-    QTest::newRow("no adapter") << 0 << "" << true << false << blocking
+    QTest::newRow("no adapter") << "" << 0 << "" << true << false << blocking
                                 << "crash kill-switch: not armed (no tunnel adapter)";
+    QTest::newRow("xray") << "xray" << 0 << "" << true << true << ""
+                          << "crash kill-switch: not armed (xray backend)";
 }
 
 // Up means the service's own switch is already in place beside the daemon's;
 // when the daemon takes its tunnel down by itself, ours goes too.
 void TestTunnelServiceBackend::killSwitchArmedWhileUp()
 {
+    QFETCH(QString, protocol);
     QFETCH(int, sitesMode);
     QFETCH(QString, geo);
     QFETCH(bool, killSwitch);
@@ -354,6 +360,7 @@ void TestTunnelServiceBackend::killSwitchArmedWhileUp()
     TunnelServiceBackend* b = make();
     guard->hasTunnelAdapter = adapter;
     OrvoProto::InterfaceConfig p = profile(3);
+    p.protocol = protocol;
     p.splitTunnelSitesMode = sitesMode;
     if (sitesMode) p.splitTunnelSites = QStringList{QStringLiteral("192.0.2.0/24")};
     if (!geo.isEmpty()) p.geoDirectCategories = QStringList{geo};
@@ -363,7 +370,7 @@ void TestTunnelServiceBackend::killSwitchArmedWhileUp()
     QVERIFY(log.waitFor(QStringLiteral("connected server-key @3")));
     QCOMPARE(guard->calls.filter(QStringLiteral("arm ")),
              armCall.isEmpty() ? QStringList() : QStringList{armCall});
-    QCOMPARE(guard->killSwitchArmed, killSwitch && adapter);
+    QCOMPARE(guard->killSwitchArmed, !armCall.isEmpty() && adapter);
     if (!logLine.isEmpty()) QVERIFY2(logHas(b, logLine), qPrintable(b->logs()));
     emit service->tunnel->connected(QStringLiteral("server-key")); // a re-key: nothing new
     QVERIFY(
