@@ -127,6 +127,11 @@ int TunLibrary::lastError()
     return threadLastError;
 }
 
+void TunLibrary::setLastError(int code)
+{
+    threadLastError = code;
+}
+
 TunAdapter* TunLibrary::createAdapter(const QString& name, const QString&, const void*)
 {
     LinkInfo existing;

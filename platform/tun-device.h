@@ -25,6 +25,8 @@ public:
     static Proc resolve(const char* name);
     // Win32 code of the calling thread's last failed call (GetLastError).
     static int lastError();
+    // Sets it, for stand-ins of these exports (memory-tun-device.h).
+    static void setLastError(int code);
 
     // Largest packet a session moves (WINTUN_MAX_IP_PACKET_SIZE).
     static constexpr quint32 kMaxPacketSize = 0xFFFF;

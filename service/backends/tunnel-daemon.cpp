@@ -2,6 +2,7 @@
 
 #include "platform/file-access.h"
 #include "platform/service-dispatcher.h"
+#include "service/backends/ipsec-backend.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-control.h"
@@ -181,6 +182,7 @@ VpnBackend* makeTunnelBackend(const QString& name)
 {
     if (name == QLatin1String("awg")) return new AwgBackend;
     if (name == QLatin1String("wintun")) return new WintunBackend;
+    if (name == QLatin1String("ipsec")) return new IpsecBackend;
     return nullptr;
 }
 

@@ -483,7 +483,7 @@ QJsonObject TunnelServiceBackend::status()
 
 QString TunnelServiceBackend::logs()
 {
-    return logRing.join(QLatin1Char('\n'));
+    return logRing.joined();
 }
 
 void TunnelServiceBackend::cleanLogs()
@@ -499,9 +499,7 @@ int TunnelServiceBackend::attempt()
 
 void TunnelServiceBackend::appendLog(const QString& text)
 {
-    logRing.append(QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text);
-    while (logRing.size() > kRingSize)
-        logRing.removeFirst();
+    logRing.append(text);
 }
 
 void TunnelServiceBackend::sweepDnsPolicy(const QString& reason, int attempts, int delayMs)

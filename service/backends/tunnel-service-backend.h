@@ -3,6 +3,7 @@
 // blocked while a crashed daemon is restarted and adopted again.
 #pragma once
 
+#include "service/core/log-ring.h"
 #include "service/core/vpn-backend.h"
 
 #include <QHostAddress>
@@ -20,8 +21,6 @@ class TunnelServiceBackend : public VpnBackend
 {
     Q_OBJECT
 public:
-    static constexpr int kRingSize = 512;
-
     // The delays of the relay and of crash recovery.
     struct Timings
     {
@@ -95,7 +94,7 @@ private:
     // One per recovery series: armed by its first re-adoption, never re-armed
     // by retries or repeated pipe losses, so the series always ends.
     QTimer giveUpTimer;
-    QStringList logRing;
+    LogRing logRing{LogRing::kDefaultCapacity, LogRing::Stamp::DateTime};
     // Lets the sweep thread hand its lines over only while this object lives.
     std::shared_ptr<LogMailbox> mailbox;
 };

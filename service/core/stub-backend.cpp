@@ -2,8 +2,6 @@
 
 #include "platform/error-codes.h"
 
-#include <QDateTime>
-
 StubBackend::StubBackend(QObject* parent) : VpnBackend(parent)
 {
     timer.setSingleShot(true);
@@ -55,7 +53,7 @@ QJsonObject StubBackend::status()
 
 QString StubBackend::logs()
 {
-    return logRing.join(QLatin1Char('\n'));
+    return logRing.joined();
 }
 
 void StubBackend::cleanLogs()
@@ -66,9 +64,7 @@ void StubBackend::cleanLogs()
 
 void StubBackend::appendLog(const QString& text)
 {
-    logRing.append(QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text);
-    while (logRing.size() > kRingSize)
-        logRing.removeFirst();
+    logRing.append(text);
 }
 
 void StubBackend::onTimer()

@@ -2,9 +2,9 @@
 // nothing on the machine changes. For development and interface tests.
 #pragma once
 
+#include "service/core/log-ring.h"
 #include "service/core/vpn-backend.h"
 
-#include <QStringList>
 #include <QTimer>
 
 class StubBackend : public VpnBackend
@@ -12,7 +12,6 @@ class StubBackend : public VpnBackend
     Q_OBJECT
 public:
     static constexpr int kBringUpDelayMs = 1000;
-    static constexpr int kRingSize = 512;
 
     explicit StubBackend(QObject* parent = nullptr);
 
@@ -30,6 +29,6 @@ private:
 
     bool active = false;
     OrvoProto::InterfaceConfig profile;
-    QStringList logRing;
+    LogRing logRing{LogRing::kDefaultCapacity, LogRing::Stamp::DateTime};
     QTimer timer;
 };

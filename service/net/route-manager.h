@@ -128,6 +128,9 @@ public:
 
 private:
     void emitLog(const QString& line) const;
+    // One family's catch-all pair (false: IPv4, true: IPv6), and one half of it.
+    bool addCatchAllPair(bool v6, NetLuid tunnel, QString* error);
+    void removeCatchAllRoute(bool v6, int half);
     // Route monitor internals (route-monitor.cpp).
     void onRouteChange();
     void monitorLoop();

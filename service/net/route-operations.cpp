@@ -11,7 +11,21 @@ using namespace OrvoPlatform;
 namespace {
 
 const char* const kCatchAllV4[2] = {"0.0.0.0", "128.0.0.0"};
-const char* const kCatchAllV6[2] = {"::", "8000::"};
+
+// The two halves of one family's address space and the words its lines carry.
+struct CatchAllFamily
+{
+    const char* halves[2];
+    const char* tag; // after "route <half>/1" and "catch-all route(s)"
+    const char* summary;
+};
+
+const CatchAllFamily& catchAllFamily(bool v6)
+{
+    static const CatchAllFamily v4{{kCatchAllV4[0], kCatchAllV4[1]}, "", "0.0.0.0/1 + 128.0.0.0/1"};
+    static const CatchAllFamily six{{"::", "8000::"}, " (v6)", "::/1 + 8000::/1"};
+    return v6 ? six : v4;
+}
 
 bool created(int rc)
 {
@@ -90,75 +104,65 @@ void RouteManager::removeServerHostRoute()
 
 bool RouteManager::addCatchAllRoutes(NetLuid tunnel, QString* error)
 {
-    tunnelLuid = tunnel;
-    int inPlace = 0;
-    for (int i = 0; i < 2; ++i) {
-        if (catchAllV4Installed[i]) {
-            ++inPlace;
-            continue;
-        }
-        catchAllV4[i] = baseRow(tunnel, 0, addressOf(kCatchAllV4[i]), 1);
-        const int rc = NetlinkRoutes::add(catchAllV4[i]);
-        if (rc == OrvoError::Success || rc == OrvoError::ObjectAlreadyExists) {
-            catchAllV4Installed[i] = true;
-            ++inPlace;
-            if (rc == OrvoError::ObjectAlreadyExists)
-                emitLog(QStringLiteral("route %1/1 already present (stale) — adopted").arg(kCatchAllV4[i]));
-        } else {
-            emitLog(QStringLiteral("route %1/1 create failed (error %2)").arg(kCatchAllV4[i]).arg(rc));
-        }
-    }
-    if (inPlace < 2) {
-        setError(error, QStringLiteral("catch-all routes incomplete (%1/2)").arg(inPlace));
-        return false;
-    }
-    emitLog(QStringLiteral("catch-all routes installed: 0.0.0.0/1 + 128.0.0.0/1"));
-    return true;
+    return addCatchAllPair(false, tunnel, error);
 }
 
 bool RouteManager::addCatchAllRoutesV6(NetLuid tunnel, QString* error)
 {
+    return addCatchAllPair(true, tunnel, error);
+}
+
+bool RouteManager::addCatchAllPair(bool v6, NetLuid tunnel, QString* error)
+{
+    const CatchAllFamily& f = catchAllFamily(v6);
+    std::array<RouteRow, 2>& rows = v6 ? catchAllV6 : catchAllV4;
+    std::array<bool, 2>& installed = v6 ? catchAllV6Installed : catchAllV4Installed;
     tunnelLuid = tunnel;
     int inPlace = 0;
     for (int i = 0; i < 2; ++i) {
-        if (catchAllV6Installed[i]) {
+        if (installed[i]) {
             ++inPlace;
             continue;
         }
-        catchAllV6[i] = baseRow(tunnel, 0, addressOf(kCatchAllV6[i]), 1);
-        const int rc = NetlinkRoutes::add(catchAllV6[i]);
+        rows[i] = baseRow(tunnel, 0, addressOf(f.halves[i]), 1);
+        const int rc = NetlinkRoutes::add(rows[i]);
         if (created(rc)) {
-            catchAllV6Installed[i] = true;
+            installed[i] = true;
             ++inPlace;
+            if (rc == OrvoError::ObjectAlreadyExists)
+                emitLog(
+                    QStringLiteral("route %1/1%2 already present (stale) — adopted").arg(f.halves[i], f.tag));
         } else {
-            emitLog(QStringLiteral("route %1/1 (v6) create failed (error %2)").arg(kCatchAllV6[i]).arg(rc));
+            emitLog(QStringLiteral("route %1/1%2 create failed (error %3)").arg(f.halves[i], f.tag).arg(rc));
         }
     }
     if (inPlace < 2) {
-        setError(error, QStringLiteral("catch-all routes (v6) incomplete (%1/2)").arg(inPlace));
+        setError(error, QStringLiteral("catch-all routes%1 incomplete (%2/2)").arg(f.tag).arg(inPlace));
         return false;
     }
-    emitLog(QStringLiteral("catch-all routes installed (v6): ::/1 + 8000::/1"));
+    emitLog(QStringLiteral("catch-all routes installed%1: %2").arg(f.tag, f.summary));
     return true;
 }
 
 void RouteManager::removeCatchAllRoutes()
 {
     removeDnsPolicy();
+    // 0.0.0.0/1, ::/1, 128.0.0.0/1, 8000::/1
     for (int i = 0; i < 2; ++i) {
-        if (catchAllV4Installed[i]) {
-            const int rc = NetlinkRoutes::remove(catchAllV4[i]);
-            catchAllV4Installed[i] = false;
-            emitLog(rc == 0 ? QStringLiteral("catch-all route removed")
-                            : QStringLiteral("catch-all route remove reported error %1").arg(rc));
-        }
-        if (catchAllV6Installed[i]) {
-            const int rc = NetlinkRoutes::remove(catchAllV6[i]);
-            catchAllV6Installed[i] = false;
-            emitLog(rc == 0 ? QStringLiteral("catch-all route (v6) removed")
-                            : QStringLiteral("catch-all route (v6) remove reported error %1").arg(rc));
-        }
+        removeCatchAllRoute(false, i);
+        removeCatchAllRoute(true, i);
     }
+}
+
+void RouteManager::removeCatchAllRoute(bool v6, int half)
+{
+    bool& installed = (v6 ? catchAllV6Installed : catchAllV4Installed)[half];
+    if (!installed) return;
+    const int rc = NetlinkRoutes::remove((v6 ? catchAllV6 : catchAllV4)[half]);
+    installed = false;
+    const char* tag = catchAllFamily(v6).tag;
+    emitLog(rc == 0 ? QStringLiteral("catch-all route%1 removed").arg(tag)
+                    : QStringLiteral("catch-all route%1 remove reported error %2").arg(tag).arg(rc));
 }
 
 bool RouteManager::addSiteRoutes(const QList<SitePrefix>& prefixes, bool viaTunnel, NetLuid tunnel,

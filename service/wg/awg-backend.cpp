@@ -2,8 +2,6 @@
 #include "service/wg/awg-backend.h"
 
 #include "platform/error-codes.h"
-#include "platform/system-clock.h"
-#include "platform/udp-socket.h"
 #include "platform/wait-event.h"
 #include "service/core/service-log.h"
 #include "service/net/geo-routing.h"
@@ -17,8 +15,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kLogRingLines = 512;
 
 bool decodeKey(const QString& text, OrvoWg::Key* out)
 {
@@ -62,19 +58,24 @@ QHostAddress endpointAddress(const OrvoPlatform::SocketAddress& a)
 
 } // namespace
 
-qint64 awgNowMs()
-{
-    return qint64(OrvoPlatform::SystemClock::bootTimeMs());
-}
+AwgBackend::AwgBackend(QObject* parent) : AwgBackend(Setup{}, parent) {}
 
-AwgBackend::AwgBackend(QObject* parent) : VpnBackend(parent)
+AwgBackend::AwgBackend(Setup setup, QObject* parent)
+    : VpnBackend(parent),
+      logRing(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog),
+      timings(std::move(setup.timings)),
+      adapter(setup.adapter ? setup.adapter() : std::make_unique<WintunAdapter>()),
+      transport(
+          timings, [this](const QString& line) { appendLog(line); },
+          [this] { return routes.physicalIfIndex.load(); }, std::move(setup.socket)),
+      watchdog(*this, timings)
 {
     using OrvoPlatform::WaitEvent;
     stopEvent = WaitEvent::create(WaitEvent::Reset::Manual);
     planeDeadEvent = WaitEvent::create(WaitEvent::Reset::Manual);
     appendLog(QStringLiteral("awg backend constructed (pid %1)").arg(QCoreApplication::applicationPid()));
     auto toLog = [this](const QString& line) { appendLog(line); };
-    adapter.setLogCallback(toLog);
+    adapter->setLogCallback(toLog);
     routes.log = toLog;
     killSwitch.log = toLog;
     splitTunnel.log = toLog;
@@ -165,15 +166,15 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
         emit backendFailure(OrvoError::TunnelFailed);
         return;
     }
-    const bool adapterUp = adapter.open(&error) &&
-                           adapter.configureIpv4(withoutPrefix(config.deviceIpv4Address),
-                                                 config.serverIpv4Gateway, config.deviceMTU, &error) &&
+    const bool adapterUp = adapter->open(&error) &&
+                           adapter->configureIpv4(withoutPrefix(config.deviceIpv4Address),
+                                                  config.serverIpv4Gateway, config.deviceMTU, &error) &&
                            (config.deviceIpv6Address.isEmpty() ||
-                            adapter.configureIpv6(config.deviceIpv6Address, config.deviceMTU, &error)) &&
-                           adapter.startSession(&error);
+                            adapter->configureIpv6(config.deviceIpv6Address, config.deviceMTU, &error)) &&
+                           adapter->startSession(&error);
     if (!adapterUp) {
         appendLog(QStringLiteral("activate failed: %1").arg(error));
-        closeSocket();
+        transport.close();
         emit backendFailure(OrvoError::AdapterSetupFailed);
         return;
     }
@@ -191,7 +192,7 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
         return;
     }
     resetForActivation();
-    sender.start();
+    transport.startSending();
     pumpThread = std::thread([this] { pumpLoop(); });
 
     QList<SitePrefix> prefixes;
@@ -210,20 +211,23 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
                   .arg(withoutPrefix(profile.deviceIpv4Address)));
 }
 
+bool AwgBackend::openTransport(const OrvoProto::InterfaceConfig& config, QString* error)
+{
+    return transport.resolve(config, error) && routes.captureDefaultRoute(transport.endpoint(), error) &&
+           transport.open(error);
+}
+
+// The watchdog's probe fields were cleared by the undo that ended the last activation.
 void AwgBackend::resetForActivation()
 {
     stopEvent->reset();
     planeDeadEvent->reset();
     watchdogArmed = false;
-    probeId = 0;
-    probeGateway = 0;
-    probeResolver = 0;
     controlHandshakeRequest = false;
     active = true;
-    leashStart = lastPass = awgNowMs();
-    netDownSince = 0;
+    lastPass = awgNowMs();
+    leash = AwgLeashState{lastPass};
     handshakeHold = false;
-    flowRebinds = 0;
     flowRebindsReported = -1;
 }
 
@@ -262,18 +266,18 @@ bool AwgBackend::engageNetwork(const QStringList& v4, bool geoApplied, QString* 
         appendLog(QStringLiteral("kill-switch skipped (ORVO_DEBUG_NO_KILLSWITCH)"));
     } else if (profile.killSwitchEnabled) {
         const QStringList exceptions = (mode == 1 || geoApplied) ? v4 : QStringList();
-        if (!killSwitch.engage(adapter.luid(), endpointAddress(serverEndpoint),
-                               qFromBigEndian(serverEndpoint.port), profile.killSwitchDnsExceptions, error,
-                               exceptions, mode == 2, false))
+        const OrvoPlatform::SocketAddress& server = transport.endpoint();
+        if (!killSwitch.engage(adapter->luid(), endpointAddress(server), qFromBigEndian(server.port),
+                               profile.killSwitchDnsExceptions, error, exceptions, mode == 2, false))
             return false;
         killSwitchEngaged = true;
     } else {
         appendLog(QStringLiteral("kill-switch disabled by settings"));
     }
-    if (!routes.addServerHostRoute(serverEndpoint, error)) return false;
+    if (!routes.addServerHostRoute(transport.endpoint(), error)) return false;
     if (mode != 2) {
-        if (!routes.addCatchAllRoutes(adapter.luid(), error)) return false;
-        if (!profile.deviceIpv6Address.isEmpty() && !routes.addCatchAllRoutesV6(adapter.luid(), error))
+        if (!routes.addCatchAllRoutes(adapter->luid(), error)) return false;
+        if (!profile.deviceIpv6Address.isEmpty() && !routes.addCatchAllRoutesV6(adapter->luid(), error))
             return false;
     }
     return true;
@@ -284,7 +288,7 @@ void AwgBackend::applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool ge
     const int mode = profile.splitTunnelSitesMode;
     QString error;
     if (!profile.primaryDnsServer.isEmpty() &&
-        !routes.setAdapterDns(adapter.luid(), profile.primaryDnsServer, profile.secondaryDnsServer, &error))
+        !routes.setAdapterDns(adapter->luid(), profile.primaryDnsServer, profile.secondaryDnsServer, &error))
         appendLog(QStringLiteral("warning: DNS not applied — %1").arg(error));
     RouteManager::DnsPolicyInput dns;
     dns.tunnelDns = profile.primaryDnsServer;
@@ -297,28 +301,29 @@ void AwgBackend::applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool ge
         !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps,
                                 routes.physicalIfIndex.load(), &error))
         appendLog(QStringLiteral("warning: split tunnel not applied — %1").arg(error));
-    if ((mode != 0 || geoApplied) && !routes.addSiteRoutes(prefixes, mode == 2, adapter.luid(), &error))
+    if ((mode != 0 || geoApplied) && !routes.addSiteRoutes(prefixes, mode == 2, adapter->luid(), &error))
         appendLog(QStringLiteral("warning: site routes not applied — %1").arg(error));
-    if (!routes.startRouteMonitor([this](quint32 index) { onPhysicalRebind(index); }, &error))
+    if (!routes.startRouteMonitor([this](quint32 index) { transport.repin(index); }, &error))
         appendLog(QStringLiteral("warning: route monitor not started — %1").arg(error));
 }
 
 void AwgBackend::failActivation()
 {
-    ++generation;
     active = false;
     stopEvent->set();
     if (pumpThread.joinable()) pumpThread.join();
+    // After the join: a quick first session's queued `connected` must not follow the failure.
+    ++generation;
     // The failure path may have armed the watchdog through a quick first session.
-    stopHealthWatchdog();
-    sender.stop();
-    closeSocket();
+    watchdog.stop();
+    transport.stopSending();
+    transport.close();
     routes.removeCatchAllRoutes();
     routes.removeServerHostRoute();
     killSwitchEngaged = false;
     killSwitch.disengage();
     splitTunnel.clear();
-    adapter.close();
+    adapter->close();
     sessionUp = false;
     emit backendFailure(OrvoError::TunnelFailed);
 }
@@ -326,9 +331,10 @@ void AwgBackend::failActivation()
 void AwgBackend::deactivate()
 {
     const bool wasActive = active.exchange(false);
-    ++generation;
     stopEvent->set();
     if (pumpThread.joinable()) pumpThread.join();
+    // After the join, so nothing the pump queued before it ended reaches consumers.
+    ++generation;
     undoTunnel();
     if (!wasActive) appendLog(QStringLiteral("deactivate ignored: not active"));
     emit disconnected();
@@ -347,7 +353,7 @@ QJsonObject AwgBackend::status()
     const OrvoWg::EngineStats s = engine.stats();
     o.insert(QStringLiteral("backend"), QStringLiteral("awg"));
     o.insert(QStringLiteral("server"),
-             serverEndpoint.isV6() ? profile.serverIpv6AddrIn : profile.serverIpv4AddrIn);
+             transport.endpoint().isV6() ? profile.serverIpv6AddrIn : profile.serverIpv4AddrIn);
     o.insert(QStringLiteral("pubkey"), profile.serverPublicKey);
     o.insert(QStringLiteral("protectedInterface"), routes.physicalDescription());
     o.insert(QStringLiteral("killSwitch"), killSwitchEngaged.load());
@@ -358,27 +364,21 @@ QJsonObject AwgBackend::status()
     return o;
 }
 
+// The ring passes each line on to the service log file under its own mutex,
+// which thereby also keeps this backend's lines in order there.
 void AwgBackend::appendLog(const QString& line)
 {
-    std::lock_guard<std::mutex> lock(logMutex);
     logRing.append(line);
-    while (logRing.size() > kLogRingLines)
-        logRing.removeFirst();
-    OrvoService::appendDaemonLog(line);
 }
 
 QString AwgBackend::logs()
 {
-    std::lock_guard<std::mutex> lock(logMutex);
-    return logRing.join(QLatin1Char('\n'));
+    return logRing.joined();
 }
 
 void AwgBackend::cleanLogs()
 {
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        logRing.clear();
-    }
+    logRing.clear();
     appendLog(QStringLiteral("logs cleaned"));
 }
 
@@ -391,4 +391,71 @@ void AwgBackend::postEvent(std::function<void()> emitter)
             if (generation.load() == at) emitter();
         },
         Qt::QueuedConnection);
+}
+
+// Everything after the pump: watchdog, sender, monitor, socket, routes (the
+// DNS policy goes with the catch-all routes), kill switch, split rules, adapter.
+void AwgBackend::undoTunnel()
+{
+    watchdog.stop();
+    transport.stopSending();
+    routes.stopRouteMonitor();
+    transport.close();
+    sessionUp = false;
+    routes.removeCatchAllRoutes();
+    routes.removeServerHostRoute();
+    routes.removeSiteRoutes();
+    killSwitchEngaged = false;
+    killSwitch.disengage();
+    splitTunnel.clear();
+    adapter->close();
+}
+
+bool AwgBackend::tunnelActive() const
+{
+    return active.load();
+}
+
+bool AwgBackend::hasSession() const
+{
+    return engine.hasSession();
+}
+
+bool AwgBackend::sendProbes(const QList<AwgHealthWatchdog::Probe>& probes)
+{
+    const quint64 droppedBefore = transport.dropped();
+    for (const AwgHealthWatchdog::Probe& probe : probes)
+        engine.sendPacket(probe.data(), probe.size());
+    return transport.dropped() == droppedBefore;
+}
+
+quint64 AwgBackend::handshakeCount() const
+{
+    return engine.stats().handshakes;
+}
+
+void AwgBackend::requestHandshake()
+{
+    controlHandshakeRequest = true; // the pump starts it
+}
+
+bool AwgBackend::localNetworkUp() const
+{
+    return hasLocalNetwork(int(routes.physicalFamily));
+}
+
+bool AwgBackend::planeDead()
+{
+    // Clear active first: the pump then tells a dead plane from a deactivation.
+    if (!active.exchange(false)) return false;
+    sessionUp = false;
+    appendLog(QStringLiteral(
+        "tunnel plane dead (3 unanswered probes) — rollback handed to the pump (anti-blackhole)"));
+    planeDeadEvent->set();
+    return true;
+}
+
+void AwgBackend::log(const QString& line)
+{
+    appendLog(line);
 }

@@ -1,10 +1,10 @@
 // AwgBackend's packet pump: adapter packets into the engine, datagrams into
 // the engine, the engine's timers, the handshake leash, suspend and missing
-// network detection, heartbeat lines, and the roll-back of a dead tunnel.
+// network detection, heartbeat lines, and the roll-back of a dead tunnel; and
+// the engine's callbacks, which run on the pump (or the watchdog) thread.
 #include "service/wg/awg-backend.h"
 
 #include "platform/error-codes.h"
-#include "platform/udp-socket.h"
 #include "platform/wait-event.h"
 
 #include <QtEndian>
@@ -31,33 +31,64 @@ QString sourceText(const OrvoPlatform::SocketAddress& from)
 
 } // namespace
 
+void AwgBackend::sendDatagram(const uint8_t* data, size_t len)
+{
+    transport.post(data, len);
+}
+
 void AwgBackend::deliverPacket(const uint8_t* data, size_t len)
 {
-    const quint16 id = probeId.load();
-    // Only an option-less IPv4 header puts the ICMP fields at these offsets.
-    if (id != 0 && len >= 28 && data[0] == 0x45 && data[9] == 1 && data[20] == 0 &&
-        qFromBigEndian<quint16>(data + 24) == id) {
-        const quint32 source = qFromBigEndian<quint32>(data + 12);
-        const quint16 sequence = qFromBigEndian<quint16>(data + 26);
-        if (source == probeGateway.load())
-            gatewayEchoSeq = sequence;
-        else if (source != 0 && source == probeResolver.load())
-            resolverEchoSeq = sequence;
-        return;
-    }
+    if (watchdog.consumeEchoReply(data, len)) return;
     if (len == 0) return;
-    uint8_t* packet = adapter.allocateSendPacket(quint32(len));
+    uint8_t* packet = adapter->allocateSendPacket(quint32(len));
     if (!packet) return; // ring full: dropped
     std::memcpy(packet, data, len);
-    adapter.sendPacket(packet);
+    adapter->sendPacket(packet);
+}
+
+void AwgBackend::handshakeComplete(bool initiator)
+{
+    sessionUp = true;
+    hadSession = true;
+    appendLog(initiator
+                  ? QStringLiteral("handshake complete (initiator)")
+                  : QStringLiteral("handshake complete — the server initiated (simultaneous handshake)"));
+    // Completions come from received datagrams, so on the pump: its leash is ours to read.
+    const qint32 rebinds = leash.flowRebinds;
+    if (rebinds > 0 && rebinds != flowRebindsReported.load()) {
+        flowRebindsReported = rebinds;
+        appendLog(QStringLiteral("handshake complete after %1 flow rebind(s)").arg(rebinds));
+    }
+    const QString key = profile.serverPublicKey;
+    postEvent([this, key] { emit connected(key); });
+}
+
+void AwgBackend::handshakeFailed(const char* reason)
+{
+    const bool netDown = hadSession.load() && !hasLocalNetwork(int(routes.physicalFamily));
+    appendLog(QStringLiteral("handshake failed: %1%2")
+                  .arg(QString::fromLatin1(reason),
+                       netDown ? QStringLiteral(
+                                     " — the local network is down; the handshake restarts when it returns")
+                               : QString()));
+    sessionUp = false;
+    if (configuring) {
+        configureRejected = true; // activate reports it and undoes everything
+        return;
+    }
+    if (netDown) {
+        handshakeHold = true;
+        return;
+    }
+    postEvent([this] { emit backendFailure(OrvoError::TunnelFailed); });
 }
 
 void AwgBackend::readAdapterPackets()
 {
     quint32 size = 0;
-    while (uint8_t* packet = adapter.receivePacket(&size)) {
+    while (uint8_t* packet = adapter->receivePacket(&size)) {
         engine.sendPacket(packet, size);
-        adapter.releaseReceivePacket(packet);
+        adapter->releaseReceivePacket(packet);
     }
 }
 
@@ -66,10 +97,7 @@ void AwgBackend::receiveDatagrams(uint8_t* buffer)
     quint64 datagrams = 0, bytes = 0;
     OrvoPlatform::SocketAddress from;
     for (;;) {
-        // Only the pump replaces or closes the socket while it runs.
-        OrvoPlatform::UdpSocket* socket = udpSocket.get();
-        if (!socket) break;
-        const qint64 n = socket->receiveFrom(buffer, 65535, &from);
+        const qint64 n = transport.receive(buffer, 65535, &from);
         if (n <= 0) break;
         if (!firstDatagramLogged.exchange(true)) {
             appendLog(from.isV4()
@@ -97,55 +125,38 @@ void AwgBackend::receiveDatagrams(uint8_t* buffer)
 
 bool AwgBackend::runLeash(qint64 now)
 {
-    const bool session = engine.hasSession();
-    if (!session && pumpSawSession) {
-        // A lapsed session (a responder-made one expires without rekeying) gets
-        // a fresh leash and handshake instead of an instant roll-back.
-        leashStart = now;
-        flowRebinds = 0;
-        engine.startHandshake();
+    AwgLeashInput in;
+    in.now = now;
+    in.session = engine.hasSession();
+    in.hadSession = hadSession.load();
+    in.localNetwork = !in.session && hasLocalNetwork(int(routes.physicalFamily));
+    in.fast = profile.fastHandshake > 0;
+    const AwgLeashStep step = decideLeash(leash, in, timings);
+    leash = step.next;
+    if (step.restartLapsed) engine.startHandshake();
+    if (step.sessionResumed) {
+        appendLog(QStringLiteral("local network back — tunnel resumed"));
+        handshakeHold = false;
     }
-    pumpSawSession = session;
-    if (session) {
-        if (netDownSince != 0) {
-            appendLog(QStringLiteral("local network back — tunnel resumed"));
-            netDownSince = 0;
-            handshakeHold = false;
-        }
-        return false;
-    }
-    const bool fast = profile.fastHandshake > 0;
-    const QList<int>& schedule = fast ? timings.fastRebindSeconds : timings.rebindSeconds;
-    const int leash = fast ? timings.fastLeashSeconds : timings.leashSeconds;
-    const bool network = hasLocalNetwork(int(routes.physicalFamily));
-    if (netDownSince != 0 && network) {
-        appendLog(
-            QStringLiteral("local network back after %1 s — resuming").arg((now - netDownSince) / 1000));
-        netDownSince = 0;
-        leashStart = now;
-        flowRebinds = 0;
+    if (step.networkBack) {
+        appendLog(QStringLiteral("local network back after %1 s — resuming").arg(step.heldForMs / 1000));
         if (handshakeHold.exchange(false)) engine.startHandshake();
     }
-    const qint64 elapsed = now - leashStart;
-    if (network && flowRebinds.load() < schedule.size() &&
-        elapsed / 1000 >= schedule.at(flowRebinds.load())) {
-        ++flowRebinds;
-        if (rebindFlow()) engine.startHandshake();
-    }
-    if (elapsed <= qint64(leash) * 1000) return false;
-    if (!hadSession.load() || network) {
-        appendLog(QStringLiteral("no handshake within %1s — self-rollback").arg(leash));
-        return true;
-    }
-    if (netDownSince == 0) {
-        netDownSince = now;
+    if (step.rebind && transport.rebind()) engine.startHandshake();
+    switch (step.end) {
+    case AwgLeashStep::End::Keep:
+        return false;
+    case AwgLeashStep::End::HoldStarted:
         appendLog(QStringLiteral("no handshake: the local network is down — tunnel held, waiting for it"));
-    } else if (now - netDownSince > timings.noNetworkLimitMs) {
+        return false;
+    case AwgLeashStep::End::RollBackNoHandshake:
+        appendLog(QStringLiteral("no handshake within %1s — self-rollback").arg(step.leashSeconds));
+        return true;
+    case AwgLeashStep::End::RollBackNoNetwork:
         appendLog(QStringLiteral("no local network for %1 minutes — self-rollback")
                       .arg(timings.noNetworkLimitMs / 60000));
         return true;
     }
-    leashStart = now;
     return false;
 }
 
@@ -161,22 +172,25 @@ void AwgBackend::writeHeartbeat(qint64 now)
                   .arg(s.txPackets)
                   .arg(s.rxPackets)
                   .arg(s.handshakes)
-                  .arg(sendRecovered.load())
-                  .arg(sendDropped.load())
-                  .arg(flowRebinds.load()));
+                  .arg(transport.recovered())
+                  .arg(transport.dropped())
+                  .arg(leash.flowRebinds));
 }
 
+// The roll-back of a dead tunnel, on the pump: 701, everything undone, then
+// `disconnected`, so the machine is never left blackholed behind a dead server.
 void AwgBackend::rollBack()
 {
     postEvent([this] { emit backendFailure(OrvoError::TunnelFailed); });
-    teardown();
+    active = false;
+    undoTunnel();
+    postEvent([this] { emit disconnected(); });
 }
 
 void AwgBackend::pumpLoop()
 {
     std::vector<uint8_t> buffer(65535);
     lastPass = awgNowMs();
-    pumpSawSession = false;
     engine.startHandshake();
     for (;;) {
         if (!active.load()) {
@@ -185,7 +199,7 @@ void AwgBackend::pumpLoop()
             rollBack();
             return;
         }
-        QList<WaitEvent*> events{stopEvent.get(), adapter.readWaitEvent(), socketEvent.get(),
+        QList<WaitEvent*> events{stopEvent.get(), adapter->readWaitEvent(), transport.readEvent(),
                                  planeDeadEvent.get()};
         const int index =
             events.contains(nullptr) ? WaitEvent::kFailed : WaitEvent::waitAny(events, timings.pumpWaitMs);
@@ -201,17 +215,17 @@ void AwgBackend::pumpLoop()
         if (now - lastPass >= timings.suspendGapMs) {
             appendLog(QStringLiteral("suspend/resume: %1 s pause — the handshake leash starts afresh")
                           .arg((now - lastPass) / 1000));
-            leashStart = now;
-            flowRebinds = 0;
+            leash.leashStart = now;
+            leash.flowRebinds = 0;
         }
         lastPass = now;
         if (index == AdapterIndex) readAdapterPackets();
         receiveDatagrams(buffer.data());
         if (controlHandshakeRequest.exchange(false)) engine.startHandshake();
         engine.tick();
-        if (!watchdogArmed.load() && engine.hasSession()) {
+        if (!watchdogArmed && engine.hasSession()) {
             watchdogArmed = true;
-            startHealthWatchdog();
+            watchdog.arm(profile.deviceIpv4Address, profile.serverIpv4Gateway, profile.primaryDnsServer);
         }
         if (active.load() && runLeash(awgNowMs())) {
             rollBack();

@@ -1,15 +1,11 @@
-// AwgBackend's UDP transport: one non-blocking socket to the server, pinned to
-// the physical interface so the tunnel's own datagrams never enter the
-// catch-all routes, replaced by a fresh source port while no handshake succeeds.
-#include "service/wg/awg-backend.h"
+#include "service/wg/awg-transport.h"
 
 #include "platform/name-resolver.h"
 #include "platform/udp-socket.h"
 #include "platform/wait-event.h"
+#include "service/net/route-manager.h"
 
 #include <QtEndian>
-
-#include <thread>
 
 using OrvoPlatform::UdpSocket;
 using OrvoPlatform::WaitEvent;
@@ -30,7 +26,20 @@ QString serverText(const OrvoProto::InterfaceConfig& p)
 
 } // namespace
 
-bool AwgBackend::openTransport(const OrvoProto::InterfaceConfig& config, QString* error)
+AwgTransport::AwgTransport(const AwgTimings& timings, Log log, PhysicalIndex physicalIndex,
+                           SocketFactory factory)
+    : timings(timings), log(std::move(log)), physicalIndex(std::move(physicalIndex)),
+      makeSocket(factory ? std::move(factory) : SocketFactory(&UdpSocket::create))
+{
+}
+
+AwgTransport::~AwgTransport()
+{
+    sender.stop();
+    close();
+}
+
+bool AwgTransport::resolve(const OrvoProto::InterfaceConfig& config, QString* error)
 {
     const QString text = serverText(config);
     if (text.isEmpty()) {
@@ -43,119 +52,132 @@ bool AwgBackend::openTransport(const OrvoProto::InterfaceConfig& config, QString
         *error = QStringLiteral("cannot resolve server address %1").arg(text);
         return false;
     }
-    serverEndpoint = found.first();
-    serverEndpoint.port = qToBigEndian(quint16(config.serverPort));
-    appendLog(QStringLiteral("transport endpoint: %1 %2:%3 (physical v6: %4)")
-                  .arg(family == OrvoPlatform::FamilyV6 ? QStringLiteral("v6") : QStringLiteral("v4"), text)
-                  .arg(config.serverPort)
-                  .arg(hasGlobalIpv6() ? QStringLiteral("yes") : QStringLiteral("no")));
-    if (!routes.captureDefaultRoute(serverEndpoint, error)) return false;
-    int code = 0;
-    auto socket = UdpSocket::create(family, &code);
-    if (!socket) {
-        *error = QStringLiteral("socket() failed (error %1)").arg(code);
-        return false;
-    }
-    if (const int rc = socket->setSendBuffer(kSendBufferBytes); rc != 0) {
-        appendLog(QStringLiteral("warning: SO_SNDBUF not applied (error %1)").arg(rc));
-    } else if (int size = 0; socket->sendBuffer(&size) == 0) {
-        appendLog(QStringLiteral("udp send buffer: %1 bytes").arg(size));
-    }
-    {
-        std::lock_guard<std::mutex> lock(transportMutex);
-        udpSocket = std::move(socket);
-        bindSocketEventLocked();
-    }
-    repinSocket(routes.physicalIfIndex.load());
+    server = found.first();
+    server.port = qToBigEndian(quint16(config.serverPort));
+    log(QStringLiteral("transport endpoint: %1 %2:%3 (physical v6: %4)")
+            .arg(family == OrvoPlatform::FamilyV6 ? QStringLiteral("v6") : QStringLiteral("v4"), text)
+            .arg(config.serverPort)
+            .arg(hasGlobalIpv6() ? QStringLiteral("yes") : QStringLiteral("no")));
     return true;
 }
 
-bool AwgBackend::bindSocketEventLocked()
+bool AwgTransport::open(QString* error)
 {
-    socketEvent = udpSocket ? WaitEvent::readable(udpSocket->descriptor()) : nullptr;
+    int code = 0;
+    auto fresh = makeSocket(server.family, &code);
+    if (!fresh) {
+        *error = QStringLiteral("socket() failed (error %1)").arg(code);
+        return false;
+    }
+    if (const int rc = fresh->setSendBuffer(kSendBufferBytes); rc != 0) {
+        log(QStringLiteral("warning: SO_SNDBUF not applied (error %1)").arg(rc));
+    } else if (int size = 0; fresh->sendBuffer(&size) == 0) {
+        log(QStringLiteral("udp send buffer: %1 bytes").arg(size));
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        socket = std::move(fresh);
+        bindEventLocked();
+    }
+    repin(physicalIndex());
+    return true;
+}
+
+bool AwgTransport::bindEventLocked()
+{
+    socketEvent = socket ? WaitEvent::readable(socket->descriptor()) : nullptr;
     return socketEvent != nullptr;
 }
 
-void AwgBackend::closeSocket()
+void AwgTransport::close()
 {
-    std::lock_guard<std::mutex> lock(transportMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     socketEvent.reset();
-    udpSocket.reset();
+    socket.reset();
 }
 
-void AwgBackend::pinSocketToInterface(UdpSocket* socket, quint32 ifIndex)
+void AwgTransport::pinLocked(quint32 ifIndex)
 {
     const int rc = socket->pinToInterface(ifIndex);
     if (rc == 0) {
-        appendLog(QStringLiteral("socket protected: egress pinned to ifIndex %1").arg(ifIndex));
+        log(QStringLiteral("socket protected: egress pinned to ifIndex %1").arg(ifIndex));
         return;
     }
-    appendLog(
-        QStringLiteral("%1 bind failed ifIndex %2 (error %3)")
-            .arg(serverEndpoint.isV6() ? QStringLiteral("IPV6_UNICAST_IF") : QStringLiteral("IP_UNICAST_IF"))
+    log(QStringLiteral("%1 bind failed ifIndex %2 (error %3)")
+            .arg(server.isV6() ? QStringLiteral("IPV6_UNICAST_IF") : QStringLiteral("IP_UNICAST_IF"))
             .arg(ifIndex)
             .arg(rc));
 }
 
-void AwgBackend::repinSocket(quint32 ifIndex)
+void AwgTransport::repin(quint32 ifIndex)
 {
-    std::lock_guard<std::mutex> lock(transportMutex);
-    if (udpSocket) pinSocketToInterface(udpSocket.get(), ifIndex);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (socket) pinLocked(ifIndex);
 }
 
-void AwgBackend::onPhysicalRebind(quint32 ifIndex)
-{
-    repinSocket(ifIndex);
-}
-
-bool AwgBackend::rebindFlow()
+bool AwgTransport::rebind()
 {
     int code = 0;
-    auto fresh = UdpSocket::create(serverEndpoint.family, &code);
+    auto fresh = makeSocket(server.family, &code);
     if (!fresh) {
-        appendLog(QStringLiteral("flow rebind: socket() failed (error %1) — keeping this flow").arg(code));
+        log(QStringLiteral("flow rebind: socket() failed (error %1) — keeping this flow").arg(code));
         return false;
     }
     fresh->bindAny(0);
     fresh->setSendBuffer(kSendBufferBytes);
     quint16 oldPort = 0, newPort = 0;
     {
-        std::lock_guard<std::mutex> lock(transportMutex);
-        oldPort = udpSocket ? udpSocket->localPort() : 0;
+        std::lock_guard<std::mutex> lock(mutex);
+        oldPort = socket ? socket->localPort() : 0;
         socketEvent.reset();
-        udpSocket = std::move(fresh);
-        if (!bindSocketEventLocked())
-            appendLog(QStringLiteral("flow rebind: WSAEventSelect failed (error 8)"));
-        newPort = udpSocket->localPort();
-        pinSocketToInterface(udpSocket.get(), routes.physicalIfIndex.load());
+        socket = std::move(fresh);
+        if (!bindEventLocked()) log(QStringLiteral("flow rebind: WSAEventSelect failed (error 8)"));
+        newPort = socket->localPort();
+        pinLocked(physicalIndex());
     }
-    appendLog(
-        QStringLiteral("flow rebind: no handshake — udp source port %1 -> %2").arg(oldPort).arg(newPort));
+    log(QStringLiteral("flow rebind: no handshake — udp source port %1 -> %2").arg(oldPort).arg(newPort));
     return true;
 }
 
-void AwgBackend::sendDatagram(const uint8_t* data, size_t len)
+void AwgTransport::startSending()
+{
+    sender.start();
+}
+
+void AwgTransport::stopSending()
+{
+    sender.stop();
+}
+
+void AwgTransport::post(const uint8_t* data, size_t len)
 {
     // Waiting for room stands in for the retry of a full socket buffer.
     if (sender.post(data, len, timings.sendRetryMs)) return;
-    std::lock_guard<std::mutex> lock(transportMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     noteDropLocked(UdpSocket::kWouldBlock);
 }
 
-void AwgBackend::sendNow(const uint8_t* data, size_t len)
+qint64 AwgTransport::receive(uint8_t* buffer, size_t capacity, OrvoPlatform::SocketAddress* from)
 {
-    std::lock_guard<std::mutex> lock(transportMutex);
-    if (!udpSocket) {
-        appendLog(QStringLiteral("send skipped: udp socket invalid"));
+    // Only the pump replaces or closes the socket while it runs.
+    UdpSocket* s = socket.get();
+    return s ? s->receiveFrom(buffer, capacity, from) : -1;
+}
+
+void AwgTransport::send(const uint8_t* data, size_t len)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!socket) {
+        log(QStringLiteral("send skipped: udp socket invalid"));
         return;
     }
-    int rc = udpSocket->sendTo(serverEndpoint, data, len);
+    int rc = socket->sendTo(server, data, len);
     if (rc == 0) return;
     if (rc == UdpSocket::kWouldBlock) {
         const qint64 until = awgNowMs() + timings.sendRetryMs;
         while (rc == UdpSocket::kWouldBlock && awgNowMs() < until) {
-            udpSocket->waitWritable(2);
-            rc = udpSocket->sendTo(serverEndpoint, data, len);
+            socket->waitWritable(2);
+            rc = socket->sendTo(server, data, len);
         }
         if (rc == 0) {
             ++sendRecovered;
@@ -165,14 +187,14 @@ void AwgBackend::sendNow(const uint8_t* data, size_t len)
     noteDropLocked(rc);
 }
 
-void AwgBackend::noteDropLocked(int error)
+void AwgTransport::noteDropLocked(int error)
 {
     const quint64 dropped = ++sendDropped;
     const qint64 now = awgNowMs();
     if (dropLineAt != 0 && now - dropLineAt < timings.dropLineMs) return;
     dropLineAt = now;
-    appendLog(QStringLiteral("sendto failed (error %1): %2 packets dropped so far, %3 recovered by a retry")
-                  .arg(error)
-                  .arg(dropped)
-                  .arg(sendRecovered.load()));
+    log(QStringLiteral("sendto failed (error %1): %2 packets dropped so far, %3 recovered by a retry")
+            .arg(error)
+            .arg(dropped)
+            .arg(sendRecovered.load()));
 }

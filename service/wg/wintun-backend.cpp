@@ -8,12 +8,6 @@
 
 using OrvoPlatform::WaitEvent;
 
-namespace {
-
-constexpr int kLogRingLines = 512;
-
-} // namespace
-
 WintunBackend::WintunBackend(QObject* parent) : VpnBackend(parent)
 {
     stopEvent = WaitEvent::create(WaitEvent::Reset::Manual);
@@ -114,23 +108,16 @@ QJsonObject WintunBackend::status()
 
 void WintunBackend::appendLog(const QString& line)
 {
-    std::lock_guard<std::mutex> lock(logMutex);
     logRing.append(line);
-    while (logRing.size() > kLogRingLines)
-        logRing.removeFirst();
 }
 
 QString WintunBackend::logs()
 {
-    std::lock_guard<std::mutex> lock(logMutex);
-    return logRing.join(QLatin1Char('\n'));
+    return logRing.joined();
 }
 
 void WintunBackend::cleanLogs()
 {
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        logRing.clear();
-    }
+    logRing.clear();
     appendLog(QStringLiteral("logs cleaned"));
 }

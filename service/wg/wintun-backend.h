@@ -4,14 +4,12 @@
 // DNS or kill switch.
 #pragma once
 
+#include "service/core/log-ring.h"
 #include "service/core/vpn-backend.h"
 #include "service/wg/wintun-adapter.h"
 
-#include <QStringList>
-
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace OrvoPlatform {
@@ -42,8 +40,7 @@ public:
     std::atomic<quint64> rxPackets{0};
     std::atomic<quint64> txPackets{0};
     std::atomic<quint64> icmpReplies{0};
-    std::mutex logMutex;
-    QStringList logRing; // logMutex
+    LogRing logRing;
 
 private:
     void pumpLoop();

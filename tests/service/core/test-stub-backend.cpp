@@ -93,11 +93,10 @@ void TestStubBackend::deactivateDuringWait()
     QSignalSpy up(&b, &VpnBackend::connected);
     QSignalSpy down(&b, &VpnBackend::disconnected);
     b.activate(profile("203.0.113.1"));
-    QTest::qWait(500);
     b.deactivate();
-    QTest::qWait(800);
-    QCOMPARE(up.count(), 0);
     QCOMPARE(down.count(), 1);
+    // The bring-up delay passes without the event.
+    QVERIFY(!up.wait(StubBackend::kBringUpDelayMs + 500));
     QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
     b.deactivate(); // idle: still tells
     QCOMPARE(down.count(), 2);

@@ -318,6 +318,7 @@ void TestRouteManager::staleCatchAllAdopted()
     QCOMPARE(sink.take(), (QStringList{"route 0.0.0.0/1 already present (stale) — adopted",
                                        "route 128.0.0.0/1 already present (stale) — adopted",
                                        "catch-all routes installed: 0.0.0.0/1 + 128.0.0.0/1",
+                                       "route ::/1 (v6) already present (stale) — adopted",
                                        "catch-all routes installed (v6): ::/1 + 8000::/1"}));
     m.removeCatchAllRoutes();
     QVERIFY(!routes().contains("/1 dev tun0"));
@@ -494,16 +495,28 @@ void TestRouteManager::monitorFollowsPhysicalDefault()
     QVERIFY(m.captureDefaultRoute(ip("203.0.113.10"), nullptr));
     QVERIFY(m.addCatchAllRoutes(tunnel(), &error));
     std::atomic<quint32> movedTo{0};
-    QVERIFY(m.startRouteMonitor([&](quint32 index) { movedTo = index; }, &error));
+    QMutex movesMutex;
+    QList<quint32> moves; // every index the callback got, in order
+    QVERIFY(m.startRouteMonitor(
+        [&](quint32 index) {
+            QMutexLocker lock(&movesMutex);
+            moves << index;
+            movedTo = index;
+        },
+        &error));
+    const auto movesSoFar = [&] {
+        QMutexLocker lock(&movesMutex);
+        return moves;
+    };
     const quint32 lab0 = indexOf("lab0"), up0 = indexOf("up0");
-    // A default route on the tunnel itself never counts, whatever its metric.
+    // A default route on the tunnel itself never counts, whatever its metric:
+    // the monitor sees it before the uplink's and must not move there.
     QVERIFY(
         sh("ip route replace default via 192.0.2.2 dev lab0 metric 100 && ip route del default metric 0 && "
            "ip route add default dev tun0 metric 1"));
-    QTest::qWait(200);
-    QCOMPARE(movedTo.load(), 0u);
     QVERIFY(sh("ip route add default via 198.51.100.2 dev up0 metric 50"));
     QTRY_COMPARE_WITH_TIMEOUT(movedTo.load(), up0, 1000);
+    QCOMPARE(movesSoFar(), QList<quint32>{up0});
     QCOMPARE(m.physicalIfIndex.load(), up0);
     QCOMPARE(m.physicalLuid.load(), NetlinkLinks::luidFromIndex(up0));
     QCOMPARE(m.physicalDescription(), QStringLiteral("ifIndex %1").arg(up0));
@@ -512,6 +525,7 @@ void TestRouteManager::monitorFollowsPhysicalDefault()
     // Losing the carrier takes that uplink's default route out of play.
     QVERIFY(sh("ip link set up0p down"));
     QTRY_COMPARE_WITH_TIMEOUT(movedTo.load(), lab0, 5000);
+    QCOMPARE(movesSoFar(), (QList<quint32>{up0, lab0}));
     m.stopRouteMonitor();
     m.removeCatchAllRoutes();
 }

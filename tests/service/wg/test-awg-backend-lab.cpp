@@ -5,6 +5,8 @@
 #include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/test-environment.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,14 +17,28 @@ using OrvoTest::WgServerLab;
 
 namespace {
 
-void shorten(AwgTimings& t)
+AwgBackend::Setup shortened()
 {
+    AwgBackend::Setup s;
+    AwgTimings& t = s.timings;
     t.watchdogNormalMs = 700;
     t.watchdogSilentGatewayMs = 1500;
     t.watchdogAfterFailureMs = 300;
     t.probeWindowMs = 1500;
     t.controlHandshakeAfterMs = 300;
     t.probePollMs = 20;
+    return s;
+}
+
+// The keys after "state" come only while the tunnel is active.
+bool isActive(AwgBackend& b)
+{
+    return b.status().contains("backend");
+}
+
+int entries(const char* folder)
+{
+    return int(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -65,15 +81,18 @@ void TestAwgBackendLab::rejectedConfigurationUndoesAtOnce()
     OrvoProto::InterfaceConfig p = server.clientProfile();
     p.H1 = QStringLiteral("1-5");
     p.H2 = QStringLiteral("5-9");
+    const int threads = entries("/proc/self/task"), descriptors = entries("/proc/self/fd");
     b.activate(p);
     QCOMPARE(failures, QList<int>{701});
     QVERIFY(b.logs().contains("handshake failed: H1..H4 must not overlap"));
-    QVERIFY(!b.pumpThread.joinable());
-    QVERIFY(!b.udpSocket);
+    // No pump or sender left running, no socket or adapter left open.
+    QCOMPARE(entries("/proc/self/task"), threads);
+    QCOMPARE(entries("/proc/self/fd"), descriptors);
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
     QCOMPARE(b.status().value("state").toString(), QStringLiteral("disconnected"));
-    QTest::qWait(300); // nothing late: no second failure from a leash
+    // Nothing late: no second failure from a leash is queued.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(failures, QList<int>{701});
 }
 
@@ -87,33 +106,32 @@ void TestAwgBackendLab::quickConnectThenDisconnectEndsDisconnected()
     // Let the handshake complete on the pump while no events are delivered.
     QElapsedTimer t;
     t.start();
-    while (!b.sessionUp.load() && t.elapsed() < 5000)
+    while (!b.status().value("connected").toBool() && t.elapsed() < 5000)
         QThread::msleep(10);
-    QVERIFY(b.sessionUp.load());
+    QVERIFY(b.status().value("connected").toBool());
     b.deactivate();
-    QTest::qWait(300);
+    // The pump is joined: whatever it queued is in the queue now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(events, QStringList{"disconnected"});
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
 }
 
 void TestAwgBackendLab::watchdogPassiveWithoutGateway()
 {
-    AwgBackend b;
-    shorten(b.timings);
+    AwgBackend b(shortened());
     QSignalSpy up(&b, &VpnBackend::connected);
     OrvoProto::InterfaceConfig p = server.clientProfile();
     p.serverIpv4Gateway.clear();
     b.activate(p);
     QVERIFY(up.wait(5000));
     QTRY_VERIFY(b.logs().contains("health watchdog: no v4 tunnel address — passive"));
-    QVERIFY(!b.watchdogStopEvent.load());
+    QVERIFY(!b.logs().contains("health watchdog armed"));
     QCOMPARE(b.status().value("state").toString(), QStringLiteral("connected"));
 }
 
 void TestAwgBackendLab::resolverThatNeverAnswersIsWatchedPathOnly()
 {
-    AwgBackend b;
-    shorten(b.timings);
+    AwgBackend b(shortened());
     OrvoProto::InterfaceConfig p = server.clientProfile();
     p.primaryDnsServer = QStringLiteral("198.51.100.53");
     b.activate(p);
@@ -125,7 +143,7 @@ void TestAwgBackendLab::resolverThatNeverAnswersIsWatchedPathOnly()
     QVERIFY(log.contains("health watchdog armed: gateway 198.51.100.1, resolver 198.51.100.53"));
     QVERIFY(log.contains("health watchdog: first probe answered — gateway "));
     QVERIFY(!log.contains("health probe failed"));
-    QVERIFY(b.active.load());
+    QVERIFY(isActive(b));
 
     // The gateway as resolver is probed once, without a resolver part.
     b.deactivate();
@@ -147,8 +165,7 @@ void TestAwgBackendLab::silentGatewayFallsBackToControlHandshakes()
              0);
     QCOMPARE(server.lab.runInPeer(QStringList{"nft"} + drop.split(' ')), 0);
 
-    AwgBackend b;
-    shorten(b.timings);
+    AwgBackend b(shortened());
     QSignalSpy up(&b, &VpnBackend::connected);
     QSignalSpy failures(&b, &VpnBackend::backendFailure);
     b.activate(server.clientProfile());
@@ -163,13 +180,12 @@ void TestAwgBackendLab::silentGatewayFallsBackToControlHandshakes()
     QCOMPARE(failures.count(), 0);
     // Every control handshake is an ordinary completed handshake.
     QTRY_VERIFY(up.count() >= 3);
-    QVERIFY(b.active.load());
+    QVERIFY(isActive(b));
 }
 
 void TestAwgBackendLab::watchdogHoldsWhileLocalNetworkIsDown()
 {
-    AwgBackend b;
-    shorten(b.timings);
+    AwgBackend b(shortened());
     QSignalSpy failures(&b, &VpnBackend::backendFailure);
     b.activate(server.clientProfile());
     QTRY_VERIFY_WITH_TIMEOUT(b.logs().contains("health watchdog: first probe answered"), 8000);
@@ -186,14 +202,15 @@ void TestAwgBackendLab::watchdogHoldsWhileLocalNetworkIsDown()
     QTRY_VERIFY_WITH_TIMEOUT(
         b.logs().contains("local network down — the watchdog holds the tunnel until it returns"), 15000);
     QVERIFY(b.logs().contains("health probe failed (3/3): the tunnel gateway is silent"));
-    QVERIFY(b.active.load());
+    QVERIFY(isActive(b));
     QCOMPARE(failures.count(), 0);
 
-    QCOMPARE(NetLab::run({"ip", "route", "add", "default", "via", NetLab::kPeer4, "dev", NetLab::kLocalLink}),
-             0);
+    // Answers first: a cycle failing with the route already back would rightly find the plane dead.
     server.lab.runInPeer({"nft", "delete", "table", "inet", "probes"});
     QTRY_VERIFY_WITH_TIMEOUT(b.logs().contains("local network back — the watchdog resumes"), 8000);
-    QVERIFY(b.active.load());
+    QCOMPARE(NetLab::run({"ip", "route", "add", "default", "via", NetLab::kPeer4, "dev", NetLab::kLocalLink}),
+             0);
+    QVERIFY(isActive(b));
     QCOMPARE(failures.count(), 0);
     b.deactivate();
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
@@ -238,9 +255,10 @@ void TestAwgBackendLab::bracketedIpv6Server()
 void TestAwgBackendLab::reactivationAfterRollBack()
 {
     QStringList events;
-    AwgBackend b;
-    b.timings.fastLeashSeconds = 2;
-    b.timings.fastRebindSeconds = {1};
+    AwgBackend::Setup setup;
+    setup.timings.fastLeashSeconds = 2;
+    setup.timings.fastRebindSeconds = {1};
+    AwgBackend b(setup);
     connect(&b, &VpnBackend::connected, this, [&] { events << "connected"; });
     connect(&b, &VpnBackend::backendFailure, this, [&](int code) { events << QString::number(code); });
     connect(&b, &VpnBackend::disconnected, this, [&] { events << "disconnected"; });

@@ -1,11 +1,14 @@
 // The backend's own rules that need no network: profile to engine parameters,
 // the early activation failures, status while inactive and the log ring.
+#include "platform/udp-socket.h"
 #include "service/wg/awg-backend.h"
-#include "service/wg/icmp-echo.h"
 #include "tests/support/test-environment.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 Q_DECLARE_METATYPE(OrvoWg::Range)
 
@@ -30,6 +33,11 @@ bool sameRange(OrvoWg::Range a, OrvoWg::Range b)
     return a.lo == b.lo && a.hi == b.hi;
 }
 
+int threadCount()
+{
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 class TestAwgBackend : public QObject
@@ -44,8 +52,6 @@ private slots:
     void engineConfigCopiesFields();
     void earlyActivationFailures_data();
     void earlyActivationFailures();
-    void probeRepliesAreConsumed_data();
-    void probeRepliesAreConsumed();
     void deactivateWhenIdle();
     void logRing();
 
@@ -191,54 +197,28 @@ void TestAwgBackend::earlyActivationFailures()
     QFETCH(QString, privateKey);
     QFETCH(QString, psk);
     QFETCH(QString, line);
-    AwgBackend b;
+    std::atomic<int> sockets{0};
+    AwgBackend::Setup setup;
+    setup.socket = [&](quint16 family, int* error) {
+        ++sockets;
+        return OrvoPlatform::UdpSocket::create(family, error);
+    };
+    AwgBackend b(setup);
     QSignalSpy failures(&b, &VpnBackend::backendFailure);
     QSignalSpy down(&b, &VpnBackend::disconnected);
     OrvoProto::InterfaceConfig p = keyedProfile();
     p.privateKey = privateKey;
     p.serverPskKey = psk;
+    const int threads = threadCount();
     b.activate(p);
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.first().first().toInt(), 701);
     QCOMPARE(down.count(), 0);
     QVERIFY2(b.logs().endsWith(line), qPrintable(b.logs()));
-    QVERIFY(!b.udpSocket);
-    QVERIFY(!b.pumpThread.joinable());
+    // Nothing was opened or started.
+    QCOMPARE(sockets.load(), 0);
+    QCOMPARE(threadCount(), threads);
     QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
-}
-
-void TestAwgBackend::probeRepliesAreConsumed_data()
-{
-    QTest::addColumn<uint>("source");
-    QTest::addColumn<int>("firstByte");
-    QTest::addColumn<int>("identifier");
-    QTest::addColumn<int>("gatewaySeq");
-    QTest::addColumn<int>("resolverSeq");
-    QTest::newRow("from the gateway") << 0xC6336401u << 0x45 << 0x1234 << 7 << 0;
-    QTest::newRow("from the resolver") << 0xC6336435u << 0x45 << 0x1234 << 0 << 7;
-    QTest::newRow("from elsewhere") << 0x08080808u << 0x45 << 0x1234 << 0 << 0;
-    QTest::newRow("other identifier") << 0xC6336401u << 0x45 << 0x4321 << 0 << 0;
-    // With options the ICMP fields are elsewhere: not read as a probe answer.
-    QTest::newRow("header with options") << 0xC6336401u << 0x46 << 0x1234 << 0 << 0;
-}
-
-void TestAwgBackend::probeRepliesAreConsumed()
-{
-    QFETCH(uint, source);
-    QFETCH(int, firstByte);
-    QFETCH(int, identifier);
-    QFETCH(int, gatewaySeq);
-    QFETCH(int, resolverSeq);
-    AwgBackend b;
-    b.probeId = 0x1234;
-    b.probeGateway = 0xC6336401;  // 198.51.100.1
-    b.probeResolver = 0xC6336435; // 198.51.100.53
-    auto reply = buildIcmpEchoProbe(source, 0xC6336402, quint16(identifier), 7);
-    reply[0] = uint8_t(firstByte);
-    reply[20] = 0; // echo reply
-    b.deliverPacket(reply.data(), reply.size());
-    QCOMPARE(int(b.gatewayEchoSeq.load()), gatewaySeq);
-    QCOMPARE(int(b.resolverEchoSeq.load()), resolverSeq);
 }
 
 void TestAwgBackend::deactivateWhenIdle()
@@ -258,21 +238,27 @@ void TestAwgBackend::deactivateWhenIdle()
 
 void TestAwgBackend::logRing()
 {
+    QFile file(qEnvironmentVariable("ORVO_PROGRAMDATA") + "/tunnel-daemon.log");
+    const qint64 before = file.size(); // earlier cases wrote too
     AwgBackend b;
     QVERIFY(b.logs().startsWith("awg backend constructed (pid "));
-    for (int i = 1; i <= 513; ++i)
-        b.appendLog(QStringLiteral("line %1").arg(i));
+    // Each idle deactivate adds lines until the first one is pushed out.
+    int deactivations = 0;
+    while (b.logs().startsWith("awg backend constructed") && deactivations < 512) {
+        b.deactivate();
+        ++deactivations;
+    }
     const QStringList lines = b.logs().split('\n');
     QCOMPARE(lines.size(), 512);
-    QCOMPARE(lines.first(), QStringLiteral("line 2"));
-    QCOMPARE(lines.last(), QStringLiteral("line 513"));
+    QCOMPARE(lines.last(), QStringLiteral("deactivate ignored: not active"));
     b.cleanLogs();
     QCOMPARE(b.logs(), QStringLiteral("logs cleaned"));
-    // Every line also reaches the service log file.
-    QFile file(qEnvironmentVariable("ORVO_PROGRAMDATA") + "/tunnel-daemon.log");
+    // Every line also reaches the service log file, bare text behind its date-time.
     QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.seek(before));
     const QByteArray text = file.readAll();
-    QVERIFY(text.contains(" line 513\r\n"));
+    QVERIFY(text.contains(" awg backend constructed (pid "));
+    QCOMPARE(text.count(" deactivate ignored: not active\r\n"), deactivations);
     QVERIFY(text.trimmed().endsWith(" logs cleaned"));
 }
 

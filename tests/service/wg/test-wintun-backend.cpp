@@ -93,7 +93,11 @@ void TestWintunBackend::answersPingsToTheGateway()
     QCOMPARE(NetLab::run({"ping", "-n", "-q", "-c", "3", "-i", "0.2", "-W", "2", target}, &out), 0);
     const qint64 received =
         QRegularExpression(R"re((\d+) received)re").match(QString::fromLatin1(out)).captured(1).toLongLong();
-    QVERIFY(b.logs().contains("first ICMP echo reply sent from userspace"));
+    // The pump counts and logs a reply just after writing it: ping may see it first.
+    QTRY_VERIFY(b.logs().contains("first ICMP echo reply sent from userspace"));
+    const auto counter = [&b](const char* key) { return b.status().value(key).toInteger(); };
+    QTRY_VERIFY2(counter("txPackets") >= received, out.constData());
+    QTRY_VERIFY(counter("rxPackets") >= counter("txPackets"));
     const QJsonObject s = b.status();
     QCOMPARE(s.value("connected").toBool(), true);
     QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));

@@ -1,0 +1,155 @@
+#include "platform/ipsec-ca-store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace OrvoPlatform {
+
+namespace {
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerFolder = kOwnerOnly | QFile::ExeOwner;
+
+bool decodeBody(const QStringList& lines, QList<QByteArray>* der)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(lines.join(QString()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    // A certificate is a DER SEQUENCE.
+    if (!decoded || decoded.decoded.size() < 2 || decoded.decoded.at(0) != 0x30) return false;
+    der->append(decoded.decoded);
+    return true;
+}
+
+QByteArray pemOf(const QByteArray& der)
+{
+    QByteArray out = "-----BEGIN CERTIFICATE-----\n";
+    const QByteArray body = der.toBase64();
+    for (qsizetype i = 0; i < body.size(); i += 64)
+        out += body.mid(i, 64) + '\n';
+    return out + "-----END CERTIFICATE-----\n";
+}
+
+bool writeOwnerOnly(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(kOwnerOnly);
+    return f.write(bytes) == bytes.size() && f.commit();
+}
+
+} // namespace
+
+IpsecCaStore::IpsecCaStore(const QString& folder) : root(folder) {}
+
+QString IpsecCaStore::caFolder() const
+{
+    return root + QStringLiteral("/ca");
+}
+
+QString IpsecCaStore::recordPath() const
+{
+    return root + QStringLiteral("/ca-added.txt");
+}
+
+bool IpsecCaStore::decodeCertificates(const QString& pem, QList<QByteArray>* der)
+{
+    der->clear();
+    QStringList body;
+    bool inBlock = false, sawMarker = false;
+    for (const QString& raw : pem.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty()) continue;
+        if (line.startsWith(QLatin1String("-----BEGIN"))) {
+            sawMarker = inBlock = true;
+            body.clear();
+        } else if (line.startsWith(QLatin1String("-----END"))) {
+            if (!inBlock || !decodeBody(body, der)) return false;
+            inBlock = false;
+        } else if (inBlock || !sawMarker) {
+            body << line;
+        }
+    }
+    if (inBlock) return false;
+    if (!sawMarker && !body.isEmpty() && !decodeBody(body, der)) return false;
+    return !der->isEmpty();
+}
+
+QString IpsecCaStore::fingerprint(const QByteArray& der)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+bool IpsecCaStore::prepare(QString* error) const
+{
+    for (const QString& dir : {root, caFolder()}) {
+        if (!QDir().mkpath(dir) || !QFile::setPermissions(dir, kOwnerFolder)) {
+            *error = QStringLiteral("cannot make the private folder %1").arg(dir);
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList IpsecCaStore::recorded() const
+{
+    QFile f(recordPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString fp = QString::fromLatin1(line.trimmed());
+        // Only names this store writes: a planted record cannot name another file.
+        if (fp.size() == 40 && std::all_of(fp.begin(), fp.end(),
+                                           [](QChar c) { return c.isDigit() || (c >= u'A' && c <= u'F'); }))
+            out << fp;
+    }
+    return out;
+}
+
+bool IpsecCaStore::record(const QStringList& fingerprints, QString* error)
+{
+    if (fingerprints.isEmpty()
+            ? (!QFile::exists(recordPath()) || QFile::remove(recordPath()))
+            : writeOwnerOnly(recordPath(), fingerprints.join(QLatin1Char('\n')).toLatin1() + '\n'))
+        return true;
+    if (error) *error = QStringLiteral("cannot write %1").arg(recordPath());
+    return false;
+}
+
+bool IpsecCaStore::install(const QString& pem, QStringList* files, QString* error)
+{
+    QList<QByteArray> certificates;
+    if (!decodeCertificates(pem, &certificates)) {
+        *error = QStringLiteral("the CA text is not a PEM certificate");
+        return false;
+    }
+    if (!prepare(error)) return false;
+    files->clear();
+    QStringList added = recorded();
+    for (const QByteArray& der : certificates) {
+        const QString fp = fingerprint(der);
+        const QString path = caFolder() + QLatin1Char('/') + fp + QStringLiteral(".pem");
+        files->append(path);
+        if (QFile::exists(path)) continue; // already trusted here: not ours to remove
+        // Recorded before it exists, so a crash in between leaves nothing unrecorded.
+        if (!added.contains(fp)) added << fp;
+        if (!record(added, error)) return false;
+        if (!writeOwnerOnly(path, pemOf(der))) {
+            *error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList IpsecCaStore::removeAdded()
+{
+    const QStringList added = recorded();
+    for (const QString& fp : added)
+        QFile::remove(caFolder() + QLatin1Char('/') + fp + QStringLiteral(".pem"));
+    record({}, nullptr);
+    return added;
+}
+
+} // namespace OrvoPlatform

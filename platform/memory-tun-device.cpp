@@ -1,0 +1,217 @@
+#include "platform/memory-tun-device.h"
+
+#include "platform/wait-event.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace OrvoPlatform {
+
+namespace {
+
+constexpr int kInvalidParameter = 87; // ERROR_INVALID_PARAMETER
+constexpr int kBusy = 170;            // ERROR_BUSY
+constexpr int kNotFound = 1168;       // ERROR_NOT_FOUND
+constexpr int kNoMoreItems = 259;     // ERROR_NO_MORE_ITEMS
+constexpr quint32 kVersion = 0x10000; // 1.0
+
+std::atomic<MemoryTunDevice*> theDevice{nullptr};
+
+template <typename T> T* failWith(int code)
+{
+    TunLibrary::setLastError(code);
+    return nullptr;
+}
+
+} // namespace
+
+MemoryTunDevice::MemoryTunDevice(NetLuid luid)
+    : luid(luid), readable(WaitEvent::create(WaitEvent::Reset::Manual))
+{
+    theDevice = this;
+}
+
+MemoryTunDevice::~MemoryTunDevice()
+{
+    MemoryTunDevice* self = this;
+    theDevice.compare_exchange_strong(self, nullptr);
+}
+
+MemoryTunDevice* MemoryTunDevice::current()
+{
+    return theDevice.load();
+}
+
+TunLibrary::Proc MemoryTunDevice::resolve(const char* name)
+{
+    using Proc = TunLibrary::Proc;
+    struct Export
+    {
+        const char* name;
+        Proc proc;
+    };
+    static const Export exports[] = {
+        {"WintunCreateAdapter", reinterpret_cast<Proc>(&createAdapter)},
+        {"WintunOpenAdapter", reinterpret_cast<Proc>(&openAdapter)},
+        {"WintunCloseAdapter", reinterpret_cast<Proc>(&closeAdapter)},
+        {"WintunDeleteDriver", reinterpret_cast<Proc>(&deleteDriver)},
+        {"WintunStartSession", reinterpret_cast<Proc>(&startSession)},
+        {"WintunEndSession", reinterpret_cast<Proc>(&endSession)},
+        {"WintunGetReadWaitEvent", reinterpret_cast<Proc>(&readWaitEvent)},
+        {"WintunReceivePacket", reinterpret_cast<Proc>(&receivePacket)},
+        {"WintunReleaseReceivePacket", reinterpret_cast<Proc>(&releaseReceivePacket)},
+        {"WintunAllocateSendPacket", reinterpret_cast<Proc>(&allocateSendPacket)},
+        {"WintunSendPacket", reinterpret_cast<Proc>(&sendPacket)},
+        {"WintunGetAdapterLUID", reinterpret_cast<Proc>(&adapterLuid)},
+        {"WintunGetRunningDriverVersion", reinterpret_cast<Proc>(&runningDriverVersion)},
+    };
+    for (const Export& e : exports) {
+        if (std::strcmp(e.name, name) == 0) return e.proc;
+    }
+    return nullptr;
+}
+
+void MemoryTunDevice::refuseAdapter(int code)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    refusal = code;
+}
+
+void MemoryTunDevice::inject(const QByteArray& packet)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    waiting.append(packet);
+    if (running) readable->set();
+}
+
+QList<QByteArray> MemoryTunDevice::delivered() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return written;
+}
+
+bool MemoryTunDevice::adapterOpen() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return open;
+}
+
+bool MemoryTunDevice::sessionRunning() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return running;
+}
+
+// The handles are the device itself: there is one adapter and one session.
+TunAdapter* MemoryTunDevice::createAdapter(const QString&, const QString&, const void*)
+{
+    MemoryTunDevice* d = current();
+    if (!d) return failWith<TunAdapter>(kNotFound);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->refusal != 0) return failWith<TunAdapter>(d->refusal);
+    if (d->open) return failWith<TunAdapter>(kBusy);
+    d->open = true;
+    return reinterpret_cast<TunAdapter*>(d);
+}
+
+TunAdapter* MemoryTunDevice::openAdapter(const QString&)
+{
+    return failWith<TunAdapter>(kNotFound); // never persistent
+}
+
+void MemoryTunDevice::closeAdapter(TunAdapter* adapter)
+{
+    auto* d = reinterpret_cast<MemoryTunDevice*>(adapter);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->open = d->running = false;
+    d->readable->reset();
+}
+
+bool MemoryTunDevice::deleteDriver()
+{
+    return true;
+}
+
+TunSession* MemoryTunDevice::startSession(TunAdapter* adapter, quint32 capacity)
+{
+    auto* d = reinterpret_cast<MemoryTunDevice*>(adapter);
+    if (capacity < TunLibrary::kMinRingCapacity || capacity > TunLibrary::kMaxRingCapacity ||
+        (capacity & (capacity - 1)) != 0)
+        return failWith<TunSession>(kInvalidParameter);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->running) return failWith<TunSession>(kBusy);
+    d->running = true;
+    if (!d->waiting.isEmpty()) d->readable->set();
+    return reinterpret_cast<TunSession*>(d);
+}
+
+void MemoryTunDevice::endSession(TunSession* session)
+{
+    auto* d = reinterpret_cast<MemoryTunDevice*>(session);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->running = false;
+    d->readable->reset();
+}
+
+WaitEvent* MemoryTunDevice::readWaitEvent(TunSession* session)
+{
+    return reinterpret_cast<MemoryTunDevice*>(session)->readable.get();
+}
+
+quint8* MemoryTunDevice::receivePacket(TunSession* session, quint32* size)
+{
+    auto* d = reinterpret_cast<MemoryTunDevice*>(session);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->waiting.isEmpty()) {
+        d->readable->reset();
+        return failWith<quint8>(kNoMoreItems);
+    }
+    const QByteArray packet = d->waiting.takeFirst();
+    if (d->waiting.isEmpty()) d->readable->reset();
+    auto buffer = std::make_unique<std::vector<quint8>>(packet.begin(), packet.end());
+    quint8* data = buffer->data();
+    *size = quint32(buffer->size());
+    d->lent.emplace(data, std::move(buffer));
+    return data;
+}
+
+void MemoryTunDevice::releaseReceivePacket(TunSession* session, const quint8* packet)
+{
+    auto* d = reinterpret_cast<MemoryTunDevice*>(session);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->lent.erase(packet);
+}
+
+quint8* MemoryTunDevice::allocateSendPacket(TunSession* session, quint32 size)
+{
+    auto* d = reinterpret_cast<MemoryTunDevice*>(session);
+    if (size > TunLibrary::kMaxPacketSize) return failWith<quint8>(kInvalidParameter);
+    auto buffer = std::make_unique<std::vector<quint8>>(size);
+    quint8* data = buffer->data();
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->lent.emplace(data, std::move(buffer));
+    return data;
+}
+
+void MemoryTunDevice::sendPacket(TunSession* session, const quint8* packet)
+{
+    auto* d = reinterpret_cast<MemoryTunDevice*>(session);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    const auto it = d->lent.find(packet);
+    if (it == d->lent.end()) return;
+    const std::vector<quint8>& bytes = *it->second;
+    d->written.append(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    d->lent.erase(it);
+}
+
+void MemoryTunDevice::adapterLuid(TunAdapter* adapter, NetLuid* luid)
+{
+    *luid = reinterpret_cast<MemoryTunDevice*>(adapter)->luid;
+}
+
+quint32 MemoryTunDevice::runningDriverVersion()
+{
+    return kVersion;
+}
+
+} // namespace OrvoPlatform

@@ -1,0 +1,84 @@
+// End to end (e2e): orvo-service --console starts the tunnel daemon through
+// the service supervisor with "backend": "ipsec", and the daemon's backend
+// dials the strongSwan responder of the peer namespace. Needs root, Debian's
+// strongSwan and openssl; skips otherwise.
+#include "platform/service-manager.h"
+#include "service/backends/tunnel-config-file.h"
+#include "tests/service/backends/console-service.h"
+#include "tests/service/backends/ipsec-responder-lab.h"
+#include "tests/support/test-environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+using OrvoTest::ControlClient;
+using OrvoTest::IpsecResponderLab;
+using OrvoTest::NetLab;
+
+class TestIpsecDaemonE2e : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void daemonDialsAndHangsUp();
+
+private:
+    QTemporaryDir root;
+    IpsecResponderLab responder;
+    OrvoTest::ConsoleService service;
+    QByteArray baseRoutes, baseTables;
+};
+
+void TestIpsecDaemonE2e::initTestCase()
+{
+    OrvoTest::isolateFolders(root);
+    QString why;
+    if (::geteuid() != 0) QSKIP("only root runs services");
+    if (!IpsecResponderLab::prepareHost(&why)) QSKIP(qPrintable(why));
+    qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    QVERIFY2(responder.start(&why), qPrintable(why));
+    baseRoutes = NetLab::output({"ip", "route"});
+    baseTables = NetLab::output({"nft", "list", "tables"});
+    QVERIFY2(service.start(&why), qPrintable(why));
+}
+
+void TestIpsecDaemonE2e::cleanupTestCase()
+{
+    service.stopWithSupervisor();
+}
+
+void TestIpsecDaemonE2e::daemonDialsAndHangsUp()
+{
+    ControlClient a;
+    QVERIFY(a.connect());
+    OrvoProto::InterfaceConfig p = responder.clientProfile();
+    p.primaryDnsServer.clear(); // the responder runs no DNS server to probe
+    a.activate(p, 9);
+    const QJsonObject up = a.waitFor("connected", 60000);
+    QVERIFY2(!up.isEmpty(), "no connected event");
+    QCOMPARE(up.value("pubkey").toString(), QString(IpsecResponderLab::kUser));
+    QCOMPARE(up.value("attempt").toInt(), 9);
+    QVERIFY(responder.hasSession());
+    QCOMPARE(IpsecResponderLab::charonsUsing(root.filePath("programdata/ipsec/run")), 1);
+    QVERIFY(NetLab::ping(IpsecResponderLab::kBehind));
+    const QJsonObject s = a.status();
+    QCOMPARE(s.value("backend").toString(), QStringLiteral("ipsec"));
+    QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(s.value("server").toString(), QString(NetLab::kPeer4));
+
+    a.send({{"type", "deactivate"}});
+    QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !responder.hasSession(); }, 5000));
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 5000));
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
+    QCOMPARE(QDir(root.filePath("programdata/ipsec/ca")).entryList(QDir::Files), QStringList());
+    QCOMPARE(IpsecResponderLab::charonsUsing(root.filePath("programdata/ipsec/run")), 0);
+}
+
+QTEST_GUILESS_MAIN(TestIpsecDaemonE2e)
+#include "test-ipsec-daemon-e2e.moc"
