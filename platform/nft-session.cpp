@@ -266,7 +266,7 @@ quint32 NftSession::deleteFilter(const QUuid& key)
 
 // Rules of one chain, heaviest first; lone address matches of one weight and
 // verdict share one set, so long exception lists stay a few rules.
-QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool outbound, quint32 flowMark)
+QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool outbound)
 {
     QList<Rule> mine;
     for (const Rule& r : rules)
@@ -285,10 +285,9 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
     }
     const QString chain = outbound ? QStringLiteral("connect") : QStringLiteral("recv");
     const QString head = QStringLiteral("add rule inet %1 %2 ").arg(table, chain);
-    // Every flow a filter lets through carries this session's mark, so its answers pass.
-    const QString markFlow = QStringLiteral("ct mark set ct mark | %1 ").arg(hex(flowMark));
-    const auto verdict = [&markFlow](const Rule& r) {
-        return r.verdict == QLatin1String("accept") ? markFlow + r.verdict : r.verdict;
+    // A permit goes through the chain that marks the flow as this session's.
+    const auto verdict = [](const Rule& r) {
+        return r.verdict == QLatin1String("accept") ? QStringLiteral("jump permit") : r.verdict;
     };
     QStringList lines;
     for (qsizetype i = 0; i < mine.size();) {
@@ -326,7 +325,16 @@ QString NftSession::batchText(const SublayerSpec& sublayer, const QList<Rule>& r
                      .arg(table)
               << QStringLiteral(
                      "add chain inet %1 recv { type filter hook input priority 0; policy accept; }")
-                     .arg(table);
+                     .arg(table)
+              // Every flow a filter lets through carries this session's mark, so its
+              // answers pass. Reading the mark of a packet without a tracked flow
+              // (neighbour discovery, untracked or invalid packets) would end the
+              // rule, so only tracked ones are marked; all are accepted.
+              << QStringLiteral("add chain inet %1 permit").arg(table)
+              << QStringLiteral(
+                     "add rule inet %1 permit ct state new,established,related ct mark set ct mark | %2")
+                     .arg(table, hex(mark))
+              << QStringLiteral("add rule inet %1 permit accept").arg(table);
     } else {
         lines << QStringLiteral("flush chain inet %1 connect").arg(table)
               << QStringLiteral("flush chain inet %1 recv").arg(table);
@@ -340,10 +348,9 @@ QString NftSession::batchText(const SublayerSpec& sublayer, const QList<Rule>& r
                  .arg(table, flowIsOurs)
           << QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply %2 accept")
                  .arg(table, flowIsOurs)
-          << QStringLiteral("add rule inet %1 connect meta mark %2 ct mark set ct mark | %3 accept comment "
-                            "\"service sockets\"")
-                 .arg(table, hex(kPermitSocketMark), hex(mark));
-    lines << chainLines(table, rules, true, mark) << chainLines(table, rules, false, mark);
+          << QStringLiteral("add rule inet %1 connect meta mark %2 jump permit comment \"service sockets\"")
+                 .arg(table, hex(kPermitSocketMark));
+    lines << chainLines(table, rules, true) << chainLines(table, rules, false);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

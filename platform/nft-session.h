@@ -73,7 +73,7 @@ private:
     // The whole rule set of the session's table; `create` makes the table, else
     // the chains are emptied first.
     static QString batchText(const SublayerSpec& sublayer, const QList<Rule>& rules, bool create);
-    static QStringList chainLines(const QString& table, QList<Rule> rules, bool outbound, quint32 flowMark);
+    static QStringList chainLines(const QString& table, QList<Rule> rules, bool outbound);
 
     nft_ctx* context = nullptr;
     bool inTransaction = false;

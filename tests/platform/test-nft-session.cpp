@@ -91,8 +91,10 @@ void TestNftSession::commitShowsWeightOrderAndSets()
     QVERIFY2(rules.contains("table inet orvo_6f3a0100"), qPrintable(rules));
     // Whatever a filter lets through carries the session's flow mark; only
     // answers of marked flows pass on trust.
-    const QString mark = QStringLiteral("ct mark set ct mark | 0x04000000 accept");
+    const QString mark = QStringLiteral("jump permit");
     QCOMPARE(NftSession::flowMark(kKey), 0x04000000u);
+    QVERIFY2(rules.contains("ct state established,related,new ct mark set ct mark | 0x04000000\n\t\taccept"),
+             qPrintable(rules));
     QVERIFY2(rules.contains("ip daddr { 198.51.100.0/24, 203.0.113.0/24 } " + mark), qPrintable(rules));
     QVERIFY(rules.indexOf("203.0.113.0/24") < rules.indexOf("drop"));
     QVERIFY2(rules.contains("ip6 daddr 2001:db8:5::/48 " + mark), qPrintable(rules));

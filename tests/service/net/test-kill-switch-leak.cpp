@@ -159,6 +159,7 @@ private slots:
     void removalEndsTheTable_data();
     void removalEndsTheTable();
     void changeNarrowsInPlace();
+    void neighbourDiscoveryKeepsWorking();
 
 private:
     // Runs `f` with the calling thread in the peer namespace: sockets made there stay there.
@@ -516,6 +517,19 @@ void TestKillSwitchLeak::changeNarrowsInPlace()
     ks.disengage();
     QVERIFY(!tablePresent(crashTable));
     ::close(fd);
+}
+
+// Neighbour discovery has no tracked flow: marking its packets must not stop
+// them, or the peer can no longer find us over IPv6.
+void TestKillSwitchLeak::neighbourDiscoveryKeepsWorking()
+{
+    KillSwitch ks;
+    QVERIFY(engage(&ks, true));
+    QCOMPARE(NetLab::run({"ip", "-6", "neigh", "flush", "all"}), 0);
+    QCOMPARE(lab.runInPeer({"ip", "-6", "neigh", "flush", "all"}), 0);
+    QCOMPARE(lab.runInPeer({"ping", "-6", "-n", "-q", "-c", "1", "-W", "2", NetLab::kLocal6}), 0);
+    QCOMPARE(NetLab::run({"ip", "-6", "neigh", "flush", "all"}), 0);
+    QCOMPARE(ping(NetLab::kPeer6), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKillSwitchLeak)
