@@ -1,7 +1,7 @@
 // Our primitives beside libsodium and OpenSSL, measured in the same run.
 // Prints time per operation, throughput and our speed as a ratio of each
 // reference's (above 1: we are faster). Run: build/bin/bench-crypto [seconds per case].
-#include "service/wg/orvo-crypto.h"
+#include "service/wg/engine/orvo-crypto.h"
 
 #include <openssl/evp.h>
 #include <sodium.h>

@@ -163,7 +163,8 @@ int intOf(const QJsonValue& v)
     return ok ? n : 0;
 }
 
-// Four dotted decimal parts of 0..255; nothing else counts as an IPv4 address.
+} // namespace
+
 bool isIpv4(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
@@ -177,6 +178,8 @@ bool isIpv4(const QString& text)
     }
     return true;
 }
+
+namespace {
 
 bool isCountryCode(const QString& code)
 {

@@ -140,6 +140,10 @@ struct InterfaceConfig
 // record is then not to be used.
 bool parseInterfaceConfig(const QJsonObject& json, InterfaceConfig* config, QString* error);
 
+// Four dotted decimal parts of 0..255; nothing else counts as an IPv4 address.
+// The kill-switch DNS exceptions are checked with it, here and where they are typed.
+bool isIpv4(const QString& text);
+
 // The integer read rule for one key: numbers truncate toward zero (out of int
 // range gives INT_MIN), anything else is read as text in base 10, else 0.
 int jsonInt(const QJsonObject& json, const QString& key);

@@ -28,6 +28,8 @@ public:
     ProcessExitHandle& operator=(const ProcessExitHandle&) = delete;
     // True once the process has ended, within `timeoutMs` (-1: no limit).
     bool wait(int timeoutMs) const;
+    // Readable once the process has ended, for a wait on several at once.
+    int descriptor() const { return fd; }
 
 private:
     int fd = -1;

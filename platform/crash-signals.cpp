@@ -127,6 +127,11 @@ void CrashSignals::install(Filter filter)
         sigaction(sig, &sa, nullptr);
 }
 
+void CrashSignals::onAbort(void (*handler)(int))
+{
+    std::signal(SIGABRT, handler);
+}
+
 int CrashSignals::captureFrames(void** frames, int max)
 {
     return backtrace(frames, max);

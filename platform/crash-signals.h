@@ -33,6 +33,10 @@ public:
     // recorded. Also warms up the unwinder so the first capture allocates nothing.
     static void install(Filter filter);
 
+    // Runs `handler` when the process aborts (SIGABRT, as abort() raises it);
+    // the handler may call only async-signal-safe code.
+    static void onAbort(void (*handler)(int));
+
     // --- async-signal-safe helpers for the filter ---
 
     // Up to `max` return addresses of the calling thread, innermost first.

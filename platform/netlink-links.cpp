@@ -111,6 +111,14 @@ LinkInfo parseLink(const nlmsghdr* nlh)
         case IFLA_LINKINFO:
             kind = linkKind(a);
             break;
+        case IFLA_STATS64:
+            if (mnl_attr_get_payload_len(a) >= sizeof(rtnl_link_stats64)) {
+                rtnl_link_stats64 stats;
+                std::memcpy(&stats, mnl_attr_get_payload(a), sizeof stats);
+                info.inOctets = stats.rx_bytes;
+                info.outOctets = stats.tx_bytes;
+            }
+            break;
         }
     });
     info.type = typeOf(ifi, kind);
@@ -118,6 +126,30 @@ LinkInfo parseLink(const nlmsghdr* nlh)
     const bool connected = carrier >= 0 ? carrier == 1 : (ifi->ifi_flags & IFF_RUNNING) != 0;
     info.mediaConnectState = connected ? MediaConnected : MediaDisconnected;
     return info;
+}
+
+AdapterNames parseAdapter(const nlmsghdr* nlh)
+{
+    const auto* ifi = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(nlh));
+    AdapterNames entry;
+    entry.index = quint32(ifi->ifi_index);
+    QString alias;
+    QByteArray kind;
+    forEachAttribute(nlh, sizeof(*ifi), [&](const nlattr* a) {
+        switch (mnl_attr_get_type(a)) {
+        case IFLA_IFNAME:
+            entry.friendlyName = QString::fromUtf8(mnl_attr_get_str(a));
+            break;
+        case IFLA_IFALIAS:
+            alias = QString::fromUtf8(mnl_attr_get_str(a));
+            break;
+        case IFLA_LINKINFO:
+            kind = linkKind(a);
+            break;
+        }
+    });
+    entry.description = alias.isEmpty() ? QString::fromUtf8(kind) : alias;
+    return entry;
 }
 
 nlmsghdr* linkRequest(char* buf, quint16 type, quint16 flags, quint32 index)
@@ -208,6 +240,19 @@ int NetlinkLinks::list(QList<LinkInfo>* out)
         if (m->nlmsg_type == RTM_NEWLINK) links.append(parseLink(m));
     });
     if (rc == 0) *out = links;
+    return rc;
+}
+
+int NetlinkLinks::adapters(QList<AdapterNames>* out)
+{
+    char buf[NetlinkSocket::kRequestSize];
+    nlmsghdr* nlh = linkRequest(buf, RTM_GETLINK, NLM_F_DUMP, 0);
+    NetlinkSocket s;
+    QList<AdapterNames> entries;
+    const int rc = s.query(nlh, [&](const nlmsghdr* m) {
+        if (m->nlmsg_type == RTM_NEWLINK) entries.append(parseAdapter(m));
+    });
+    if (rc == 0) *out = entries;
     return rc;
 }
 

@@ -47,6 +47,8 @@ struct LinkInfo
     quint32 operStatus = OperDown;
     quint32 mediaConnectState = MediaDisconnected;
     quint32 mtu = 0;
+    quint64 inOctets = 0;  // bytes received on the interface
+    quint64 outOctets = 0; // bytes sent through it
 };
 
 // MIB_IPINTERFACE_ROW subset. The metric is kept by this layer (Linux has no
@@ -58,6 +60,16 @@ struct IpInterfaceRow
     quint32 metric = 0;
     quint32 mtu = 0;
     quint32 sitePrefixLength = 0;
+};
+
+// IP_ADAPTER_ADDRESSES subset. The friendly name is the link's name; the
+// description is the link's alias (ip-link(8) "alias"), else its kind
+// (IFLA_INFO_KIND: "veth", "tun", "wireguard" ...), else empty.
+struct AdapterNames
+{
+    quint32 index = 0;
+    QString friendlyName;
+    QString description;
 };
 
 class NetlinkLinks
@@ -75,6 +87,8 @@ public:
     static int findByName(const QString& name, LinkInfo* out);
     // Every interface, in index order.
     static int list(QList<LinkInfo>* out);
+    // GetAdaptersAddresses: every interface with its names, in index order.
+    static int adapters(QList<AdapterNames>* out);
 
     // Sets the link administratively up or down (ip link set up/down).
     static int setUp(quint32 index, bool up);

@@ -125,9 +125,10 @@ void readMultipath(const nlattr* a, quint16 family, RouteRow* row)
     }
 }
 
-// False for messages that are no unicast main-table routes, and for routes
-// whose link has lost its carrier unless `withLinkDown`.
-bool parseRoute(const nlmsghdr* nlh, RouteRow* row, bool withLinkDown = true)
+// False for messages that are no unicast routes of the main table (of any
+// table with `anyTable`), and for routes whose link has lost its carrier
+// unless `withLinkDown`.
+bool parseRoute(const nlmsghdr* nlh, RouteRow* row, bool withLinkDown = true, bool anyTable = false)
 {
     const auto* rtm = static_cast<const rtmsg*>(mnl_nlmsg_get_payload(nlh));
     const quint16 family = rtm->rtm_family == AF_INET6 ? FamilyV6 : FamilyV4;
@@ -163,8 +164,8 @@ bool parseRoute(const nlmsghdr* nlh, RouteRow* row, bool withLinkDown = true)
     r.interfaceLuid = NetlinkLinks::luidFromIndex(r.interfaceIndex);
     *row = r;
     const bool linkDown = (rtm->rtm_flags & RTNH_F_LINKDOWN) != 0;
-    return rtm->rtm_type == RTN_UNICAST && table == RT_TABLE_MAIN && !(rtm->rtm_flags & RTM_F_CLONED) &&
-           (withLinkDown || !linkDown);
+    return rtm->rtm_type == RTN_UNICAST && (anyTable || table == RT_TABLE_MAIN) &&
+           !(rtm->rtm_flags & RTM_F_CLONED) && (withLinkDown || !linkDown);
 }
 
 bool sameRoute(const RouteRow& wanted, quint32 index, const RouteRow& have)
@@ -178,16 +179,17 @@ bool sameRoute(const RouteRow& wanted, quint32 index, const RouteRow& have)
            have.metric == effectiveMetric(wanted);
 }
 
-int listRoutes(quint16 family, bool withLinkDown, QList<RouteRow>* out)
+int listRoutes(quint16 family, bool withLinkDown, QList<RouteRow>* out, bool anyTable = false)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = nullptr;
-    putRouteHeader(buf, RTM_GETROUTE, NLM_F_DUMP, family, &nlh);
+    rtmsg* rtm = putRouteHeader(buf, RTM_GETROUTE, NLM_F_DUMP, family, &nlh);
+    if (anyTable) rtm->rtm_table = RT_TABLE_UNSPEC;
     NetlinkSocket s;
     QList<RouteRow> rows;
     const int rc = s.query(nlh, [&](const nlmsghdr* m) {
         RouteRow r;
-        if (m->nlmsg_type == RTM_NEWROUTE && parseRoute(m, &r, withLinkDown)) rows.append(r);
+        if (m->nlmsg_type == RTM_NEWROUTE && parseRoute(m, &r, withLinkDown, anyTable)) rows.append(r);
     });
     if (rc == 0) *out = rows;
     return rc;
@@ -270,6 +272,11 @@ int NetlinkRoutes::find(const RouteRow& row)
 int NetlinkRoutes::list(quint16 family, QList<RouteRow>* out)
 {
     return listRoutes(family, false, out);
+}
+
+int NetlinkRoutes::listEveryTable(quint16 family, QList<RouteRow>* out)
+{
+    return listRoutes(family, false, out, true);
 }
 
 int NetlinkRoutes::bestInterface(const SocketAddress& destination, quint32* ifIndex)

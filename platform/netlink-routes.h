@@ -54,6 +54,10 @@ public:
     // Routes on a link without carrier are left out, as the table the callers
     // expect drops them while the medium is disconnected.
     static int list(quint16 family, QList<RouteRow>* out);
+    // The same rows from every routing table, so that routes a policy-routing
+    // VPN keeps in a table of its own are seen too (the one routing table of
+    // GetIpForwardTable). Links without carrier are left out as above.
+    static int listEveryTable(quint16 family, QList<RouteRow>* out);
 
     // GetBestInterfaceEx: the interface the system would use toward `destination`.
     static int bestInterface(const SocketAddress& destination, quint32* ifIndex);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package ORVO needs to build, test and run.
-# Idempotent and quiet: prints only when something fails.
+# Idempotent: silent when nothing is missing; else it names what it installs
+# before the download, and shows apt's output only when that fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(cat "$here"/packages*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
@@ -12,6 +13,8 @@ for p in "${wanted[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing ${#missing[@]} packages: ${missing[*]}"
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -10,6 +10,8 @@
 #include "gui/base/theme-engine.h"
 #include "gui/shell/page-navigation.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -34,16 +36,6 @@ void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
 void MainWindow::onAuditTourStart() {}
 void MainWindow::auditClips(int) {}
-
-// ==== UI toolkit ================================================================
-
-void MainWindow::wearFadeScrollBar(QScrollArea* area)
-{
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    enableSmoothScroll(area);
-}
-void MainWindow::layoutProtoSheet() {}
-void MainWindow::layoutSheetOverlay() {}
 
 // ==== Server profiles =========================================================
 
@@ -137,6 +129,11 @@ bool MainWindow::hasUnreadNews() const
     return false;
 }
 void MainWindow::updateSplitStatus() {}
+void MainWindow::onBuildTagClicked()
+{
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
+    appendLog(t("build tag copied", "тег сборки скопирован"));
+}
 
 // ==== Health monitoring =========================================================
 

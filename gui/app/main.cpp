@@ -14,6 +14,7 @@
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/window-helpers.h"
+#include "gui/widgets/toolkit-log.h"
 
 #include <QApplication>
 #include <QLocalServer>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("ORVO.VPN.Client"));
     installCrashHandler(QStringLiteral("gui"));
     installTerminateHandlers();
+    setToolkitLogSink(bootLog);
     QApplication app(argc, argv);
     app.setOrganizationName(QString::fromLatin1(OrvoSettings::kOrganizationName));
     app.setApplicationName(QString::fromLatin1(OrvoSettings::kApplicationName));

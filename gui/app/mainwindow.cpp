@@ -9,12 +9,12 @@
 #include "gui/base/theme-engine.h"
 #include "gui/profiles/server-store.h"
 #include "gui/shell/application-log.h"
-#include "gui/shell/caption-stand-in.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/placeholder-page.h"
 #include "gui/shell/scroll-gestures.h"
 #include "gui/shell/sheet-drag.h"
 #include "gui/shell/window-helpers.h"
+#include "gui/widgets/lux-caption.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -145,7 +145,7 @@ void MainWindow::buildPages()
 
 void MainWindow::buildCaption()
 {
-    caption = new CaptionStandIn(this);
+    caption = new LuxCaption(this);
     caption->onMinimize = [this] { showMinimized(); };
     caption->onClose = [this] { close(); };
     caption->onThemeToggle = [this] {

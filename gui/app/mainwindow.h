@@ -12,14 +12,21 @@
 //   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
 //     (the name sheetCard stays the open general sheet's card)
 //   tunnelConnected, currentConfigPath, the request counter -> state
+//   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
+//   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
 #pragma once
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
+#include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/ready-sheets.h"
+#include "gui/widgets/toolkit-host.h"
 
+#include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -29,8 +36,10 @@
 #include <functional>
 
 class ApplicationLog;
-class CaptionStandIn;
-class PageFadeStandIn;
+class ElideLabel;
+class LuxCaption;
+class PageFade;
+class QBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -41,8 +50,10 @@ class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
+class SegCell;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
@@ -92,9 +103,9 @@ public:
     SingleInstanceGuard* instanceGuard = nullptr;
     QPointer<QStackedWidget> pages;
     PageHistory pageHistory;
-    QPointer<PageFadeStandIn> pageFade;
+    QPointer<PageFade> pageFade;
     QPointer<QPropertyAnimation> pageFadeAnimation;
-    QPointer<CaptionStandIn> caption;
+    QPointer<LuxCaption> caption;
     QPointer<QWidget> bottomNav;
     bool quitting = false;
     QTimer* statusWatchdogTimer = nullptr;
@@ -189,10 +200,73 @@ public:
     void onAuditTourStart();
     void auditClips(int page);
 
-    // ==== UI toolkit (pending) ===============================================
-    void wearFadeScrollBar(QScrollArea* area);
+    // ==== UI toolkit: gui/widgets/main-window-widgets.cpp ====================
+    // Forwards to the toolkit's builders (gui/widgets), which reach the window
+    // only through `toolkit`. Builders return widgets without a parent; the
+    // layout that takes them owns them. Free functions every page uses as they
+    // are: chevronSlot, chevronSlotSmall, emptyLayout, newScrollArea,
+    // followSheetTravel, makeIcon, refFont, radioPixmap.
+    using AnchorMenuItem = ::AnchorMenuItem;
+
+    // Toasts and the yes/no question (texts already translated).
+    void showToast(const QString& text, int durationMs, bool error = false, bool accent = false);
+    QFrame* makeToast(const QString& text, bool error, bool accent);
+    void finalizeToast(QFrame* card);
+    void showQuestion(const QString& text, int timeoutMs, std::function<void()> onYes,
+                      std::function<void()> onNo);
+
+    // Bottom sheets: the general slot and the protocol sheet's (sheets->...).
+    QVBoxLayout* openSheetOverlay();
+    void fitAndShowSheet(int height, bool followDim = true);
+    void closeSheet();
+    void closeProtoSheet();
     void layoutProtoSheet();
     void layoutSheetOverlay();
+    void addSheetHeader(QVBoxLayout* layout, QWidget* leading, int spacing);
+    void openQuestionSheet(const QString& title, const QString& text, const QString& okLabel,
+                           const QString& cancelLabel, std::function<void()> onOk, bool destructive = false,
+                           bool singleButton = false);
+    void openRadioSheet(const QString& title, const QList<QString>& options, int current,
+                        double heightFraction, std::function<void(int)> onPick);
+    void openAnchorMenu(QWidget* anchor, int width, int height, const QList<AnchorMenuItem>& items);
+    void showInfoSheet();
+
+    // Rows, cards and fields.
+    QFrame* makeRow(const QPixmap& icon, const QString& title, const QString& subtitle, QWidget* trailing,
+                    std::function<void()> onClick, const QColor& titleColour, QLabel** subtitleOut = nullptr);
+    QFrame* clickRow(const QString& title, const QString& subtitle, QWidget* trailing,
+                     std::function<void()> onClick, const QColor& titleColour);
+    QFrame* makeDropdownRow(const QString& caption, ElideLabel** valueOut, std::function<void()> onClick);
+    QFrame* makeFieldRow(const QString& caption, QLineEdit** editOut, int maxLength);
+    QFrame* makeInfoCard(const QString& text);
+    QFrame* wrapBadgeCard(QWidget* content, const QString& badge, int minHeight);
+    QLabel* valueCaption(const QString& text);
+    void installRowFilter(QBoxLayout* layout);
+
+    // Page scaffolds. Callers pass bottomMargin 10, panelTop 6, extraTop 4.
+    QWidget* buildSubPage(const QString& title, QWidget* body, QWidget* footer = nullptr,
+                          int bottomMargin = 10, int panelTop = 6, int extraTop = 4,
+                          QLabel** titleOut = nullptr, QWidget* headerRight = nullptr,
+                          QScrollArea** scrollOut = nullptr);
+    QWidget* pageHeader(const QString& title, int back);
+    void goBackSlot();
+    void ensureTrailingStretch(QWidget* page);
+
+    // Scroll areas.
+    void wearFadeScrollBar(QScrollArea* area);
+    void polishScrollArea(QScrollArea* area);
+
+    // The toolkit's first part, as window members.
+    QPixmap radioIcon(bool selected);
+    QPixmap protoRadioPixmap(int state);
+    QFrame* makeSegmented(const QStringList& labels, SegCell** firstOut, SegCell** secondOut,
+                          std::function<void(int)> onSelect);
+    void styleSegment(QWidget* cell, bool selected);
+
+    // What the builders reach of this window, and the sheet slots.
+    ToolkitHost makeToolkitHost();
+    ToolkitHost toolkit = makeToolkitHost();
+    BottomSheets* const sheets = new BottomSheets(toolkit);
 
     // ==== Server profiles (pending) ==========================================
     static QList<PageEntry> profilesPages();
@@ -240,6 +314,7 @@ public:
     void loadNews();
     bool hasUnreadNews() const;
     void updateSplitStatus();
+    void onBuildTagClicked();
     bool appSplitEnabled = false;
     int appSplitMode = 1;
     QStringList appSplitApps;

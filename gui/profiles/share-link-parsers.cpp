@@ -1,10 +1,13 @@
 #include "gui/profiles/share-link-parsers.h"
 
+#include "common/interface-config.h"
 #include "gui/profiles/bounded-inflate.h"
 #include "gui/profiles/json-helpers.h"
+#include "gui/profiles/protocol-planes.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -248,6 +251,43 @@ bool parseHysteriaLink(const QString& link, QJsonObject& profile, QString& error
     return true;
 }
 
+namespace {
+
+// Members of a server file beyond the connection profile's own fields.
+const QStringList kServerFileKeys = {"serverName",   "sshUser",     "sshPort",       "sshPassword",
+                                     "awgInstalled", "wgInstalled", "ovpnInstalled", "ipsecInstalled"};
+
+bool isKnownProfileKey(const QString& key)
+{
+    static const QJsonObject fields = OrvoProto::InterfaceConfig().toJson();
+    return fields.contains(key) || kServerFileKeys.contains(key);
+}
+
+QJsonObject knownPlaneKeys(const QJsonObject& plane)
+{
+    QJsonObject kept;
+    for (const QString& key : planeKeys()) {
+        if (plane.contains(key)) kept.insert(key, plane.value(key));
+    }
+    return kept;
+}
+
+// A link comes from outside: only members this system knows enter a server file.
+QJsonObject knownProfileKeys(const QJsonObject& object)
+{
+    QJsonObject kept;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (isKnownProfileKey(it.key()))
+            kept.insert(it.key(), it.value());
+        else if ((it.key() == QLatin1String("plane_awg") || it.key() == QLatin1String("plane_wireguard")) &&
+                 it.value().isObject())
+            kept.insert(it.key(), knownPlaneKeys(it.value().toObject()));
+    }
+    return kept;
+}
+
+} // namespace
+
 bool parseOrvoLink(const QString& link, QJsonObject& profile, QString& error)
 {
     const QByteArray packed = QByteArray::fromBase64(link.mid(7).toUtf8(), QByteArray::Base64UrlEncoding);
@@ -257,6 +297,6 @@ bool parseOrvoLink(const QString& link, QJsonObject& profile, QString& error)
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return fail(error, "orvo:// payload is not a JSON config");
-    profile = document.object();
+    profile = knownProfileKeys(document.object());
     return true;
 }

@@ -1,5 +1,6 @@
 #include "gui/shell/interface-logs.h"
 
+#include "platform/crash-signals.h"
 #include "platform/emergency-record.h"
 #include "platform/paths.h"
 #include "platform/user-temp-dir.h"
@@ -10,7 +11,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 
@@ -75,7 +75,7 @@ void installTerminateHandlers()
 {
     OrvoPlatform::prepareEmergencyRecord(QFile::encodeName(OrvoPlatform::userTempDir()), kTerminateFile);
     std::set_terminate(onTerminate);
-    std::signal(SIGABRT, onAbortSignal);
+    OrvoPlatform::CrashSignals::onAbort(onAbortSignal);
 }
 
 void emergencyLog(const char* tag)

@@ -8,11 +8,11 @@
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
 #include "gui/shell/application-log.h"
-#include "gui/shell/caption-stand-in.h"
 #include "gui/shell/interface-logs.h"
-#include "gui/shell/page-fade-stand-in.h"
 #include "gui/shell/scroll-gestures.h"
 #include "gui/shell/sheet-drag.h"
+#include "gui/widgets/lux-caption.h"
+#include "gui/widgets/page-fade.h"
 #include "gui/widgets/sheet-card.h"
 
 #include <QApplication>
@@ -151,7 +151,7 @@ void MainWindow::runPageHook(int index, bool shown)
 void MainWindow::ensurePageFade()
 {
     if (pageFade) return;
-    pageFade = new PageFadeStandIn(pages);
+    pageFade = new PageFade(pages);
     pageFade->setGeometry(pages->rect());
     pageFade->raise();
     pages->installEventFilter(this);
@@ -166,7 +166,7 @@ void MainWindow::switchPage(int target, int current)
     }
     // One snapshot of the page left fades out over the new one.
     if (QWidget* old = pages->widget(current))
-        pageFade->setSnapshot(old->isVisible() ? old->grab() : QPixmap());
+        pageFade->snapshot = old->isVisible() ? old->grab() : QPixmap();
     pages->setCurrentIndex(target);
     pageFade->raise();
     pageFadeAnimation->stop();
@@ -241,6 +241,8 @@ void MainWindow::registerHoverRow(QFrame* row, std::function<void()> click)
 
 void MainWindow::registerResizeHook(QFrame* frame, std::function<void(QFrame*)> hook)
 {
+    // Pages rebuild their lists often: past 512 the hooks of rows gone are dropped.
+    if (resizeHooks.size() > 512) resizeHooks.removeIf([](const ResizeHook& h) { return h.frame.isNull(); });
     resizeHooks.append({frame, std::move(hook)});
 }
 
@@ -467,6 +469,7 @@ void MainWindow::highlightRow(QLabel* chevron, QFrame* row, bool hovered, bool p
         return;
     }
     row->setProperty("lit", hovered);
+    row->setProperty("pressed", pressed); // the dropdown row's press look
     repolish(row);
 }
 

@@ -4,7 +4,7 @@
 
 #include <QMouseEvent>
 
-ServerRow::ServerRow(QWidget* parent) : QFrame(parent), stateLayer(new StateLayer(this)) {}
+ServerRow::ServerRow(QWidget* parent) : ClickFrame(parent), stateLayer(new StateLayer(this)) {}
 
 void ServerRow::setAnchor(QWidget* widget)
 {
@@ -63,6 +63,6 @@ void ServerRow::leaveEvent(QEvent*)
 
 void ServerRow::resizeEvent(QResizeEvent* event)
 {
-    QFrame::resizeEvent(event);
+    ClickFrame::resizeEvent(event);
     positionGlow();
 }

@@ -1,22 +1,19 @@
-// One server of the home drawer's list: a clickable frame whose radio mark gets
-// a 48 x 48 hover and press overlay; the selected row shows none.
+// One server of the home drawer's list: a clickable frame (its action runs on
+// a left release inside it) whose radio mark gets a 48 x 48 hover and press
+// overlay; the selected row shows none.
 #pragma once
 
-#include <QFrame>
-#include <QPointer>
+#include "gui/widgets/click-frame.h"
 
-#include <functional>
+#include <QPointer>
 
 class StateLayer;
 
-class ServerRow : public QFrame
+class ServerRow : public ClickFrame
 {
     Q_OBJECT
 public:
     explicit ServerRow(QWidget* parent = nullptr);
-
-    // Runs on a left-button release inside the row.
-    std::function<void()> action;
 
     StateLayer* layer() const { return stateLayer; }
     // The widget (the row's radio icon) the overlay is centred on.

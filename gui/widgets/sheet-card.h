@@ -1,6 +1,7 @@
 // The card of a bottom sheet. The window's event filter drags it (the one
 // owner of the drag); the card's own handlers only keep presses, moves and
 // releases from reaching the dim behind it, and never run the click action.
+// Over its style sheet it draws a fine outline along its rounded top.
 #pragma once
 
 #include "gui/widgets/click-frame.h"
@@ -26,5 +27,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 };

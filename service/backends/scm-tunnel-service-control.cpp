@@ -1,8 +1,8 @@
 #include "service/backends/scm-tunnel-service-control.h"
 
 #include "platform/error-codes.h"
+#include "platform/models/service-manager.h"
 #include "platform/process.h"
-#include "platform/service-manager.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,11 +1,13 @@
 #include "service/backends/tunnel-daemon.h"
 
 #include "platform/file-access.h"
-#include "platform/service-dispatcher.h"
+#include "platform/models/service-dispatcher.h"
 #include "service/backends/ipsec-backend.h"
+#include "service/backends/openvpn-backend.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-control.h"
+#include "service/backends/xray-backend.h"
 #include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
 #include "service/wg/awg-backend.h"
@@ -183,6 +185,8 @@ VpnBackend* makeTunnelBackend(const QString& name)
     if (name == QLatin1String("awg")) return new AwgBackend;
     if (name == QLatin1String("wintun")) return new WintunBackend;
     if (name == QLatin1String("ipsec")) return new IpsecBackend;
+    if (name == QLatin1String("openvpn")) return new OpenVpnBackend;
+    if (name == QLatin1String("xray")) return new XrayBackend;
     return nullptr;
 }
 

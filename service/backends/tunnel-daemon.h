@@ -4,7 +4,7 @@
 // tunnel event pipe, and takes no commands besides the stop controls.
 #pragma once
 
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // block for as long as the provider takes.
 #pragma once
 
-#include "platform/nrpt-store.h"
+#include "platform/models/nrpt-store.h"
 
 #include <QList>
 #include <QString>

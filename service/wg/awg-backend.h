@@ -26,7 +26,7 @@
 #include "service/wg/awg-leash.h"
 #include "service/wg/awg-timings.h"
 #include "service/wg/awg-transport.h"
-#include "service/wg/engine.h"
+#include "service/wg/engine/engine.h"
 #include "service/wg/wintun-adapter.h"
 
 #include <atomic>

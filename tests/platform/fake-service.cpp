@@ -1,7 +1,7 @@
 // A service for the supervisor tests:
 //   fake-service <name> <normal|slow-start|no-stop|exit-early|linger>
 //   fake-service client <status|start|open-all|control-stop> <name>   (prints the code)
-#include "platform/service-dispatcher.h"
+#include "platform/models/service-dispatcher.h"
 
 #include <QByteArray>
 

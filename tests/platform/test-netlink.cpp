@@ -309,8 +309,7 @@ void TestNetlink::notifier()
     const int after = calls.load();
     NetlinkRoutes::add(r);
     NetlinkRoutes::remove(r);
-    QTest::qWait(100);
-    QCOMPARE(calls.load(), after);
+    QCOMPARE(calls.load(), after); // cancel() joined the thread: nothing can call any more
 }
 
 void TestNetlink::waitEvents()

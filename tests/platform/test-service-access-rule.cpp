@@ -1,5 +1,5 @@
 // The SDDL subset that stands in for a service's DACL.
-#include "platform/service-access-rule.h"
+#include "platform/models/service-access-rule.h"
 
 #include <QTest>
 

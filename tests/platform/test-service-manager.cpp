@@ -2,7 +2,7 @@
 // Privileged: only root starts the supervisor; every run has private folders
 // (records, socket) of its own and ends its supervisor.
 #include "platform/local-pipe.h"
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 #include "tests/support/test-environment.h"
 
 #include <QDir>
@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,28 @@ bool waitFor(ServiceManager& scm, const QString& name, ServiceState state, Servi
     return false;
 }
 
+// For what must not happen: true when `holds` stays true for `ms`, checked
+// throughout, false at the first moment it does not.
+template <typename Check> bool holdsFor(int ms, Check holds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!holds()) return false;
+        QThread::msleep(10);
+    }
+    return holds();
+}
+
+// The service's status, as its process id and state.
+ServiceStatus statusOf(ServiceManager& scm, const QString& name)
+{
+    ServiceStatus s;
+    s.processId = -1;
+    scm.queryStatus(name, &s);
+    return s;
+}
+
 // The fake service's client mode, run as nobody.
 int asNobody(const QString& op, const QString& name)
 {
@@ -64,6 +89,17 @@ int asNobody(const QString& op, const QString& name)
 bool alive(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// The process behind the supervisor's socket; 0 when none answers.
+qint64 supervisorPid()
+{
+    QLocalSocket probe;
+    probe.connectToServer(ServiceManager::socketPath());
+    if (!probe.waitForConnected(2000)) return 0;
+    uint uid = 1;
+    qint64 pid = 0;
+    return LocalPipe::peerCredentials(probe.socketDescriptor(), &uid, &pid) ? pid : 0;
 }
 
 } // namespace
@@ -93,6 +129,7 @@ private slots:
     void dispatcherByHand();
     void recordsOutliveSupervisor();
     void terminationSignalShutsDown();
+    void idleSupervisorEndsAndComesBack();
 
 private:
     QTemporaryDir dir;
@@ -232,13 +269,18 @@ void TestServiceManager::deleteWhileStartWaitsForLingerer()
     QCOMPARE(scm.controlService("linger-del", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "linger-del", ServiceState::Stopped));
     int startCode = -1;
-    QThread* starter = QThread::create([&startCode] {
+    std::atomic<bool> starting = false;
+    QThread* starter = QThread::create([&startCode, &starting] {
         ServiceManager other;
         startCode = other.open(ServiceManager::AllAccess);
+        starting = true;
         if (startCode == 0) startCode = other.startService("linger-del");
     });
     starter->start();
-    QTest::qWait(100); // the start now waits for the lingering process
+    // The start goes out now and waits for the lingering process; the delete
+    // comes while it waits (either order of the two gives 1072 while the old
+    // process lingers).
+    QTRY_VERIFY(starting);
     QCOMPARE(scm.deleteService("linger-del"), 0);
     QVERIFY(starter->wait(5000));
     delete starter;
@@ -342,8 +384,8 @@ void TestServiceManager::crashRestartsAfterDelay()
     }
     QCOMPARE(scm.controlService("crashy", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "crashy", ServiceState::Stopped));
-    QTest::qWait(900); // a clean stop is no failure: nothing restarts it
-    QVERIFY(waitFor(scm, "crashy", ServiceState::Stopped));
+    // A clean stop is no failure: nothing restarts it, past the longest delay.
+    QVERIFY(holdsFor(900, [&] { return statusOf(scm, "crashy").state == ServiceState::Stopped; }));
     QCOMPARE(scm.deleteService("crashy"), 0);
 }
 
@@ -355,8 +397,7 @@ void TestServiceManager::crashWithoutActionsStaysStopped()
     QVERIFY(waitFor(scm, "fragile", ServiceState::Running, &s));
     ::kill(pid_t(s.processId), SIGKILL);
     QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
-    QTest::qWait(500);
-    QVERIFY(waitFor(scm, "fragile", ServiceState::Stopped));
+    QVERIFY(holdsFor(500, [&] { return statusOf(scm, "fragile").state == ServiceState::Stopped; }));
     QCOMPARE(scm.deleteService("fragile"), 0);
 }
 
@@ -375,11 +416,10 @@ void TestServiceManager::recreatedServiceKeepsOldRestartAway()
     QCOMPARE(scm.createService(fakeService("reborn", "normal")), 0);
     QCOMPARE(scm.startService("reborn"), 0);
     QVERIFY(waitFor(scm, "reborn", ServiceState::Running, &s));
-    QTest::qWait(1200); // past the old restart delay
-    ServiceStatus after;
-    QCOMPARE(scm.queryStatus("reborn", &after), 0);
-    QCOMPARE(after.state, ServiceState::Running);
-    QCOMPARE(after.processId, s.processId);
+    QVERIFY(holdsFor(1200, [&] { // past the old restart delay
+        const ServiceStatus now = statusOf(scm, "reborn");
+        return now.state == ServiceState::Running && now.processId == s.processId;
+    }));
     QCOMPARE(scm.controlService("reborn", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "reborn", ServiceState::Stopped));
     QCOMPARE(scm.deleteService("reborn"), 0);
@@ -486,6 +526,51 @@ void TestServiceManager::terminationSignalShutsDown()
 
     QCOMPARE(scm.open(ServiceManager::AllAccess), 0);
     QCOMPARE(scm.deleteService("term"), 0);
+}
+
+// With no service process and nobody connected the supervisor ends itself; the
+// next root call starts it again, and that start is no boot.
+void TestServiceManager::idleSupervisorEndsAndComesBack()
+{
+    QTemporaryDir own; // a supervisor of its own, with a short idle time
+    const QByteArray data = qgetenv("ORVO_PROGRAMDATA"), pipes = qgetenv("ORVO_PIPE_DIR");
+    OrvoTest::isolateFolders(own);
+    qputenv("ORVO_SCM_IDLE_MS", "300");
+    const auto restore = qScopeGuard([&] {
+        qputenv("ORVO_PROGRAMDATA", data);
+        qputenv("ORVO_PIPE_DIR", pipes);
+        qunsetenv("ORVO_SCM_IDLE_MS");
+    });
+    ServiceStatus s;
+    {
+        ServiceManager first;
+        QCOMPARE(first.open(ServiceManager::AllAccess), 0);
+        QCOMPARE(first.createService(fakeService("idle-auto", "normal", StartType::Auto)), 0);
+        QCOMPARE(first.createService(fakeService("idle-run", "normal")), 0);
+        QCOMPARE(first.startService("idle-run"), 0);
+        QVERIFY(waitFor(first, "idle-run", ServiceState::Running, &s));
+    }
+    const qint64 supervisor = supervisorPid();
+    QVERIFY(alive(supervisor));
+    QVERIFY(holdsFor(1000, [&] { return alive(supervisor); })); // past the idle time: a service runs
+    auto stopper = std::make_unique<ServiceManager>();
+    QCOMPARE(stopper->open(ServiceManager::AllAccess), 0);
+    QCOMPARE(stopper->controlService("idle-run", ServiceControl::Stop), 0);
+    QVERIFY(waitFor(*stopper, "idle-run", ServiceState::Stopped));
+    QTRY_VERIFY(!alive(s.processId));
+    QVERIFY(holdsFor(1000, [&] { return alive(supervisor); })); // again: a client is connected
+    stopper.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(supervisor), 10000);
+    QVERIFY(!QFile::exists(ServiceManager::socketPath()));
+
+    ServiceManager again;
+    QCOMPARE(again.open(ServiceManager::AllAccess), 0);
+    QVERIFY(supervisorPid() != supervisor);
+    QCOMPARE(again.queryStatus("idle-auto", &s), 0); // the records are kept; Auto is not started
+    QCOMPARE(s.state, ServiceState::Stopped);
+    QCOMPARE(again.deleteService("idle-auto"), 0);
+    QCOMPARE(again.deleteService("idle-run"), 0);
+    QCOMPARE(again.shutdownSupervisor(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServiceManager)

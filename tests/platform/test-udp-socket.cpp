@@ -116,10 +116,7 @@ void TestUdpSocket::roundTripOnLoopback()
 
     SocketAddress from;
     qint64 n = -1;
-    for (int i = 0; i < 100 && n < 0; ++i) {
-        n = server->receiveFrom(buf, sizeof buf, &from);
-        if (n < 0) QTest::qWait(10);
-    }
+    QTRY_VERIFY(n >= 0 || (n = server->receiveFrom(buf, sizeof buf, &from)) >= 0); // receives once
     QCOMPARE(n, qint64(5));
     QCOMPARE(QByteArray(buf, 5), QByteArray("hello"));
     QCOMPARE(from.family, family);

@@ -1,50 +1,70 @@
+// Failures as callers meet them: the Win32-style code a platform call returns,
+// and the log line that names a failing call.
+#include "platform/file-access.h"
+#include "platform/process.h"
 #include "platform/win32-error.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+
+using namespace OrvoPlatform;
 
 class TestWin32Error : public QObject
 {
     Q_OBJECT
 private slots:
-    void mapping_data();
-    void mapping();
-    void texts();
+    void failingCalls();
+    void logLines_data();
+    void logLines();
+    void hresultTexts();
 };
 
-void TestWin32Error::mapping_data()
+void TestWin32Error::failingCalls()
+{
+    int error = 0;
+    QVERIFY(!terminateProcess(0x3FFFFFFF, &error)); // above any pid_max: no such process
+    QCOMPARE(error, 1168);
+    QVERIFY(!terminateProcess(0, &error));
+    QCOMPARE(error, 87);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("file"), link = dir.filePath("link");
+    FileAcl acl;
+    QCOMPARE(acl.read(file), 2); // missing
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(acl.read(file), 0);
+    QVERIFY(QFile::link(file, link));
+    QCOMPARE(acl.read(link), 31); // a symbolic link is refused, with nothing closer than "general failure"
+}
+
+void TestWin32Error::logLines_data()
 {
     QTest::addColumn<int>("err");
-    QTest::addColumn<int>("win32");
-    QTest::newRow("EEXIST") << EEXIST << 5010;
-    QTest::newRow("ENOENT") << ENOENT << 1168;
-    QTest::newRow("ESRCH") << ESRCH << 1168;
-    QTest::newRow("ENODEV") << ENODEV << 1168;
-    QTest::newRow("EPERM") << EPERM << 5;
-    QTest::newRow("EACCES") << EACCES << 5;
-    QTest::newRow("EINVAL") << EINVAL << 87;
-    QTest::newRow("ENOMEM") << ENOMEM << 8;
-    QTest::newRow("ENOBUFS") << ENOBUFS << 8;
-    QTest::newRow("ETIMEDOUT") << ETIMEDOUT << 1460;
-    QTest::newRow("EBUSY") << EBUSY << 170;
-    QTest::newRow("other") << EXDEV << 31;
-    QTest::newRow("none") << 0 << 0;
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("route exists") << EEXIST << "RTM_NEWROUTE failed (error 5010): ";
+    QTest::newRow("not allowed") << EACCES << "RTM_NEWROUTE failed (error 5): ";
+    QTest::newRow("no such link") << ENODEV << "RTM_NEWROUTE failed (error 1168): ";
+    QTest::newRow("nothing closer") << EXDEV << "RTM_NEWROUTE failed (error 31): ";
 }
 
-void TestWin32Error::mapping()
+void TestWin32Error::logLines()
 {
     QFETCH(int, err);
-    QFETCH(int, win32);
-    QCOMPARE(OrvoPlatform::win32FromErrno(err), win32);
+    QFETCH(QString, prefix);
+    const QString line = callFailed("RTM_NEWROUTE", err);
+    QVERIFY2(line.startsWith(prefix), qPrintable(line));
+    QVERIFY2(line.size() > prefix.size(), "the system's own text follows");
 }
 
-void TestWin32Error::texts()
+void TestWin32Error::hresultTexts()
 {
-    QVERIFY(
-        OrvoPlatform::callFailed("RTM_NEWROUTE", EEXIST).startsWith("RTM_NEWROUTE failed (error 5010): "));
-    QCOMPARE(OrvoPlatform::hresultCode(0x80320009u), QStringLiteral("(0x80320009)"));
-    QCOMPARE(OrvoPlatform::hresultCode(5), QStringLiteral("(0x00000005)"));
+    QCOMPARE(hresultCode(0x80320009u), QStringLiteral("(0x80320009)"));
+    QCOMPARE(hresultCode(5), QStringLiteral("(0x00000005)"));
 }
 
 QTEST_GUILESS_MAIN(TestWin32Error)

@@ -1,7 +1,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
-#include "gui/shell/caption-stand-in.h"
 #include "gui/shell/placeholder-page.h"
+#include "gui/widgets/lux-caption.h"
 #include "tests/gui/app/window-fixture.h"
 
 #include <QApplication>

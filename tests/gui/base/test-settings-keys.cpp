@@ -15,8 +15,11 @@ class TestSettingsKeys : public QObject
 private slots:
     void initTestCase();
     void init() { QSettings().clear(); }
-    void emptyStore_data();
-    void emptyStore();
+    void everyKeyFromAnEmptyStore();
+    void everyKeyFromWrongTypes_data();
+    void everyKeyFromWrongTypes();
+    void firstStartDefaults_data();
+    void firstStartDefaults();
     void tableHasNoOtherKeys();
     void backupKeyList();
     void derivedDefaults_data();
@@ -40,61 +43,89 @@ void TestSettingsKeys::initTestCase()
     QCoreApplication::setApplicationName(kApplicationName);
 }
 
-void TestSettingsKeys::emptyStore_data()
+// The type every read of a key gives, whatever the store holds.
+QMetaType metaTypeOf(KeyType type)
+{
+    switch (type) {
+    case KeyType::Bool:
+        return QMetaType::fromType<bool>();
+    case KeyType::Int:
+        return QMetaType::fromType<int>();
+    case KeyType::Text:
+        return QMetaType::fromType<QString>();
+    case KeyType::TextList:
+        return QMetaType::fromType<QStringList>();
+    case KeyType::DateTime:
+        return QMetaType::fromType<QDateTime>();
+    case KeyType::Group:
+        break;
+    }
+    return QMetaType();
+}
+
+// The plain keys of the table (no groups, no per-item families).
+QList<KeyInfo> plainKeys()
+{
+    QList<KeyInfo> keys;
+    for (const KeyInfo& info : keyTable()) {
+        if (info.type != KeyType::Group && !info.key.endsWith(QLatin1Char('/'))) keys.append(info);
+    }
+    return keys;
+}
+
+void TestSettingsKeys::everyKeyFromAnEmptyStore()
+{
+    for (const KeyInfo& info : plainKeys()) {
+        const QVariant got = readSetting(info.key);
+        QVERIFY2(got.metaType() == metaTypeOf(info.type), qPrintable(info.key));
+        if (!info.computed) QVERIFY2(got == info.fallback, qPrintable(info.key));
+    }
+}
+
+void TestSettingsKeys::everyKeyFromWrongTypes_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}});
+    QTest::newRow("list") << QVariant(QStringList{"a", "b"});
+    QTest::newRow("number") << QVariant(42);
+    QTest::newRow("date") << QVariant(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    QTest::newRow("garbage text") << QVariant(QStringLiteral("\x01no value\xff"));
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\1\2", 3));
+}
+
+// A store written by hand or by an older build: every key still reads as its type.
+void TestSettingsKeys::everyKeyFromWrongTypes()
+{
+    QFETCH(QVariant, stored);
+    {
+        QSettings settings;
+        for (const KeyInfo& info : plainKeys())
+            settings.setValue(info.key, stored);
+    }
+    for (const KeyInfo& info : plainKeys()) {
+        const QVariant got = readSetting(info.key);
+        QVERIFY2(got.metaType() == metaTypeOf(info.type), qPrintable(info.key));
+    }
+}
+
+// What a first start shows.
+void TestSettingsKeys::firstStartDefaults_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("value");
-    const QStringList none;
-    const QList<QPair<const char*, QVariant>> rows = {
-        {"autoConnect", false},
-        {"autoLaunch", false},
-        {"clusterVariant", 4},
-        {"dnsOverrideEnabled", true},
-        {"dnsPrimary", QString()},
-        {"dnsSecondary", QString()},
-        {"failoverEnabled", false},
-        {"fragmentEnabled", false},
-        {"geoCategories", QStringList{"ru"}},
-        {"geoRoutingEnabled", false},
-        {"killSwitchDnsExceptions", none},
-        {"killSwitchEnabled", true},
-        {"lang", QStringLiteral("en")},
-        {"lastConfig", QString()},
-        {"logEnableDate", QDateTime()},
-        {"loggingEnabled", false},
-        {"newsRead", none},
-        {"notifyState", true},
-        {"proxyOnly", false},
-        {"serverList", none},
-        {"shareClients", none},
-        {"simpleMode", true},
-        {"splitApps", none},
-        {"splitAppsEnabled", false},
-        {"splitAppsMode", 1},
-        {"splitMode", 0},
-        {"splitSites", none},
-        {"splitSitesDirect", none},
-        {"splitSitesVpn", none},
-        {"splitSitesEnabled", false},
-        {"splitSitesMode", 1},
-        {"startMinimized", false},
-        {"strictKillSwitchEnabled", false},
-        {"subscriptionAutoUpdate", false},
-        {"theme", QStringLiteral("dark")},
-        {"updateCheck", false},
-        {"updateUrl", QString::fromLatin1(kPrimaryUpdateEndpoint)},
-    };
-    for (const auto& [key, value] : rows)
-        QTest::newRow(key) << QString::fromLatin1(key) << value;
+    QTest::newRow("kill switch on") << "killSwitchEnabled" << QVariant(true);
+    QTest::newRow("simple mode") << "simpleMode" << QVariant(true);
+    QTest::newRow("dark theme") << "theme" << QVariant(QStringLiteral("dark"));
+    QTest::newRow("English") << "lang" << QVariant(QStringLiteral("en"));
+    QTest::newRow("update address") << "updateUrl" << QVariant(QString::fromLatin1(kPrimaryUpdateEndpoint));
+    QTest::newRow("geo list") << "geoCategories" << QVariant(QStringList{"ru"});
 }
 
-void TestSettingsKeys::emptyStore()
+void TestSettingsKeys::firstStartDefaults()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, value);
-    const QVariant got = readSetting(key);
-    QCOMPARE(got.metaType(), value.metaType());
-    QCOMPARE(got, value);
+    QCOMPARE(readSetting(key), value);
 }
 
 void TestSettingsKeys::tableHasNoOtherKeys()

@@ -83,7 +83,8 @@ void TestImportPipeline::dispatches_data()
         << write("b.txt", QByteArray(kWg) + kOvpn) << "privateKey" << QString();
     QTest::newRow("ovpn file") << write("c.conf", kOvpn) << "ovpnCaCert" << QString();
     QTest::newRow("orvo link in a file")
-        << write("d.txt", "\n\n  " + orvoLink(R"({"marker":1})").toUtf8() + "\n\n") << "marker" << QString();
+        << write("d.txt", "\n\n  " + orvoLink(R"({"xrayUuid":"marker"})").toUtf8() + "\n\n") << "xrayUuid"
+        << QString();
     QTest::newRow("json file") << write("e.json", R"(  {"containers":[]})") << QString()
                                << "config: unrecognized JSON export";
     QTest::newRow("unknown content")

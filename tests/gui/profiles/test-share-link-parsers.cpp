@@ -158,6 +158,13 @@ void TestShareLinkParsers::parses_data()
                               << "orvo:// payload is not a compressed ORVO config";
     QTest::newRow("orvo not compressed")
         << orvoLink(profile) << QJsonObject() << "orvo:// payload is not a compressed ORVO config";
+    // Only members this system knows survive; a full-access link keeps its SSH members.
+    const QByteArray unknown = R"({"serverIpv4AddrIn":"vpn.example.org","sshPassword":"pw","sshUser":"root",
+        "evil":"x","plane_awg":{"Jc":4,"junk":1},"plane_other":{"Jc":4},"xrayUuid":"u","ovpnInstalled":true})";
+    QTest::newRow("orvo unknown keys") << orvoLink(qCompress(unknown, 8))
+                                       << json(R"({"serverIpv4AddrIn":"vpn.example.org","sshPassword":"pw",
+        "sshUser":"root","plane_awg":{"Jc":4},"xrayUuid":"u","ovpnInstalled":true})")
+                                       << QString();
     QTest::newRow("orvo array") << orvoLink(qCompress("[1,2]")) << QJsonObject()
                                 << "orvo:// payload is not a JSON config";
 }

@@ -1,7 +1,7 @@
 #include "tests/service/backends/console-service.h"
 
 #include "platform/local-pipe.h"
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 #include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/test-environment.h"
 

@@ -2,7 +2,7 @@
 // the service supervisor with "backend": "ipsec", and the daemon's backend
 // dials the strongSwan responder of the peer namespace. Needs root, Debian's
 // strongSwan and openssl; skips otherwise.
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/backends/ipsec-responder-lab.h"

@@ -2,9 +2,9 @@
 // starts the registered program, the running one, so this test program also
 // plays the daemon: "tunneldaemon <path>" with a mode word in the file.
 // Privileged: only root creates services; private folders and supervisor.
+#include "platform/models/service-dispatcher.h"
+#include "platform/models/service-manager.h"
 #include "platform/process.h"
-#include "platform/service-dispatcher.h"
-#include "platform/service-manager.h"
 #include "service/backends/scm-tunnel-service-control.h"
 #include "tests/support/test-environment.h"
 

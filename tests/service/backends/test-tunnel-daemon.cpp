@@ -5,7 +5,7 @@
 #include "common/frame-reader.h"
 #include "common/sealed-blob.h"
 #include "platform/local-pipe.h"
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "tests/support/net-lab.h"

@@ -2,7 +2,7 @@
 // service gives up 20 s after the re-adoption, releases its kill switch,
 // keeps the blackhole routes until the next deactivation and removes the
 // tunnel service and the dead daemon's server host route. Needs root, wireguard-go and wg; skips otherwise.
-#include "platform/service-manager.h"
+#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/wg/wg-server-lab.h"

@@ -2,8 +2,8 @@
 // the tunnel daemon through the service supervisor and relays its events;
 // Debian's wireguard-go in the peer namespace is the server. Needs root for
 // private network namespaces and services; skips otherwise.
-#include "platform/nrpt-store.h"
-#include "platform/service-manager.h"
+#include "platform/models/nrpt-store.h"
+#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/wg/wg-server-lab.h"

@@ -75,6 +75,14 @@ private:
     QList<QJsonObject> pending;
 };
 
+// True once the server answered `c`: from then on it has taken the connection
+// and `c` hears every broadcast.
+bool answered(Client& c)
+{
+    c.send({{"type", "status"}});
+    return c.next().value("type").toString() == QStringLiteral("status");
+}
+
 const char kValidProfile[] = R"({"type":"activate","attempt":5,"privateKey":"k","serverPublicKey":"pk",
     "serverPort":51820,"deviceIpv4Address":"10.0.0.2/32","serverIpv4AddrIn":"203.0.113.9"})";
 
@@ -290,10 +298,7 @@ void TestIpcServer::eventsCarryAttempt()
 {
     Client a, b;
     backend->attemptValue = 9;
-    for (Client* c : {&a, &b}) { // the server has taken the connection once it answers
-        c->send({{"type", "status"}});
-        QCOMPARE(c->next().value("type").toString(), QStringLiteral("status"));
-    }
+    QVERIFY(answered(a) && answered(b));
     emit backend->connected("pk");
     emit backend->backendFailure(701);
     emit backend->disconnected();
@@ -307,6 +312,7 @@ void TestIpcServer::eventsCarryAttempt()
 void TestIpcServer::quitWithAndWithoutHandler()
 {
     Client a, b;
+    QVERIFY(answered(a) && answered(b));
     QTest::ignoreMessage(QtWarningMsg, "IPC: quit ignored (service-managed lifecycle)");
     a.send({{"type", "quit"}});
     QCOMPARE(b.next(300), QJsonObject());
@@ -333,10 +339,7 @@ void TestIpcServer::vanishedClientSkipped()
 {
     auto gone = std::make_unique<Client>();
     Client stays;
-    for (Client* c : {gone.get(), &stays}) {
-        c->send({{"type", "status"}});
-        QCOMPARE(c->next().value("type").toString(), QStringLiteral("status"));
-    }
+    QVERIFY(answered(*gone) && answered(stays));
     gone.reset();
     emit backend->connected("pk"); // may race the disconnect notice: must not crash or stall
     QCOMPARE(stays.next().value("type").toString(), QStringLiteral("connected"));

@@ -2,8 +2,8 @@
 // private network namespace; they skip without root). The policy runs
 // against the NRPT model store in a private program-data folder.
 #include "platform/adapter-dns-table.h"
+#include "platform/models/nrpt-store.h"
 #include "platform/netlink-links.h"
-#include "platform/nrpt-store.h"
 #include "service/net/nrpt-client.h"
 #include "service/net/route-manager.h"
 #include "tests/support/net-lab.h"

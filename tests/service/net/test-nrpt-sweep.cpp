@@ -1,5 +1,5 @@
 // The NRPT sweep thread against the model store in a private program-data folder.
-#include "platform/nrpt-store.h"
+#include "platform/models/nrpt-store.h"
 #include "service/net/nrpt-client.h"
 #include "service/net/nrpt-sweep.h"
 #include "tests/support/test-environment.h"

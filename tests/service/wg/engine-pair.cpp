@@ -1,6 +1,6 @@
 #include "tests/service/wg/engine-pair.h"
 
-#include "service/wg/orvo-crypto.h"
+#include "service/wg/engine/orvo-crypto.h"
 
 namespace OrvoTest {
 

@@ -3,7 +3,7 @@
 // test delivers them, so it can drop, repeat or alter them.
 #pragma once
 
-#include "service/wg/engine.h"
+#include "service/wg/engine/engine.h"
 
 #include <QByteArray>
 #include <QList>

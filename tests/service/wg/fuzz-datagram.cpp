@@ -2,8 +2,8 @@
 // The input either is a datagram as it stands or, to reach past the length
 // and type checks, is XORed onto a real initiation, response, cookie-sized
 // or transport datagram. Two engine pairs: plain, and heavily obfuscated.
-#include "service/wg/engine.h"
-#include "service/wg/orvo-crypto.h"
+#include "service/wg/engine/engine.h"
+#include "service/wg/engine/orvo-crypto.h"
 
 #include <cstring>
 #include <vector>

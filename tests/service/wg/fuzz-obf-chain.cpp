@@ -1,5 +1,5 @@
 // Fuzz target: the chain tag parser, and sizing, writing and checking what it builds.
-#include "service/wg/obf-chain.h"
+#include "service/wg/engine/obf-chain.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Engine configuration: what it accepts and rejects, the key text decoder,
 // and an engine that does nothing before it is configured.
-#include "service/wg/engine.h"
+#include "service/wg/engine/engine.h"
 #include "tests/service/wg/engine-pair.h"
 
 #include <QTest>

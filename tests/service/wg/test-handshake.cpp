@@ -1,8 +1,8 @@
 // The handshake between two engines with an injected clock: completion,
 // mac1 and receiver checks, replayed and flooding initiations, cookies and
 // mac2, the timestamp and the debug trace.
-#include "service/wg/engine.h"
-#include "service/wg/orvo-crypto.h"
+#include "service/wg/engine/engine.h"
+#include "service/wg/engine/orvo-crypto.h"
 #include "tests/service/wg/engine-pair.h"
 
 #include <QTemporaryFile>

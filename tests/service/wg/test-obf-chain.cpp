@@ -1,6 +1,6 @@
 // The chain tag language: what each tag parses into, sizes and writes, and
 // every parse error's text.
-#include "service/wg/obf-chain.h"
+#include "service/wg/engine/obf-chain.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,9 +1,9 @@
 // Datagram layouts on the wire and their recognition: prefixes, type
 // ranges, header protection, trailers, padding, junk and chain datagrams.
-#include "service/wg/engine.h"
+#include "service/wg/engine/engine.h"
 #include "tests/service/wg/engine-pair.h"
 
-#include "service/wg/orvo-crypto.h"
+#include "service/wg/engine/orvo-crypto.h"
 
 #include <QSet>
 #include <QTest>

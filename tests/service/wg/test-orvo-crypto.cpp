@@ -1,6 +1,6 @@
 // The primitives against their standards' vectors and, on random inputs,
 // against libsodium and OpenSSL (references only, never linked into the engine).
-#include "service/wg/orvo-crypto.h"
+#include "service/wg/engine/orvo-crypto.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

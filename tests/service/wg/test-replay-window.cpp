@@ -1,5 +1,5 @@
 // The 2048-counter sliding replay window.
-#include "service/wg/keypair.h"
+#include "service/wg/engine/keypair.h"
 
 #include <QTest>
 

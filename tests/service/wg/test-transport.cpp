@@ -1,7 +1,7 @@
 // Transport data and timers between two engines with an injected clock:
 // replay protection, keepalives, re-keying at 120 s, expiry at 180 s and the
 // retry limit.
-#include "service/wg/engine.h"
+#include "service/wg/engine/engine.h"
 #include "tests/service/wg/engine-pair.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 // our engine talks to it through a plain UDP socket owned by this test,
 // completes a handshake and gets an ICMP echo reply back through the tunnel.
 // Tunnel addresses come from 198.51.100.0/24, a documentation range.
-#include "service/wg/engine.h"
+#include "service/wg/engine/engine.h"
 #include "tests/support/net-lab.h"
 #include "tests/support/test-environment.h"
 

@@ -1,0 +1,120 @@
+#include "gui/monitoring/latency-probes.h"
+
+#include "gui/monitoring/health-clock.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+LatencyProbes::LatencyProbes(Sources sources, QObject* parent) : LatencyProbes(std::move(sources), {}, parent)
+{
+}
+
+LatencyProbes::LatencyProbes(Sources sources, Measures measures, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), measures_(std::move(measures))
+{
+}
+
+bool LatencyProbes::latencyRunning() const
+{
+    return latencyWatcher_ && latencyWatcher_->isRunning();
+}
+
+bool LatencyProbes::serversRunning() const
+{
+    return serversWatcher_ && serversWatcher_->isRunning();
+}
+
+bool LatencyProbes::servicesRunning() const
+{
+    return servicesWatcher_ && servicesWatcher_->isRunning();
+}
+
+void LatencyProbes::probeLatency()
+{
+    const CurrentServerTarget target = currentServerTarget(sources_.currentProfile());
+    if (target.host.isEmpty()) return;
+    if (!latencyWatcher_) {
+        latencyWatcher_ = new QFutureWatcher<int>(this);
+        connect(latencyWatcher_, &QFutureWatcher<int>::finished, this, &LatencyProbes::onLatencyProbed);
+        latencyTimer_ = new QTimer(this);
+        latencyTimer_->setInterval(kIntervalMs);
+        connect(latencyTimer_, &QTimer::timeout, this, &LatencyProbes::latencyTick);
+        latencyTimer_->start();
+    }
+    if (latencyRunning()) return;
+    // Requests for a host already probed wait for the timer: status answers and
+    // the completion's own refresh would otherwise start runs back to back.
+    if (target.host == latencyProbeHost_) return;
+    latencyTimer_->start();
+    startLatencyRun(target);
+}
+
+void LatencyProbes::latencyTick()
+{
+    const CurrentServerTarget target = currentServerTarget(sources_.currentProfile());
+    if (target.host.isEmpty() || !latencyWatcher_ || latencyRunning()) return;
+    startLatencyRun(target);
+}
+
+void LatencyProbes::startLatencyRun(const CurrentServerTarget& target)
+{
+    if (target.host != latencyHost_) {
+        latencyHost_ = target.host;
+        latencyMs_ = -1;
+        latencyOkAt_ = QDateTime();
+    }
+    latencyProbeHost_ = target.host;
+    latencyWatcher_->setFuture(QtConcurrent::run(measures_.current, target.host, target.port));
+}
+
+void LatencyProbes::onLatencyProbed()
+{
+    const int ms = latencyWatcher_->result();
+    if (latencyProbeHost_ == latencyHost_) {
+        latencyMs_ = ms;
+        if (ms >= 0) latencyOkAt_ = HealthClock::now();
+    }
+    emit latencyProbed(ms);
+}
+
+void LatencyProbes::probeServersLatency()
+{
+    if (serversRunning()) return;
+    if (!serversWatcher_) {
+        serversWatcher_ = new QFutureWatcher<QMap<QString, int>>(this);
+        connect(serversWatcher_, &QFutureWatcher<QMap<QString, int>>::finished, this, [this] {
+            serverLatency_ = serversWatcher_->result();
+            emit serversLatencyProbed();
+        });
+    }
+    QList<ServerProbeTarget> targets;
+    for (const QString& path : sources_.serverFiles())
+        targets.append(serverProbeTarget(path, ServerStore::configFromFile(path)));
+    serversWatcher_->setFuture(QtConcurrent::run(measures_.servers, targets));
+}
+
+void LatencyProbes::probeServices()
+{
+    const QList<ServiceProbeTarget> targets = sources_.services();
+    if (servicesRunning()) return;
+    if (!servicesWatcher_) {
+        servicesWatcher_ = new QFutureWatcher<QList<int>>(this);
+        connect(servicesWatcher_, &QFutureWatcher<QList<int>>::finished, this,
+                [this] { emit servicesProbed(servicesWatcher_->result()); });
+    }
+    servicesWatcher_->setFuture(QtConcurrent::run(measures_.services, targets));
+}
+
+void LatencyProbes::startServicePacing()
+{
+    if (!healthProbeTimer_) {
+        healthProbeTimer_ = new QTimer(this);
+        healthProbeTimer_->setInterval(kIntervalMs);
+        connect(healthProbeTimer_, &QTimer::timeout, this, &LatencyProbes::probeServices);
+    }
+    healthProbeTimer_->start();
+}
+
+void LatencyProbes::stopServicePacing()
+{
+    if (healthProbeTimer_) healthProbeTimer_->stop();
+}

@@ -1,0 +1,21 @@
+// Preparing scroll areas the application's way: no native bar, the fading
+// indicator and smooth scrolling; and a 16 px right margin kept free for the
+// indicator only while the content can scroll.
+#pragma once
+
+class QScrollArea;
+class QWidget;
+struct ToolkitHost;
+
+// Native vertical bar off, the window's filter on the viewport, a
+// FadeScrollBar (one per area, however often this runs) and smooth scrolling.
+void wearFadeScrollBar(const ToolkitHost& host, QScrollArea* area);
+
+// The vertical range starts at 0..0; every range change gives the content a
+// right margin of 16 while it can scroll, else 0.
+void polishScrollArea(QScrollArea* area);
+
+// The margin rule itself, run on every range change.
+void scrollMarginSlot(QScrollArea* area);
+
+QScrollArea* newScrollArea(QWidget* parent);

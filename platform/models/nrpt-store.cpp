@@ -1,0 +1,213 @@
+#include "platform/models/nrpt-store.h"
+
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QThread>
+#include <QUuid>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace OrvoPlatform {
+
+namespace {
+
+constexpr quint32 kNotFound = 0x80041002u;      // WBEM_E_NOT_FOUND
+constexpr quint32 kInvalidHandle = 0x80070006u; // E_HANDLE: not connected
+
+// Serialises the file's read-modify-write between the workers of this process.
+QMutex tableMutex;
+
+// The same between processes: the service's sweep and a tunnel process's
+// policy edit the one table, and WMI never loses one of two changes. See flock(2).
+class StoreLock
+{
+public:
+    StoreLock()
+    {
+        if (!ensureDir(programDataDir())) return;
+        const QByteArray path = QFile::encodeName(NrptStore::storePath() + QStringLiteral(".lock"));
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~StoreLock()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    int fd = -1;
+};
+QMutex faultMutex;
+NrptStore::Faults faults;
+QMap<QString, int> callCounts;
+int stalledCalls = 0;
+
+QJsonArray toJson(const QStringList& list)
+{
+    return QJsonArray::fromStringList(list);
+}
+
+QStringList fromJson(const QJsonValue& value)
+{
+    QStringList out;
+    for (const QJsonValue& v : value.toArray())
+        out << v.toString();
+    return out;
+}
+
+QList<NrptRuleRecord> loadLocked()
+{
+    QFile file(NrptStore::storePath());
+    QList<NrptRuleRecord> rules;
+    if (!file.open(QIODevice::ReadOnly)) return rules;
+    for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject o = v.toObject();
+        rules << NrptRuleRecord{o.value("name").toString(), fromJson(o.value("namespace")),
+                                fromJson(o.value("nameServers")), o.value("comment").toString(),
+                                o.value("displayName").toString()};
+    }
+    return rules;
+}
+
+bool saveLocked(const QList<NrptRuleRecord>& rules)
+{
+    QJsonArray array;
+    for (const NrptRuleRecord& r : rules) {
+        array.append(QJsonObject{{"name", r.name},
+                                 {"namespace", toJson(r.namespaces)},
+                                 {"nameServers", toJson(r.nameServers)},
+                                 {"comment", r.comment},
+                                 {"displayName", r.displayName}});
+    }
+    if (!ensureDir(programDataDir())) return false;
+    QSaveFile file(NrptStore::storePath());
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(array).toJson());
+    return file.commit();
+}
+
+} // namespace
+
+QString NrptStore::storePath()
+{
+    return programDataDir() + QStringLiteral("/nrpt-rules.json");
+}
+
+void NrptStore::setFaults(const Faults& f)
+{
+    QMutexLocker lock(&faultMutex);
+    faults = f;
+    callCounts.clear();
+    stalledCalls = 0;
+}
+
+int NrptStore::callCount(const QString& method)
+{
+    QMutexLocker lock(&faultMutex);
+    return callCounts.value(method);
+}
+
+QString NrptStore::systemMessage(quint32 code)
+{
+    switch (code) {
+    case 0x80041001u:
+        return QStringLiteral("Generic failure ");
+    case 0x80041002u:
+        return QStringLiteral("Not found ");
+    case 0x80041003u:
+        return QStringLiteral("Access denied ");
+    case 0x8004100Eu:
+        return QStringLiteral("Invalid namespace ");
+    case 0x80070005u:
+        return QStringLiteral("Access is denied.\r\n");
+    case 0x800706BAu:
+        return QStringLiteral("The RPC server is unavailable.\r\n");
+    default:
+        return {};
+    }
+}
+
+// Applies the stall and the injected failure of one call.
+quint32 NrptStore::enter(const QString& method)
+{
+    int stall = 0;
+    quint32 rc = 0;
+    {
+        QMutexLocker lock(&faultMutex);
+        if (faults.stallCalls == 0 || stalledCalls < faults.stallCalls) {
+            stall = faults.stallMs;
+            ++stalledCalls;
+        }
+        const int n = callCounts[method]++;
+        const bool inWindow =
+            n >= faults.failAfter && (faults.failTimes <= 0 || n < faults.failAfter + faults.failTimes);
+        if (faults.failMethod == method && inWindow) rc = faults.failCode;
+    }
+    if (stall > 0) QThread::msleep(ulong(stall));
+    if (rc == 0 && method != QLatin1String("connect") && !connected) rc = kInvalidHandle;
+    return rc;
+}
+
+quint32 NrptStore::connect()
+{
+    const quint32 rc = enter(QStringLiteral("connect"));
+    connected = rc == 0;
+    return rc;
+}
+
+quint32 NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* name)
+{
+    if (const quint32 rc = enter(QStringLiteral("Add"))) return rc;
+    {
+        QMutexLocker lock(&faultMutex);
+        *returnValue = faults.addReturnValue;
+    }
+    if (*returnValue != 0) return 0;
+    QMutexLocker lock(&tableMutex);
+    StoreLock fileLock;
+    QList<NrptRuleRecord> rules = loadLocked();
+    NrptRuleRecord added = rule;
+    added.name = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    rules << added;
+    if (!saveLocked(rules)) return 0x80041001u;
+    *name = added.name;
+    return 0;
+}
+
+quint32 NrptStore::list(QList<NrptRuleRecord>* rules)
+{
+    if (const quint32 rc = enter(QStringLiteral("Get"))) return rc;
+    QMutexLocker lock(&tableMutex);
+    StoreLock fileLock;
+    *rules = loadLocked();
+    return 0;
+}
+
+quint32 NrptStore::remove(const QString& name, int* returnValue)
+{
+    *returnValue = 0;
+    if (const quint32 rc = enter(QStringLiteral("Remove"))) return rc;
+    QMutexLocker lock(&tableMutex);
+    StoreLock fileLock;
+    QList<NrptRuleRecord> rules = loadLocked();
+    const qsizetype before = rules.size();
+    rules.removeIf([&name](const NrptRuleRecord& r) { return r.name == name; });
+    if (rules.size() == before) return kNotFound;
+    return saveLocked(rules) ? 0 : 0x80041001u;
+}
+
+} // namespace OrvoPlatform

@@ -1,0 +1,159 @@
+#include "platform/models/split-driver-device.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace OrvoPlatform {
+
+namespace {
+
+constexpr int kInvalidFunction = 1;   // ERROR_INVALID_FUNCTION
+constexpr int kFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr int kInvalidHandle = 6;     // ERROR_INVALID_HANDLE
+constexpr int kSharingViolation = 32; // ERROR_SHARING_VIOLATION
+constexpr int kInvalidParameter = 87; // ERROR_INVALID_PARAMETER
+
+QMutex deviceMutex;
+SplitDriverDevice::State driver;
+bool handleOpen = false;
+quint32 failingCode = 0;
+int failingError = 0;
+
+// A zero-terminated UTF-16 text filling at most `units` - 1 of `units`.
+bool readText(const char16_t* units, int count, QString* text)
+{
+    int n = 0;
+    while (n < count && units[n] != 0)
+        ++n;
+    if (n == 0 || n == count) return false;
+    *text = QString::fromUtf16(units, n);
+    return true;
+}
+
+template <typename Record> bool readRecord(const void* input, quint32 size, Record* out)
+{
+    if (!input || size != sizeof(Record)) return false;
+    std::memcpy(out, input, sizeof(Record));
+    return true;
+}
+
+bool noInput(const void*, quint32 size)
+{
+    return size == 0;
+}
+
+int applyLocked(quint32 code, const void* input, quint32 size) // deviceMutex held
+{
+    using namespace SplitIoctl;
+    switch (code) {
+    case AddAppRule: {
+        SplitAppRuleRecord r;
+        QString path;
+        if (!readRecord(input, size, &r) || !readText(r.path, 260, &path) ||
+            (r.action != 0 && r.action != 1) || r.reserved != 0)
+            return kInvalidParameter;
+        driver.appRules.append({path, r.action});
+        return 0;
+    }
+    case SetDefaultAction: {
+        int32_t action = 0;
+        if (!readRecord(input, size, &action) || (action != 0 && action != 1)) return kInvalidParameter;
+        driver.defaultAction = action;
+        return 0;
+    }
+    case SetBypassConfig: {
+        SplitBypassRecord r;
+        if (!readRecord(input, size, &r) || (r.mode != 1 && r.mode != 2) || r.ipv4 == 0 || r.luid == 0)
+            return kInvalidParameter;
+        driver.bypass = r;
+        driver.bypassSet = true;
+        return 0;
+    }
+    case AddPid: {
+        uint32_t pid = 0;
+        if (!readRecord(input, size, &pid) || pid == 0) return kInvalidParameter;
+        driver.pids.append(pid);
+        return 0;
+    }
+    case AddNameRule: {
+        SplitNameRuleRecord r;
+        QString name;
+        if (!readRecord(input, size, &r) || !readText(r.name, 64, &name)) return kInvalidParameter;
+        driver.nameRules.append(name);
+        return 0;
+    }
+    case ClearRules:
+        if (!noInput(input, size)) return kInvalidParameter;
+        driver.appRules.clear();
+        return 0;
+    case ClearPids:
+        if (!noInput(input, size)) return kInvalidParameter;
+        driver.pids.clear();
+        return 0;
+    case ClearNameRules:
+        if (!noInput(input, size)) return kInvalidParameter;
+        driver.nameRules.clear();
+        return 0;
+    default:
+        return kInvalidFunction;
+    }
+}
+
+} // namespace
+
+int SplitDriverDevice::open(const QString& path)
+{
+    QMutexLocker lock(&deviceMutex);
+    if (!driver.loaded || path != QLatin1String(kDevicePath)) return kFileNotFound;
+    if (handleOpen) return kSharingViolation;
+    handleOpen = isOpen = true;
+    return 0;
+}
+
+int SplitDriverDevice::control(quint32 code, const void* input, quint32 inputSize, void*, quint32)
+{
+    QMutexLocker lock(&deviceMutex);
+    if (!isOpen) return kInvalidHandle;
+    if (code == failingCode && failingError != 0) return failingError;
+    const int rc = applyLocked(code, input, inputSize);
+    if (rc == 0) driver.calls.append(code);
+    return rc;
+}
+
+void SplitDriverDevice::close()
+{
+    QMutexLocker lock(&deviceMutex);
+    if (isOpen) handleOpen = false;
+    isOpen = false;
+}
+
+void SplitDriverDevice::setLoaded(bool loaded)
+{
+    QMutexLocker lock(&deviceMutex);
+    if (!loaded) driver = State();
+    driver.loaded = loaded;
+}
+
+SplitDriverDevice::State SplitDriverDevice::state()
+{
+    QMutexLocker lock(&deviceMutex);
+    return driver;
+}
+
+void SplitDriverDevice::setFailure(quint32 code, int error)
+{
+    QMutexLocker lock(&deviceMutex);
+    failingCode = code;
+    failingError = error;
+}
+
+int queryDosDevice(const QString& drive, QString* target)
+{
+    if (drive.compare(QLatin1String("C:"), Qt::CaseInsensitive) != 0) return kFileNotFound;
+    *target = QStringLiteral("\\Device\\HarddiskVolume1");
+    return 0;
+}
+
+} // namespace OrvoPlatform

@@ -1,0 +1,195 @@
+// The in-process WireGuard engine for one peer, with OWG-style obfuscation.
+// It owns no socket, adapter, thread or timer: the owner hands it datagrams,
+// packets and a periodic tick, and it answers through its Delegate. All
+// public calls take one mutex; delegate callbacks (except deliverPacket) run
+// with it held and must not call back into the engine.
+#pragma once
+
+#include "service/wg/engine/keypair.h"
+#include "service/wg/engine/obf-chain.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace OrvoWg {
+
+using Key = std::array<uint8_t, 32>;
+
+// An inclusive range of 32-bit values, lo <= hi.
+struct Range
+{
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+};
+
+struct ObfParams
+{
+    Range H1{1, 1}, H2{2, 2}, H3{3, 3}, H4{4, 4}; // type values: initiation, response, cookie, transport
+    int32_t Jc = 0;                               // junk datagrams before each initiation
+    int32_t Jmin = 0, Jmax = 0;                   // junk length bounds
+    int32_t S1 = 0, S2 = 0, S3 = 0, S4 = 0;       // random prefix lengths, per kind as H
+    std::string I1, I2, I3, I4, I5;               // obfuscation chain texts
+    Key headerProtectionKey{};                    // all zero: off
+    bool randomTrailers = false;                  // handshake trailers and transport padding
+    Range contentPadding{0, 0};                   // transport padding range; (0,0): off
+};
+
+struct EngineConfig
+{
+    Key privateKey{};
+    Key peerPublicKey{};
+    Key presharedKey{};               // all zero when the profile has none
+    uint32_t persistentKeepalive = 0; // seconds; 0 is off
+    ObfParams obf;
+};
+
+struct EngineStats
+{
+    uint64_t txPackets = 0;
+    uint64_t rxPackets = 0;
+    uint64_t txBytes = 0; // inner packet bytes sent, padding excluded
+    uint64_t rxBytes = 0; // decrypted bytes received, padding included
+    uint64_t sessionStartMs = 0;
+    uint64_t lastHandshakeMs = 0;
+    uint64_t handshakes = 0; // sessions this side initiated and completed
+};
+
+class Engine
+{
+public:
+    class Delegate
+    {
+    public:
+        virtual ~Delegate() = default;
+        virtual void sendDatagram(const uint8_t* data, size_t len) = 0;
+        virtual void deliverPacket(const uint8_t* data, size_t len) = 0;
+        virtual void handshakeComplete(bool initiator) = 0;
+        virtual void handshakeFailed(const char* reason) = 0;
+    };
+
+    explicit Engine(Delegate* delegate);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Applies a configuration from a clean state; a rejection reaches handshakeFailed.
+    void configure(const EngineConfig& config);
+    void startHandshake();
+    void receiveDatagram(const uint8_t* data, size_t len);
+    void sendPacket(const uint8_t* data, size_t len);
+    void tick();
+    bool isHandshaking() const;
+    bool hasSession() const;
+    EngineStats stats() const;
+
+    // One log line per call, called with the engine mutex held; empty is silent.
+    std::function<void(const char*)> logCallback;
+    // Milliseconds; when set, the only time source (timers and the handshake
+    // timestamp as Unix milliseconds). Empty: CLOCK_BOOTTIME and the wall clock.
+    std::function<uint64_t()> clock;
+
+private:
+    // Everything below runs with `mutex` held: the public calls take it once
+    // and the protocol pieces never take it again.
+    enum class Kind
+    {
+        Initiation,
+        Response,
+        CookieReply,
+        Transport
+    };
+
+    // engine.cpp
+    uint64_t nowMs() const;
+    uint64_t wallTime100ns() const;
+    void log(const std::string& line) const;
+    bool rejectConfig(const char* reason);
+    bool checkParams(const ObfParams& p);
+    void parseChains();
+    void resetHandshake();
+    void resetAll();
+
+    // handshake.cpp
+    void sendInitiation();
+    bool consumeInitiation(const uint8_t* msg, size_t len);
+    bool consumeResponse(const uint8_t* msg, size_t len);
+    void sendResponse();
+    // cookies.cpp
+    bool consumeCookieReply(const uint8_t* msg, size_t len);
+    void addMacs(uint8_t* msg, size_t len);
+    bool mac1Valid(const uint8_t* msg, size_t len) const;
+
+    // transport.cpp
+    void beginSession(bool initiator);
+    void sendTransport(const uint8_t* data, size_t len);
+    bool receiveTransport(const uint8_t* msg, size_t len, std::vector<uint8_t>& out);
+    void clearKeypairs();
+
+    // timers.cpp
+    void runTimers();
+
+    // obfuscation.cpp
+    void protectHeader(uint8_t* message, size_t length, const uint8_t* datagramStart) const;
+    uint32_t randomInRange(Range range) const;
+    size_t trailerLength(size_t lengthSoFar) const;
+    size_t paddingLength(size_t packetLength) const;
+    void sendJunkPackets();
+    void sendHandshakeMessage(const uint8_t* msg, size_t size, int32_t prefix);
+    bool dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset, std::vector<uint8_t>& out);
+    void classify(const uint8_t* data, size_t len, std::vector<uint8_t>& out);
+
+    Delegate* delegate;
+    mutable std::mutex mutex;
+
+    bool configured = false;
+    Key privateKey{}, publicKey{}, peerPublicKey{}, presharedKey{}, staticShared{};
+    Key mac1KeyToPeer{}, mac1KeyFromPeer{}, cookieKey{};
+    Key initialChainingKey{}, initialHash{};
+    uint32_t persistentKeepalive = 0;
+    ObfParams obf;
+    bool headerProtection = false;
+    std::unique_ptr<ObfChain> chains[5];
+
+    struct Handshake
+    {
+        int state =
+            0; // 0 none, 1 initiation sent, 2 peer initiation accepted, 3 response sent, 4 response accepted
+        Key hash{}, chainingKey{}, ephemeralPrivate{}, ephemeralPublic{}, peerEphemeral{};
+        uint32_t localIndex = 0, peerIndex = 0;
+        uint64_t lastInitiationSentMs = 0;
+        int initiationsSent = 0;
+    } hs;
+    std::array<uint8_t, 12> lastTimestamp{};
+    bool initiationAccepted = false; // explicit, so an injected clock may start at 0
+    uint64_t lastInitiationAcceptedMs = 0;
+
+    struct Cookie
+    {
+        std::array<uint8_t, 16> lastMac1{};
+        bool mac1Sent = false;
+        std::array<uint8_t, 16> value{};
+        bool held = false;
+        uint64_t receivedMs = 0;
+    } cookie;
+
+    Keypair current, previous, next;
+    bool transportSent = false; // explicit "nothing sent yet" for the first keepalive
+    uint64_t lastTransportSentMs = 0;
+    EngineStats counters;
+};
+
+// A WireGuard key text: 43 base64 characters and "=". Out is left untouched
+// unless the length and alphabet are right.
+bool decodeKeyBase64(const char* text, uint8_t out[32]);
+// Lower-case hex of len bytes and a terminating zero (2 * len + 1 characters).
+void hexEncode(char* out, const uint8_t* data, size_t len);
+// TAI64N of a Unix time in 100-nanosecond units, nanoseconds rounded down to 2^24.
+void encodeTai64n(uint8_t out[12], uint64_t unix100ns);
+
+} // namespace OrvoWg

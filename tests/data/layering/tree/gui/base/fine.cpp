@@ -1,0 +1,4 @@
+// Fine: the interface base uses the shared protocol.
+#include "common/frame-reader.h"
+
+#include <QString>

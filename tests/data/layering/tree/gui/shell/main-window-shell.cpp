@@ -1,0 +1,2 @@
+// Fine: glue defines MainWindow members.
+#include "gui/app/mainwindow.h"

@@ -1,0 +1,2 @@
+// Bad: a page includes the main window.
+#include "gui/app/mainwindow.h"

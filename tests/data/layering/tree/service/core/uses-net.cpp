@@ -1,0 +1,2 @@
+// Bad: the service core reaches into network control.
+#include "service/net/route-manager.h"

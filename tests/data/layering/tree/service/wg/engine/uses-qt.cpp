@@ -1,0 +1,2 @@
+// Bad: the engine builds without Qt.
+#include <QString>
