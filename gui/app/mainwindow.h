@@ -12,6 +12,8 @@
 //   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
 //     (the name sheetCard stays the open general sheet's card)
 //   tunnelConnected, currentConfigPath, the request counter -> state
+//   activeConfigPath -> state->currentConfigPath()
+//   disconnecting, lastStatus, failover*, connectedSince -> connection (ConnectionController)
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
 #pragma once
@@ -38,6 +40,12 @@
 #include <functional>
 
 class ApplicationLog;
+class ConnectionController;
+class HomePage;
+class LatencyProbes;
+class QSettings;
+class ServerStore;
+struct StatusView;
 class ElideLabel;
 class LuxCaption;
 class PageFade;
@@ -305,27 +313,54 @@ public:
     void onSubscriptionTimer();
     QPointer<QLineEdit> keyField;
 
-    // ==== Connection control (pending) =======================================
+    // ==== Connection control: gui/connection/main-window-connection.cpp =====
+    // The connect road, status application, watchdog and failover live in
+    // `connection` (gui/connection); these members forward to it and let the
+    // home page (with its drawer), the bar and the tray follow its signals.
     static QList<PageEntry> connectionPages();
+    QWidget* buildMainPage();
     QWidget* buildBottomNav();
     void buildTray();
+    void onConnectClicked();
+    void onDisconnectClicked();
+    // The home page's connect control: disconnect while a tunnel is up, else connect.
+    void onConnectControlClicked();
+    void styleConnectCircle(int state);
+    void showAppliedStatus(const StatusView& view);
     void rebuildDrawerServers();
     void updateCurrentServer();
+    void animateDrawer(bool expand);
     void layoutDrawer();
     void onDrawerSettled();
     void onStatusWatchdogTick();
     void tickUptime();
     void autoConnectOnLaunch(const QString& lastConfig);
+    QString latencySuffix() const;
     // The handlers of the pipe client's signals.
     void onStatusUpdated(const QJsonObject& status);
     void onTunnelUp(const QString& info, int attempt);
     void onTunnelDown(int attempt);
     void onTunnelFailed(const QString& reason, int attempt);
+    // A drawer row: that server becomes current (a tunnel of another one goes down).
+    void pickServer(const QString& path);
+    void onHomeProtocolButton();
+    void onHomeLatencyProbed();
+    // The current server store, its path taken from `state`.
+    ServerStore& connectionStore();
+    ConnectionController* makeConnectionController();
+    QSettings* const connectionSettings = new QSettings(this);
+    ServerStore* const connectionServers = new ServerStore(connectionSettings);
+    LatencyProbes* connectionProbes = nullptr;
+    ConnectionController* const connection = makeConnectionController();
+    QPointer<HomePage> homePage;
     QPointer<QWidget> homeDrawer;
     QPointer<QWidget> homeTopPlate;
     QPointer<QWidget> connectOrb;
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
+    QPointer<QAction> trayConnectAction;
+    QPointer<QAction> trayDisconnectAction;
+    QString shownStateWord;
 
     // ==== Server provisioning and sharing (pending) ==========================
     static QList<PageEntry> provisioningPages();

@@ -3,7 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
-#include "gui/widgets/connection-state.h"
+#include "gui/base/connection-state.h"
 #include "gui/widgets/toolkit-log.h"
 #include "gui/widgets/visible-timer.h"
 

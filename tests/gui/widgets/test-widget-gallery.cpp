@@ -4,7 +4,7 @@
 #include "gui/base/theme-engine.h"
 #include "gui/widgets/cap-button.h"
 #include "gui/widgets/circle-button.h"
-#include "gui/widgets/connection-state.h"
+#include "gui/base/connection-state.h"
 #include "gui/widgets/day-bars.h"
 #include "gui/widgets/drawer-frame.h"
 #include "gui/widgets/elide-label.h"
