@@ -43,7 +43,6 @@ class ApplicationLog;
 class ConnectionController;
 class HomePage;
 class LatencyProbes;
-class QSettings;
 class ServerStore;
 struct StatusView;
 class ElideLabel;
@@ -348,8 +347,8 @@ public:
     // The current server store, its path taken from `state`.
     ServerStore& connectionStore();
     ConnectionController* makeConnectionController();
-    QSettings* const connectionSettings = new QSettings(this);
-    ServerStore* const connectionServers = new ServerStore(connectionSettings);
+    // Made with the controller, before it; owned by its ports.
+    ServerStore* connectionServers = nullptr;
     LatencyProbes* connectionProbes = nullptr;
     ConnectionController* const connection = makeConnectionController();
     QPointer<HomePage> homePage;

@@ -22,7 +22,9 @@
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/formatters.h"
 #include "gui/widgets/lux-caption.h"
+#include "gui/widgets/lux-indicator.h"
 #include "gui/widgets/lux-orb.h"
+#include "gui/widgets/lux-word.h"
 #include "gui/widgets/status-dot.h"
 
 #include <QAction>
@@ -82,6 +84,10 @@ public:
     void probeServers() override { probes()->probeServersLatency(); }
     void probeCurrent() override { probes()->probeLatency(); }
 
+    // The window's server store for connection control (its path follows `state`).
+    QSettings settings;
+    ServerStore servers{&settings};
+
 private:
     LatencyProbes* probes() const { return window->connectionProbes; }
     MainWindow* window;
@@ -98,6 +104,8 @@ QList<PageEntry> MainWindow::connectionPages()
 
 ConnectionController* MainWindow::makeConnectionController()
 {
+    auto* ports = new WindowPorts(this);
+    connectionServers = &ports->servers;
     LatencyProbes::Sources sources;
     sources.currentProfile = [this] {
         return ServerStore::configFromFile(connectionStore().serverConfigPath());
@@ -105,7 +113,6 @@ ConnectionController* MainWindow::makeConnectionController()
     sources.serverFiles = [this] { return connectionStore().serverFiles(); };
     connectionProbes = new LatencyProbes(sources, this);
     connect(connectionProbes, &LatencyProbes::latencyProbed, this, &MainWindow::onHomeLatencyProbed);
-    auto* ports = new WindowPorts(this);
     ConnectionController::Ports wired;
     wired.sender = ports;
     wired.service = ports;

@@ -88,7 +88,9 @@ HomePage::HomePage(int variant, QWidget* parent) : HomeCanvas(variant, parent), 
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(themed(QStringLiteral("background-color:#232326;border:none;")));
+    // #3A3A3F is the theme table's name of the dark #232326: the light theme
+    // then gets its own rule colour instead of a black line.
+    divider->setStyleSheet(themed(QStringLiteral("background-color:#3a3a3f;border:none;")));
     auto* dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(20, 0, 20, 0);
     dividerRow->addWidget(divider);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "gui/widgets/drawer-frame.h"
+#include "gui/widgets/elide-label.h"
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -14,8 +16,6 @@
 #include <functional>
 
 class ClickFrame;
-class ElideLabel;
-class QLabel;
 class QSpacerItem;
 class QVBoxLayout;
 class ServerRow;

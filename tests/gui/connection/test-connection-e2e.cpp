@@ -226,6 +226,7 @@ private:
     QDBusMessage callItem(const QString& interface, const QString& path, const QString& method,
                           const QVariantList& args);
     bool handshakeSeen() const;
+    qint64 peerReceived() const;
 
     QTemporaryDir root;
     WgServerLab server;
@@ -320,7 +321,7 @@ bool TestConnectionE2e::startGui(QString* why)
 
 QStringList TestConnectionE2e::bootLines() const
 {
-    QFile file(user + "/tmp/orvo-gui-boot.log");
+    QFile file(user + "/runtime/orvo/orvo-gui-boot.log");
     if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList lines;
     for (const QString& line :
@@ -368,12 +369,23 @@ bool TestConnectionE2e::handshakeSeen() const
     return line.startsWith(server.clientPublicKey) && line.section(QLatin1Char('\t'), 1).toLongLong() > 0;
 }
 
+// Bytes the peer's interface received from the client ("wg show transfer").
+qint64 TestConnectionE2e::peerReceived() const
+{
+    const QString line = QString::fromLatin1(server.show("transfer")).trimmed();
+    return line.section(QLatin1Char('\t'), 1, 1).toLongLong();
+}
+
 void TestConnectionE2e::connectsByItselfAndDisconnectsFromTheTray()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(bootLines().contains("home: Connected"), 30000);
+    if (!QTest::qWaitFor([this] { return bootLines().contains("home: Connected"); }, 30000))
+        qWarning().noquote() << bootLines().join('\n');
+    QVERIFY(bootLines().contains("home: Connected"));
     QVERIFY(handshakeSeen());
     QVERIFY(NetLab::output({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
+    const qint64 received = peerReceived();
     QVERIFY(NetLab::ping(WgServerLab::kServerTunnel));
+    QVERIFY(peerReceived() > received); // the echo went through the peer's WireGuard interface
     QTRY_VERIFY_WITH_TIMEOUT(tooltip().startsWith(QStringLiteral("ORVO — connected (")), 10000);
     QVERIFY2(tooltip().contains(QString::fromLatin1(NetLab::kPeer4)), qPrintable(tooltip()));
     const QStringList lines = bootLines();
@@ -395,7 +407,8 @@ void TestConnectionE2e::connectsByItselfAndDisconnectsFromTheTray()
     QVERIFY(after().contains("home: Disconnecting…"));
     QTRY_COMPARE_WITH_TIMEOUT(tooltip(), QStringLiteral("ORVO — disconnected"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"), 10000);
-    QVERIFY(!NetLab::ping(WgServerLab::kServerTunnel));
+    // The peer's own address answers outside a tunnel too: the route tells.
+    QVERIFY(!NetLab::output({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
     QCOMPARE(gui->state(), QProcess::Running);
 }
 

@@ -25,6 +25,16 @@
 
 namespace {
 
+// At a global point: the drawer moves under the pointer while it is dragged.
+void mouseAt(QWidget* target, QEvent::Type type, QPoint global)
+{
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 void mouse(QWidget* target, QEvent::Type type, QPoint local)
 {
     const QPointF global = target->mapToGlobal(QPointF(local));
@@ -43,7 +53,7 @@ void click(QWidget* target)
 
 bool animating(QWidget* drawer)
 {
-    return !drawer->findChildren<QPropertyAnimation*>().isEmpty();
+    return !drawer->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
 }
 
 QList<DrawerServer> twoServers()
@@ -157,15 +167,15 @@ void TestConnectionPages::dragIsClampedAndReleaseSettles()
     page.show();
     ServerDrawer* drawer = page.drawer();
     drawer->layoutDrawer();
-    const QPoint start(190, 20);
-    mouse(drawer, QEvent::MouseButtonPress, start);
-    mouse(drawer, QEvent::MouseMove, start - QPoint(0, 1000));
+    const QPoint start = drawer->mapToGlobal(QPoint(190, 20));
+    mouseAt(drawer, QEvent::MouseButtonPress, start);
+    mouseAt(drawer, QEvent::MouseMove, start - QPoint(0, 1000));
     QCOMPARE(drawer->height(), 585);
     QCOMPARE(drawer->geometry().bottom(), 759);
-    mouse(drawer, QEvent::MouseMove, start + QPoint(0, 400));
+    mouseAt(drawer, QEvent::MouseMove, start + QPoint(0, 400));
     QCOMPARE(drawer->height(), 143);
-    mouse(drawer, QEvent::MouseMove, start - QPoint(0, 200));
-    mouse(drawer, QEvent::MouseButtonRelease, start - QPoint(0, 200));
+    mouseAt(drawer, QEvent::MouseMove, start - QPoint(0, 200));
+    mouseAt(drawer, QEvent::MouseButtonRelease, start - QPoint(0, 200));
     QVERIFY(drawer->isExpanded());
     QTRY_VERIFY(!animating(drawer));
     QCOMPARE(drawer->height(), ServerDrawer::openHeight(760));

@@ -3,6 +3,8 @@
 // connect control and the tray send through the pipe with the shared attempt
 // counter; the drawer picks servers; automatic connect; the uptime clock
 // pauses with the window; screenshots of the home page in both themes.
+// Privileged: the window probes its servers' latency, so it runs in a
+// network namespace of its own where those addresses lead nowhere.
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
@@ -33,6 +35,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace {
@@ -64,7 +67,15 @@ void click(QWidget* target)
 
 void settleDrawer(ServerDrawer* drawer)
 {
-    QTRY_VERIFY(drawer->findChildren<QPropertyAnimation*>().isEmpty());
+    QTRY_VERIFY(drawer->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+// ElideLabel has no meta-object of its own, so it is found among the labels.
+QString rowName(QWidget* row)
+{
+    for (QLabel* label : row->findChildren<QLabel*>())
+        if (auto* name = dynamic_cast<ElideLabel*>(label)) return name->fullText();
+    return {};
 }
 
 void useTheme(bool light)
@@ -100,6 +111,8 @@ private:
 void TestMainWindowConnection::initTestCase()
 {
     QVERIFY(root.isValid());
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
     WindowFixture::prepare(root);
     OrvoTest::isolateFolders(root);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(root.filePath("no-bus")));
@@ -244,7 +257,7 @@ void TestMainWindowConnection::drawerListsServersAndPicksOne()
     ServerDrawer* drawer = window.homePage->drawer();
     QList<ServerRow*> rows = drawer->rows();
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0]->findChild<ElideLabel*>()->fullText(), QStringLiteral("Server 1"));
+    QCOMPARE(rowName(rows[0]), QStringLiteral("Server 1"));
     QVERIFY(rows[1]->isSelected());
     QCOMPARE(drawer->serverNameLabel()->fullText(), QStringLiteral("Second"));
     click(drawer);
@@ -311,6 +324,8 @@ void TestMainWindowConnection::screenshots()
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.settleNavigation();
+        // The status panel and the orb fade in after start-up.
+        QTRY_VERIFY(!window.homeTopPlate->graphicsEffect() && !window.connectOrb->graphicsEffect());
         for (const auto& [name, view] : states) {
             window.connection->applyStatus(view);
             if (view.value("connected").toBool()) {
