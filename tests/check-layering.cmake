@@ -29,6 +29,7 @@ set(arrows
   "orvo-gui-base : orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-widgets : orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) : orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui-monitoring-pages : orvo-gui-monitoring orvo-gui-widgets orvo-gui-base"
   "orvo-gui|orvo-gui-window : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
 )
 
