@@ -144,7 +144,7 @@ void HealthPage::fill(const QList<HealthService>& services, const HealthPageFigu
     clearLayout(list_);
     const qsizetype n = qMin(services.size(), figures.rows.size());
     for (qsizetype i = 0; i < n; ++i)
-        list_->addWidget(row(services[i], figures.rows[i]));
+        addShown(list_, row(services[i], figures.rows[i]));
     list_->addStretch(1);
     summary_->setText(figures.summary);
     netLine_->setText(netLine);

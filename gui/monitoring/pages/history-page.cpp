@@ -74,11 +74,11 @@ void HistoryPage::fill(const UptimeFigures& figures)
     clearLayout(rows_);
     clearLayout(drops_);
     for (const UptimeRowFigures& row : figures.rows)
-        rows_->addWidget(this->row(row));
+        addShown(rows_, this->row(row));
     rows_->addStretch(1);
-    if (figures.drops.isEmpty()) drops_->addWidget(pageLabel(noDropsText(), 12, 500, kMutedText));
+    if (figures.drops.isEmpty()) addShown(drops_, pageLabel(noDropsText(), 12, 500, kMutedText));
     for (const DropLine& drop : figures.drops)
-        drops_->addWidget(pageLabel(drop.text, 12, 500, drop.colour));
+        addShown(drops_, pageLabel(drop.text, 12, 500, drop.colour));
     summary_->setText(figures.summary);
 }
 

@@ -47,9 +47,9 @@ NetworksPage::NetworksPage(const ToolkitHost& host, QWidget* parent) : QWidget(p
 void NetworksPage::fill(const NetworkFigures& figures)
 {
     clearLayout(list_);
-    if (figures.rows.isEmpty()) list_->addWidget(pageLabel(noNetworksText(), 13, 400, kMutedText, true));
+    if (figures.rows.isEmpty()) addShown(list_, pageLabel(noNetworksText(), 13, 400, kMutedText, true));
     for (const NetworkRowFigures& row : figures.rows)
-        list_->addWidget(this->row(row));
+        addShown(list_, this->row(row));
     list_->addStretch(1);
     summary_->setText(figures.summary);
 }

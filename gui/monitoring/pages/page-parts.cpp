@@ -4,8 +4,8 @@
 #include "gui/base/theme-palette.h"
 #include "gui/widgets/paint-helpers.h"
 
+#include <QBoxLayout>
 #include <QLabel>
-#include <QLayout>
 
 QString pageColour(const QString& hex)
 {
@@ -46,6 +46,12 @@ void clearLayout(QLayout* layout)
         }
         delete item;
     }
+}
+
+void addShown(QBoxLayout* layout, QWidget* widget)
+{
+    layout->addWidget(widget);
+    widget->show();
 }
 
 QList<ChartDay> chartDays(const QList<HealthDay>& days)

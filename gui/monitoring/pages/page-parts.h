@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+class QBoxLayout;
 class QLabel;
 class QLayout;
 
@@ -34,6 +35,11 @@ void setPageLabel(QLabel* label, const QString& text, const QString& hex);
 // Takes every item off `layout`: widgets are hidden and deleted later (one may
 // be handling the event that led here), the items at once.
 void clearLayout(QLayout* layout);
+
+// Adds a rebuilt row and shows it now: a layout shows the widgets it takes
+// only at the next pass of the event loop, so a picture taken (or a frame
+// painted) before that would miss the rows.
+void addShown(QBoxLayout* layout, QWidget* widget);
 
 // The figures' days as the toolkit's charts hold them.
 QList<ChartDay> chartDays(const QList<HealthDay>& days);

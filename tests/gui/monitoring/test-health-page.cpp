@@ -167,9 +167,13 @@ void TestHealthPage::latencyAgainstBaseline()
 
 void TestHealthPage::refreshRebuildsTheRows()
 {
+    page->show();
     for (int run = 0; run < 3; ++run) {
         health->model->onServicesProbed(QList<int>(8, 40 + run), true, QString());
         fill(true);
+        // On screen at once, not a pass of the event loop later.
+        for (QWidget* row : widgetsOf(page->list()))
+            QVERIFY(row->isVisible());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(widgetsOf(page->list()).size(), 8);

@@ -77,8 +77,11 @@ void writeFixtureHistories()
         ServiceHistory& h = svc.entry(hosts[s]);
         for (int k = 0; k < 7; ++k) {
             if (s == 2 && k == 2) continue; // a day without records
+            // Mostly clean days, a few with some failures, Instagram poor, one bad day.
             const int total = 360;
-            const int failed = (s * 7 + k * 3) % 11 == 0 ? 30 : (s == 5 ? 50 : (s + k) % 4);
+            int failed = (s * 5 + k * 3) % 7 == 0 ? 4 : 0;
+            if (s == 5) failed = 40 + 4 * k;
+            if (s == 4 && k == 4) failed = 90;
             const QString day = HealthFixture::noon().date().addDays(k - 6).toString("yyyy-MM-dd");
             const int ok = total - failed;
             h.days.append({day, ok, total, qint64(ok) * (mean[s] + 9 * ((k + s) % 5)), ok});
@@ -333,13 +336,17 @@ void TestMainWindowMonitoring::screenshots()
         window->state->setCurrentConfigPath(path);
         window->state->setTunnelConnected(true);
         HealthModel& model = window->monitor->model();
+        // Thirty runs 10 s apart up to noon; two short drops among them.
+        clock->now = HealthFixture::noon().addSecs(-300);
         for (int run = 0; run < 30; ++run) {
             QList<int> results;
             for (int i = 0; i < 8; ++i) {
                 const int base = baselines[i] + (i == 3 ? 30 : 0) + (i == 5 ? 90 : 0) - (i == 6 ? 25 : 0);
-                results << ((run * 7 + i * 3) % 23 == 0 ? -1 : base + (run * (i + 3)) % 17);
+                const bool failed = (run == 11 || run == 12) && i == 4;
+                results << (failed ? -1 : base + (run * (i + 3)) % 17);
             }
             model.onServicesProbed(results, true, path);
+            clock->now = clock->now.addSecs(10);
         }
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
