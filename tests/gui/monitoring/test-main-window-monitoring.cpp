@@ -233,6 +233,11 @@ void TestMainWindowMonitoring::serviceRunsOnlyWhileThePageIsSeen()
     QVERIFY(!probes->servicePacing());
     window->show();
     QVERIFY(probes->servicePacing());
+    // Minimised, the window stays "visible" but its widgets are hidden.
+    window->showMinimized();
+    QTRY_VERIFY(!probes->servicePacing());
+    window->showNormal();
+    QTRY_VERIFY(probes->servicePacing());
     // No other page starts them.
     window->showPage(36, true);
     QVERIFY(!probes->servicePacing());
