@@ -165,6 +165,9 @@ void TestMainWindowMonitoring::cleanup()
 void TestMainWindowMonitoring::newWindow()
 {
     window = std::make_unique<MainWindow>();
+    // No service runs here: its link would keep reporting the tunnel down,
+    // and the tests set the tunnel state themselves.
+    QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
     window->monitor->model().setIdentitySource([] { return kOffice; });
 }
 
