@@ -8,6 +8,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/monitoring/latency-probes.h"
 #include "gui/shell/page-navigation.h"
 
 #include <QClipboard>
@@ -36,17 +37,6 @@ void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
 void MainWindow::onAuditTourStart() {}
 void MainWindow::auditClips(int) {}
-
-// ==== Server profiles =========================================================
-
-QList<PageEntry> MainWindow::profilesPages()
-{
-    return {{P::AddConnection},    {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
-            {P::ProtocolSettings}, {P::ProtoClient}, {P::Subscriptions}, {P::Hysteria}};
-}
-void MainWindow::layoutKeyField() {}
-void MainWindow::onStartupSubscriptionCheck() {}
-void MainWindow::onSubscriptionTimer() {}
 
 // ==== Connection control ======================================================
 
@@ -114,6 +104,17 @@ void MainWindow::showServerSetupHint()
     if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
 }
 void MainWindow::fitShareQr() {}
+void MainWindow::refreshServerCardPage()
+{
+    serverCardSubtitle();
+}
+// The install flow: for a catalogue id it closes the protocol sheet first.
+void MainWindow::triggerProtocolInstall(const QString&)
+{
+    closeProtoSheet();
+}
+void MainWindow::openOvpnInstallPage() {}
+void MainWindow::clickSetupContinue() {}
 
 // ==== Routing and preferences =================================================
 
@@ -134,10 +135,42 @@ void MainWindow::onBuildTagClicked()
     QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
     appendLog(t("build tag copied", "тег сборки скопирован"));
 }
+// The website is not open yet; the button says so and opens nothing.
+void MainWindow::onConfigWebsiteClicked()
+{
+    showToast(t("The website is coming soon", "Сайт скоро откроется"), 2500);
+}
 
 // ==== Health monitoring =========================================================
 
 QList<PageEntry> MainWindow::monitoringPages()
 {
     return {{P::Health}, {P::Networks}, {P::History}, {P::Quality}};
+}
+LatencyProbes* MainWindow::latencyProbes()
+{
+    if (!probes) {
+        LatencyProbes::Sources sources;
+        sources.currentProfile = [this] { return configFromFile(serverConfigPath()); };
+        sources.serverFiles = [this] { return serverFiles(); };
+        installLatencyProbes(new LatencyProbes(sources, this));
+    }
+    return probes;
+}
+void MainWindow::installLatencyProbes(LatencyProbes* latency)
+{
+    probes = latency;
+    connect(latency, &LatencyProbes::serversLatencyProbed, this, &MainWindow::onServersLatencyProbed);
+}
+void MainWindow::probeServersLatency()
+{
+    latencyProbes()->probeServersLatency();
+}
+void MainWindow::onServersLatencyProbed()
+{
+    serverLatencies.clear();
+    const QMap<QString, int> results = probes->serverLatency();
+    for (auto it = results.constBegin(); it != results.constEnd(); ++it)
+        serverLatencies.insert(it.key(), it.value());
+    refreshServersPage();
 }

@@ -14,10 +14,16 @@
 //   tunnelConnected, currentConfigPath, the request counter -> state
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
+//   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
+//   protoSettingsProtocol -> protoSettingsId        setupRole, pendingRole -> pendingSshAction
+//   removeTarget -> removalTarget                   setupSecretEdit -> sshSecretField
+//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
 #pragma once
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
+#include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/server-store.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -25,6 +31,8 @@
 #include "gui/widgets/toolkit-host.h"
 
 #include <QColor>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -45,6 +53,8 @@ class QLabel;
 class QLineEdit;
 class QLocalServer;
 class QMouseEvent;
+class QPushButton;
+class QSettings;
 class QPropertyAnimation;
 class QScrollArea;
 class QStackedWidget;
@@ -54,6 +64,14 @@ class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class ServerRenameSheet;
+class AddConnectionPage;
+class ServersPage;
+class ProtocolPage;
+class ProtocolSettingsPage;
+class ProtoClientPage;
+struct HysteriaForm;
+class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
@@ -268,13 +286,119 @@ public:
     ToolkitHost toolkit = makeToolkitHost();
     BottomSheets* const sheets = new BottomSheets(toolkit);
 
-    // ==== Server profiles (pending) ==========================================
+    // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
+    // The pages are classes of gui/profiles/pages; these members forward to
+    // them and to the store. "The current server" is serverConfigPath() alone:
+    // it keeps activeConfigPath (state->currentConfigPath()) in step with the
+    // file it names, and every read and write of the current file goes there.
     static QList<PageEntry> profilesPages();
-    void layoutKeyField();
+    QWidget* buildConfigPage();
+    QWidget* buildServersPage();
+    QWidget* buildOrvoPlansPage();
+    QWidget* buildProtocolPage();
+    QWidget* buildProtoSettingsPage();
+    QWidget* buildProtoClientPage();
+    QWidget* buildHysteriaPage();
+    void shownServersPage(); // refresh, then probe every server's latency
+
+    // Server files and the list.
+    ServerStore& serverStore(); // activeConfigPath taken from `state`
+    static QJsonObject configFromFile(const QString& path);
+    QString writeServerFile(const QJsonObject& profile);
+    QString serverConfigPath();
+    QStringList serverFiles();
+    QString serverDisplayName();
+    void saveServerList(const QStringList& paths);
+    void addToServerList(const QString& path);
+    void setActiveServer(const QString& path);
+    QString nameForServer(const QString& path, const QJsonObject& profile);
+    QSet<int> usedServerNumbers();
+    int firstFreeServerNumber();
+    QString fallbackServerName(const QString& path);
+    int serverPreferenceKey(const QString& path);
+    bool serverWentDark(const QString& path);
+
+    // Import: links, files, QR pictures, and their errors.
+    void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
+    void onImportClicked();
+    void pickAndImportFile(const QString& filter);
+    QString importFileFilter() const;
+    void pickAndImportQr();
+    void showImportError(const QString& text, bool maybeLink);
+    // A subscription URL typed on the add page (the subscriptions work fills it).
+    void importSubscription(const QString& url, const QString& name);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
-    QPointer<QLineEdit> keyField;
+    // The open-file dialog (caption, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&)> pickOpenFile;
 
+    // The add-connection page.
+    void layoutKeyField();
+    void onPasteKeyClicked();
+    void onClearKeyClicked();
+    void onKeyTextChanged(const QString& text);
+    QPointer<QLineEdit> keyField;
+    QPointer<QPushButton> pasteKeyButton;
+    QPointer<QPushButton> clearKeyButton;
+
+    // The servers page, removal and the card's subtitle.
+    void refreshServersPage();
+    QPixmap makeBadge(int icon, const QColor& colour);
+    bool serverOrderLess(const QString& a, const QString& b);
+    void onDeleteServerClicked();
+    void deleteCurrentServer();
+    void serverCardSubtitle();
+    QPointer<QWidget> serverListBox;
+    QPointer<QVBoxLayout> serverListLayout;
+
+    // Protocols of the current server.
+    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
+    bool protoUsable(const QString& id);
+    QString activeProtocolLabel();
+    void switchProtocol(const QString& id);
+    void clearProtoProfile(const QString& id);
+    void sweepProtocol(const QString& id);
+    void refreshProtocolPage();
+    void openProtoSheet();
+    QPointer<QVBoxLayout> protocolList;
+    void refreshProtoSettingsPage();
+    void confirmClearProfile(const QString& id, const QString& title);
+    void clearProfileConfirmed(const QString& id, const QString& title);
+    void confirmRemoveProtocol(const QString& id, const QString& title);
+    void removeProtocolConfirmed(const QString& id);
+    QString protoSettingsId;
+    void fillProtoClientFields();
+    void saveProtoClient();
+    QList<QPointer<QLineEdit>> protoClientFields;
+
+    // Hysteria 2 form, plans, rename sheet.
+    void onAddHysteriaClicked(const HysteriaForm& form);
+    void showOwgPlanHint();
+    void showVlessPlanHint();
+    void openServerRenameSheet(QWidget* cardPage);
+    void saveServerRename(const QString& text);
+    void closeServerRenameSheet();
+    QPointer<ServerRenameSheet> renameOverlay;
+    QPointer<SheetCard> renameCard;
+
+    // The store under the settings; the window's one.
+    QSettings* const profileSettings = new QSettings(this);
+    ServerStore servers{profileSettings};
+    // Sends `deactivate` (through the service link) and says why in the boot log.
+    void requestDeactivate();
+    Q_SIGNAL void deactivateRequested();
+    // The names or the list of servers changed: the drawer rebuilds.
+    Q_SIGNAL void serverListChanged();
+
+private:
+    void adoptCurrentServer(); // state follows the store's activeConfigPath
+    QPointer<AddConnectionPage> addPage;
+    QPointer<ServersPage> serversPage;
+    QPointer<ProtocolPage> protocolPage;
+    QPointer<ProtocolSettingsPage> protoSettingsPage;
+    QPointer<ProtoClientPage> protoClientPage;
+
+public:
     // ==== Connection control (pending) =======================================
     static QList<PageEntry> connectionPages();
     QWidget* buildBottomNav();
@@ -291,12 +415,21 @@ public:
     QPointer<QWidget> connectOrb;
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
+    QPointer<QLabel> homeProtocolLabel;
 
     // ==== Server provisioning and sharing (pending) ==========================
     static QList<PageEntry> provisioningPages();
     void showServerSetupHint();
     void fitShareQr();
     QString pendingSshAction;
+    QString removalTarget;
+    QPointer<QLineEdit> setupAddressEdit;
+    QPointer<QLineEdit> setupUserEdit;
+    QPointer<QLabel> cardSubtitle;
+    void refreshServerCardPage();
+    void triggerProtocolInstall(const QString& id);
+    void openOvpnInstallPage();
+    void clickSetupContinue();
     QPointer<QLabel> sshHintLabel;
     QPointer<QLineEdit> sshSecretField;
     QPointer<QWidget> sshSecretEye;
@@ -315,6 +448,7 @@ public:
     bool hasUnreadNews() const;
     void updateSplitStatus();
     void onBuildTagClicked();
+    void onConfigWebsiteClicked();
     bool appSplitEnabled = false;
     int appSplitMode = 1;
     QStringList appSplitApps;
@@ -328,6 +462,14 @@ public:
 
     // ==== Health monitoring (pending) ========================================
     static QList<PageEntry> monitoringPages();
+    // The all-servers latency probe (server file path -> ms, -1 unreachable).
+    QHash<QString, int> serverLatencies;
+    void probeServersLatency();
+    void onServersLatencyProbed();
+    // The window's probes, made on first use; tests may install their own first.
+    LatencyProbes* latencyProbes();
+    void installLatencyProbes(LatencyProbes* probes);
+    QPointer<LatencyProbes> probes;
 
     // ==== Mobile bridge (pending) ============================================
 signals:

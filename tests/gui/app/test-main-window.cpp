@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -76,10 +77,14 @@ void TestMainWindow::everyPageRegisteredOnce()
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
     makeWindow(false);
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
+    QSet<int> built;
+    for (const PageEntry& entry : MainWindow::pageTable())
+        if (entry.build) built.insert(OrvoUi::pageIndex(entry.id));
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
         auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
-        QVERIFY2(page, qPrintable(QString::number(index)));
-        QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
+        // A subsystem's own page stands where it registered one, else a placeholder.
+        QVERIFY2(built.contains(index) != bool(page), qPrintable(QString::number(index)));
+        if (page) QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
     }
 }
 
@@ -263,6 +268,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     makeWindow(false);
     auto* row = new QFrame(window.get());
     row->setObjectName(QStringLiteral("someRow"));
+    const qsizetype pageRows = window->hoverRows.size(); // the pages' own rows
     window->registerHoverRow(row, [] {});
     window->watchObject(row);
     window->watchObject(row); // watched once
@@ -272,7 +278,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     QCOMPARE(WindowFixture::bootLines().count(line), 1);
     QVERIFY(!window->watchedObjects.contains(reinterpret_cast<QObject*>(address)));
     QVERIFY(window->deadObjects.contains(reinterpret_cast<QObject*>(address)));
-    QVERIFY(window->hoverRows.isEmpty());
+    QCOMPARE(window->hoverRows.size(), pageRows);
     // A new object at a dead one's address is watched afresh.
     auto* again = new QFrame(window.get());
     window->deadObjects.insert(again);
