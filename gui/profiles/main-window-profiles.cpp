@@ -155,6 +155,7 @@ bool MainWindow::serverWentDark(const QString& path)
 
 void MainWindow::requestDeactivate()
 {
+    ipc.deactivate();
     emit deactivateRequested();
 }
 

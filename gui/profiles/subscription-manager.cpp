@@ -1,0 +1,419 @@
+#include "gui/profiles/subscription-manager.h"
+
+#include "gui/base/text-translation.h"
+#include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/server-store.h"
+#include "gui/profiles/subscription-body.h"
+#include "gui/profiles/subscription-file.h"
+#include "gui/profiles/url-redaction.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+constexpr qint64 kWarnSeconds = 259200; // 3 days
+constexpr qint64 kDaySeconds = 86400;
+constexpr char kTooLarge[] = "orvoTooLarge";
+
+QStringList textList(const QJsonValue& value)
+{
+    QStringList out;
+    for (const QJsonValue& entry : value.toArray())
+        out << entry.toString();
+    return out;
+}
+
+int indexOfUrl(const QJsonArray& records, const QString& url)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        if (records.at(i).toObject().value(QLatin1String("url")).toString() == url) return i;
+    }
+    return -1;
+}
+
+// A stored number, or a numeric text; anything else is 0.
+qint64 storedInteger(const QJsonValue& value)
+{
+    if (value.isDouble()) return value.toInteger();
+    return value.toString().toLongLong();
+}
+
+QString profileHost(const QJsonObject& profile)
+{
+    const QString xray = profile.value(QLatin1String("xrayServerAddress")).toString();
+    return xray.isEmpty() ? profile.value(QLatin1String("serverIpv4AddrIn")).toString() : xray;
+}
+
+bool isHttps(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+void removeFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        QFile::remove(path);
+}
+
+} // namespace
+
+struct SubscriptionManager::Fetched
+{
+    QStringList paths;
+    QList<QJsonObject> profiles; // parallel to paths
+    int skipped = 0;
+    QString replacedFrom, replacedTo; // the current server's file and its successor
+};
+
+namespace {
+
+QJsonObject makeRecord(const QJsonObject& old, bool known, const QString& url, const QString& name,
+                       const SubscriptionUsage& usage, const QStringList& paths)
+{
+    QJsonObject record;
+    record.insert(QStringLiteral("id"), known ? old.value(QLatin1String("id"))
+                                              : QString::number(QDateTime::currentMSecsSinceEpoch()));
+    record.insert(QStringLiteral("url"), url);
+    QJsonValue shown = name;
+    if (name.isEmpty()) shown = known ? old.value(QLatin1String("name")) : QUrl(url).host(QUrl::FullyDecoded);
+    record.insert(QStringLiteral("name"), shown);
+    record.insert(QStringLiteral("lastUpdate"), QDateTime::currentMSecsSinceEpoch());
+    record.insert(QStringLiteral("expire"), usage.expire);
+    record.insert(QStringLiteral("total"), usage.total);
+    record.insert(QStringLiteral("upload"), usage.upload);
+    record.insert(QStringLiteral("download"), usage.download);
+    record.insert(QStringLiteral("serverPaths"), QJsonArray::fromStringList(paths));
+    return record;
+}
+
+} // namespace
+
+SubscriptionManager::SubscriptionManager(ServerStore* store, QSettings* settings, QObject* parent)
+    : QObject(parent), store_(store), settings_(settings)
+{
+}
+
+void SubscriptionManager::setNetworkAccessManager(QNetworkAccessManager* manager)
+{
+    network_ = manager;
+}
+
+void SubscriptionManager::setTlsConfiguration(const QSslConfiguration& configuration)
+{
+    tls_ = configuration;
+}
+
+QNetworkAccessManager* SubscriptionManager::network()
+{
+    if (!network_) network_ = new QNetworkAccessManager(this);
+    return network_;
+}
+
+QString SubscriptionManager::insecureUrlText()
+{
+    return t("Insecure HTTP subscription — a network attacker could inject servers. Prefer HTTPS.",
+             "Небезопасная HTTP-подписка — злоумышленник в сети может подменить серверы. Используйте HTTPS.");
+}
+
+QString SubscriptionManager::importedText(int servers)
+{
+    return QCoreApplication::translate(kTranslationContext, "Subscription imported: %n servers", nullptr,
+                                       servers);
+}
+
+QJsonArray SubscriptionManager::loadSubscriptions() const
+{
+    return ::loadSubscriptions();
+}
+
+bool SubscriptionManager::importSubscription(const QString& url, const QString& name)
+{
+    const QUrl target(url);
+    if (!isHttps(target)) {
+        refuse(url);
+        return false;
+    }
+    if (!target.isValid() || target.host().isEmpty()) {
+        emit logLine(QStringLiteral("subscription fetch failed: not a valid https URL"));
+        emit toastRequested(t("Subscription fetch failed", "Не удалось загрузить подписку"), 5000, true);
+        emit fetchFinished(url, Outcome::FetchFailed, 0, 0);
+        return false;
+    }
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kUserAgent));
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The manager is shared: no cookie of another request rides along, none is kept.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (tls_) request.setSslConfiguration(*tls_);
+    emit toastRequested(t("Fetching subscription…", "Загружаем подписку…"), 2500, false);
+    ++inFlight_[url];
+    emit fetchStarted(url);
+    watchReply(network()->get(request), url, name);
+    return true;
+}
+
+void SubscriptionManager::refuse(const QString& url)
+{
+    const QUrl target(url);
+    if (target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+        emit logLine(QStringLiteral("security: subscription over plain HTTP — MITM server-injection risk: %1")
+                         .arg(logHost(target)));
+    } else {
+        emit logLine(QStringLiteral("security: subscription refused, scheme \"%1\" is not https: %2")
+                         .arg(target.scheme(), logHost(target)));
+    }
+    emit toastRequested(insecureUrlText(), 6000, true);
+    emit fetchFinished(url, Outcome::Refused, 0, 0);
+}
+
+void SubscriptionManager::watchReply(QNetworkReply* reply, const QString& url, const QString& name)
+{
+    const auto tooLarge = [reply] {
+        reply->setProperty(kTooLarge, true);
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxBodyBytes) tooLarge();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, url, tooLarge](qint64 received, qint64 total) {
+                if (received > kMaxBodyBytes) return tooLarge();
+                emit fetchProgress(url, received, total);
+            });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, url, name] { handleReply(reply, url, name); });
+}
+
+void SubscriptionManager::handleReply(QNetworkReply* reply, const QString& url, const QString& name)
+{
+    reply->deleteLater();
+    const bool tooLarge = reply->property(kTooLarge).toBool();
+    QByteArray body;
+    if (!tooLarge && reply->error() == QNetworkReply::NoError) body = reply->read(kMaxBodyBytes + 1);
+    QString why;
+    if (tooLarge || body.size() > kMaxBodyBytes)
+        why = QStringLiteral("answer larger than %1 bytes").arg(kMaxBodyBytes);
+    else if (reply->error() != QNetworkReply::NoError)
+        why = redactUrls(redactUrls(reply->errorString(), QUrl(url)), reply->url());
+    if (!why.isEmpty()) {
+        emit logLine(QStringLiteral("subscription fetch failed: %1: %2").arg(logHost(QUrl(url)), why));
+        emit toastRequested(t("Subscription fetch failed", "Не удалось загрузить подписку"), 5000, true);
+        return finishFetch(url, Outcome::FetchFailed);
+    }
+    importBody(url, name, reply->rawHeader("subscription-userinfo"), body);
+}
+
+void SubscriptionManager::finishFetch(const QString& url, Outcome outcome, int imported, int skipped)
+{
+    const auto it = inFlight_.find(url);
+    if (it != inFlight_.end() && --it.value() <= 0) inFlight_.erase(it);
+    emit fetchFinished(url, outcome, imported, skipped);
+}
+
+// One new server file per link that imports; received text never names a file.
+SubscriptionManager::Fetched SubscriptionManager::writeServers(const QByteArray& body)
+{
+    Fetched fetched;
+    for (const QString& link : subscriptionLinks(subscriptionBodyText(body), &fetched.skipped)) {
+        QJsonObject profile;
+        QString error;
+        if (!parseConfig(link, profile, error, InputOrigin::Received)) {
+            ++fetched.skipped;
+            continue;
+        }
+        const QString path = store_->writeServerFile(profile, &error);
+        if (path.isEmpty()) continue; // neither imported nor skipped
+        fetched.paths << path;
+        fetched.profiles << profile;
+    }
+    return fetched;
+}
+
+SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url, const QString& name,
+                                                             const QByteArray& userInfo,
+                                                             const QByteArray& body)
+{
+    Fetched fetched = writeServers(body);
+    if (fetched.paths.isEmpty()) {
+        emit toastRequested(
+            t("No supported servers in subscription", "В подписке нет поддерживаемых серверов"), 5000, true);
+        finishFetch(url, Outcome::NoServers, 0, fetched.skipped);
+        return Outcome::NoServers;
+    }
+    const QString host = logHost(QUrl(url));
+    QString error;
+    if (!commit(url, name, parseSubscriptionUserInfo(userInfo), fetched, &error)) {
+        removeFiles(fetched.paths);
+        emit logLine(
+            QStringLiteral("subscription %1: not saved, previous servers kept: %2").arg(host, error));
+        emit toastRequested(t("Cannot save the subscription", "Не удалось сохранить подписку"), 5000, true);
+        finishFetch(url, Outcome::SaveFailed, 0, fetched.skipped);
+        return Outcome::SaveFailed;
+    }
+    emit serversChanged();
+    emit subscriptionsChanged();
+    if (!fetched.replacedTo.isEmpty()) emit currentServerReplaced(fetched.replacedFrom, fetched.replacedTo);
+    const int imported = fetched.paths.size();
+    emit logLine(QStringLiteral("subscription %1: %2 servers (%3 skipped)")
+                     .arg(host, QString::number(imported), QString::number(fetched.skipped)));
+    emit toastRequested(importedText(imported), 4500, false);
+    finishFetch(url, Outcome::Imported, imported, fetched.skipped);
+    return Outcome::Imported;
+}
+
+// New files are written and recorded first and the old ones deleted last, so
+// a failure at any step leaves the previous servers usable.
+bool SubscriptionManager::commit(const QString& url, const QString& name, const SubscriptionUsage& usage,
+                                 Fetched& fetched, QString* error)
+{
+    const QJsonArray records = ::loadSubscriptions();
+    const int index = indexOfUrl(records, url);
+    const QJsonObject old = index >= 0 ? records.at(index).toObject() : QJsonObject();
+    const QStringList oldPaths = textList(old.value(QLatin1String("serverPaths")));
+    QJsonArray updated = records;
+    const QJsonObject record = makeRecord(old, index >= 0, url, name, usage, fetched.paths);
+    if (index >= 0)
+        updated[index] = record;
+    else
+        updated.append(record);
+    if (!saveSubscriptions(updated, error)) return false;
+
+    // Entries of missing files stay in the setting unless old servers are replaced.
+    QStringList list = oldPaths.isEmpty() ? settings_->value(QStringLiteral("serverList")).toStringList()
+                                          : store_->serverFiles();
+    for (const QString& path : oldPaths)
+        list.removeAll(path);
+    for (const QString& path : fetched.paths) {
+        if (!list.contains(path)) list << path;
+    }
+    store_->saveServerList(list);
+    keepCurrentServerValid(oldPaths, fetched);
+    QStringList stale = oldPaths;
+    for (const QString& path : fetched.paths)
+        stale.removeAll(path);
+    removeFiles(stale);
+    return true;
+}
+
+namespace {
+
+// The new server that stands for `old`: same address and name, else the first.
+QString replacementFor(const QJsonObject& old, const QStringList& paths, const QList<QJsonObject>& profiles)
+{
+    const QString host = profileHost(old);
+    const QString name = old.value(QLatin1String("serverName")).toString();
+    for (int i = 0; i < profiles.size(); ++i) {
+        if (profileHost(profiles.at(i)) == host &&
+            profiles.at(i).value(QLatin1String("serverName")).toString() == name)
+            return paths.at(i);
+    }
+    return paths.first();
+}
+
+} // namespace
+
+void SubscriptionManager::keepCurrentServerValid(const QStringList& oldPaths, Fetched& fetched)
+{
+    // Runs while the old files still exist, so the current one can be read.
+    const QString current = store_->serverConfigPath();
+    const QString last = settings_->value(QStringLiteral("lastConfig")).toString();
+    if (oldPaths.contains(current)) {
+        const QString next =
+            replacementFor(ServerStore::configFromFile(current), fetched.paths, fetched.profiles);
+        store_->activeConfigPath = next;
+        settings_->setValue(QStringLiteral("lastConfig"), next);
+        fetched.replacedFrom = current;
+        fetched.replacedTo = next;
+    } else if (!last.isEmpty() && oldPaths.contains(last)) {
+        settings_->setValue(QStringLiteral("lastConfig"), replacementFor(ServerStore::configFromFile(last),
+                                                                         fetched.paths, fetched.profiles));
+    }
+}
+
+int SubscriptionManager::updateSubscriptions()
+{
+    int started = 0;
+    for (const QJsonValue& value : ::loadSubscriptions()) {
+        const QJsonObject record = value.toObject();
+        if (importSubscription(record.value(QLatin1String("url")).toString(),
+                               record.value(QLatin1String("name")).toString()))
+            ++started;
+    }
+    return started;
+}
+
+bool SubscriptionManager::deleteSubscription(const QString& id, QString* error)
+{
+    const QJsonArray records = ::loadSubscriptions();
+    QJsonArray kept;
+    QStringList doomed;
+    for (const QJsonValue& value : records) {
+        const QJsonObject record = value.toObject();
+        const QJsonValue stored = record.value(QLatin1String("id"));
+        const QString text = stored.isDouble() ? QString::number(stored.toInteger()) : stored.toString();
+        if (text == id)
+            doomed << textList(record.value(QLatin1String("serverPaths")));
+        else
+            kept.append(record);
+    }
+    QString ignored;
+    if (!saveSubscriptions(kept, error ? error : &ignored)) return false;
+    QStringList list = store_->serverFiles();
+    for (const QString& path : doomed)
+        list.removeAll(path);
+    store_->saveServerList(list);
+    removeFiles(doomed);
+    emit serversChanged();
+    emit subscriptionsChanged();
+    return true;
+}
+
+QStringList SubscriptionManager::expiryWarnings(qint64 nowSeconds) const
+{
+    QStringList warnings;
+    for (const QJsonValue& value : ::loadSubscriptions()) {
+        const QJsonObject record = value.toObject();
+        const qint64 expire = storedInteger(record.value(QLatin1String("expire")));
+        const QString name = record.value(QLatin1String("name")).toString();
+        if (expire <= 0) continue;
+        if (expire < nowSeconds) {
+            warnings << t("Subscription %1 has expired", "Подписка %1 истекла").arg(name);
+        } else if (expire - nowSeconds < kWarnSeconds) {
+            const QString days = QString::number((expire - nowSeconds) / kDaySeconds + 1);
+            warnings << t("Subscription %1 expires in %2 days", "Подписка %1 истекает через %2 дн.")
+                            .arg(name, days);
+        }
+    }
+    return warnings;
+}
+
+void SubscriptionManager::checkSubscriptionExpiry()
+{
+    for (const QString& text : expiryWarnings(QDateTime::currentSecsSinceEpoch()))
+        emit toastRequested(text, 6000, true);
+}
+
+bool SubscriptionManager::autoUpdateOn() const
+{
+    return settings_->value(QStringLiteral("subscriptionAutoUpdate"), false).toBool();
+}
+
+void SubscriptionManager::onStartupSubscriptionCheck()
+{
+    checkSubscriptionExpiry();
+    if (autoUpdateOn()) updateSubscriptions();
+}
+
+void SubscriptionManager::onSubscriptionTimer()
+{
+    if (autoUpdateOn()) updateSubscriptions();
+}

@@ -1,0 +1,515 @@
+// Subscriptions against a provider on 127.0.0.1: a Python HTTPS server with a
+// certificate from a CA made for this run, trusted only by the manager under
+// test. As root the whole test runs in private network and mount namespaces.
+#include "gui/base/text-translation.h"
+#include "gui/profiles/server-store.h"
+#include "gui/profiles/subscription-file.h"
+#include "gui/profiles/subscription-manager.h"
+#include "tests/support/test-environment.h"
+#include "tests/support/user-folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using Outcome = SubscriptionManager::Outcome;
+
+namespace {
+
+constexpr char kToken[] = "S3CRET-T0KEN";
+
+// Every Qt message of the run, to look for the token in.
+QStringList qtMessages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    qtMessages << text;
+}
+
+int run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(60000)) return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write a fixture");
+}
+
+QString trojan(int host, const char* name)
+{
+    return QStringLiteral("trojan://pw%1@198.51.100.%1:443?sni=s.example#%2")
+        .arg(host)
+        .arg(QLatin1String(name));
+}
+
+} // namespace
+
+class TestSubscriptionManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void importWritesServersAndRecord();
+    void refreshReplacesServersAndKeepsCurrent_data();
+    void refreshReplacesServersAndKeepsCurrent();
+    void deleteRemovesServers();
+    void refusedUrlsAreNeverRequested_data();
+    void refusedUrlsAreNeverRequested();
+    void laterFetchKeepsEverything_data();
+    void laterFetchKeepsEverything();
+    void recordsThatCannotBeSavedKeepOldServers();
+    void expiryWarnings_data();
+    void expiryWarnings();
+    void timerRefreshesOnlyWhenSwitchedOn();
+
+private:
+    QString url(const char* route) const;
+    void serve(const char* route, const QByteArray& body, const QByteArray& userInfo = {});
+    Outcome fetch(const QString& url, const QString& name = {});
+    QList<QJsonObject> events() const;
+    QStringList importAlpha(); // three servers from /sub/alpha
+
+    QTemporaryDir root_;
+    QString siteDir_;
+    QProcess provider_;
+    int port_ = 0;
+    bool inMountNamespace_ = false;
+    QSslConfiguration tls_;
+    QSettings* settings_ = nullptr;
+    ServerStore* store_ = nullptr;
+    SubscriptionManager* manager_ = nullptr;
+    QStringList logs_;
+    QStringList toasts_;
+};
+
+void TestSubscriptionManager::initTestCase()
+{
+    QString why;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) qInfo("on the host's loopback: %s", qPrintable(why));
+    // Mounts made here stay here.
+    inMountNamespace_ =
+        ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 && run("mount", {"--make-rprivate", "/"}) == 0;
+    QVERIFY(root_.isValid());
+    OrvoTest::isolateFolders(root_);
+    OrvoTest::isolateUserFolders(root_);
+    QCoreApplication::setOrganizationName("ORVO");
+    QCoreApplication::setApplicationName("orvo-gui");
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    qInstallMessageHandler(keepMessage);
+
+    const QString pki = root_.filePath("pki");
+    QDir().mkpath(pki);
+    const QString ec = "ec:" + pki + "/curve.pem";
+    QCOMPARE(run("openssl", {"ecparam", "-name", "prime256v1", "-out", pki + "/curve.pem"}), 0);
+    QCOMPARE(run("openssl", {"req", "-x509", "-newkey", ec, "-nodes", "-days", "2", "-subj",
+                             "/CN=ORVO test CA", "-keyout", pki + "/ca.key", "-out", pki + "/ca.pem"}),
+             0);
+    QCOMPARE(run("openssl", {"req", "-newkey", ec, "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                             pki + "/server.key", "-out", pki + "/server.csr"}),
+             0);
+    writeBytes(pki + "/ext.cnf", "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
+    QCOMPARE(run("openssl", {"x509", "-req", "-in", pki + "/server.csr", "-CA", pki + "/ca.pem", "-CAkey",
+                             pki + "/ca.key", "-CAcreateserial", "-days", "2", "-extfile", pki + "/ext.cnf",
+                             "-out", pki + "/server.pem"}),
+             0);
+    tls_ = QSslConfiguration::defaultConfiguration();
+    tls_.setCaCertificates(QSslCertificate::fromPath(pki + "/ca.pem")); // the system's store is not used
+
+    siteDir_ = root_.filePath("site");
+    QDir().mkpath(siteDir_ + "/routes");
+    const QString python = QStandardPaths::findExecutable("python3");
+    QVERIFY2(!python.isEmpty(), "python3 is needed");
+    provider_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // never outlives the test
+    provider_.start(python, {QFINDTESTDATA("../../data/profiles/subscription-server.py"), siteDir_,
+                             pki + "/server.pem", pki + "/server.key"});
+    QVERIFY(provider_.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(provider_.canReadLine() || provider_.state() != QProcess::Running, 20000);
+    port_ = provider_.readLine().trimmed().toInt();
+    QVERIFY2(port_ > 0, provider_.readAllStandardError().constData());
+}
+
+void TestSubscriptionManager::cleanupTestCase()
+{
+    provider_.kill();
+    provider_.waitForFinished();
+    qInstallMessageHandler(nullptr);
+    for (const QString& line : std::as_const(qtMessages))
+        QVERIFY2(!line.contains(kToken) && !line.contains("/sub/"), qPrintable(line));
+}
+
+void TestSubscriptionManager::init()
+{
+    QDir(ServerStore::serversDir()).removeRecursively();
+    QFile::remove(subscriptionsPath());
+    QDir().rmdir(subscriptionsPath());
+    QDir(siteDir_ + "/routes").removeRecursively();
+    QDir().mkpath(siteDir_ + "/routes");
+    QFile::remove(siteDir_ + "/events.log");
+    QFile::remove(root_.filePath("settings.ini"));
+    QDir().rmdir(root_.filePath("settings.ini"));
+    settings_ = new QSettings(root_.filePath("settings.ini"), QSettings::IniFormat);
+    store_ = new ServerStore(settings_);
+    store_->defaultPath = root_.filePath("orvo-config.json");
+    manager_ = new SubscriptionManager(store_, settings_); // a network manager of its own each time
+    manager_->setTlsConfiguration(tls_);
+    logs_.clear();
+    toasts_.clear();
+    connect(manager_, &SubscriptionManager::logLine, this, [this](const QString& line) { logs_ << line; });
+    connect(manager_, &SubscriptionManager::toastRequested, this,
+            [this](const QString& text) { toasts_ << text; });
+    uiRussian = 0;
+}
+
+void TestSubscriptionManager::cleanup()
+{
+    for (const QString& line : std::as_const(logs_))
+        QVERIFY2(!line.contains(kToken) && !line.contains("/sub/") && !line.contains("alpha"),
+                 qPrintable(line));
+    delete manager_;
+    delete store_;
+    delete settings_;
+}
+
+QString TestSubscriptionManager::url(const char* route) const
+{
+    return QStringLiteral("https://127.0.0.1:%1/sub/%2?token=%3").arg(port_).arg(route, kToken);
+}
+
+void TestSubscriptionManager::serve(const char* route, const QByteArray& body, const QByteArray& userInfo)
+{
+    const QString base = siteDir_ + "/routes/sub_" + route;
+    writeBytes(base + ".body", body);
+    QFile::remove(base + ".userinfo");
+    if (!userInfo.isEmpty()) writeBytes(base + ".userinfo", userInfo);
+}
+
+Outcome TestSubscriptionManager::fetch(const QString& address, const QString& name)
+{
+    QSignalSpy done(manager_, &SubscriptionManager::fetchFinished);
+    manager_->importSubscription(address, name);
+    if (done.isEmpty()) done.wait(45000);
+    if (done.size() != 1) qFatal("no single answer to a fetch");
+    return done.first().at(1).value<Outcome>();
+}
+
+QList<QJsonObject> TestSubscriptionManager::events() const
+{
+    QList<QJsonObject> out;
+    for (const QByteArray& line : readBytes(siteDir_ + "/events.log").split('\n')) {
+        if (!line.isEmpty()) out << QJsonDocument::fromJson(line).object();
+    }
+    return out;
+}
+
+QStringList TestSubscriptionManager::importAlpha()
+{
+    serve("alpha", (trojan(1, "Alpha") + "\r\n" + trojan(2, "Beta") + "\r\n" + trojan(3, "Gamma")).toUtf8(),
+          "upload=10; download=20; total=1000; expire=1893456000");
+    if (fetch(url("alpha")) != Outcome::Imported) qFatal("the first import failed");
+    return manager_->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+}
+
+void TestSubscriptionManager::importWritesServersAndRecord()
+{
+    const QString own = store_->writeServerFile(QJsonObject{{"serverName", "Own"}});
+    store_->saveServerList({own});
+    // Wrapped base64 of three links, an unsupported line, a broken link and a file path.
+    const QByteArray links = (trojan(1, "Alpha") + "\n" + trojan(2, "Beta") + "\nhttp://198.51.100.9/x\n" +
+                              "trojan://@t.example\n" + trojan(3, "Gamma") + "\nC://Windows/win.ini\n")
+                                 .toUtf8();
+    QByteArray wrapped = links.toBase64();
+    for (int at = 60; at < wrapped.size(); at += 61)
+        wrapped.insert(at, '\n');
+    serve("alpha", wrapped, "upload=10; download=20; total=1000; expire=1893456000; Expire=5");
+    QSignalSpy servers(manager_, &SubscriptionManager::serversChanged);
+    QSignalSpy finished(manager_, &SubscriptionManager::fetchFinished);
+
+    QCOMPARE(fetch(url("alpha")), Outcome::Imported);
+    QCOMPARE(finished.first().at(2).toInt(), 3);
+    QCOMPARE(finished.first().at(3).toInt(), 3); // http line, broken link, file path
+    QCOMPARE(servers.size(), 1);
+
+    const QJsonArray records = manager_->loadSubscriptions();
+    QCOMPARE(records.size(), 1);
+    const QJsonObject record = records.first().toObject();
+    QCOMPARE(record.value("url").toString(), url("alpha"));
+    QCOMPARE(record.value("name").toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(record.value("expire").toInteger(), 1893456000);
+    QCOMPARE(record.value("total").toInteger(), 1000);
+    const QStringList paths = record.value("serverPaths").toVariant().toStringList();
+    QCOMPARE(paths.size(), 3);
+    QStringList names;
+    for (const QString& path : paths)
+        names << ServerStore::configFromFile(path).value("serverName").toString();
+    QCOMPARE(names, QStringList({"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + paths);
+
+    const QByteArray stored = readBytes(subscriptionsPath());
+    QVERIFY(stored.startsWith("ORVO1"));
+    QVERIFY(!stored.contains(kToken));
+
+    const QList<QJsonObject> seen = events();
+    QCOMPARE(seen.last().value("event").toString(), QStringLiteral("get"));
+    QCOMPARE(seen.last().value("ua").toString(), QStringLiteral("ORVO/1.0"));
+    QVERIFY(seen.last().value("path").toString().contains(kToken)); // the provider did get the token
+    QCOMPARE(toasts_, QStringList({"Fetching subscription…", "Subscription imported: 3 servers"}));
+    QCOMPARE(logs_, QStringList{"subscription 127.0.0.1: 3 servers (3 skipped)"});
+}
+
+void TestSubscriptionManager::refreshReplacesServersAndKeepsCurrent_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("expectedCurrent"); // index among the new servers
+
+    QTest::newRow("the current server is still offered")
+        << trojan(4, "Delta") + "\n" + trojan(2, "Beta") << 1;
+    QTest::newRow("the current server is gone") << trojan(4, "Delta") + "\n" + trojan(5, "Epsilon") << 0;
+}
+
+void TestSubscriptionManager::refreshReplacesServersAndKeepsCurrent()
+{
+    QFETCH(QString, body);
+    QFETCH(int, expectedCurrent);
+    const QString own = store_->writeServerFile(QJsonObject{{"serverName", "Own"}});
+    store_->saveServerList({own});
+    const QStringList old = importAlpha();
+    QCOMPARE(store_->setActiveServer(old.at(1)), ServerStore::Selection::Changed);
+    serve("alpha", body.toUtf8());
+    QSignalSpy replaced(manager_, &SubscriptionManager::currentServerReplaced);
+    QSignalSpy done(manager_, &SubscriptionManager::fetchFinished);
+
+    QCOMPARE(manager_->updateSubscriptions(), 1);
+    QVERIFY(done.wait(45000));
+    QCOMPARE(done.first().at(1).value<Outcome>(), Outcome::Imported);
+
+    for (const QString& path : old)
+        QVERIFY(!QFile::exists(path));
+    const QJsonObject record = manager_->loadSubscriptions().first().toObject();
+    const QStringList fresh = record.value("serverPaths").toVariant().toStringList();
+    QCOMPARE(fresh.size(), 2);
+    QCOMPARE(record.value("expire").toInteger(), 0); // this answer had no usage header
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + fresh);
+    QCOMPARE(replaced.size(), 1);
+    QCOMPARE(replaced.first(), QVariantList({old.at(1), fresh.at(expectedCurrent)}));
+    QCOMPARE(store_->activeConfigPath, fresh.at(expectedCurrent));
+    QCOMPARE(settings_->value("lastConfig").toString(), fresh.at(expectedCurrent));
+    QCOMPARE(store_->serverConfigPath(), fresh.at(expectedCurrent));
+}
+
+void TestSubscriptionManager::deleteRemovesServers()
+{
+    const QString own = store_->writeServerFile(QJsonObject{{"serverName", "Own"}});
+    store_->saveServerList({own});
+    const QStringList paths = importAlpha();
+    const QString id = manager_->loadSubscriptions().first().toObject().value("id").toString();
+    QSignalSpy changed(manager_, &SubscriptionManager::subscriptionsChanged);
+
+    QVERIFY(manager_->deleteSubscription(id));
+    for (const QString& path : paths)
+        QVERIFY(!QFile::exists(path));
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own});
+    QVERIFY(QFile::exists(own));
+    QVERIFY(manager_->loadSubscriptions().isEmpty());
+    QCOMPARE(changed.size(), 1);
+}
+
+void TestSubscriptionManager::refusedUrlsAreNeverRequested_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("logged");
+    const QString http = QStringLiteral("http://127.0.0.1:%1/sub/alpha?token=%2").arg(port_).arg(kToken);
+    QTest::newRow("http to the provider's port")
+        << http << "security: subscription over plain HTTP — MITM server-injection risk: 127.0.0.1";
+    QTest::newRow("HTTP in capitals")
+        << QString(http).replace("http:", "HTTP:")
+        << "security: subscription over plain HTTP — MITM server-injection risk: "
+           "127.0.0.1";
+    QTest::newRow("file") << QStringLiteral("file:///sub/alpha?token=%1").arg(kToken)
+                          << "security: subscription refused, scheme \"file\" is not https: ?";
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/sub/alpha?token=%1").arg(kToken)
+                         << "security: subscription refused, scheme \"ftp\" is not https: 127.0.0.1";
+    QTest::newRow("no scheme") << QStringLiteral("127.0.0.1/sub/alpha?token=%1").arg(kToken)
+                               << "security: subscription refused, scheme \"\" is not https: ?";
+}
+
+void TestSubscriptionManager::refusedUrlsAreNeverRequested()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, logged);
+    serve("alpha", trojan(1, "Alpha").toUtf8());
+    serve("barrier", trojan(2, "Beta").toUtf8());
+
+    QCOMPARE(fetch(address), Outcome::Refused);
+    QCOMPARE(manager_->fetchesInFlight(), 0);
+    QCOMPARE(toasts_, QStringList{"Insecure HTTP subscription — a network attacker could inject servers. "
+                                  "Prefer HTTPS."});
+    QCOMPARE(logs_, QStringList{logged});
+    QVERIFY(manager_->loadSubscriptions().isEmpty());
+    // A request after it is the only one the provider ever sees.
+    QCOMPARE(fetch(url("barrier")), Outcome::Imported);
+    const QList<QJsonObject> seen = events();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0).value("event").toString(), QStringLiteral("connect"));
+    QVERIFY(seen.at(1).value("path").toString().startsWith("/sub/barrier"));
+}
+
+void TestSubscriptionManager::laterFetchKeepsEverything_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("toast");
+
+    const QString failed = "Subscription fetch failed";
+    QTest::newRow("untrusted certificate") << "trust nothing" << Outcome::FetchFailed << failed;
+    QTest::newRow("not found") << "remove" << Outcome::FetchFailed << failed;
+    QTest::newRow("too large, stated") << "large" << Outcome::FetchFailed << failed;
+    QTest::newRow("too large, streamed") << "large without length" << Outcome::FetchFailed << failed;
+    QTest::newRow("redirect to http") << "redirect" << Outcome::FetchFailed << failed;
+    QTest::newRow("no links") << "text" << Outcome::NoServers << "No supported servers in subscription";
+    QTest::newRow("only unsupported links")
+        << "unsupported" << Outcome::NoServers << "No supported servers in subscription";
+}
+
+void TestSubscriptionManager::laterFetchKeepsEverything()
+{
+    QFETCH(QString, change);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, toast);
+    const QStringList paths = importAlpha();
+    const QByteArray before = readBytes(subscriptionsPath());
+    const QStringList list = settings_->value("serverList").toStringList();
+    const QString base = siteDir_ + "/routes/sub_alpha";
+    if (change == "trust nothing") {
+        manager_->setNetworkAccessManager(new QNetworkAccessManager(manager_)); // no connection to reuse
+        manager_->setTlsConfiguration(QSslConfiguration::defaultConfiguration());
+    }
+    if (change == "remove") QFile::remove(base + ".body");
+    if (change.startsWith("large")) writeBytes(base + ".body", QByteArray(5 * 1024 * 1024, 'a'));
+    if (change == "large without length") writeBytes(base + ".nolength", "");
+    if (change == "redirect")
+        writeBytes(base + ".redirect",
+                   QStringLiteral("http://127.0.0.1:%1/sub/alpha?token=%2").arg(port_).arg(kToken).toUtf8());
+    if (change == "text") writeBytes(base + ".body", "no links here\n");
+    if (change == "unsupported") writeBytes(base + ".body", "http://198.51.100.9/a\ntrojan://@t.example\n");
+    toasts_.clear();
+    logs_.clear();
+
+    QCOMPARE(fetch(url("alpha")), outcome);
+    QCOMPARE(toasts_.last(), toast);
+    if (outcome == Outcome::FetchFailed) {
+        QCOMPARE(logs_.size(), 1);
+        QVERIFY2(logs_.first().startsWith("subscription fetch failed: 127.0.0.1: "),
+                 qPrintable(logs_.first()));
+    }
+    QCOMPARE(readBytes(subscriptionsPath()), before);
+    QCOMPARE(settings_->value("serverList").toStringList(), list);
+    for (const QString& path : paths)
+        QVERIFY(QFile::exists(path));
+    QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), paths.size());
+}
+
+void TestSubscriptionManager::recordsThatCannotBeSavedKeepOldServers()
+{
+    if (!inMountNamespace_) QSKIP("needs root for a mount namespace of its own");
+    const QStringList paths = importAlpha();
+    store_->setActiveServer(paths.at(0));
+    const QStringList list = settings_->value("serverList").toStringList();
+    const QByteArray records = readBytes(subscriptionsPath());
+    serve("alpha", trojan(4, "Delta").toUtf8());
+    // Bound onto itself, the file reads as before but cannot be replaced, also by root.
+    QCOMPARE(run("mount", {"--bind", subscriptionsPath(), subscriptionsPath()}), 0);
+
+    const Outcome outcome = fetch(url("alpha"));
+    QCOMPARE(run("umount", {subscriptionsPath()}), 0);
+    QCOMPARE(outcome, Outcome::SaveFailed);
+    QCOMPARE(toasts_.last(), QStringLiteral("Cannot save the subscription"));
+    for (const QString& path : paths)
+        QVERIFY(QFile::exists(path));
+    QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), paths.size()); // new ones removed
+    QCOMPARE(readBytes(subscriptionsPath()), records);
+    QCOMPARE(settings_->value("serverList").toStringList(), list);
+    QCOMPARE(store_->activeConfigPath, paths.at(0));
+}
+
+void TestSubscriptionManager::expiryWarnings_data()
+{
+    QTest::addColumn<QJsonValue>("expire");
+    QTest::addColumn<QString>("warning");
+    const qint64 now = 1700000000;
+    QTest::newRow("unknown") << QJsonValue(0) << QString();
+    QTest::newRow("expired") << QJsonValue(now - 1) << "Subscription Home has expired";
+    QTest::newRow("ends this second") << QJsonValue(now) << "Subscription Home expires in 1 days";
+    QTest::newRow("one hour left") << QJsonValue(now + 3600) << "Subscription Home expires in 1 days";
+    QTest::newRow("2.5 days left") << QJsonValue(now + 216000) << "Subscription Home expires in 3 days";
+    QTest::newRow("3 days left") << QJsonValue(now + 259200) << QString();
+    QTest::newRow("numeric text") << QJsonValue("1700003600") << "Subscription Home expires in 1 days";
+    QTest::newRow("not a number") << QJsonValue("soon") << QString();
+}
+
+void TestSubscriptionManager::expiryWarnings()
+{
+    QFETCH(QJsonValue, expire);
+    QFETCH(QString, warning);
+    QString error;
+    QVERIFY(saveSubscriptions({QJsonObject{{"id", "1"}, {"name", "Home"}, {"expire", expire}}}, &error));
+    const QStringList expected = warning.isEmpty() ? QStringList() : QStringList{warning};
+    QCOMPARE(manager_->expiryWarnings(1700000000), expected);
+}
+
+void TestSubscriptionManager::timerRefreshesOnlyWhenSwitchedOn()
+{
+    serve("alpha", trojan(1, "Alpha").toUtf8());
+    QString error;
+    QVERIFY(saveSubscriptions({QJsonObject{{"id", "1"}, {"url", url("alpha")}, {"name", "A"}},
+                               QJsonObject{{"id", "2"}, {"url", "http://198.51.100.9/s"}, {"name", "B"}}},
+                              &error));
+    QSignalSpy started(manager_, &SubscriptionManager::fetchStarted);
+    manager_->onSubscriptionTimer();
+    QCOMPARE(started.size(), 0);
+    QVERIFY(toasts_.isEmpty());
+
+    settings_->setValue("subscriptionAutoUpdate", true);
+    QSignalSpy done(manager_, &SubscriptionManager::fetchFinished);
+    manager_->onSubscriptionTimer();
+    QCOMPARE(started.size(), 1); // the http one is refused, the other goes on
+    QVERIFY(manager_->isFetching(url("alpha")));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 45000);
+    QCOMPARE(manager_->fetchesInFlight(), 0);
+    QCOMPARE(manager_->loadSubscriptions().size(), 2); // the refused one stays listed
+    QCOMPARE(manager_->loadSubscriptions().first().toObject().value("serverPaths").toArray().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSubscriptionManager)
+#include "test-subscription-manager.moc"
