@@ -204,6 +204,7 @@ private slots:
     void protocolSheet();
     void protocolSettingsPage();
     void clientSettings();
+    void clientSettingsFailureSaysWhy();
     void hysteriaForm();
     void renameWritesTheName();
     void renameFailureSaysWhy();
@@ -754,6 +755,24 @@ void TestProfilesWindow::clientSettings()
     QCOMPARE(profile.value(QLatin1String("plane_awg")).toObject().value(QLatin1String("deviceMTU")).toInt(),
              1380);
     QVERIFY(WindowFixture::bootLines().contains(QStringLiteral("protoClient: config written")));
+}
+
+// A file that does not read is never replaced by the eleven fields alone.
+void TestProfilesWindow::clientSettingsFailureSaysWhy()
+{
+    const QString path = addServer(R"({"serverIpv4AddrIn":"203.0.113.7","privateKey":"A","Jc":4})", true);
+    window->showPage(OrvoUi::PageId::ProtoClient, false);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ORVO1 damaged");
+    file.close();
+    auto* page = window->findChild<ProtoClientPage*>();
+    page->fields()[0]->setText(QStringLiteral("1400"));
+    page->fields()[1]->setText(QStringLiteral("25"));
+    page->saveButton()->click();
+    QCOMPARE(toastTexts(window.get()),
+             QStringList{QStringLiteral("Cannot write config: the server file cannot be read")});
+    QCOMPARE(readBytes(path), QByteArray("ORVO1 damaged"));
 }
 
 void TestProfilesWindow::hysteriaForm()
