@@ -2,7 +2,8 @@
 // its server drawer, the bottom bar and the tray's Connect and Disconnect,
 // wired to the ConnectionController, whose ports the window fills here (the
 // pipe client, the service control, the question card, the toasts and the
-// latency probes). Built into orvo-gui.
+// latency probes of `monitor`). The servers are the profiles part's
+// (`servers`, setActiveServer, openProtoSheet). Built into orvo-gui.
 #include "gui/app/mainwindow.h"
 
 #include "gui/base/connection-state.h"
@@ -15,6 +16,7 @@
 #include "gui/connection/pages/nav-bar.h"
 #include "gui/connection/pages/server-drawer.h"
 #include "gui/connection/server-labels.h"
+#include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/latency-probes.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/shell/interface-logs.h"
@@ -84,12 +86,9 @@ public:
     void probeServers() override { probes()->probeServersLatency(); }
     void probeCurrent() override { probes()->probeLatency(); }
 
-    // The window's server store for connection control (its path follows `state`).
-    QSettings settings;
-    ServerStore servers{&settings};
-
 private:
-    LatencyProbes* probes() const { return window->connectionProbes; }
+    // `monitor` is made after the controller: read at each call.
+    LatencyProbes* probes() const { return window->monitor->probes(); }
     MainWindow* window;
 };
 
@@ -105,21 +104,13 @@ QList<PageEntry> MainWindow::connectionPages()
 ConnectionController* MainWindow::makeConnectionController()
 {
     auto* ports = new WindowPorts(this);
-    connectionServers = &ports->servers;
-    LatencyProbes::Sources sources;
-    sources.currentProfile = [this] {
-        return ServerStore::configFromFile(connectionStore().serverConfigPath());
-    };
-    sources.serverFiles = [this] { return connectionStore().serverFiles(); };
-    connectionProbes = new LatencyProbes(sources, this);
-    connect(connectionProbes, &LatencyProbes::latencyProbed, this, &MainWindow::onHomeLatencyProbed);
     ConnectionController::Ports wired;
     wired.sender = ports;
     wired.service = ports;
     wired.questions = ports;
     wired.toasts = ports;
     wired.latency = ports;
-    auto* made = new ConnectionController(connectionServers, state, wired, this);
+    auto* made = new ConnectionController(&servers, state, wired, this);
     connect(made, &ConnectionController::logLine, this, &MainWindow::appendLog);
     connect(made, &ConnectionController::bootLogLine, this, [](const QString& line) { bootLog(line); });
     connect(made, &ConnectionController::connectCircleStyled, this, &MainWindow::styleConnectCircle);
@@ -134,23 +125,21 @@ ConnectionController* MainWindow::makeConnectionController()
         rebuildDrawerServers();
         updateCurrentServer();
     });
-    // The servers and protocol pages, the server card and the protocol-settings
-    // title follow a stored failover plane through their owners' refreshes.
-    connect(made, &ConnectionController::serverPlaneStored, this, [this] { updateCurrentServer(); });
+    connect(made, &ConnectionController::serverPlaneStored, this, [this] {
+        refreshServersPage();
+        refreshProtocolPage();
+        refreshServerCardPage();
+        updateCurrentServer();
+        refreshProtoSettingsPage();
+    });
     return made;
-}
-
-ServerStore& MainWindow::connectionStore()
-{
-    connectionServers->activeConfigPath = state->currentConfigPath();
-    return *connectionServers;
 }
 
 // ---- connect and disconnect -----------------------------------------------------
 
 void MainWindow::onConnectClicked()
 {
-    connectionStore();
+    serverStore();
     connection->appSplit = {appSplitEnabled, appSplitMode, appSplitApps};
     connection->onConnectClicked();
 }
@@ -170,7 +159,7 @@ void MainWindow::onConnectControlClicked()
 
 void MainWindow::autoConnectOnLaunch(const QString&)
 {
-    connectionStore();
+    serverStore();
     connection->appSplit = {appSplitEnabled, appSplitMode, appSplitApps};
     connection->autoConnectOnLaunch();
 }
@@ -179,7 +168,7 @@ void MainWindow::autoConnectOnLaunch(const QString&)
 
 void MainWindow::onStatusUpdated(const QJsonObject& status)
 {
-    connectionStore();
+    serverStore();
     connection->onStatusUpdated(status);
 }
 
@@ -190,19 +179,19 @@ void MainWindow::onTunnelUp(const QString&, int)
 
 void MainWindow::onTunnelDown(int attempt)
 {
-    connectionStore();
+    serverStore();
     connection->onTunnelDown(attempt);
 }
 
 void MainWindow::onTunnelFailed(const QString& reason, int attempt)
 {
-    connectionStore();
+    serverStore();
     connection->onTunnelFailed(reason, attempt);
 }
 
 void MainWindow::onStatusWatchdogTick()
 {
-    connectionStore();
+    serverStore();
     connection->onStatusWatchdogTick();
 }
 
@@ -220,15 +209,16 @@ QWidget* MainWindow::buildMainPage()
     homePage = new HomePage(OrvoUi::clusterVariantValue());
     homePage->onConnectControl = [this] { onConnectControlClicked(); };
     ServerDrawer* drawer = homePage->drawer();
-    drawer->onPick = [this](const QString& path) { pickServer(path); };
+    drawer->onPick = [this](const QString& path) { setActiveServer(path); };
     drawer->onGear = [this](const QString& path) {
-        pickServer(path);
+        setActiveServer(path);
         showPage(P::ServerCard, true);
     };
-    drawer->onProtocol = [this] { onHomeProtocolButton(); };
+    drawer->onProtocol = [this] { openProtoSheet(); };
     drawer->onSettled = [this] { onDrawerSettled(); };
-    drawer->setProtocolLabel(connectionStore().activeProtocolLabel(OrvoUi::simpleModeOn()));
+    drawer->setProtocolLabel(activeProtocolLabel());
     homeDrawer = drawer;
+    homeProtocolLabel = drawer->protocolButtonLabel();
     homeTopPlate = homePage->statusPanel();
     connectOrb = homePage->connectOrb();
     // SPLIT PILL HOOK: the routing pages' split status pill (its line becomes
@@ -256,12 +246,11 @@ void MainWindow::showAppliedStatus(const StatusView& view)
 {
     if (homePage) {
         if (view.connected) {
-            ServerStore& store = connectionStore();
-            const QJsonObject profile = ServerStore::configFromFile(store.serverConfigPath());
+            const QJsonObject profile = configFromFile(serverConfigPath());
             ServerDrawer* drawer = homePage->drawer();
-            drawer->setServerName(store.serverDisplayName());
-            drawer->setSubtitle(liveSubtitle(store.activeProtocolLabel(OrvoUi::simpleModeOn()), profile,
-                                             view.server, connectionProbes->latencyMs()));
+            drawer->setServerName(serverDisplayName());
+            drawer->setSubtitle(
+                liveSubtitle(activeProtocolLabel(), profile, view.server, monitor->probes()->latencyMs()));
             homePage->setTelemetry(
                 view.hasTraffic
                     ? QStringLiteral("↓ %1    ↑ %2").arg(formatBytes(view.received), formatBytes(view.sent))
@@ -283,40 +272,27 @@ void MainWindow::showAppliedStatus(const StatusView& view)
 
 QString MainWindow::latencySuffix() const
 {
-    return ::latencySuffix(state->tunnelConnected(), connectionProbes->latencyMs());
+    return ::latencySuffix(state->tunnelConnected(), monitor->probes()->latencyMs());
 }
 
 void MainWindow::updateCurrentServer()
 {
     if (!homePage) return;
-    ServerStore& store = connectionStore();
-    const QJsonObject profile = ServerStore::configFromFile(store.serverConfigPath());
+    const QJsonObject profile = configFromFile(serverConfigPath());
     const QString address = profile.value(QStringLiteral("serverIpv4AddrIn")).toString();
     ServerDrawer* drawer = homePage->drawer();
     if (address.isEmpty()) {
         drawer->setServerName(QStringLiteral("ORVO"));
         drawer->setSubtitle(t("no active tunnel", "нет активного туннеля"));
     } else {
-        drawer->setServerName(store.serverDisplayName());
-        drawer->setSubtitle(serverSubtitle(store.activeProtocolLabel(OrvoUi::simpleModeOn()), profile,
-                                           state->tunnelConnected(), connectionProbes->latencyMs()));
-        connectionProbes->probeLatency();
+        drawer->setServerName(serverDisplayName());
+        drawer->setSubtitle(serverSubtitle(activeProtocolLabel(), profile, state->tunnelConnected(),
+                                           monitor->probes()->latencyMs()));
+        probeLatency();
     }
     drawer->setProtocolLabel(protoTitle(protocolOf(profile)));
-    if (drawer->currentRowName()) drawer->currentRowName()->setText(store.serverDisplayName());
+    if (drawer->currentRowName()) drawer->currentRowName()->setText(serverDisplayName());
     if (drawer->currentRowAddress()) drawer->currentRowAddress()->setText(address);
-}
-
-void MainWindow::onHomeLatencyProbed()
-{
-    if (!state->tunnelConnected()) updateCurrentServer();
-}
-
-// PROTOCOL SHEET HOOK: the profiles pages' openProtoSheet; until then the
-// protocol page.
-void MainWindow::onHomeProtocolButton()
-{
-    showPage(P::Protocols, true);
 }
 
 // ---- the drawer ----------------------------------------------------------------------
@@ -324,34 +300,20 @@ void MainWindow::onHomeProtocolButton()
 void MainWindow::rebuildDrawerServers()
 {
     if (!homePage) return;
-    ServerStore& store = connectionStore();
-    const QString current = store.serverConfigPath();
+    const QString current = serverConfigPath();
     QList<DrawerServer> rows;
-    for (const QString& path : store.serverFiles()) {
-        const QJsonObject profile = ServerStore::configFromFile(path);
+    for (const QString& path : serverFiles()) {
+        const QJsonObject profile = configFromFile(path);
         DrawerServer row;
         row.path = path;
         row.address = profile.value(QStringLiteral("serverIpv4AddrIn")).toString();
         row.name = explicitServerName(profile);
         if (row.name.isEmpty())
-            row.name = row.address.isEmpty() ? QStringLiteral("ORVO") : store.fallbackServerName(path);
+            row.name = row.address.isEmpty() ? QStringLiteral("ORVO") : fallbackServerName(path);
         row.current = path == current;
         rows << row;
     }
     homePage->drawer()->setServers(rows);
-}
-
-// Until the profiles pages own the choice of server: current, the tunnel of
-// another server down, the labels and the rows refreshed.
-void MainWindow::pickServer(const QString& path)
-{
-    const ServerStore::Selection selection = connectionStore().setActiveServer(path);
-    if (selection == ServerStore::Selection::Missing) return;
-    state->setCurrentConfigPath(path);
-    if (selection != ServerStore::Selection::Changed) return;
-    if (state->tunnelConnected()) ipc.deactivate();
-    rebuildDrawerServers();
-    updateCurrentServer();
 }
 
 void MainWindow::animateDrawer(bool expand)
