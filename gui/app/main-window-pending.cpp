@@ -26,7 +26,6 @@ using P = OrvoUi::PageId;
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
 
-
 // ==== Server provisioning and sharing =========================================
 
 QList<PageEntry> MainWindow::provisioningPages()
