@@ -98,23 +98,6 @@ void MainWindow::onStatusWatchdogTick() {}
 void MainWindow::tickUptime() {}
 void MainWindow::autoConnectOnLaunch(const QString&) {}
 
-// ==== Server provisioning and sharing =========================================
-
-QList<PageEntry> MainWindow::provisioningPages()
-{
-    return {{P::ServerSetup, nullptr, &MainWindow::showServerSetupHint},
-            {P::ServerCard},
-            {P::Share, nullptr, nullptr, nullptr, P::Home},
-            {P::OvpnInstall},
-            {P::ShareConnection, nullptr, nullptr, nullptr, P::Home},
-            {P::ShareFullAccess, nullptr, nullptr, nullptr, P::Home}};
-}
-void MainWindow::showServerSetupHint()
-{
-    if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
-}
-void MainWindow::fitShareQr() {}
-
 // ==== Routing and preferences =================================================
 
 QList<PageEntry> MainWindow::preferencesPages()

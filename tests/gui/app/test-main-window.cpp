@@ -76,7 +76,11 @@ void TestMainWindow::everyPageRegisteredOnce()
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
     makeWindow(false);
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
+    QList<bool> built(OrvoUi::kPageCount, false); // pages of built subsystems are their own classes
+    for (const PageEntry& entry : MainWindow::pageTable())
+        built[OrvoUi::pageIndex(entry.id)] = entry.build != nullptr;
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
+        if (built[index]) continue;
         auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
         QVERIFY2(page, qPrintable(QString::number(index)));
         QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
@@ -246,12 +250,12 @@ void TestMainWindow::shownHookFillsTheSetupHint()
 {
     makeWindow(false);
     auto* hint = new QLabel(window.get());
-    window->sshHintLabel = hint;
-    window->pendingSshAction = QStringLiteral("wireguard");
+    window->setupIntroLabel = hint;
+    window->pending.role = QStringLiteral("wireguard");
     window->showPage(13, true);
     QCOMPARE(hint->text(),
              QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
-    window->pendingSshAction = QStringLiteral("Wireguard"); // compared exactly
+    window->pending.role = QStringLiteral("Wireguard"); // compared exactly
     window->showPage(13, false);
     QCOMPARE(hint->text(),
              QStringLiteral(
