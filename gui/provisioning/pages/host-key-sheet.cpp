@@ -9,6 +9,20 @@
 
 #include <memory>
 
+namespace {
+
+// A fingerprint is one word wider than the sheet: it may break after its
+// "SHA256:" prefix and in the middle of the key's digest.
+QString breakable(const QString& fingerprint)
+{
+    const int colon = int(fingerprint.indexOf(QLatin1Char(':')));
+    const QString digest = fingerprint.mid(colon + 1);
+    const int half = int(digest.size() + 1) / 2;
+    return fingerprint.left(colon + 1) + QChar(0x200B) + digest.left(half) + QChar(0x200B) + digest.mid(half);
+}
+
+} // namespace
+
 HostKeySheetText hostKeySheetText(const HostKeyQuestion& q)
 {
     HostKeySheetText s;
@@ -20,7 +34,7 @@ HostKeySheetText hostKeySheetText(const HostKeyQuestion& q)
               "the one the server shows (ssh-keygen -lf on its host key) before you go on.",
               "Это первое подключение к %1. Отпечаток ключа сервера:\n%2\nСравните его с отпечатком, "
               "который показывает сервер (ssh-keygen -lf для его ключа хоста), прежде чем продолжить.")
-                .arg(q.host, q.scannedFingerprint);
+                .arg(q.host, breakable(q.scannedFingerprint));
         s.confirm = t("Trust and continue", "Доверять и продолжить");
         return s;
     }
@@ -28,12 +42,12 @@ HostKeySheetText hostKeySheetText(const HostKeyQuestion& q)
     s.title = t("The server's key has changed", "Ключ сервера изменился");
     s.text =
         t("The key of %1 is not the one confirmed before. This happens when the server was reinstalled, "
-          "or when someone stands between you and the server.\nConfirmed before: %2\nShown now: %3\nTrust "
+          "or when someone stands between you and the server.\nConfirmed before:\n%2\nShown now:\n%3\nTrust "
           "the new key only if you know why it changed.",
           "Ключ %1 не совпадает с подтверждённым ранее. Так бывает после переустановки сервера или когда "
-          "кто-то вклинился между вами и сервером.\nПодтверждён ранее: %2\nСейчас: %3\nДоверяйте новому "
+          "кто-то вклинился между вами и сервером.\nПодтверждён ранее:\n%2\nСейчас:\n%3\nДоверяйте новому "
           "ключу, только если знаете, почему он изменился.")
-            .arg(q.host, q.pinnedFingerprint, q.scannedFingerprint);
+            .arg(q.host, breakable(q.pinnedFingerprint), breakable(q.scannedFingerprint));
     s.confirm = t("Trust the new key", "Доверять новому ключу");
     return s;
 }

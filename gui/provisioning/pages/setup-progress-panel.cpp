@@ -33,6 +33,17 @@ QString tokenStyle(const char* colour)
     return QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour));
 }
 
+// A step's text colour: 0 done, 1 current, 2 to come. The light theme's remap
+// knows neither of the first two greys, so it takes its own text tokens.
+QString stepTextColour(int kind)
+{
+    static const char* const dark[] = {"#C9C9CD", "#F4F4F5", "#A1A1AA"};
+    if (!lightTheme) return tc(QColor(QLatin1String(dark[kind]))).name();
+    const char* const light[] = {activePalette->textSecondary, activePalette->textPrimary,
+                                 activePalette->textTertiary};
+    return QLatin1String(light[kind]);
+}
+
 } // namespace
 
 SetupProgressPanel::SetupProgressPanel(QWidget* parent) : QFrame(parent)
@@ -45,6 +56,7 @@ SetupProgressPanel::SetupProgressPanel(QWidget* parent) : QFrame(parent)
     action->setAlignment(Qt::AlignCenter);
     box->addWidget(action);
     protocol = label(QStringLiteral("OWG"), 13, 500, colourStyle("#A1A1AA"));
+    protocol->setAlignment(Qt::AlignCenter); // under the centred heading
     box->addWidget(protocol);
     box->addSpacing(8);
     box->addWidget(buildBar());
@@ -156,12 +168,9 @@ void SetupProgressPanel::paintSteps(int step)
         const bool now = i == step;
         icon->setText(done ? QStringLiteral("✓") : now ? QStringLiteral("●") : QStringLiteral("○"));
         icon->setStyleSheet(tokenStyle(done || now ? activePalette->accentLight : activePalette->borderBold));
-        text->setStyleSheet(
-            themed(QStringLiteral("color:%1;font-weight:%2;background:transparent;border:none;")
-                       .arg(QLatin1String(done  ? "#C9C9CD"
-                                          : now ? "#F4F4F5"
-                                                : "#A1A1AA"))
-                       .arg(now ? 600 : 500)));
+        text->setStyleSheet(QStringLiteral("color:%1;font-weight:%2;background:transparent;border:none;")
+                                .arg(stepTextColour(done ? 0 : now ? 1 : 2))
+                                .arg(now ? 600 : 500));
     }
     current = step;
     target = SetupProgress::progressTarget(step);

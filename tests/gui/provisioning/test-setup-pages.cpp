@@ -373,13 +373,15 @@ void TestSetupPages::hostKeySheetAnswersOnce()
 void TestSetupPages::hostKeySheetNamesTheFingerprints()
 {
     const HostKeyQuestion first{QStringLiteral("203.0.113.5"), QString(), QStringLiteral("SHA256:abc")};
-    const HostKeySheetText a = hostKeySheetText(first);
+    HostKeySheetText a = hostKeySheetText(first);
     QVERIFY(!a.changed);
-    QVERIFY(a.text.contains(QLatin1String("203.0.113.5")) && a.text.contains(QLatin1String("SHA256:abc")));
+    QVERIFY(a.text.contains(QLatin1String("203.0.113.5")));
+    QVERIFY(a.text.remove(QChar(0x200B)).contains(QLatin1String("SHA256:abc"))); // may break after the prefix
     const HostKeyQuestion changed{QStringLiteral("203.0.113.5"), QStringLiteral("SHA256:old"),
                                   QStringLiteral("SHA256:new")};
-    const HostKeySheetText b = hostKeySheetText(changed);
+    HostKeySheetText b = hostKeySheetText(changed);
     QVERIFY(b.changed);
+    b.text.remove(QChar(0x200B));
     QVERIFY(b.text.indexOf(QLatin1String("SHA256:old")) < b.text.indexOf(QLatin1String("SHA256:new")));
     QVERIFY(b.text.indexOf(QLatin1String("SHA256:old")) >= 0);
     // A changed key is asked with the destructive confirm, not the accent pill.
