@@ -111,6 +111,14 @@ LinkInfo parseLink(const nlmsghdr* nlh)
         case IFLA_LINKINFO:
             kind = linkKind(a);
             break;
+        case IFLA_STATS64:
+            if (mnl_attr_get_payload_len(a) >= sizeof(rtnl_link_stats64)) {
+                rtnl_link_stats64 stats;
+                std::memcpy(&stats, mnl_attr_get_payload(a), sizeof stats);
+                info.inOctets = stats.rx_bytes;
+                info.outOctets = stats.tx_bytes;
+            }
+            break;
         }
     });
     info.type = typeOf(ifi, kind);

@@ -47,6 +47,8 @@ struct LinkInfo
     quint32 operStatus = OperDown;
     quint32 mediaConnectState = MediaDisconnected;
     quint32 mtu = 0;
+    quint64 inOctets = 0;  // bytes received on the interface
+    quint64 outOctets = 0; // bytes sent through it
 };
 
 // MIB_IPINTERFACE_ROW subset. The metric is kept by this layer (Linux has no

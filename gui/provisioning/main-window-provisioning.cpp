@@ -156,8 +156,9 @@ void MainWindow::tickSetupProgress()
 
 void MainWindow::clickSetupContinue()
 {
+    // Pressed for the user: a run in progress is never cancelled by it.
     QTimer::singleShot(0, this, [this] {
-        if (setupContinueButton) setupContinueButton->click();
+        if (setupContinueButton && !(setupPage && setupPage->isInstalling())) setupContinueButton->click();
     });
 }
 
@@ -378,5 +379,6 @@ void MainWindow::fitShareQr() {}
 
 void MainWindow::disconnectForServerChange()
 {
-    bootLog(QStringLiteral("setup: result for another server while connected, deactivating"));
+    bootLog(QStringLiteral("setup: the result is for another server, the tunnel goes down"));
+    ipc.deactivate();
 }

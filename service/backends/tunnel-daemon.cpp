@@ -7,6 +7,7 @@
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-control.h"
+#include "service/backends/xray-backend.h"
 #include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
 #include "service/wg/awg-backend.h"
@@ -185,6 +186,7 @@ VpnBackend* makeTunnelBackend(const QString& name)
     if (name == QLatin1String("wintun")) return new WintunBackend;
     if (name == QLatin1String("ipsec")) return new IpsecBackend;
     if (name == QLatin1String("openvpn")) return new OpenVpnBackend;
+    if (name == QLatin1String("xray")) return new XrayBackend;
     return nullptr;
 }
 

@@ -169,7 +169,9 @@ void SetupProgressPanel::paintSteps(int step)
         icon->setText(done ? QStringLiteral("✓") : now ? QStringLiteral("●") : QStringLiteral("○"));
         icon->setStyleSheet(tokenStyle(done || now ? activePalette->accentLight : activePalette->borderBold));
         text->setStyleSheet(QStringLiteral("color:%1;font-weight:%2;background:transparent;border:none;")
-                                .arg(stepTextColour(done ? 0 : now ? 1 : 2))
+                                .arg(stepTextColour(done  ? 0
+                                                    : now ? 1
+                                                          : 2))
                                 .arg(now ? 600 : 500));
     }
     current = step;

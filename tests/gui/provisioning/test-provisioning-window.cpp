@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
@@ -86,6 +87,9 @@ private slots:
     void ovpnOptionsComeFromTheFile();
     void ovpnInstallHandsItsLinesToTheSetup();
     void removalKeepsItsRole();
+    void refusedHeaderSendsNothing_data();
+    void refusedHeaderSendsNothing();
+    void automaticContinueNeverCancels();
     void screenshots();
 
 private:
@@ -121,6 +125,8 @@ void TestProvisioningWindow::cleanup()
 void TestProvisioningWindow::makeWindow()
 {
     window = std::make_unique<MainWindow>();
+    // No service runs here: its pipe's "down" reports would clear the tunnel flag the tests set.
+    QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
     window->move(100, 100);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -159,8 +165,10 @@ void TestProvisioningWindow::refusedInstallsDropTheRequest_data()
     QTest::addColumn<bool>("tunnelUp");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("tunnel up") << true << "wireguard" << "Cannot change the protocol while a tunnel is connected.";
-    QTest::newRow("not a catalogue id") << false << "WireGuard" << "This protocol is not installed on the server.";
+    QTest::newRow("tunnel up") << true << "wireguard"
+                               << "Cannot change the protocol while a tunnel is connected.";
+    QTest::newRow("not a catalogue id") << false << "WireGuard"
+                                        << "This protocol is not installed on the server.";
 }
 
 void TestProvisioningWindow::refusedInstallsDropTheRequest()
@@ -187,10 +195,18 @@ void TestProvisioningWindow::installFillsTheSetupPage_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("userField");
-    QTest::newRow("port 2222") << 2222 << "admin" << "198.51.100.7:2222" << "admin";
-    QTest::newRow("port 22") << 22 << "admin" << "198.51.100.7" << "admin";
-    QTest::newRow("no port") << 0 << "admin" << "198.51.100.7" << "admin";
-    QTest::newRow("no user: the field keeps its text") << 2222 << "" << "198.51.100.7:2222" << "typed";
+    QTest::newRow("port 2222") << 2222 << "admin"
+                               << "198.51.100.7:2222"
+                               << "admin";
+    QTest::newRow("port 22") << 22 << "admin"
+                             << "198.51.100.7"
+                             << "admin";
+    QTest::newRow("no port") << 0 << "admin"
+                             << "198.51.100.7"
+                             << "admin";
+    QTest::newRow("no user: the field keeps its text") << 2222 << ""
+                                                       << "198.51.100.7:2222"
+                                                       << "typed";
 }
 
 // Without a stored password nothing starts: the page waits for the user.
@@ -230,7 +246,8 @@ void TestProvisioningWindow::leavingDropsTheRequest()
     QVERIFY(window->pending.role.isEmpty());
     window->showPage(13, true);
     QCOMPARE(window->setupIntroLabel->text(),
-             QStringLiteral("You will need the server access data. Enter the server IP address and the password."));
+             QStringLiteral(
+                 "You will need the server access data. Enter the server IP address and the password."));
     window->goBack();
     window->openOvpnInstallPage();
     QCOMPARE(current(), 18);
@@ -248,8 +265,8 @@ void TestProvisioningWindow::ovpnOptionsComeFromTheFile_data()
     QTest::addColumn<QJsonObject>("stored");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("transport");
-    QTest::newRow("stored port and tcp") << QJsonObject{{"ovpnServerPort", 1194}, {"ovpnTransport", "tcp"}} << 1194
-                                         << "tcp";
+    QTest::newRow("stored port and tcp")
+        << QJsonObject{{"ovpnServerPort", 1194}, {"ovpnTransport", "tcp"}} << 1194 << "tcp";
     QTest::newRow("upper-case TCP is udp") << QJsonObject{{"ovpnTransport", "TCP"}} << 0 << "udp";
     QTest::newRow("nothing stored") << QJsonObject{} << 0 << "udp";
 }
@@ -268,12 +285,15 @@ void TestProvisioningWindow::ovpnOptionsComeFromTheFile()
     window->triggerProtocolInstall(QStringLiteral("openvpn"));
     QCOMPARE(current(), 18);
     const int shown = window->ovpnPortEdit->text().toInt();
-    if (port) QCOMPARE(shown, port);
-    else QVERIFY2(shown >= 20000 && shown <= 59999, qPrintable(window->ovpnPortEdit->text()));
+    if (port)
+        QCOMPARE(shown, port);
+    else
+        QVERIFY2(shown >= 20000 && shown <= 59999, qPrintable(window->ovpnPortEdit->text()));
     QCOMPARE(window->ovpnInstallTransport, transport);
     // The segment shows what Install will send.
     QWidget* selected = window->ovpnUdpCell->parentWidget()->property("segSelPtr").value<QPointer<QWidget>>();
-    QCOMPARE(selected, transport == QLatin1String("tcp") ? window->ovpnTcpCell.data() : window->ovpnUdpCell.data());
+    QCOMPARE(selected,
+             transport == QLatin1String("tcp") ? window->ovpnTcpCell.data() : window->ovpnUdpCell.data());
 }
 
 void TestProvisioningWindow::ovpnInstallHandsItsLinesToTheSetup()
@@ -312,6 +332,52 @@ void TestProvisioningWindow::removalKeepsItsRole()
     QVERIFY(window->pending.removalTarget.isEmpty());
 }
 
+void TestProvisioningWindow::refusedHeaderSendsNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("ovpnLines");
+    QTest::newRow("address with a command") << "198.51.100.7;reboot"
+                                            << "";
+    QTest::newRow("address with a line break") << "198.51.100.7\nORVO_ROLE=remove"
+                                               << "";
+    QTest::newRow("transport with a command") << "198.51.100.7"
+                                              << "ORVO_OVPN_TRANSPORT=udp;reboot\nORVO_OVPN_PORT=1194\n";
+}
+
+// The run is refused before anything starts: no key scan, no client, no toast
+// but the error, the form back.
+void TestProvisioningWindow::refusedHeaderSendsNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, ovpnLines);
+    makeWindow();
+    window->showPage(13, true);
+    window->pending.role = ovpnLines.isEmpty() ? QString() : QStringLiteral("openvpn");
+    window->pending.ovpnLines = ovpnLines;
+    window->setupAddressEdit->setText(address);
+    window->setupUserEdit->setText(QStringLiteral("root"));
+    window->setupSecretEdit->setText(QStringLiteral("pw"));
+    window->setupContinueButton->click();
+    QVERIFY(!window->setupPage->isInstalling());
+    QVERIFY(window->findChildren<QProcess*>().isEmpty());
+    const QStringList toasts = toastTexts(window.get());
+    QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 607. ")),
+             qPrintable(toasts.join('|')));
+    QVERIFY(window->pending.role.isEmpty() && window->pending.ovpnLines.isEmpty());
+}
+
+void TestProvisioningWindow::automaticContinueNeverCancels()
+{
+    storeServer(server(22, "root", "pw"));
+    makeWindow();
+    window->setupPage->enterRunning(false, QStringLiteral("OWG")); // a run in progress
+    window->clickSetupContinue();
+    QTest::qWait(50);
+    QVERIFY(window->setupPage->isInstalling());
+    QCOMPARE(window->setupContinueButton->text(), QStringLiteral("Cancel setup"));
+    QVERIFY(!window->setupRunner);
+}
+
 void TestProvisioningWindow::screenshots()
 {
     for (const bool light : {false, true}) {
@@ -334,7 +400,8 @@ void TestProvisioningWindow::screenshots()
         window->setupPage->enterRunning(false, QStringLiteral("OWG"));
         SetupProgressPanel* panel = window->setupPage->progressPanel();
         panel->setStartedAtMs(QDateTime::currentMSecsSinceEpoch() - 83000);
-        for (const char* line : {"[ORVO] checking the server", "[ORVO] docker ready", "[ORVO] building the image"}) {
+        for (const char* line :
+             {"[ORVO] checking the server", "[ORVO] docker ready", "[ORVO] building the image"}) {
             window->setupPage->takeRunLine(QString::fromLatin1(line), false);
             for (int i = 0; i < 60; ++i)
                 panel->tick();

@@ -82,7 +82,10 @@ class TestSetupWindowRig : public QObject
 
     void makeWindow();
     int current() const { return window->pages->currentIndex(); }
-    QJsonObject currentFile() const { return ServerStore::configFromFile(window->state->currentConfigPath()); }
+    QJsonObject currentFile() const
+    {
+        return ServerStore::configFromFile(window->state->currentConfigPath());
+    }
     // Waits for the run to end on page `page` with `toast`.
     bool runEndsWith(int page, const QString& toast);
     void fillForm(const QString& secret);
@@ -136,6 +139,8 @@ void TestSetupWindowRig::cleanupTestCase()
 void TestSetupWindowRig::makeWindow()
 {
     window = std::make_unique<MainWindow>();
+    // No service runs here: its pipe's "down" reports would clear the tunnel flag the tests set.
+    QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
     window->setupScriptPath = OrvoTest::installScript();
     window->setupClient = SshRunner::Client::OpenSsh;
     window->move(100, 100);
@@ -155,7 +160,8 @@ void TestSetupWindowRig::ensureRigServer()
 {
     QSettings settings;
     const QString last = settings.value(QStringLiteral("lastConfig")).toString();
-    if (ServerStore::configFromFile(last).value("serverIpv4AddrIn").toString() == QLatin1String(SshRig::kHost))
+    if (ServerStore::configFromFile(last).value("serverIpv4AddrIn").toString() ==
+        QLatin1String(SshRig::kHost))
         return;
     ServerStore store(&settings);
     const QJsonObject profile{{"serverIpv4AddrIn", SshRig::kHost},
@@ -180,7 +186,16 @@ void TestSetupWindowRig::fillForm(const QString& secret)
 void TestSetupWindowRig::firstSetUpThroughThePage()
 {
     fx.clearPins();
+    // Another server is current and connected: the new server's file takes its place.
+    QSettings settings;
+    ServerStore store(&settings);
+    const QString other = store.writeServerFile(
+        {{"serverIpv4AddrIn", "198.51.100.9"}, {"serverName", "Other"}, {"sshPassword", "x"}});
+    store.addToServerList(other);
+    settings.setValue(QStringLiteral("lastConfig"), other);
     makeWindow();
+    QCOMPARE(window->state->currentConfigPath(), other);
+    window->state->setTunnelConnected(true);
     fillForm(kRigPassword);
     window->setupContinueButton->click();
     QVERIFY(window->setupPage->isInstalling());
@@ -194,29 +209,33 @@ void TestSetupWindowRig::firstSetUpThroughThePage()
         if (!steps.isEmpty() && steps.last() == step) return;
         steps << step;
         finishAnimations(window.get());
-        window->grab().toImage().save(QDir(kShots).filePath(QStringLiteral("provisioning-rig-step-%1.png").arg(step)));
+        window->grab().toImage().save(
+            QDir(kShots).filePath(QStringLiteral("provisioning-rig-step-%1.png").arg(step)));
     });
 
     // First contact: the sheet names the key; nothing is sent before it is trusted.
     QTRY_VERIFY_WITH_TIMEOUT(window->sheets->sheetCard, 30000);
-    QVERIFY2(sheetText(window.get()).contains(fx.rig->hostFingerprint()), qPrintable(sheetText(window.get())));
+    QVERIFY2(sheetText(window.get()).contains(fx.rig->hostFingerprint()),
+             qPrintable(sheetText(window.get())));
     QVERIFY(fx.rig->calls().isEmpty());
     finishAnimations(window.get());
     window->grab().toImage().save(QDir(kShots).filePath(QStringLiteral("provisioning-rig-host-key.png")));
     sheetButton(window.get(), 0)->click();
 
-    QVERIFY2(runEndsWith(0, QStringLiteral("Your server is set up and the config has been updated. Press Connect to "
-                                           "go through it.")),
+    QVERIFY2(runEndsWith(
+                 0, QStringLiteral("Your server is set up and the config has been updated. Press Connect to "
+                                   "go through it.")),
              qPrintable(toastTexts(window.get()).join(" | ") + " / " + fx.logLines.join(" | ")));
     QVERIFY2(steps.contains(2) && steps.last() == 4, qPrintable(QString::number(steps.size())));
     QCOMPARE(HostKeyPins::pinned(SshRig::kHost), fx.rig->hostFingerprint());
 
     // The sealed server file of the run, current and listed.
     const QString path = window->state->currentConfigPath();
-    QVERIFY(path.startsWith(ServerStore::serversDir()));
-    QSettings settings;
+    QVERIFY(path.startsWith(ServerStore::serversDir()) && path != other);
     QCOMPARE(settings.value("lastConfig").toString(), path);
-    QCOMPARE(settings.value("serverList").toStringList(), QStringList{path});
+    QCOMPARE(settings.value("serverList").toStringList(), (QStringList{other, path}));
+    QVERIFY(WindowFixture::bootLines().contains(
+        QStringLiteral("setup: the result is for another server, the tunnel goes down")));
     const QJsonObject stored = ServerStore::configFromFile(path);
     QCOMPARE(stored.value("serverIpv4AddrIn").toString(), QString(SshRig::kHost));
     QCOMPARE(stored.value("sshPort").toInt(), SshRig::kPort);
@@ -302,7 +321,8 @@ void TestSetupWindowRig::refusedPasswordBringsTheFormBack()
     window->setupContinueButton->click();
     QVERIFY(OrvoTest::waitFor([this] { return !window->setupPage->isInstalling(); }, 60000));
     const QStringList toasts = toastTexts(window.get());
-    QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 300. ")), qPrintable(toasts.join('|')));
+    QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 300. ")),
+             qPrintable(toasts.join('|')));
     QCOMPARE(current(), 13);
     QVERIFY(window->setupAddressEdit->isVisible());
     QCOMPARE(window->setupAddressEdit->text(), kRigAddress);
@@ -340,7 +360,8 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
     // While connected, reboot and clear ask, then refuse and send nothing.
     window->state->setTunnelConnected(true);
     window->onRebootServerClicked();
-    QCOMPARE(sheetText(window.get()).section('\n', 0, 0), QStringLiteral("Do you want to reboot the server?"));
+    QCOMPARE(sheetText(window.get()).section('\n', 0, 0),
+             QStringLiteral("Do you want to reboot the server?"));
     sheetButton(window.get(), 0)->click();
     window->onClearServerClicked();
     sheetButton(window.get(), 0)->click();
@@ -353,9 +374,11 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
     // The update is allowed while connected; its polls end in one reboot question.
     QFile::remove(fx.rig->rootHome() + "/orvo-upgrade.done");
     window->onUpdatePackagesClicked();
-    QVERIFY(sheetText(window.get()).startsWith(QLatin1String("Do you want to update packages on the server?")));
+    QVERIFY(
+        sheetText(window.get()).startsWith(QLatin1String("Do you want to update packages on the server?")));
     sheetButton(window.get(), 0)->click();
-    const QString rebootQuestion = ServerMaintenance::question(ServerMaintenance::Ask::RebootAfterUpgrade).title;
+    const QString rebootQuestion =
+        ServerMaintenance::question(ServerMaintenance::Ask::RebootAfterUpgrade).title;
     int asked = 0;
     QPointer<QFrame> seen;
     OrvoTest::waitFor(
@@ -368,17 +391,20 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
             return asked > 0;
         },
         60000);
-    QVERIFY2(asked == 1, qPrintable(toastTexts(window.get()).join(" | ") + " / " + fx.rig->calls().join(" | ") +
-                                    " / " + fx.logLines.mid(fx.logLines.size() - 10).join(" | ")));
+    QVERIFY2(asked == 1,
+             qPrintable(toastTexts(window.get()).join(" | ") + " / " + fx.rig->calls().join(" | ") + " / " +
+                        fx.logLines.mid(fx.logLines.size() - 10).join(" | ")));
     QVERIFY(!window->serverMaintenance()->upgradeInProgress());
     finishAnimations(window.get());
-    window->grab().toImage().save(QDir(kShots).filePath(QStringLiteral("provisioning-rig-reboot-question.png")));
+    window->grab().toImage().save(
+        QDir(kShots).filePath(QStringLiteral("provisioning-rig-reboot-question.png")));
     QTest::qWait(1000); // polls still in flight ask nothing more
     QCOMPARE(window->sheets->sheetOverlay.data(), seen.data());
 
     // Confirmed while still connected: refused. Then down: sent.
     sheetButton(window.get(), 0)->click();
-    QVERIFY(toastTexts(window.get()).contains(QStringLiteral("Cannot reboot server during active connection")));
+    QVERIFY(
+        toastTexts(window.get()).contains(QStringLiteral("Cannot reboot server during active connection")));
     window->state->setTunnelConnected(false);
     window->doReboot();
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window.get()).contains(QStringLiteral("Reboot command sent")), 30000);

@@ -232,9 +232,12 @@ void TestXrayHealthWatchdog::exitWatcherCleansUpAfterADeath()
     auto child = OrvoPlatform::ChildProcess::start(o, &error);
     QVERIFY(child);
     RecordingOwner owner;
-    QVERIFY(XrayExitWatcher::start(owner, child->exitHandle()));
+    XrayExitWatcher watcher;
+    QVERIFY(watcher.start(owner, child->exitHandle()));
+    QVERIFY(!watcher.start(owner, child->exitHandle()));           // one watch at a time
     QVERIFY(OrvoPlatform::terminateProcess(child->pid(), &error)); // dies on its own, not by a teardown
-    QTRY_COMPARE(owner.tun2socksCleanups.load(), 1);
+    watcher.join();
+    QCOMPARE(owner.tun2socksCleanups.load(), 1);
     QCOMPARE(owner.lines(), QStringList({"tun2socks died mid-session — emergency cleanup"}));
     QVERIFY(!owner.active);
 }
@@ -248,10 +251,11 @@ void TestXrayHealthWatchdog::exitWatcherLeavesATeardownAlone()
     auto child = OrvoPlatform::ChildProcess::start(o, &error);
     QVERIFY(child);
     RecordingOwner owner;
-    QVERIFY(XrayExitWatcher::start(owner, child->exitHandle()));
+    XrayExitWatcher watcher;
+    QVERIFY(watcher.start(owner, child->exitHandle()));
     owner.active = false; // deactivate clears active first, then stops the program
     QVERIFY(child->stop());
-    QTest::qWait(200);
+    watcher.join(); // the watch has ended, and with it any cleanup it would have run
     QCOMPARE(owner.tun2socksCleanups.load(), 0);
     QVERIFY(owner.lines().isEmpty());
 }
