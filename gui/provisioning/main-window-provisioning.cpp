@@ -209,6 +209,7 @@ QWidget* MainWindow::buildOvpnInstallPage()
     connect(page, &OvpnInstallPage::transportChosen, this, &MainWindow::selectOvpnTransport);
     connect(page, &OvpnInstallPage::installClicked, this, &MainWindow::startOvpnInstall);
     connect(page, &OvpnInstallPage::moreDetailedClicked, this, &MainWindow::showOvpnInstallSheet);
+    selectOvpnTransport(ovpnInstallTransport); // the segment's look before the first opening
     return page;
 }
 

@@ -48,6 +48,7 @@ SetupField::SetupField(QLineEdit* edit, const QString& hintText, const QString& 
     box->setSpacing(2);
     styleEdit(edit);
     box->addWidget(edit);
+    hint->setContentsMargins(2, 0, 0, 0); // under the edit's text, which sits 2 px in
     box->addWidget(hint);
     hint->setVisible(!hintText.isEmpty() && edit->text().isEmpty());
     connect(edit, &QLineEdit::textChanged, hint, [this, hintText](const QString& text) {
