@@ -123,10 +123,3 @@ void MainWindow::onBuildTagClicked()
     QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
     appendLog(t("build tag copied", "тег сборки скопирован"));
 }
-
-// ==== Health monitoring =========================================================
-
-QList<PageEntry> MainWindow::monitoringPages()
-{
-    return {{P::Health}, {P::Networks}, {P::History}, {P::Quality}};
-}

@@ -49,8 +49,12 @@
 
 class ApplicationLog;
 class ElideLabel;
+class HealthMonitor;
+class HealthPage;
+class HistoryPage;
 class LuxCaption;
 class ManagementSsh;
+class NetworksPage;
 class OvpnInstallPage;
 class PageFade;
 class QAction;
@@ -67,6 +71,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QualityPage;
 class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
@@ -451,10 +456,42 @@ public:
     QPointer<QLineEdit> siteSplitField;
     QPointer<QWidget> siteSplitAddButton;
 
-    // ==== Health monitoring (pending) ========================================
+    // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
+    // Pages 33 service health, 34 network comparison, 35 uptime history and
+    // 36 quality, over the probes, model and stores of `monitor`.
     static QList<PageEntry> monitoringPages();
+    QWidget* buildHealthPage();
+    QWidget* buildNetworksPage();
+    QWidget* buildHistoryPage();
+    QWidget* buildQualityPage();
+    // Each does nothing until its page is built.
+    void refreshHealthPage();
+    void refreshNetworksPage();
+    void refreshHistoryPage();
+    void refreshQualityPage();
+    // Page 33: refresh, one service run, then a run every 10 s while it is the
+    // page shown and the window is on screen.
+    void enterHealthPage();
+    void leaveHealthPage();
+    // Page 36: refresh, then one run over every server.
+    void enterQualityPage();
+    void probeLatency();
+    void probeServersLatency();
+    void probeServices();
+    void onLatencyProbed();
+    void onServersLatencyProbed();
+    void resetHealthBaseline();
+    HealthMonitor* makeHealthMonitor();
+    HealthMonitor* const monitor = makeHealthMonitor();
+    QPointer<HealthPage> healthPage;
+    QPointer<NetworksPage> networksPage;
+    QPointer<HistoryPage> historyPage;
+    QPointer<QualityPage> qualityPage;
+    bool servicePacingWanted = false;
 
     // ==== Mobile bridge (pending) ============================================
 signals:
     void mobileInsetsChanged();
+    // The service health page was refreshed: its stored texts are new.
+    void mobileHealthChanged();
 };
