@@ -218,6 +218,9 @@ void TestSetupWindowRig::firstSetUpThroughThePage()
     QVERIFY2(sheetText(window.get()).contains(fx.rig->hostFingerprint()),
              qPrintable(sheetText(window.get())));
     QVERIFY(fx.rig->calls().isEmpty());
+    // What the form holds now is not the run's: the result keeps the values it started with.
+    window->setupUserEdit->setText(QStringLiteral("changed"));
+    window->setupSecretEdit->setText(QStringLiteral("changed"));
     finishAnimations(window.get());
     window->grab().toImage().save(QDir(kShots).filePath(QStringLiteral("provisioning-rig-host-key.png")));
     sheetButton(window.get(), 0)->click();
