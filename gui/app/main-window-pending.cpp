@@ -9,6 +9,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/monitoring/latency-probes.h"
 #include "gui/shell/page-navigation.h"
 
 #include <QClipboard>
@@ -24,17 +25,6 @@ using P = OrvoUi::PageId;
 
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
-
-// ==== Server profiles =========================================================
-
-QList<PageEntry> MainWindow::profilesPages()
-{
-    return {{P::AddConnection},    {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
-            {P::ProtocolSettings}, {P::ProtoClient}, {P::Subscriptions}, {P::Hysteria}};
-}
-void MainWindow::layoutKeyField() {}
-void MainWindow::onStartupSubscriptionCheck() {}
-void MainWindow::onSubscriptionTimer() {}
 
 // ==== Connection control ======================================================
 
@@ -122,4 +112,9 @@ void MainWindow::onBuildTagClicked()
 {
     QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
     appendLog(t("build tag copied", "тег сборки скопирован"));
+}
+// The website is not open yet; the button says so and opens nothing.
+void MainWindow::onConfigWebsiteClicked()
+{
+    showToast(t("The website is coming soon", "Сайт скоро откроется"), 2500);
 }

@@ -14,17 +14,21 @@
 //   tunnelConnected, currentConfigPath, the request counter -> state
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
+//   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
+//   protoSettingsProtocol -> protoSettingsId
+//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
 //   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
 //   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
 //   ovpnPortFrame -> ovpnPortField (its frame)
-//   pendingSshAction, pendingRole, removalTarget, pendingOvpnEnv -> pending.role,
-//     pending.role, pending.removalTarget, pending.ovpnLines
+//   pendingSshAction, setupRole, pendingRole -> pending.role
+//   removalTarget, removeTarget -> pending.removalTarget   pendingOvpnEnv -> pending.ovpnLines
 //   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
 #pragma once
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
+#include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
 #include "gui/provisioning/pending-setup.h"
 #include "gui/provisioning/ssh-runner.h"
@@ -35,6 +39,8 @@
 #include "gui/widgets/toolkit-host.h"
 
 #include <QColor>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -45,7 +51,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 
 class ApplicationLog;
 class ElideLabel;
@@ -65,6 +70,8 @@ class QLineEdit;
 class QLocalServer;
 class QMenu;
 class QMouseEvent;
+class QPushButton;
+class QSettings;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
@@ -78,6 +85,14 @@ class ScrollGestures;
 class SegCell;
 class ServerMaintenance;
 class ServerSetupPage;
+class ServerRenameSheet;
+class AddConnectionPage;
+class ServersPage;
+class ProtocolPage;
+class ProtocolSettingsPage;
+class ProtoClientPage;
+struct HysteriaForm;
+class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
@@ -318,13 +333,119 @@ public:
     ToolkitHost toolkit = makeToolkitHost();
     BottomSheets* const sheets = new BottomSheets(toolkit);
 
-    // ==== Server profiles (pending) ==========================================
+    // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
+    // The pages are classes of gui/profiles/pages; these members forward to
+    // them and to the store. "The current server" is serverConfigPath() alone:
+    // it keeps activeConfigPath (state->currentConfigPath()) in step with the
+    // file it names, and every read and write of the current file goes there.
     static QList<PageEntry> profilesPages();
-    void layoutKeyField();
+    QWidget* buildConfigPage();
+    QWidget* buildServersPage();
+    QWidget* buildOrvoPlansPage();
+    QWidget* buildProtocolPage();
+    QWidget* buildProtoSettingsPage();
+    QWidget* buildProtoClientPage();
+    QWidget* buildHysteriaPage();
+    void shownServersPage(); // refresh, then probe every server's latency
+
+    // Server files and the list.
+    ServerStore& serverStore(); // activeConfigPath taken from `state`
+    static QJsonObject configFromFile(const QString& path);
+    QString writeServerFile(const QJsonObject& profile);
+    QString serverConfigPath();
+    QStringList serverFiles();
+    QString serverDisplayName();
+    void saveServerList(const QStringList& paths);
+    void addToServerList(const QString& path);
+    void setActiveServer(const QString& path);
+    QString nameForServer(const QString& path, const QJsonObject& profile);
+    QSet<int> usedServerNumbers();
+    int firstFreeServerNumber();
+    QString fallbackServerName(const QString& path);
+    int serverPreferenceKey(const QString& path);
+    bool serverWentDark(const QString& path);
+
+    // Import: links, files, QR pictures, and their errors.
+    void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
+    void onImportClicked();
+    void pickAndImportFile(const QString& filter);
+    QString importFileFilter() const;
+    void pickAndImportQr();
+    void showImportError(const QString& text, bool maybeLink);
+    // A subscription URL typed on the add page (the subscriptions work fills it).
+    void importSubscription(const QString& url, const QString& name);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
-    QPointer<QLineEdit> keyField;
+    // The open-file dialog (caption, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&)> pickOpenFile;
 
+    // The add-connection page.
+    void layoutKeyField();
+    void onPasteKeyClicked();
+    void onClearKeyClicked();
+    void onKeyTextChanged(const QString& text);
+    QPointer<QLineEdit> keyField;
+    QPointer<QPushButton> pasteKeyButton;
+    QPointer<QPushButton> clearKeyButton;
+
+    // The servers page, removal and the card's subtitle.
+    void refreshServersPage();
+    QPixmap makeBadge(int icon, const QColor& colour);
+    bool serverOrderLess(const QString& a, const QString& b);
+    void onDeleteServerClicked();
+    void deleteCurrentServer();
+    void serverCardSubtitle();
+    QPointer<QWidget> serverListBox;
+    QPointer<QVBoxLayout> serverListLayout;
+
+    // Protocols of the current server.
+    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
+    bool protoUsable(const QString& id);
+    QString activeProtocolLabel();
+    void switchProtocol(const QString& id);
+    void clearProtoProfile(const QString& id);
+    void sweepProtocol(const QString& id);
+    void refreshProtocolPage();
+    void openProtoSheet();
+    QPointer<QVBoxLayout> protocolList;
+    void refreshProtoSettingsPage();
+    void confirmClearProfile(const QString& id, const QString& title);
+    void clearProfileConfirmed(const QString& id, const QString& title);
+    void confirmRemoveProtocol(const QString& id, const QString& title);
+    void removeProtocolConfirmed(const QString& id);
+    QString protoSettingsId;
+    void fillProtoClientFields();
+    void saveProtoClient();
+    QList<QPointer<QLineEdit>> protoClientFields;
+
+    // Hysteria 2 form, plans, rename sheet.
+    void onAddHysteriaClicked(const HysteriaForm& form);
+    void showOwgPlanHint();
+    void showVlessPlanHint();
+    void openServerRenameSheet(QWidget* cardPage);
+    void saveServerRename(const QString& text);
+    void closeServerRenameSheet();
+    QPointer<ServerRenameSheet> renameOverlay;
+    QPointer<SheetCard> renameCard;
+
+    // The store under the settings; the window's one.
+    QSettings* const profileSettings = new QSettings(this);
+    ServerStore servers{profileSettings};
+    // Sends `deactivate` through the service link, then tells whoever listens.
+    void requestDeactivate();
+    Q_SIGNAL void deactivateRequested();
+    // The names or the list of servers changed: the drawer rebuilds.
+    Q_SIGNAL void serverListChanged();
+
+private:
+    void adoptCurrentServer(); // state follows the store's activeConfigPath
+    QPointer<AddConnectionPage> addPage;
+    QPointer<ServersPage> serversPage;
+    QPointer<ProtocolPage> protocolPage;
+    QPointer<ProtocolSettingsPage> protoSettingsPage;
+    QPointer<ProtoClientPage> protoClientPage;
+
+public:
     // ==== Connection control (pending) =======================================
     static QList<PageEntry> connectionPages();
     QWidget* buildBottomNav();
@@ -346,6 +467,7 @@ public:
     QPointer<QWidget> connectOrb;
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
+    QPointer<QLabel> homeProtocolLabel;
 
     // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
     // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
@@ -389,7 +511,7 @@ public:
     // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
     void disconnectForServerChange();
     // The current server file's profile (empty when there is none).
-    QJsonObject currentServerProfile() const;
+    QJsonObject currentServerProfile();
 
     // Management commands on the current server, and the server card's rows.
     void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
@@ -425,6 +547,8 @@ public:
     QPointer<QFrame> ovpnPortField;
     QPointer<SegCell> ovpnUdpCell;
     QPointer<SegCell> ovpnTcpCell;
+    // The server card's subtitle (its page fills it through serverCardSubtitle).
+    QPointer<QLabel> cardSubtitle;
     QPointer<QWidget> serverCardStack;
     QPointer<QWidget> serverCardFade;
     QPointer<QWidget> shareQrViewport;
@@ -433,7 +557,6 @@ public:
     QPointer<QWidget> renameSheetCard;
 
 private:
-    std::unique_ptr<ServerStore> managementStore;
     ManagementSsh* management = nullptr;
     ServerMaintenance* maintenance = nullptr;
     QPointer<QFrame> setupKeySheet;
@@ -445,6 +568,7 @@ public:
     bool hasUnreadNews() const;
     void updateSplitStatus();
     void onBuildTagClicked();
+    void onConfigWebsiteClicked();
     bool appSplitEnabled = false;
     int appSplitMode = 1;
     QStringList appSplitApps;
@@ -488,6 +612,8 @@ public:
     QPointer<HistoryPage> historyPage;
     QPointer<QualityPage> qualityPage;
     bool servicePacingWanted = false;
+    // The all-servers latency probe (server file path -> ms, -1 unreachable).
+    QHash<QString, int> serverLatencies;
 
     // ==== Mobile bridge (pending) ============================================
 signals:

@@ -151,6 +151,11 @@ void MainWindow::onLatencyProbed()
 
 void MainWindow::onServersLatencyProbed()
 {
+    serverLatencies.clear();
+    const QMap<QString, int> results = monitor->probes()->serverLatency();
+    for (auto it = results.constBegin(); it != results.constEnd(); ++it)
+        serverLatencies.insert(it.key(), it.value());
+    refreshServersPage();
     refreshQualityPage();
 }
 

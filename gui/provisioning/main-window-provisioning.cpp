@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 
@@ -173,9 +172,7 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
 {
     resetSetupContinue();
     if (setupRunner) setupRunner->deleteLater();
-    QSettings settings;
-    ServerStore store(&settings);
-    store.activeConfigPath = state->currentConfigPath();
+    ServerStore& store = serverStore();
     const InstallOutcome outcome = InstallMerge::apply(store, run, configJson, state->tunnelConnected());
     if (!outcome.ok) {
         if (!outcome.error.isEmpty()) showToast(outcome.error, 6000, true);
@@ -184,7 +181,9 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
     // The tunnel of the old current server goes down before the new one is current.
     if (outcome.deactivate) disconnectForServerChange();
     state->setCurrentConfigPath(store.activeConfigPath);
+    refreshServersPage();
     rebuildDrawerServers();
+    emit serverListChanged();
     updateCurrentServer();
     if (outcome.next == InstallOutcome::Next::Home) {
         showToast(outcome.toast, 6000);
@@ -218,12 +217,9 @@ void MainWindow::leaveOvpnInstallPage()
     pending.clear();
 }
 
-QJsonObject MainWindow::currentServerProfile() const
+QJsonObject MainWindow::currentServerProfile()
 {
-    QSettings settings;
-    ServerStore store(&settings);
-    store.activeConfigPath = state->currentConfigPath();
-    return ServerStore::configFromFile(store.serverConfigPath());
+    return configFromFile(serverConfigPath());
 }
 
 void MainWindow::triggerProtocolInstall(const QString& id)
@@ -303,8 +299,7 @@ void MainWindow::showOvpnInstallSheet()
 ManagementSsh* MainWindow::managementClient()
 {
     if (!management) {
-        managementStore = std::make_unique<ServerStore>(new QSettings(this));
-        management = new ManagementSsh(managementStore.get(), this);
+        management = new ManagementSsh(&servers, this);
         management->hostKeyPrompt = [this](const HostKeyQuestion& question,
                                            std::function<void(bool)> answer) {
             showHostKeyQuestion(question, std::move(answer));
@@ -316,7 +311,7 @@ ManagementSsh* MainWindow::managementClient()
 void MainWindow::sshExec(const QString& command, std::function<void(const QString&, bool)> done)
 {
     ManagementSsh* ssh = managementClient();
-    managementStore->activeConfigPath = state->currentConfigPath();
+    serverStore(); // the current server file, as the state holds it
     ssh->sshExec(command, std::move(done));
 }
 
@@ -374,12 +369,16 @@ void MainWindow::pollUpgradeOnce()
     serverMaintenance()->pollUpgradeOnce();
 }
 
-void MainWindow::refreshServerCardPage() {}
+// The card fills the rest when it is built.
+void MainWindow::refreshServerCardPage()
+{
+    serverCardSubtitle();
+}
 
 void MainWindow::fitShareQr() {}
 
 void MainWindow::disconnectForServerChange()
 {
     bootLog(QStringLiteral("setup: the result is for another server, the tunnel goes down"));
-    ipc.deactivate();
+    requestDeactivate();
 }

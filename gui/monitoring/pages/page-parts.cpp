@@ -34,20 +34,6 @@ void setPageLabel(QLabel* label, const QString& text, const QString& hex)
     label->setStyleSheet(labelSheet(hex));
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (layout && layout->count() > 0) {
-        QLayoutItem* item = layout->takeAt(0);
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* nested = item->layout()) {
-            clearLayout(nested);
-        }
-        delete item;
-    }
-}
-
 void addShown(QBoxLayout* layout, QWidget* widget)
 {
     layout->addWidget(widget);

@@ -3,6 +3,8 @@
 // the emptying of a list that a refresh rebuilds.
 #pragma once
 
+#include "gui/widgets/page-scaffold.h"
+
 #include "gui/monitoring/uptime-figures.h"
 #include "gui/widgets/chart-day.h"
 
@@ -31,10 +33,6 @@ QLabel* pageLabel(const QString& text, int pixelSize, int weight, const QString&
 
 // Gives `label` the text and the colour.
 void setPageLabel(QLabel* label, const QString& text, const QString& hex);
-
-// Takes every item off `layout`: widgets are hidden and deleted later (one may
-// be handling the event that led here), the items at once.
-void clearLayout(QLayout* layout);
 
 // Adds a rebuilt row and shows it now: a layout shows the widgets it takes
 // only at the next pass of the event loop, so a picture taken (or a frame
