@@ -20,11 +20,6 @@
 
 using P = OrvoUi::PageId;
 
-// ==== Client shell, log pages, diagnostics and update check =====================
-
-void MainWindow::refreshLoggingPage() {}
-void MainWindow::onStartupUpdateCheck() {}
-
 // ==== Server profiles =========================================================
 
 QList<PageEntry> MainWindow::profilesPages()
