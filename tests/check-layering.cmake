@@ -32,6 +32,8 @@ set(arrows
   "orvo-gui-shell : orvo-gui-(profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform-models orvo-platform"
   "orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) : orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-shell-pages : orvo-gui-shell orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui-monitoring-pages : orvo-gui-monitoring orvo-gui-widgets orvo-gui-base"
+  "orvo-gui-profiles-pages : orvo-gui-profiles orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui|orvo-gui-window : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
 )
 
@@ -41,6 +43,7 @@ set(never
   "orvo-platform-base|orvo-platform-sockets|orvo-wg-engine|orvo-tun2socks.* : Qt6::.*"
   "orvo-common : Qt6::Gui Qt6::Widgets"
   "orvo-gui-base : Qt6::Widgets"
+  "orvo-gui-profiles : Qt6::Widgets"
   "orvo-gui.* : orvo-service.* orvo-scm"
   "orvo-platform-models|orvo-scm|orvo-service.*|orvo-tun2socks.*|orvo-xrayhost.* : Qt6::Gui Qt6::Widgets Qt6::DBus orvo-gui.*"
   "bench-.* : orvo-test-support Qt6::Test"

@@ -9,6 +9,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/monitoring/latency-probes.h"
 #include "gui/shell/page-navigation.h"
 
 #include <QClipboard>
@@ -19,17 +20,6 @@
 #include <QToolButton>
 
 using P = OrvoUi::PageId;
-
-// ==== Server profiles =========================================================
-
-QList<PageEntry> MainWindow::profilesPages()
-{
-    return {{P::AddConnection},    {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
-            {P::ProtocolSettings}, {P::ProtoClient}, {P::Subscriptions}, {P::Hysteria}};
-}
-void MainWindow::layoutKeyField() {}
-void MainWindow::onStartupSubscriptionCheck() {}
-void MainWindow::onSubscriptionTimer() {}
 
 // ==== Connection control ======================================================
 
@@ -115,6 +105,17 @@ void MainWindow::showServerSetupHint()
     if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
 }
 void MainWindow::fitShareQr() {}
+void MainWindow::refreshServerCardPage()
+{
+    serverCardSubtitle();
+}
+// The install flow: for a catalogue id it closes the protocol sheet first.
+void MainWindow::triggerProtocolInstall(const QString&)
+{
+    closeProtoSheet();
+}
+void MainWindow::openOvpnInstallPage() {}
+void MainWindow::clickSetupContinue() {}
 
 // ==== Routing and preferences =================================================
 
@@ -135,10 +136,8 @@ void MainWindow::onBuildTagClicked()
     QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
     appendLog(t("build tag copied", "тег сборки скопирован"));
 }
-
-// ==== Health monitoring =========================================================
-
-QList<PageEntry> MainWindow::monitoringPages()
+// The website is not open yet; the button says so and opens nothing.
+void MainWindow::onConfigWebsiteClicked()
 {
-    return {{P::Health}, {P::Networks}, {P::History}, {P::Quality}};
+    showToast(t("The website is coming soon", "Сайт скоро откроется"), 2500);
 }

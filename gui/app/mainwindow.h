@@ -17,11 +17,17 @@
 //   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
 //   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
 //   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
+//   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
+//   protoSettingsProtocol -> protoSettingsId        setupRole, pendingRole -> pendingSshAction
+//   removeTarget -> removalTarget                   setupSecretEdit -> sshSecretField
+//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
 #pragma once
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
+#include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/server-store.h"
 #include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
@@ -30,6 +36,8 @@
 #include "gui/widgets/toolkit-host.h"
 
 #include <QColor>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -47,7 +55,11 @@ class LogCleaner;
 class LoggingPage;
 class LogViewerModel;
 class LogViewerPage;
+class HealthMonitor;
+class HealthPage;
+class HistoryPage;
 class LuxCaption;
+class NetworksPage;
 class PageFade;
 class QAction;
 class QBoxLayout;
@@ -59,15 +71,26 @@ class QMenu;
 class QMouseEvent;
 class QNetworkAccessManager;
 class QPlainTextEdit;
+class QPushButton;
+class QSettings;
 class QPropertyAnimation;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QualityPage;
 class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class ServerRenameSheet;
+class AddConnectionPage;
+class ServersPage;
+class ProtocolPage;
+class ProtocolSettingsPage;
+class ProtoClientPage;
+struct HysteriaForm;
+class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
@@ -355,13 +378,119 @@ public:
     ToolkitHost toolkit = makeToolkitHost();
     BottomSheets* const sheets = new BottomSheets(toolkit);
 
-    // ==== Server profiles (pending) ==========================================
+    // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
+    // The pages are classes of gui/profiles/pages; these members forward to
+    // them and to the store. "The current server" is serverConfigPath() alone:
+    // it keeps activeConfigPath (state->currentConfigPath()) in step with the
+    // file it names, and every read and write of the current file goes there.
     static QList<PageEntry> profilesPages();
-    void layoutKeyField();
+    QWidget* buildConfigPage();
+    QWidget* buildServersPage();
+    QWidget* buildOrvoPlansPage();
+    QWidget* buildProtocolPage();
+    QWidget* buildProtoSettingsPage();
+    QWidget* buildProtoClientPage();
+    QWidget* buildHysteriaPage();
+    void shownServersPage(); // refresh, then probe every server's latency
+
+    // Server files and the list.
+    ServerStore& serverStore(); // activeConfigPath taken from `state`
+    static QJsonObject configFromFile(const QString& path);
+    QString writeServerFile(const QJsonObject& profile);
+    QString serverConfigPath();
+    QStringList serverFiles();
+    QString serverDisplayName();
+    void saveServerList(const QStringList& paths);
+    void addToServerList(const QString& path);
+    void setActiveServer(const QString& path);
+    QString nameForServer(const QString& path, const QJsonObject& profile);
+    QSet<int> usedServerNumbers();
+    int firstFreeServerNumber();
+    QString fallbackServerName(const QString& path);
+    int serverPreferenceKey(const QString& path);
+    bool serverWentDark(const QString& path);
+
+    // Import: links, files, QR pictures, and their errors.
+    void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
+    void onImportClicked();
+    void pickAndImportFile(const QString& filter);
+    QString importFileFilter() const;
+    void pickAndImportQr();
+    void showImportError(const QString& text, bool maybeLink);
+    // A subscription URL typed on the add page (the subscriptions work fills it).
+    void importSubscription(const QString& url, const QString& name);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
-    QPointer<QLineEdit> keyField;
+    // The open-file dialog (caption, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&)> pickOpenFile;
 
+    // The add-connection page.
+    void layoutKeyField();
+    void onPasteKeyClicked();
+    void onClearKeyClicked();
+    void onKeyTextChanged(const QString& text);
+    QPointer<QLineEdit> keyField;
+    QPointer<QPushButton> pasteKeyButton;
+    QPointer<QPushButton> clearKeyButton;
+
+    // The servers page, removal and the card's subtitle.
+    void refreshServersPage();
+    QPixmap makeBadge(int icon, const QColor& colour);
+    bool serverOrderLess(const QString& a, const QString& b);
+    void onDeleteServerClicked();
+    void deleteCurrentServer();
+    void serverCardSubtitle();
+    QPointer<QWidget> serverListBox;
+    QPointer<QVBoxLayout> serverListLayout;
+
+    // Protocols of the current server.
+    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
+    bool protoUsable(const QString& id);
+    QString activeProtocolLabel();
+    void switchProtocol(const QString& id);
+    void clearProtoProfile(const QString& id);
+    void sweepProtocol(const QString& id);
+    void refreshProtocolPage();
+    void openProtoSheet();
+    QPointer<QVBoxLayout> protocolList;
+    void refreshProtoSettingsPage();
+    void confirmClearProfile(const QString& id, const QString& title);
+    void clearProfileConfirmed(const QString& id, const QString& title);
+    void confirmRemoveProtocol(const QString& id, const QString& title);
+    void removeProtocolConfirmed(const QString& id);
+    QString protoSettingsId;
+    void fillProtoClientFields();
+    void saveProtoClient();
+    QList<QPointer<QLineEdit>> protoClientFields;
+
+    // Hysteria 2 form, plans, rename sheet.
+    void onAddHysteriaClicked(const HysteriaForm& form);
+    void showOwgPlanHint();
+    void showVlessPlanHint();
+    void openServerRenameSheet(QWidget* cardPage);
+    void saveServerRename(const QString& text);
+    void closeServerRenameSheet();
+    QPointer<ServerRenameSheet> renameOverlay;
+    QPointer<SheetCard> renameCard;
+
+    // The store under the settings; the window's one.
+    QSettings* const profileSettings = new QSettings(this);
+    ServerStore servers{profileSettings};
+    // Sends `deactivate` through the service link, then tells whoever listens.
+    void requestDeactivate();
+    Q_SIGNAL void deactivateRequested();
+    // The names or the list of servers changed: the drawer rebuilds.
+    Q_SIGNAL void serverListChanged();
+
+private:
+    void adoptCurrentServer(); // state follows the store's activeConfigPath
+    QPointer<AddConnectionPage> addPage;
+    QPointer<ServersPage> serversPage;
+    QPointer<ProtocolPage> protocolPage;
+    QPointer<ProtocolSettingsPage> protoSettingsPage;
+    QPointer<ProtoClientPage> protoClientPage;
+
+public:
     // ==== Connection control (pending) =======================================
     static QList<PageEntry> connectionPages();
     QWidget* buildBottomNav();
@@ -383,12 +512,21 @@ public:
     QPointer<QWidget> connectOrb;
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
+    QPointer<QLabel> homeProtocolLabel;
 
     // ==== Server provisioning and sharing (pending) ==========================
     static QList<PageEntry> provisioningPages();
     void showServerSetupHint();
     void fitShareQr();
     QString pendingSshAction;
+    QString removalTarget;
+    QPointer<QLineEdit> setupAddressEdit;
+    QPointer<QLineEdit> setupUserEdit;
+    QPointer<QLabel> cardSubtitle;
+    void refreshServerCardPage();
+    void triggerProtocolInstall(const QString& id);
+    void openOvpnInstallPage();
+    void clickSetupContinue();
     QPointer<QLabel> sshHintLabel;
     QPointer<QLineEdit> sshSecretField;
     QPointer<QWidget> sshSecretEye;
@@ -407,6 +545,7 @@ public:
     bool hasUnreadNews() const;
     void updateSplitStatus();
     void onBuildTagClicked();
+    void onConfigWebsiteClicked();
     bool appSplitEnabled = false;
     int appSplitMode = 1;
     QStringList appSplitApps;
@@ -418,10 +557,44 @@ public:
     QPointer<QLineEdit> siteSplitField;
     QPointer<QWidget> siteSplitAddButton;
 
-    // ==== Health monitoring (pending) ========================================
+    // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
+    // Pages 33 service health, 34 network comparison, 35 uptime history and
+    // 36 quality, over the probes, model and stores of `monitor`.
     static QList<PageEntry> monitoringPages();
+    QWidget* buildHealthPage();
+    QWidget* buildNetworksPage();
+    QWidget* buildHistoryPage();
+    QWidget* buildQualityPage();
+    // Each does nothing until its page is built.
+    void refreshHealthPage();
+    void refreshNetworksPage();
+    void refreshHistoryPage();
+    void refreshQualityPage();
+    // Page 33: refresh, one service run, then a run every 10 s while it is the
+    // page shown and the window is on screen.
+    void enterHealthPage();
+    void leaveHealthPage();
+    // Page 36: refresh, then one run over every server.
+    void enterQualityPage();
+    void probeLatency();
+    void probeServersLatency();
+    void probeServices();
+    void onLatencyProbed();
+    void onServersLatencyProbed();
+    void resetHealthBaseline();
+    HealthMonitor* makeHealthMonitor();
+    HealthMonitor* const monitor = makeHealthMonitor();
+    QPointer<HealthPage> healthPage;
+    QPointer<NetworksPage> networksPage;
+    QPointer<HistoryPage> historyPage;
+    QPointer<QualityPage> qualityPage;
+    bool servicePacingWanted = false;
+    // The all-servers latency probe (server file path -> ms, -1 unreachable).
+    QHash<QString, int> serverLatencies;
 
     // ==== Mobile bridge (pending) ============================================
 signals:
     void mobileInsetsChanged();
+    // The service health page was refreshed: its stored texts are new.
+    void mobileHealthChanged();
 };

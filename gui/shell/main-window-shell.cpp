@@ -436,6 +436,9 @@ void MainWindow::hoverNamedRow(QWidget* widget, QEvent* event)
 {
     const QString name = widget->objectName();
     if (name != QLatin1String("srvRow") && name != QLatin1String("orvoRow")) return;
+    // A widget's last event comes after its destroyed(): watching it then would
+    // keep a dangling pointer.
+    if (event->type() == QEvent::Destroy) return;
     watchObject(widget);
     if (deadObjects.contains(widget)) return;
     if (event->type() == QEvent::Enter)
