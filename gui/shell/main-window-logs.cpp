@@ -167,7 +167,6 @@ void MainWindow::clearLogs()
 // A clearing that did not take says why, never "Logs have been cleaned up".
 void MainWindow::onLogsCleared(bool ok, const QString& message)
 {
-    if (!ok) appendLog(message);
     showToast(message, kToastMs, !ok);
     QTimer::singleShot(kRefreshAfterClearMs, this, &MainWindow::refreshLoggingPage);
 }

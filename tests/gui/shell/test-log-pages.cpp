@@ -98,6 +98,22 @@ QStringList toastTexts(QWidget* window)
     return texts;
 }
 
+// The texts of the toasts shown as errors (their status dot is red).
+QStringList errorToasts(QWidget* window)
+{
+    QStringList texts;
+    for (QFrame* card : toastCards(window)) {
+        bool red = false;
+        QString text;
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->styleSheet().contains(QLatin1String("#E75C5C"))) red = true;
+            if (!label->text().isEmpty()) text = label->text();
+        }
+        if (red) texts << text;
+    }
+    return texts;
+}
+
 void dropToasts(QWidget* window)
 {
     for (QFrame* card : toastCards(window))
@@ -477,11 +493,9 @@ void TestLogPages::clearingGoesThroughTheService()
         QVERIFY(writeFile(tunnelLogPath(), "2024-05-01 10:00:05 logs cleaned\n"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window.get()).contains(toast), 5000);
+    QCOMPARE(errorToasts(window.get()).contains(toast), !serviceListens);
     QCOMPARE(QFileInfo(appLogPath()).size(), 0);
-    if (!serviceListens) {
-        QCOMPARE(fileBytes(tunnelLogPath()), tunnel); // never written by the interface
-        QVERIFY(window->logView->toPlainText().contains(toast));
-    }
+    if (!serviceListens) QCOMPARE(fileBytes(tunnelLogPath()), tunnel); // never written by the interface
     const QString tunnelLine = serviceListens ? "Connection events · 33 B" : "Connection events · 3 KB";
     QTRY_COMPARE(logging()->tunnelSizeLabel()->text(), tunnelLine);
 }
@@ -519,7 +533,7 @@ void TestLogPages::savingAsksForAFile()
 
     answer = root.filePath(QStringLiteral("no-such-folder/saved.log"));
     window->exportLog();
-    QCOMPARE(toastTexts(window.get()), QStringList{"Failed to save logs. Try again later"});
+    QCOMPARE(errorToasts(window.get()), QStringList{"Failed to save logs. Try again later"});
     QVERIFY(window->logView->toPlainText().contains(QLatin1String("log export failed: ")));
     QVERIFY(!QFile::exists(answer));
 }
