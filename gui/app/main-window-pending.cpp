@@ -89,34 +89,6 @@ void MainWindow::onTunnelDown(int)
 }
 void MainWindow::onTunnelFailed(const QString&, int) {}
 
-// ==== Server provisioning and sharing =========================================
-
-QList<PageEntry> MainWindow::provisioningPages()
-{
-    return {{P::ServerSetup, nullptr, &MainWindow::showServerSetupHint},
-            {P::ServerCard},
-            {P::Share, nullptr, nullptr, nullptr, P::Home},
-            {P::OvpnInstall},
-            {P::ShareConnection, nullptr, nullptr, nullptr, P::Home},
-            {P::ShareFullAccess, nullptr, nullptr, nullptr, P::Home}};
-}
-void MainWindow::showServerSetupHint()
-{
-    if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
-}
-void MainWindow::fitShareQr() {}
-void MainWindow::refreshServerCardPage()
-{
-    serverCardSubtitle();
-}
-// The install flow: for a catalogue id it closes the protocol sheet first.
-void MainWindow::triggerProtocolInstall(const QString&)
-{
-    closeProtoSheet();
-}
-void MainWindow::openOvpnInstallPage() {}
-void MainWindow::clickSetupContinue() {}
-
 // ==== Routing and preferences =================================================
 
 QList<PageEntry> MainWindow::preferencesPages()

@@ -18,9 +18,14 @@
 //   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
 //   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
 //   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
-//   protoSettingsProtocol -> protoSettingsId        setupRole, pendingRole -> pendingSshAction
-//   removeTarget -> removalTarget                   setupSecretEdit -> sshSecretField
+//   protoSettingsProtocol -> protoSettingsId
 //   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
+//   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
+//   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
+//   ovpnPortFrame -> ovpnPortField (its frame)
+//   pendingSshAction, setupRole, pendingRole -> pending.role
+//   removalTarget, removeTarget -> pending.removalTarget   pendingOvpnEnv -> pending.ovpnLines
+//   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
 #pragma once
 
 #include "gui/app/page-entry.h"
@@ -28,6 +33,8 @@
 #include "gui/base/ipc-client.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
+#include "gui/provisioning/pending-setup.h"
+#include "gui/provisioning/ssh-runner.h"
 #include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
@@ -59,7 +66,9 @@ class HealthMonitor;
 class HealthPage;
 class HistoryPage;
 class LuxCaption;
+class ManagementSsh;
 class NetworksPage;
+class OvpnInstallPage;
 class PageFade;
 class QAction;
 class QBoxLayout;
@@ -74,6 +83,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSettings;
 class QPropertyAnimation;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -83,6 +93,8 @@ class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class ServerMaintenance;
+class ServerSetupPage;
 class ServerRenameSheet;
 class AddConnectionPage;
 class ServersPage;
@@ -514,31 +526,99 @@ public:
     QPointer<QWidget> navIndicator;
     QPointer<QLabel> homeProtocolLabel;
 
-    // ==== Server provisioning and sharing (pending) ==========================
+    // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
+    // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
+    // install request, management commands and the maintenance actions that the
+    // server card's rows call. The server card and the share pages are placeholders.
     static QList<PageEntry> provisioningPages();
+    QWidget* buildServerSetupPage();
+    QWidget* buildOvpnInstallPage();
+    // Page hooks: page 13's intro follows the pending request; leaving page 13
+    // or 18 drops the request, so no later run takes a stale role.
     void showServerSetupHint();
-    void fitShareQr();
-    QString pendingSshAction;
-    QString removalTarget;
-    QPointer<QLineEdit> setupAddressEdit;
-    QPointer<QLineEdit> setupUserEdit;
-    QPointer<QLabel> cardSubtitle;
-    void refreshServerCardPage();
+    void leaveServerSetupPage();
+    void leaveOvpnInstallPage();
+
+    // A set-up run: Continue starts it (or cancels the running one); its
+    // result is bound to the values it started with.
+    void onSetupContinue();
+    void onSetupLogLine(const QString& line, bool removal);
+    void onSetupFailed(const QString& reason, int code);
+    void onSetupSucceeded(const SetupRun& run, const QString& configJson);
+    void resetSetupContinue();
+    void tickSetupProgress();
+    // Presses Continue from a 0 ms single shot (an install with stored credentials).
+    void clickSetupContinue();
+    static QStringList installSteps(bool removal);
+    // A first or changed host key: the sheet with the fingerprints; `answer` runs once.
+    // Returns the sheet's overlay.
+    QFrame* showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer);
+
+    // Protocol installs and removals: the protocol sheet, the server card and
+    // the mobile bridge call triggerProtocolInstall (a removal sets
+    // pending.requestRemoval(id) first); page 19 calls openOvpnInstallPage.
     void triggerProtocolInstall(const QString& id);
     void openOvpnInstallPage();
-    void clickSetupContinue();
-    QPointer<QLabel> sshHintLabel;
-    QPointer<QLineEdit> sshSecretField;
-    QPointer<QWidget> sshSecretEye;
+    void selectOvpnTransport(const QString& transport);
+    void startOvpnInstall();
+    void showOvpnInstallSheet();
+    // Fills page 13 from the server file, shows it and makes `next` the
+    // pending request; presses Continue when the credentials are complete.
+    void prefillSetupPage(const PendingSetup& next, const QJsonObject& profile);
+    // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
+    void disconnectForServerChange();
+    // The current server file's profile (empty when there is none).
+    QJsonObject currentServerProfile();
+
+    // Management commands on the current server, and the server card's rows.
+    void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
+    ManagementSsh* managementClient();
+    ServerMaintenance* serverMaintenance();
+    void onScanServerClicked();
+    void onUpdatePackagesClicked();
+    void onRebootServerClicked();
+    void onClearServerClicked();
+    void doReboot();
+    void pollUpgradeOnce();
+    // The server card's refresh (the card fills it); the install merge calls it.
+    void refreshServerCardPage();
+    void fitShareQr();
+
+    PendingSetup pending;
+    QString ovpnInstallTransport = QStringLiteral("udp");
+    // orvo-install.sh (beside the program when empty) and the SSH client of set-up runs.
+    QString setupScriptPath;
+    SshRunner::Client setupClient = SshRunner::Client::Auto;
+    QPointer<ServerSetupPage> setupPage;
+    QPointer<OvpnInstallPage> ovpnInstallPage;
+    QPointer<SshRunner> setupRunner;
+    QPointer<QLineEdit> setupAddressEdit;
+    QPointer<QLineEdit> setupUserEdit;
+    QPointer<QLineEdit> setupSecretEdit;
+    QPointer<QPushButton> setupContinueButton;
+    QPointer<QLabel> setupIntroLabel;
+    QPointer<QLabel> setupActionLabel;
+    QPointer<QLabel> setupProtocolLabel;
+    QPointer<QWidget> secretEyeButton;
+    QPointer<QLineEdit> ovpnPortEdit;
+    QPointer<QFrame> ovpnPortField;
+    QPointer<SegCell> ovpnUdpCell;
+    QPointer<SegCell> ovpnTcpCell;
+    // The server card's subtitle (its page fills it through serverCardSubtitle).
+    QPointer<QLabel> cardSubtitle;
     QPointer<QWidget> serverCardStack;
     QPointer<QWidget> serverCardFade;
     QPointer<QWidget> shareQrViewport;
     QPointer<QWidget> shareQrFrame;
-    QPointer<QLineEdit> ovpnPortField;
-    QPointer<QFrame> ovpnPortFrame;
     QPointer<QWidget> renameSheetOverlay;
     QPointer<QWidget> renameSheetCard;
 
+private:
+    ManagementSsh* management = nullptr;
+    ServerMaintenance* maintenance = nullptr;
+    QPointer<QFrame> setupKeySheet;
+
+public:
     // ==== Routing and preferences (pending) ==================================
     static QList<PageEntry> preferencesPages();
     void loadNews();
