@@ -21,11 +21,6 @@
 
 using P = OrvoUi::PageId;
 
-// ==== Client shell, log pages, diagnostics and update check =====================
-
-void MainWindow::refreshLoggingPage() {}
-void MainWindow::onStartupUpdateCheck() {}
-
 // ==== Routing and preferences =================================================
 
 QList<PageEntry> MainWindow::preferencesPages()

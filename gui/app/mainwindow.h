@@ -16,6 +16,9 @@
 //   disconnecting, lastStatus, failover*, connectedSince -> connection (ConnectionController)
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
+//   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
+//   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
+//   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
 //   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
 //   protoSettingsProtocol -> protoSettingsId
 //   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
@@ -34,6 +37,7 @@
 #include "gui/profiles/server-store.h"
 #include "gui/provisioning/pending-setup.h"
 #include "gui/provisioning/ssh-runner.h"
+#include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -59,6 +63,10 @@ class ConnectionController;
 class HomePage;
 struct StatusView;
 class ElideLabel;
+class LogCleaner;
+class LoggingPage;
+class LogViewerModel;
+class LogViewerPage;
 class HealthMonitor;
 class HealthPage;
 class HistoryPage;
@@ -75,6 +83,8 @@ class QLineEdit;
 class QLocalServer;
 class QMenu;
 class QMouseEvent;
+class QNetworkAccessManager;
+class QPlainTextEdit;
 class QPushButton;
 class QSettings;
 class QPropertyAnimation;
@@ -101,6 +111,9 @@ class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
+class UpdateChecker;
+class UpdateProgressSheet;
+struct UpdateOffer;
 
 class MainWindow : public QWidget
 {
@@ -264,11 +277,55 @@ public:
     QPointer<QAction> trayShowAction;
     QPointer<QAction> trayQuitAction;
 
-    // ==== Client shell, log pages, diagnostics and update check (pending) ===
-    void refreshLoggingPage();
-    void onStartupUpdateCheck();
+    // ==== Client shell, log pages, diagnostics and update check ============
+    // Diagnostics: gui/shell/main-window-shell.cpp.
     void onAuditTourStart();
     void auditClips(int page);
+    // The rest: gui/shell/main-window-logs.cpp. The pages (gui/shell/pages)
+    // own their widgets; the models below own the work.
+    QWidget* buildLogPage();
+    QWidget* buildLoggingPage();
+    QWidget* buildLogViewerPage();
+    void refreshLoggingPage();
+    void refreshLogViewerPage();
+    // Leaving the viewer stops following the log.
+    void hideLogViewerPage();
+    void pollLogTail();
+    void layoutLogView();
+    // The recording switch: stored, and "log recording enabled" when on.
+    void setLoggingEnabled(bool on);
+    void exportLog();
+    void saveAllLogs();
+    void openLogMenuSheet();
+    void copyLogs();
+    void askClearLogs();
+    void clearLogs();
+    void onLogsCleared(bool ok, const QString& message);
+    void checkForUpdates(bool silent);
+    void onCheckUpdatesClicked();
+    void onStartupUpdateCheck();
+    void showUpdateAvailable(const UpdateOffer& offer);
+    void downloadUpdate(const QString& url, const QString& sha256);
+    // One of each, made on first use, owned by the window.
+    LogViewerModel* logViewer();
+    LogCleaner* logCleaner();
+    UpdateChecker* updateChecker();
+    QNetworkAccessManager* windowNetworkManager();
+    // Asks for a file to save to (caption, proposed path, filter), empty when
+    // cancelled; the platform's Save dialog while unset.
+    std::function<QString(const QString&, const QString&, const QString&)> askSaveFileName;
+    QString logStream;
+    QPointer<QPlainTextEdit> logView;
+    QPointer<LoggingPage> loggingPage;
+    QPointer<LogViewerPage> logViewerPage;
+    QPointer<UpdateProgressSheet> updateProgress;
+    // The application page's Logging row state; null until that page exists.
+    QPointer<QLabel> loggingStateLabel;
+    QPointer<QNetworkAccessManager> networkManager;
+    QPointer<LogViewerModel> logViewerModel;
+    QPointer<LogCleaner> logClearing;
+    QPointer<UpdateChecker> updateCheck;
+    IpcLogSender serviceLogSender{ipc};
 
     // ==== UI toolkit: gui/widgets/main-window-widgets.cpp ====================
     // Forwards to the toolkit's builders (gui/widgets), which reach the window
