@@ -10,8 +10,6 @@
 #include "gui/base/theme-engine.h"
 #include "gui/shell/page-navigation.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -114,26 +112,6 @@ void MainWindow::showServerSetupHint()
     if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
 }
 void MainWindow::fitShareQr() {}
-
-// ==== Routing and preferences =================================================
-
-QList<PageEntry> MainWindow::preferencesPages()
-{
-    return {{P::SettingsMenu}, {P::ConnectionHub}, {P::Dns},      {P::SiteSplit}, {P::KillSwitch},
-            {P::Application},  {P::About},         {P::Language}, {P::AppSplit},  {P::KillSwitchExceptions},
-            {P::News},         {P::NewsItem},      {P::Theme},    {P::Geo}};
-}
-void MainWindow::loadNews() {}
-bool MainWindow::hasUnreadNews() const
-{
-    return false;
-}
-void MainWindow::updateSplitStatus() {}
-void MainWindow::onBuildTagClicked()
-{
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
-    appendLog(t("build tag copied", "тег сборки скопирован"));
-}
 
 // ==== Health monitoring =========================================================
 

@@ -71,15 +71,19 @@ void TestMainWindow::makeWindow(bool simpleMode)
 void TestMainWindow::everyPageRegisteredOnce()
 {
     QList<int> seen(OrvoUi::kPageCount, 0);
-    for (const PageEntry& entry : MainWindow::pageTable())
+    QList<bool> built(OrvoUi::kPageCount, false);
+    for (const PageEntry& entry : MainWindow::pageTable()) {
         ++seen[OrvoUi::pageIndex(entry.id)];
+        built[OrvoUi::pageIndex(entry.id)] = entry.build != nullptr;
+    }
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
     makeWindow(false);
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
+    // A page without a builder is a placeholder of its own index.
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
         auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
-        QVERIFY2(page, qPrintable(QString::number(index)));
-        QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
+        QVERIFY2(built[index] != (page != nullptr), qPrintable(QString::number(index)));
+        if (page) QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
     }
 }
 
