@@ -36,20 +36,20 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QProcess>
 #include <QSettings>
 #include <QTimer>
+#include <QToolButton>
 
 using P = OrvoUi::PageId;
 
 namespace {
 
 // A page's wish to show another page: shown with push, so Back returns.
-template <class Page>
-void followPageRequests(MainWindow* window, Page* page)
+template <class Page> void followPageRequests(MainWindow* window, Page* page)
 {
-    QObject::connect(page, &Page::pageRequested, window, [window](int index) { window->showPage(index, true); });
+    QObject::connect(page, &Page::pageRequested, window,
+                     [window](int index) { window->showPage(index, true); });
 }
 
 } // namespace
@@ -79,10 +79,14 @@ PreferencePorts MainWindow::makePreferencePorts()
     ports.host = toolkit;
     ports.sheets = sheets;
     ports.tunnelUp = [this] { return state->tunnelConnected(); };
-    ports.toast = [this](const QString& text, int ms, bool error, bool accent) { showToast(text, ms, error, accent); };
+    ports.toast = [this](const QString& text, int ms, bool error, bool accent) {
+        showToast(text, ms, error, accent);
+    };
     ports.bootLog = [](const QString& line) { bootLog(line); };
     ports.openFile = [this](const FileDialogSpec& spec) { return FileDialogs::openFile(this, spec); };
-    ports.openExecutables = [this](const FileDialogSpec& spec) { return FileDialogs::openExecutables(this, spec); };
+    ports.openExecutables = [this](const FileDialogSpec& spec) {
+        return FileDialogs::openExecutables(this, spec);
+    };
     ports.saveFile = [this](const FileDialogSpec& spec) { return FileDialogs::saveFile(this, spec); };
     ports.documentsDir = [] { return FileDialogs::documentsDir(); };
     ports.elevated = [this] { return isRunningAsAdmin(); };
@@ -292,7 +296,8 @@ bool MainWindow::splitLocked(const QList<QPointer<QWidget>>& controls)
 void MainWindow::showSplitDrawer()
 {
     SplitSheet::open(
-        preferencePorts, appSplitState()->enabled, [this] { openSplitSitesPage(); }, [this] { openAppSplitPage(); });
+        preferencePorts, appSplitState()->enabled, [this] { openSplitSitesPage(); },
+        [this] { openAppSplitPage(); });
 }
 
 void MainWindow::updateSplitStatus()

@@ -55,7 +55,8 @@ AboutPage::AboutPage(const PreferencePorts& ports, QWidget* parent) : QWidget(pa
     box->addWidget(wrapped(heading, 16, 12));
     box->addWidget(wrapped(centred(textLabel(AboutTexts::appeal(), 16, 400, "#E4E4E7")), 16, 8));
     box->addWidget(buildSections());
-    fill(this, buildSubPage(ports.host, AboutTexts::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
+    fill(this,
+         buildSubPage(ports.host, AboutTexts::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
     box->setContentsMargins(0, 0, 0, 0);
 }
 
@@ -114,8 +115,8 @@ QFrame* AboutPage::buildWebsiteRow()
     website->setCursor(Qt::PointingHandCursor);
     if (ports.host.window) website->installEventFilter(ports.host.window);
     if (ports.host.addRowAction)
-        ports.host.addRowAction(website,
-                                [this] { this->ports.showToast(AboutTexts::websiteSoon(), AboutTexts::kToastMs); });
+        ports.host.addRowAction(
+            website, [this] { this->ports.showToast(AboutTexts::websiteSoon(), AboutTexts::kToastMs); });
     return website;
 }
 
@@ -135,8 +136,9 @@ QWidget* AboutPage::buildVersionRow()
     copy->setIcon(QIcon(makeIcon(IconCopy, tc(QColor(228, 228, 231)), 52)));
     copy->setIconSize(QSize(20, 20));
     copy->setCursor(Qt::PointingHandCursor);
-    copy->setStyleSheet(themed(QStringLiteral("QToolButton{background:transparent;border:none;border-radius:12px;}"
-                                              "QToolButton:hover{background-color:rgba(250,250,250,20);}")));
+    copy->setStyleSheet(
+        themed(QStringLiteral("QToolButton{background:transparent;border:none;border-radius:12px;}"
+                              "QToolButton:hover{background-color:rgba(250,250,250,20);}")));
     connect(copy, &QToolButton::clicked, this, &AboutPage::onVersionCopyClicked);
     box->addWidget(copy);
     box->addStretch(1);
@@ -155,9 +157,10 @@ QPushButton* AboutPage::linkButton(const QString& text)
     button->setFont(refFont(16, 400, 0));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(48);
-    button->setStyleSheet(themed(QStringLiteral("QPushButton{background:transparent;border:none;color:#FDBA74;}"
-                                                "QPushButton:hover{background-color:rgba(253,186,116,40);border-"
-                                                "radius:8px;}")));
+    button->setStyleSheet(
+        themed(QStringLiteral("QPushButton{background:transparent;border:none;color:#FDBA74;}"
+                              "QPushButton:hover{background-color:rgba(253,186,116,40);border-"
+                              "radius:8px;}")));
     return button;
 }
 

@@ -24,7 +24,8 @@
 
 using namespace PageParts;
 
-AppSplitPage::AppSplitPage(const PreferencePorts& ports, OrvoSettings::AppSplitSettings* split, QWidget* parent)
+AppSplitPage::AppSplitPage(const PreferencePorts& ports, OrvoSettings::AppSplitSettings* split,
+                           QWidget* parent)
     : QWidget(parent), ports(ports), split(split)
 {
     QScrollArea* area = transparentArea("orvoAppScroll", "orvoAppVp");
@@ -61,8 +62,8 @@ QWidget* AppSplitPage::buildBody()
     box->addWidget(makeRow(ports.host, QPixmap(), AppSplitRules::title(), QString(), appsToggle, nullptr,
                            tc(QColor(250, 250, 250))));
     box->addSpacing(24);
-    QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()}, &appsSegVpn,
-                                     &appsSegDirect, [this](int index) {
+    QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()},
+                                     &appsSegVpn, &appsSegDirect, [this](int index) {
                                          AppSplitRules::setModeFromSegment(split, index);
                                          changed();
                                      });
@@ -84,7 +85,8 @@ QWidget* AppSplitPage::buildBody()
 QWidget* AppSplitPage::buildNotice()
 {
     auto* frame = new QFrame;
-    frame->setStyleSheet(themed(QStringLiteral("QFrame{background-color:@bgAction@;border:none;border-radius:16px;}")));
+    frame->setStyleSheet(
+        themed(QStringLiteral("QFrame{background-color:@bgAction@;border:none;border-radius:16px;}")));
     auto* box = new QHBoxLayout(frame);
     box->setContentsMargins(16, 12, 16, 12);
     box->setSpacing(12);
@@ -111,8 +113,9 @@ void AppSplitPage::refresh()
     clearRows(ports.host, appsListLayout);
     const QString search = appSearchField ? appSearchField->text() : QString();
     for (const QString& path : AppSplitRules::visible(split->apps, search)) {
-        appsListLayout->addWidget(makeRow(ports.host, QPixmap(), path, QString(), trashMark(24),
-                                          [this, path] { confirmRemoveApp(path); }, tc(QColor(228, 228, 231))));
+        appsListLayout->addWidget(makeRow(
+            ports.host, QPixmap(), path, QString(), trashMark(24), [this, path] { confirmRemoveApp(path); },
+            tc(QColor(228, 228, 231))));
     }
     appsListLayout->addStretch(1);
     installRowFilter(ports.host.window, appsListLayout);
@@ -138,10 +141,11 @@ void AppSplitPage::onAddAppClicked()
 void AppSplitPage::confirmRemoveApp(const QString& path)
 {
     if (!ports.sheets) return;
-    openQuestionSheet(*ports.sheets, SiteListRules::removeTitle(path), QString(), continueText(), cancelText(),
-                      [this, path] {
-                          AppSplitRules::remove(split, path);
-                          changed();
-                      },
-                      false, false);
+    openQuestionSheet(
+        *ports.sheets, SiteListRules::removeTitle(path), QString(), continueText(), cancelText(),
+        [this, path] {
+            AppSplitRules::remove(split, path);
+            changed();
+        },
+        false, false);
 }

@@ -23,7 +23,8 @@ class AppSplitPage : public QWidget
     Q_OBJECT
 public:
     // `split` is the window's state; it outlives the page.
-    AppSplitPage(const PreferencePorts& ports, OrvoSettings::AppSplitSettings* split, QWidget* parent = nullptr);
+    AppSplitPage(const PreferencePorts& ports, OrvoSettings::AppSplitSettings* split,
+                 QWidget* parent = nullptr);
 
     void refresh();
     const QList<QPointer<QWidget>>& lockList() const { return appsLockList; }

@@ -104,6 +104,7 @@ void ApplicationPage::onSwitch(const QString& key, bool on)
 
 void ApplicationPage::confirmResetAll()
 {
-    showQuestion(ports.host, ApplicationPrefs::resetQuestion(), ApplicationPrefs::kResetQuestionMs,
-                 [this] { emit resetRequested(); }, nullptr);
+    showQuestion(
+        ports.host, ApplicationPrefs::resetQuestion(), ApplicationPrefs::kResetQuestionMs,
+        [this] { emit resetRequested(); }, nullptr);
 }

@@ -13,7 +13,8 @@
 
 using namespace PageParts;
 
-ConnectionHubPage::ConnectionHubPage(const PreferencePorts& ports, bool simpleMode, int socksPort, QWidget* parent)
+ConnectionHubPage::ConnectionHubPage(const PreferencePorts& ports, bool simpleMode, int socksPort,
+                                     QWidget* parent)
     : QWidget(parent), ports(ports)
 {
     auto* body = new QWidget;
@@ -39,7 +40,8 @@ ConnectionHubPage::ConnectionHubPage(const PreferencePorts& ports, bool simpleMo
         cardBox->addWidget(made.row);
     }
     cardBox->addStretch(1);
-    fill(this, buildSubPage(ports.host, ConnectionHub::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
+    fill(this, buildSubPage(ports.host, ConnectionHub::title(), body, nullptr, 10, 6, 4, nullptr, nullptr,
+                            nullptr));
 }
 
 void ConnectionHubPage::onSwitch(const QString& key, bool on)

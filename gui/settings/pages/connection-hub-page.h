@@ -15,7 +15,8 @@ class ConnectionHubPage : public QWidget
 {
     Q_OBJECT
 public:
-    ConnectionHubPage(const PreferencePorts& ports, bool simpleMode, int socksPort, QWidget* parent = nullptr);
+    ConnectionHubPage(const PreferencePorts& ports, bool simpleMode, int socksPort,
+                      QWidget* parent = nullptr);
 
     // The proxy-only row names the SOCKS port of the last connection.
     void showSocksPort(int port);

@@ -19,7 +19,8 @@
 
 using namespace PageParts;
 
-DnsExceptionsPage::DnsExceptionsPage(const PreferencePorts& ports, QWidget* parent) : QWidget(parent), ports(ports)
+DnsExceptionsPage::DnsExceptionsPage(const PreferencePorts& ports, QWidget* parent)
+    : QWidget(parent), ports(ports)
 {
     auto* below = new QWidget;
     QVBoxLayout* box = vbox(below, 0, 0, 0, 0);
@@ -67,9 +68,9 @@ void DnsExceptionsPage::refresh()
     if (addresses.isEmpty())
         ksListLayout->addWidget(textLabel(DnsExceptions::emptyText(), 14, 400, "#A1A1AA"));
     for (const QString& address : addresses) {
-        ksListLayout->addWidget(makeRow(ports.host, QPixmap(), address, QString(), trashMark(48),
-                                        [this, address] { confirmKsDelete(address); },
-                                        tc(QColor(228, 228, 231))));
+        ksListLayout->addWidget(makeRow(
+            ports.host, QPixmap(), address, QString(), trashMark(48),
+            [this, address] { confirmKsDelete(address); }, tc(QColor(228, 228, 231))));
     }
     ksListLayout->addStretch(1);
     installRowFilter(ports.host.window, ksListLayout);
@@ -113,20 +114,21 @@ void DnsExceptionsPage::ksImportExceptions(bool replace)
 
 void DnsExceptionsPage::ksExportExceptions()
 {
-    const QString path = ports.saveFile ? ports.saveFile(DnsExceptions::saveDialog(ports.documents())) : QString();
+    const QString path =
+        ports.saveFile ? ports.saveFile(DnsExceptions::saveDialog(ports.documents())) : QString();
     if (path.isEmpty()) return;
     QString error;
-    if (!DnsExceptions::exportFile(path, &error))
-        ports.showToast(t("The file could not be saved", "Не удалось сохранить файл"), 5000, true);
+    if (!DnsExceptions::exportFile(path, &error)) ports.showToast(saveFailedText(), 5000, true);
 }
 
 void DnsExceptionsPage::confirmKsDelete(const QString& address)
 {
     if (!ports.sheets) return;
-    openQuestionSheet(*ports.sheets, DnsExceptions::deleteTitle(address), QString(), continueText(), cancelText(),
-                      [this, address] {
-                          DnsExceptions::remove(address);
-                          refresh();
-                      },
-                      false, false);
+    openQuestionSheet(
+        *ports.sheets, DnsExceptions::deleteTitle(address), QString(), continueText(), cancelText(),
+        [this, address] {
+            DnsExceptions::remove(address);
+            refresh();
+        },
+        false, false);
 }

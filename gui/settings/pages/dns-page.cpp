@@ -50,7 +50,8 @@ DnsPage::DnsPage(const PreferencePorts& ports, QWidget* parent) : QWidget(parent
     rootBox->addWidget(content);
     connect(defaults, &QPushButton::clicked, this, &DnsPage::onDnsDefaultsClicked);
     connect(save, &QPushButton::clicked, this, &DnsPage::onDnsSaveClicked);
-    fill(this, buildSubPage(ports.host, DnsSettings::title(), root, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
+    fill(this,
+         buildSubPage(ports.host, DnsSettings::title(), root, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
 }
 
 QFrame* DnsPage::makeDnsField(const QString& caption, const QString& initial, QLineEdit** editOut)
@@ -58,12 +59,12 @@ QFrame* DnsPage::makeDnsField(const QString& caption, const QString& initial, QL
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("dnsField"));
     frame->setFixedHeight(64);
-    frame->setStyleSheet(themed(
-        QStringLiteral("QFrame#dnsField{background-color:#1F1F23;border:1px solid #A1A1AA;border-radius:16px;}")));
+    frame->setStyleSheet(themed(QStringLiteral(
+        "QFrame#dnsField{background-color:#1F1F23;border:1px solid #A1A1AA;border-radius:16px;}")));
     QVBoxLayout* box = vbox(frame, 16, 8, 16, 8);
     auto* label = new QLabel(caption);
-    label->setStyleSheet(
-        themed(QStringLiteral("color:#A1A1AA;font-size:13px;font-weight:500;background:transparent;border:none;")));
+    label->setStyleSheet(themed(
+        QStringLiteral("color:#A1A1AA;font-size:13px;font-weight:500;background:transparent;border:none;")));
     box->addWidget(label);
     auto* edit = new QLineEdit(initial);
     edit->setFont(refFont(15, 600, 0));

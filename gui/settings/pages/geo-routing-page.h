@@ -30,7 +30,8 @@ signals:
     void splitStateChanged();
 
 private:
-    QFrame* makeGeoCategoryRow(const QString& title, const QString& code, const QString& subtitle, Toggle** out);
+    QFrame* makeGeoCategoryRow(const QString& title, const QString& code, const QString& subtitle,
+                               Toggle** out);
     QFrame* flipRow(const QString& title, const QString& subtitle, Toggle* toggle);
 
     const PreferencePorts& ports;

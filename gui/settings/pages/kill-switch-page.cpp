@@ -29,13 +29,15 @@ KillSwitchPage::KillSwitchPage(const PreferencePorts& ports, QWidget* parent) : 
     text->setContentsMargins(16, 0, 16, 0);
     box->addWidget(text);
     box->addSpacing(24);
-    ksSoftRow = makeRow(host, radioPixmap(true), KillSwitchSetting::softTitle(), KillSwitchSetting::softSubtitle(),
-                        nullptr, [] { KillSwitchSetting::chooseSoft(); }, tc(QColor(250, 250, 250)));
+    ksSoftRow = makeRow(
+        host, radioPixmap(true), KillSwitchSetting::softTitle(), KillSwitchSetting::softSubtitle(), nullptr,
+        [] { KillSwitchSetting::chooseSoft(); }, tc(QColor(250, 250, 250)));
     glowSelected(ksSoftRow->layout()->itemAt(0)->widget(), nullptr);
     box->addWidget(ksSoftRow);
     dnsRow = makeRow(
         host, QPixmap(), KillSwitchSetting::exceptionsTitle(), KillSwitchSetting::exceptionsSubtitle(),
-        chevronSlot(), [this] { emit pageRequested(OrvoUi::pageIndex(OrvoUi::PageId::KillSwitchExceptions)); },
+        chevronSlot(),
+        [this] { emit pageRequested(OrvoUi::pageIndex(OrvoUi::PageId::KillSwitchExceptions)); },
         tc(QColor(250, 250, 250)));
     box->addWidget(dnsRow);
     box->addStretch(1);

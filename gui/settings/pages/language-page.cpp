@@ -31,7 +31,8 @@ LanguagePage::LanguagePage(const PreferencePorts& ports, const QString& appDir, 
         rowCodes << code;
         rowFrames << row;
     }
-    fill(this, buildSubPage(ports.host, LanguageList::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
+    fill(this,
+         buildSubPage(ports.host, LanguageList::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
 }
 
 QList<QFrame*> LanguagePage::rows() const

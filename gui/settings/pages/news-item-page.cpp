@@ -23,7 +23,8 @@ NewsItemPage::NewsItemPage(const PreferencePorts& ports, QWidget* parent) : QWid
     box->addWidget(newsItemText);
     box->addStretch(1);
     QLabel* title = nullptr;
-    PageParts::fill(this, buildSubPage(ports.host, QString(), body, nullptr, 10, 6, 4, &title, nullptr, nullptr));
+    PageParts::fill(this,
+                    buildSubPage(ports.host, QString(), body, nullptr, 10, 6, 4, &title, nullptr, nullptr));
     newsItemTitle = dynamic_cast<ElideLabel*>(title);
     box->setContentsMargins(16, 6, 16, 6);
 }
@@ -35,5 +36,7 @@ void NewsItemPage::showItem(const NewsItem& item, int windowWidth)
     if (newsItemTitle) newsItemTitle->setText(title);
     // Plain text keeps its line breaks; the feed may also carry markup.
     if (newsItemText)
-        newsItemText->setText(Qt::mightBeRichText(item.text) ? item.text : Qt::convertFromPlainText(item.text));
+        newsItemText->setText(Qt::mightBeRichText(item.text)
+                                  ? item.text
+                                  : Qt::convertFromPlainText(item.text, Qt::WhiteSpaceNormal));
 }

@@ -29,7 +29,8 @@ NewsPage::NewsPage(const PreferencePorts& ports, std::shared_ptr<NewsFeed> feed,
     vbox(newsEmptyState, 0, 200, 0, 0)->addWidget(empty);
     box->addWidget(newsEmptyState, 1);
     box->addStretch(1);
-    fill(this, buildSubPage(ports.host, NewsFeed::pageTitle(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
+    fill(this,
+         buildSubPage(ports.host, NewsFeed::pageTitle(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
     box->setContentsMargins(16, 6, 16, 6);
     newsEmptyState->setVisible(this->feed->items().isEmpty());
 }
@@ -58,8 +59,9 @@ QWidget* NewsPage::buildCard(int index)
     dot->setFixedSize(8, 8);
     dot->setObjectName(QStringLiteral("newsDot"));
     dot->setProperty("unread", !item.read);
-    dot->setStyleSheet(item.read ? QStringLiteral("background:transparent;border:none;")
-                                 : themed(QStringLiteral("background:#FDBA74;border-radius:4px;border:none;")));
+    dot->setStyleSheet(item.read
+                           ? QStringLiteral("background:transparent;border:none;")
+                           : themed(QStringLiteral("background:#FDBA74;border-radius:4px;border:none;")));
     box->addWidget(dot, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);

@@ -150,12 +150,13 @@ AddPanel makeAddPanel(const QString& placeholder, int rightPadding, int addWidth
     made.field = new QLineEdit;
     made.field->setPlaceholderText(placeholder);
     made.field->setFixedHeight(56);
-    made.field->setStyleSheet(themed(
-        QStringLiteral("QLineEdit{background-color:@bgBase@;border:1px solid @borderMedium@;border-right:none;"
-                       "border-top-left-radius:16px;border-bottom-left-radius:16px;border-top-right-radius:16px;"
-                       "border-bottom-right-radius:16px;padding-left:16px;padding-right:%1px;color:@textPrimary@;"
-                       "font-size:16px;}QLineEdit:focus{border:2px solid @borderFocus@;border-right:none;}")
-            .arg(rightPadding)));
+    made.field->setStyleSheet(
+        themed(QStringLiteral(
+                   "QLineEdit{background-color:@bgBase@;border:1px solid @borderMedium@;border-right:none;"
+                   "border-top-left-radius:16px;border-bottom-left-radius:16px;border-top-right-radius:16px;"
+                   "border-bottom-right-radius:16px;padding-left:16px;padding-right:%1px;color:@textPrimary@;"
+                   "font-size:16px;}QLineEdit:focus{border:2px solid @borderFocus@;border-right:none;}")
+                   .arg(rightPadding)));
     holderBox->addWidget(made.field, 1);
     box->addWidget(holder, 1);
     made.add = new QToolButton(made.field);
@@ -202,18 +203,40 @@ QWidget* headedPage(const ToolkitHost& host, const QString& title, QWidget* belo
     return page;
 }
 
+namespace {
+
+// Another control of the list holds `control`: its dimming covers this one.
+bool insideAnother(const QWidget* control, const QList<QPointer<QWidget>>& controls)
+{
+    for (const QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+        for (const QWidget* other : controls) {
+            if (other == up) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool splitLocked(const PreferencePorts& ports, const QList<QPointer<QWidget>>& controls)
 {
     const bool locked = SplitStatus::locked(ports.isTunnelUp());
     for (QWidget* control : controls) {
         if (!control) continue;
         control->setEnabled(!locked);
+        // One dimming per branch: nested effects would dim twice (0.16) and
+        // cannot be painted into the page change's snapshot. Unlocked, no
+        // effect at all paints the same as full opacity.
+        if (!locked || insideAnother(control, controls)) {
+            control->setGraphicsEffect(nullptr);
+            continue;
+        }
         auto* effect = qobject_cast<QGraphicsOpacityEffect*>(control->graphicsEffect());
         if (!effect) {
             effect = new QGraphicsOpacityEffect(control);
             control->setGraphicsEffect(effect);
         }
-        effect->setOpacity(locked ? 0.4 : 1.0);
+        effect->setOpacity(0.4);
     }
     if (locked) ports.showToast(SplitStatus::lockedText(), SplitStatus::kLockToastMs, true);
     return locked;
@@ -229,6 +252,11 @@ void openListMenu(const PreferencePorts& ports, QWidget* anchor, const ListMenu&
         items.append({item.text, item.destructive, item.height, [run, action] { run(action); }});
     }
     openAnchorMenu(*ports.sheets, anchor, menu.width, menu.height, items);
+}
+
+QString saveFailedText()
+{
+    return t("The file could not be saved", "Не удалось сохранить файл");
 }
 
 QString continueText()

@@ -42,7 +42,7 @@ enum class SwitchClick
 struct SpecRow
 {
     QFrame* row = nullptr;
-    Toggle* toggle = nullptr;  // for a switch row
+    Toggle* toggle = nullptr;   // for a switch row
     QLabel* subtitle = nullptr; // when the row has one
 };
 // A row as the spec says: its trailing widget, its tone, a switch set from
@@ -92,6 +92,9 @@ bool splitLocked(const PreferencePorts& ports, const QList<QPointer<QWidget>>& c
 // runs `run` with its action.
 void openListMenu(const PreferencePorts& ports, QWidget* anchor, const ListMenu& menu,
                   const std::function<void(ListMenuItem::Action)>& run);
+
+// The error toast of an export that could not be written.
+QString saveFailedText();
 
 // The buttons of the pages' questions.
 QString continueText();

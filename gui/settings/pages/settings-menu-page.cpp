@@ -23,8 +23,9 @@ SettingsMenuPage::SettingsMenuPage(const PreferencePorts& ports, const QString& 
     QVBoxLayout* cardBox = vbox(card, 0, 6, 0, 6);
     for (const RowSpec& spec : SettingsMenu::rows(languageCode)) {
         const int page = spec.page;
-        std::function<void()> click = page >= 0 ? std::function<void()>([this, page] { emit pageRequested(page); })
-                                                : std::function<void()>([this] { emit closeRequested(); });
+        std::function<void()> click = page >= 0
+                                          ? std::function<void()>([this, page] { emit pageRequested(page); })
+                                          : std::function<void()>([this] { emit closeRequested(); });
         const SpecRow made = makeSpecRow(ports.host, spec, click);
         if (spec.id == QLatin1String("news")) badge = made.subtitle;
         order << spec.id;

@@ -52,12 +52,12 @@ QWidget* SiteSplitPage::buildBody()
         SiteSplitStore::setEnabled(on);
         emit splitStateChanged();
     };
-    QFrame* enableRow = makeRow(ports.host, QPixmap(), SiteSplitStore::title(), QString(), sitesToggle, nullptr,
-                                tc(QColor(250, 250, 250)));
+    QFrame* enableRow = makeRow(ports.host, QPixmap(), SiteSplitStore::title(), QString(), sitesToggle,
+                                nullptr, tc(QColor(250, 250, 250)));
     box->addWidget(enableRow);
     box->addSpacing(24);
-    QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()}, &sitesSegVpn,
-                                     &sitesSegDirect, [this](int index) {
+    QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()},
+                                     &sitesSegVpn, &sitesSegDirect, [this](int index) {
                                          SiteSplitStore::setModeFromSegment(index);
                                          refresh();
                                      });
@@ -88,8 +88,9 @@ void SiteSplitPage::refresh()
     if (!sitesListLayout) return;
     clearRows(ports.host, sitesListLayout);
     for (const QString& site : view.sites) {
-        sitesListLayout->addWidget(makeRow(ports.host, QPixmap(), site, QString(), trashMark(24),
-                                           [this, site] { confirmRemoveSite(site); }, tc(QColor(228, 228, 231))));
+        sitesListLayout->addWidget(makeRow(
+            ports.host, QPixmap(), site, QString(), trashMark(24), [this, site] { confirmRemoveSite(site); },
+            tc(QColor(228, 228, 231))));
     }
     sitesListLayout->addStretch(1);
     installRowFilter(ports.host.window, sitesListLayout);
@@ -123,13 +124,14 @@ void SiteSplitPage::onAddSiteClicked()
 void SiteSplitPage::confirmRemoveSite(const QString& site)
 {
     if (!ports.sheets) return;
-    openQuestionSheet(*ports.sheets, SiteListRules::removeTitle(site), SiteListRules::removeText(),
-                      continueText(), cancelText(),
-                      [this, site] {
-                          SiteSplitStore::removeSite(site);
-                          changed();
-                      },
-                      false, false);
+    openQuestionSheet(
+        *ports.sheets, SiteListRules::removeTitle(site), SiteListRules::removeText(), continueText(),
+        cancelText(),
+        [this, site] {
+            SiteSplitStore::removeSite(site);
+            changed();
+        },
+        false, false);
 }
 
 void SiteSplitPage::openSitesMenu()
@@ -160,22 +162,22 @@ void SiteSplitPage::importSites(bool replace)
 
 void SiteSplitPage::exportSites()
 {
-    const QString path = ports.saveFile ? ports.saveFile(SiteSplitStore::saveDialog(ports.documents())) : QString();
+    const QString path =
+        ports.saveFile ? ports.saveFile(SiteSplitStore::saveDialog(ports.documents())) : QString();
     if (path.isEmpty()) return;
     QString error;
     if (!SiteSplitStore::exportFile(path, &error))
-        ports.showToast(t("The file could not be saved", "Не удалось сохранить файл"), SiteListRules::kErrorToastMs,
-                        true);
+        ports.showToast(saveFailedText(), SiteListRules::kErrorToastMs, true);
 }
 
 void SiteSplitPage::confirmClearSites()
 {
     if (!ports.sheets) return;
-    openQuestionSheet(*ports.sheets, SiteListRules::clearTitle(), SiteListRules::clearText(), continueText(),
-                      cancelText(),
-                      [this] {
-                          SiteSplitStore::clearSites();
-                          changed();
-                      },
-                      false, false);
+    openQuestionSheet(
+        *ports.sheets, SiteListRules::clearTitle(), SiteListRules::clearText(), continueText(), cancelText(),
+        [this] {
+            SiteSplitStore::clearSites();
+            changed();
+        },
+        false, false);
 }

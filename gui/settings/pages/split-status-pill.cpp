@@ -13,8 +13,8 @@ void showSplitStatus(QLabel* label, bool appSplitEnabled)
 {
     if (!label) return;
     const QFontMetrics metrics(refFont(13, 500, 0));
-    label->setText(
-        metrics.elidedText(SplitStatus::statusText(appSplitEnabled), Qt::ElideRight, SplitStatus::kStatusWidth));
+    label->setText(metrics.elidedText(SplitStatus::statusText(appSplitEnabled), Qt::ElideRight,
+                                      SplitStatus::kStatusWidth));
 }
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "gui/widgets/split-pill.h"
 
-
 class QLabel;
 
 // "Split tunneling on/off", elided at the right to 260 px at 13 px weight 500.

@@ -29,7 +29,8 @@ ThemePage::ThemePage(const PreferencePorts& ports, QWidget* parent) : QWidget(pa
         rowValues << value;
         rowFrames << row;
     }
-    fill(this, buildSubPage(ports.host, ThemeChoice::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
+    fill(this,
+         buildSubPage(ports.host, ThemeChoice::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
 }
 
 QList<QFrame*> ThemePage::rows() const

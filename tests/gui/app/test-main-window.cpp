@@ -267,6 +267,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     makeWindow(false);
     auto* row = new QFrame(window.get());
     row->setObjectName(QStringLiteral("someRow"));
+    const qsizetype rowsBefore = window->hoverRows.size();
     window->registerHoverRow(row, [] {});
     window->watchObject(row);
     window->watchObject(row); // watched once
@@ -276,7 +277,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     QCOMPARE(WindowFixture::bootLines().count(line), 1);
     QVERIFY(!window->watchedObjects.contains(reinterpret_cast<QObject*>(address)));
     QVERIFY(window->deadObjects.contains(reinterpret_cast<QObject*>(address)));
-    QVERIFY(window->hoverRows.isEmpty());
+    QCOMPARE(window->hoverRows.size(), rowsBefore);
     // A new object at a dead one's address is watched afresh.
     auto* again = new QFrame(window.get());
     window->deadObjects.insert(again);

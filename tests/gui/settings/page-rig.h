@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -57,7 +58,9 @@ struct PageRig
         };
         ports.documentsDir = [] { return QStringLiteral("/home/user/Documents"); };
         ports.elevated = [this] { return elevated; };
-        ports.restart = [this](const QStringList& arguments, int delay) { restarts.append({arguments, delay}); };
+        ports.restart = [this](const QStringList& arguments, int delay) {
+            restarts.append({arguments, delay});
+        };
         ports.setAutostart = [this](bool on) { autostart.append(on); };
         rec.window->show();
     }
@@ -142,6 +145,17 @@ inline QStringList rowTitles(QBoxLayout* layout)
 inline bool greyed(const QLabel* label)
 {
     return label->styleSheet() == themed(QStringLiteral("color:#55555A;background:transparent;border:none;"));
+}
+
+// The opacity `widget` paints with: the product of the opacity effects on it and above it.
+inline double shownOpacity(const QWidget* widget)
+{
+    double opacity = 1.0;
+    for (; widget; widget = widget->parentWidget()) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+            opacity *= effect->opacity();
+    }
+    return opacity;
 }
 
 // The row registered with the host whose title reads `title`.

@@ -122,10 +122,14 @@ void TestPreferencePages::menuLanguageName_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
-    QTest::newRow("en") << "en" << "English";
-    QTest::newRow("ru") << "ru" << "Русский";
-    QTest::newRow("tr") << "tr" << "Türkçe";
-    QTest::newRow("pt_BR") << "pt_BR" << "pt_BR";
+    QTest::newRow("en") << "en"
+                        << "English";
+    QTest::newRow("ru") << "ru"
+                        << "Русский";
+    QTest::newRow("tr") << "tr"
+                        << "Türkçe";
+    QTest::newRow("pt_BR") << "pt_BR"
+                           << "pt_BR";
 }
 
 void TestPreferencePages::menuLanguageName()

@@ -152,9 +152,12 @@ void TestRoutingPages::exceptionsAdd_data()
     QTest::addColumn<QString>("fieldAfter");
     QTest::addColumn<QString>("toast");
     const QString invalid = DnsExceptions::invalidText();
-    QTest::newRow("blanks around") << " 9.9.9.9 " << QStringList{"1.1.1.1", "9.9.9.9"} << "" << "";
-    QTest::newRow("already listed") << "1.1.1.1" << QStringList{"1.1.1.1"} << "" << "";
-    QTest::newRow("empty") << "   " << QStringList{"1.1.1.1"} << "   " << "";
+    QTest::newRow("blanks around") << " 9.9.9.9 " << QStringList{"1.1.1.1", "9.9.9.9"} << ""
+                                   << "";
+    QTest::newRow("already listed") << "1.1.1.1" << QStringList{"1.1.1.1"} << ""
+                                    << "";
+    QTest::newRow("empty") << "   " << QStringList{"1.1.1.1"} << "   "
+                           << "";
     QTest::newRow("IPv6") << "2001:db8::1" << QStringList{"1.1.1.1"} << "2001:db8::1" << invalid;
     QTest::newRow("host name") << "dns.example" << QStringList{"1.1.1.1"} << "dns.example" << invalid;
     QTest::newRow("three parts") << "1.2.3" << QStringList{"1.1.1.1"} << "1.2.3" << invalid;
@@ -178,7 +181,8 @@ void TestRoutingPages::exceptionsRowsAndDelete()
 {
     DnsExceptionsPage empty(rig->ports);
     QCOMPARE(PageTest::rowTitles(empty.listLayout()), QStringList());
-    QCOMPARE(empty.listLayout()->itemAt(0)->widget()->property("text").toString(), DnsExceptions::emptyText());
+    QCOMPARE(empty.listLayout()->itemAt(0)->widget()->property("text").toString(),
+             DnsExceptions::emptyText());
     // Another writer left a copy; the delete takes every copy.
     DnsExceptions::store({QStringLiteral("1.1.1.1"), QStringLiteral("8.8.8.8"), QStringLiteral("1.1.1.1")});
     DnsExceptionsPage page(rig->ports);
@@ -296,7 +300,7 @@ void TestRoutingPages::geoLockedWhileConnected()
     QCOMPARE(page.lockList().size(), 4);
     for (QWidget* control : page.lockList()) {
         QVERIFY(!control->isEnabled());
-        QCOMPARE(qobject_cast<QGraphicsOpacityEffect*>(control->graphicsEffect())->opacity(), 0.4);
+        QCOMPARE(PageTest::shownOpacity(control), 0.4);
     }
     QCOMPARE(rig->toastTexts(), QStringList{SplitStatus::lockedText()});
     QVERIFY(rig->toasts.first().error);
@@ -305,7 +309,7 @@ void TestRoutingPages::geoLockedWhileConnected()
     page.refresh();
     for (QWidget* control : page.lockList()) {
         QVERIFY(control->isEnabled());
-        QCOMPARE(qobject_cast<QGraphicsOpacityEffect*>(control->graphicsEffect())->opacity(), 1.0);
+        QCOMPARE(PageTest::shownOpacity(control), 1.0);
     }
 }
 
@@ -316,9 +320,16 @@ void TestRoutingPages::hubRows_data()
     QTest::addColumn<bool>("simple");
     QTest::addColumn<QStringList>("ids");
     QTest::newRow("simple mode") << true << QStringList{"dnsOverrideEnabled", "killSwitch"};
-    QTest::newRow("full") << false
-                          << QStringList{"dnsOverrideEnabled", "failoverEnabled", "fragmentEnabled", "proxyOnly",
-                                         "dns", "siteSplit", "geo", "health", "appSplit", "killSwitch"};
+    QTest::newRow("full") << false << QStringList{"dnsOverrideEnabled",
+                                                  "failoverEnabled",
+                                                  "fragmentEnabled",
+                                                  "proxyOnly",
+                                                  "dns",
+                                                  "siteSplit",
+                                                  "geo",
+                                                  "health",
+                                                  "appSplit",
+                                                  "killSwitch"};
 }
 
 void TestRoutingPages::hubRows()

@@ -88,11 +88,15 @@ void TestSplitPages::siteAdd_data()
     const QString refused = SiteListRules::refusedText();
     QTest::newRow("domain, trimmed") << " Example.com " << QStringList{"example.com", "Example.com"} << ""
                                      << "";
-    QTest::newRow("already listed") << "example.com" << QStringList{"example.com"} << "" << "";
-    QTest::newRow("range") << "2001:db8::/32" << QStringList{"example.com", "2001:db8::/32"} << "" << "";
+    QTest::newRow("already listed") << "example.com" << QStringList{"example.com"} << ""
+                                    << "";
+    QTest::newRow("range") << "2001:db8::/32" << QStringList{"example.com", "2001:db8::/32"} << ""
+                           << "";
     QTest::newRow("no dot") << "example" << QStringList{"example.com"} << "example" << refused;
-    QTest::newRow("prefix beyond IPv4") << "1.2.3.4/33" << QStringList{"example.com"} << "1.2.3.4/33" << refused;
-    QTest::newRow("blank") << "  " << QStringList{"example.com"} << "  " << "";
+    QTest::newRow("prefix beyond IPv4")
+        << "1.2.3.4/33" << QStringList{"example.com"} << "1.2.3.4/33" << refused;
+    QTest::newRow("blank") << "  " << QStringList{"example.com"} << "  "
+                           << "";
 }
 
 void TestSplitPages::siteAdd()
@@ -272,16 +276,18 @@ void TestSplitPages::lockWhileConnected()
     for (const auto& list : {sites.lockList(), apps.lockList()}) {
         for (QWidget* control : list) {
             QVERIFY(control && !control->isEnabled());
-            QCOMPARE(qobject_cast<QGraphicsOpacityEffect*>(control->graphicsEffect())->opacity(), 0.4);
+            QCOMPARE(PageTest::shownOpacity(control), 0.4);
         }
     }
     // Inside the locked field the add button is locked with it; the notice is not dimmed.
     QVERIFY(!sites.addButton()->isEnabled());
-    QVERIFY(!apps.notice()->graphicsEffect());
+    QCOMPARE(PageTest::shownOpacity(apps.notice()), 1.0);
     QCOMPARE(rig->toastTexts(), (QStringList{SplitStatus::lockedText(), SplitStatus::lockedText()}));
     rig->up = false;
     QVERIFY(!PageParts::splitLocked(rig->ports, sites.lockList()));
     QVERIFY(sites.addButton()->isEnabled());
+    for (QWidget* control : sites.lockList())
+        QCOMPARE(PageTest::shownOpacity(control), 1.0);
     QCOMPARE(rig->toasts.size(), 2);
 }
 
@@ -388,7 +394,8 @@ void TestSplitPages::sheetRowsOpenTheirPages()
     QSettings().setValue(QStringLiteral("geoRoutingEnabled"), true);
     int sites = 0;
     int apps = 0;
-    SplitSheet::Rows rows = SplitSheet::open(rig->ports, false, [&] { ++sites; }, [&] { ++apps; });
+    SplitSheet::Rows rows = SplitSheet::open(
+        rig->ports, false, [&] { ++sites; }, [&] { ++apps; });
     QVERIFY(rig->sheets->sheetCard);
     for (QFrame* row : {rows.sites, rows.apps}) {
         QStringList texts;
@@ -399,7 +406,8 @@ void TestSplitPages::sheetRowsOpenTheirPages()
     QVERIFY(rig->rec.click(rows.sites));
     QCOMPARE(sites, 1);
     QVERIFY(!rig->sheets->sheetOverlay);
-    rows = SplitSheet::open(rig->ports, true, [&] { ++sites; }, [&] { ++apps; });
+    rows = SplitSheet::open(
+        rig->ports, true, [&] { ++sites; }, [&] { ++apps; });
     bool appsOn = false;
     for (QLabel* label : rows.apps->findChildren<QLabel*>())
         appsOn = appsOn || label->text() == SplitStatus::enabledText(true);
