@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cmath>
-#include <initializer_list>
 #include <variant>
 
 namespace OrvoProto {
@@ -34,115 +33,118 @@ enum class Rule
 using Member = std::variant<QString InterfaceConfig::*, int InterfaceConfig::*, bool InterfaceConfig::*,
                             QStringList InterfaceConfig::*>;
 
+// The parser reads the fields in these passes, each followed by its checks.
+enum class Pass
+{
+    Main,       // everything up to the split settings, then the sites checks
+    Geo,        // the country codes, then the application checks
+    KillSwitch, // kill switch and proxy flags, the DNS exceptions
+    Obfuscation,
+};
+
 struct Field
 {
     const char* key;
     Rule rule;
     Member member;
+    Pass pass;
+    FieldGroup group;
 };
 
-#define ORVO_FIELD(name, rule)                                                                               \
+#define ORVO_FIELD(name, rule, pass, group)                                                                  \
     Field                                                                                                    \
     {                                                                                                        \
-#name, Rule::rule, &InterfaceConfig::name                                                            \
+#name, Rule::rule, &InterfaceConfig::name, Pass::pass, FieldGroup::group                             \
     }
 
-// Declaration order; toJson writes in this order.
+// The one list of the profile's keys, in declaration order; toJson writes in this order.
 const Field kFields[] = {
-    ORVO_FIELD(attempt, Int),
-    ORVO_FIELD(fastHandshake, Int),
-    ORVO_FIELD(privateKey, Text),
-    ORVO_FIELD(serverPublicKey, Text),
-    ORVO_FIELD(serverPort, Int),
-    ORVO_FIELD(serverPskKey, Text),
-    ORVO_FIELD(deviceMTU, Mtu),
-    ORVO_FIELD(persistentKeepalive, Text),
-    ORVO_FIELD(deviceIpv4Address, Text),
-    ORVO_FIELD(deviceIpv6Address, Text),
-    ORVO_FIELD(serverIpv4AddrIn, Text),
-    ORVO_FIELD(serverIpv6AddrIn, Text),
-    ORVO_FIELD(serverIpv4Gateway, Text),
-    ORVO_FIELD(serverIpv6Gateway, Text),
-    ORVO_FIELD(primaryDnsServer, Text),
-    ORVO_FIELD(secondaryDnsServer, Text),
-    ORVO_FIELD(splitTunnelMode, Int),
-    ORVO_FIELD(splitTunnelApps, AppList),
-    ORVO_FIELD(splitTunnelSitesMode, Int),
-    ORVO_FIELD(splitTunnelSites, SiteList),
-    ORVO_FIELD(geoDirectCategories, GeoList),
-    ORVO_FIELD(killSwitchEnabled, KillSwitch),
-    ORVO_FIELD(killSwitchDnsExceptions, DnsExceptions),
-    ORVO_FIELD(proxyOnly, Flag),
-    ORVO_FIELD(protocol, Text),
-    ORVO_FIELD(xrayServerAddress, Text),
-    ORVO_FIELD(xrayServerPort, IntOr),
-    ORVO_FIELD(xrayUuid, Text),
-    ORVO_FIELD(xrayFlow, TextOr),
-    ORVO_FIELD(xraySni, Text),
-    ORVO_FIELD(xrayPublicKey, Text),
-    ORVO_FIELD(xrayShortId, Text),
-    ORVO_FIELD(xraySocksPort, IntOr),
-    ORVO_FIELD(xrayProtocol, TextOr),
-    ORVO_FIELD(xrayPassword, Text),
-    ORVO_FIELD(xrayMethod, Text),
-    ORVO_FIELD(xrayAlterId, Int),
-    ORVO_FIELD(xrayCipher, TextOr),
-    ORVO_FIELD(xrayNetwork, TextOr),
-    ORVO_FIELD(xrayTls, Text),
-    ORVO_FIELD(xrayFingerprint, Text),
-    ORVO_FIELD(xrayPath, Text),
-    ORVO_FIELD(xrayHost, Text),
-    ORVO_FIELD(xrayFragmentEnabled, Flag),
-    ORVO_FIELD(xrayFragmentPackets, TextOr),
-    ORVO_FIELD(xrayFragmentLength, TextOr),
-    ORVO_FIELD(xrayFragmentDelay, TextOr),
-    ORVO_FIELD(xrayObfsPassword, Text),
-    ORVO_FIELD(xrayPinnedCert, Text),
-    ORVO_FIELD(xrayCongestion, TextOr),
-    ORVO_FIELD(xrayBandwidthUp, TextOr),
-    ORVO_FIELD(xrayBandwidthDown, TextOr),
-    ORVO_FIELD(ovpnServerPort, IntOr),
-    ORVO_FIELD(ovpnLocalPort, IntOr),
-    ORVO_FIELD(ovpnTransport, Transport),
-    ORVO_FIELD(ovpnCaCert, Text),
-    ORVO_FIELD(ovpnClientCert, Text),
-    ORVO_FIELD(ovpnClientKey, Text),
-    ORVO_FIELD(ovpnTaKey, Text),
-    ORVO_FIELD(ipsecUser, Text),
-    ORVO_FIELD(ipsecPass, Text),
-    ORVO_FIELD(ipsecCaCert, Text),
-    ORVO_FIELD(Jc, Int),
-    ORVO_FIELD(Jmin, Int),
-    ORVO_FIELD(Jmax, Int),
-    ORVO_FIELD(S1, Int),
-    ORVO_FIELD(S2, Int),
-    ORVO_FIELD(S3, Int),
-    ORVO_FIELD(S4, Int),
-    ORVO_FIELD(H1, Header),
-    ORVO_FIELD(H2, Header),
-    ORVO_FIELD(H3, Header),
-    ORVO_FIELD(H4, Header),
-    ORVO_FIELD(I1, Text),
-    ORVO_FIELD(I2, Text),
-    ORVO_FIELD(I3, Text),
-    ORVO_FIELD(I4, Text),
-    ORVO_FIELD(I5, Text),
-    ORVO_FIELD(header_protection_key, Text),
-    ORVO_FIELD(random_trailers, Trailers),
-    ORVO_FIELD(content_padding_addition, Text),
+    ORVO_FIELD(attempt, Int, Main, Request),
+    ORVO_FIELD(fastHandshake, Int, Main, Common),
+    ORVO_FIELD(privateKey, Text, Main, Common),
+    ORVO_FIELD(serverPublicKey, Text, Main, Common),
+    ORVO_FIELD(serverPort, Int, Main, Common),
+    ORVO_FIELD(serverPskKey, Text, Main, Common),
+    ORVO_FIELD(deviceMTU, Mtu, Main, Common),
+    ORVO_FIELD(persistentKeepalive, Text, Main, Common),
+    ORVO_FIELD(deviceIpv4Address, Text, Main, Common),
+    ORVO_FIELD(deviceIpv6Address, Text, Main, Common),
+    ORVO_FIELD(serverIpv4AddrIn, Text, Main, Common),
+    ORVO_FIELD(serverIpv6AddrIn, Text, Main, Common),
+    ORVO_FIELD(serverIpv4Gateway, Text, Main, Common),
+    ORVO_FIELD(serverIpv6Gateway, Text, Main, Common),
+    ORVO_FIELD(primaryDnsServer, Text, Main, Common),
+    ORVO_FIELD(secondaryDnsServer, Text, Main, Common),
+    ORVO_FIELD(splitTunnelMode, Int, Main, SplitApps),
+    ORVO_FIELD(splitTunnelApps, AppList, Main, SplitApps),
+    ORVO_FIELD(splitTunnelSitesMode, Int, Main, SplitSites),
+    ORVO_FIELD(splitTunnelSites, SiteList, Main, SplitSites),
+    ORVO_FIELD(geoDirectCategories, GeoList, Geo, Geo),
+    ORVO_FIELD(killSwitchEnabled, KillSwitch, KillSwitch, Common),
+    ORVO_FIELD(killSwitchDnsExceptions, DnsExceptions, KillSwitch, Common),
+    ORVO_FIELD(proxyOnly, Flag, KillSwitch, Common),
+    ORVO_FIELD(protocol, Text, Main, Protocol),
+    ORVO_FIELD(xrayServerAddress, Text, Main, Reality),
+    ORVO_FIELD(xrayServerPort, IntOr, Main, Reality),
+    ORVO_FIELD(xrayUuid, Text, Main, Reality),
+    ORVO_FIELD(xrayFlow, TextOr, Main, Reality),
+    ORVO_FIELD(xraySni, Text, Main, Reality),
+    ORVO_FIELD(xrayPublicKey, Text, Main, Reality),
+    ORVO_FIELD(xrayShortId, Text, Main, Reality),
+    ORVO_FIELD(xraySocksPort, IntOr, Main, Xray),
+    ORVO_FIELD(xrayProtocol, TextOr, Main, Xray),
+    ORVO_FIELD(xrayPassword, Text, Main, Xray),
+    ORVO_FIELD(xrayMethod, Text, Main, Xray),
+    ORVO_FIELD(xrayAlterId, Int, Main, Xray),
+    ORVO_FIELD(xrayCipher, TextOr, Main, Xray),
+    ORVO_FIELD(xrayNetwork, TextOr, Main, Xray),
+    ORVO_FIELD(xrayTls, Text, Main, Xray),
+    ORVO_FIELD(xrayFingerprint, Text, Main, Xray),
+    ORVO_FIELD(xrayPath, Text, Main, Xray),
+    ORVO_FIELD(xrayHost, Text, Main, Xray),
+    ORVO_FIELD(xrayFragmentEnabled, Flag, Main, Xray),
+    ORVO_FIELD(xrayFragmentPackets, TextOr, Main, Xray),
+    ORVO_FIELD(xrayFragmentLength, TextOr, Main, Xray),
+    ORVO_FIELD(xrayFragmentDelay, TextOr, Main, Xray),
+    ORVO_FIELD(xrayObfsPassword, Text, Main, Xray),
+    ORVO_FIELD(xrayPinnedCert, Text, Main, Xray),
+    ORVO_FIELD(xrayCongestion, TextOr, Main, Xray),
+    ORVO_FIELD(xrayBandwidthUp, TextOr, Main, Xray),
+    ORVO_FIELD(xrayBandwidthDown, TextOr, Main, Xray),
+    ORVO_FIELD(ovpnServerPort, IntOr, Main, OpenVpn),
+    ORVO_FIELD(ovpnLocalPort, IntOr, Main, OpenVpn),
+    ORVO_FIELD(ovpnTransport, Transport, Main, OpenVpn),
+    ORVO_FIELD(ovpnCaCert, Text, Main, OpenVpn),
+    ORVO_FIELD(ovpnClientCert, Text, Main, OpenVpn),
+    ORVO_FIELD(ovpnClientKey, Text, Main, OpenVpn),
+    ORVO_FIELD(ovpnTaKey, Text, Main, OpenVpn),
+    ORVO_FIELD(ipsecUser, Text, Main, Ipsec),
+    ORVO_FIELD(ipsecPass, Text, Main, Ipsec),
+    ORVO_FIELD(ipsecCaCert, Text, Main, Ipsec),
+    ORVO_FIELD(Jc, Int, Obfuscation, Sizes),
+    ORVO_FIELD(Jmin, Int, Obfuscation, Sizes),
+    ORVO_FIELD(Jmax, Int, Obfuscation, Sizes),
+    ORVO_FIELD(S1, Int, Obfuscation, Sizes),
+    ORVO_FIELD(S2, Int, Obfuscation, Sizes),
+    ORVO_FIELD(S3, Int, Obfuscation, Sizes),
+    ORVO_FIELD(S4, Int, Obfuscation, Sizes),
+    ORVO_FIELD(H1, Header, Obfuscation, Headers),
+    ORVO_FIELD(H2, Header, Obfuscation, Headers),
+    ORVO_FIELD(H3, Header, Obfuscation, Headers),
+    ORVO_FIELD(H4, Header, Obfuscation, Headers),
+    ORVO_FIELD(I1, Text, Obfuscation, Extras),
+    ORVO_FIELD(I2, Text, Obfuscation, Extras),
+    ORVO_FIELD(I3, Text, Obfuscation, Extras),
+    ORVO_FIELD(I4, Text, Obfuscation, Extras),
+    ORVO_FIELD(I5, Text, Obfuscation, Extras),
+    ORVO_FIELD(header_protection_key, Text, Obfuscation, HeaderKey),
+    ORVO_FIELD(random_trailers, Trailers, Obfuscation, Trailers),
+    ORVO_FIELD(content_padding_addition, Text, Obfuscation, Extras),
 };
 
 #undef ORVO_FIELD
 
 static_assert(std::size(kFields) == 81, "the profile has 81 fields");
-
-const Field& fieldNamed(const char* key)
-{
-    for (const Field& f : kFields) {
-        if (qstrcmp(f.key, key) == 0) return f;
-    }
-    Q_UNREACHABLE();
-}
 
 QString textOf(const QJsonValue& v)
 {
@@ -265,16 +267,16 @@ int readInt(const Field& f, const QJsonObject& json)
     return n;
 }
 
-bool readField(const QJsonObject& json, const char* key, InterfaceConfig* c, QString* error)
+bool readField(const QJsonObject& json, const Field& f, InterfaceConfig* c, QString* error)
 {
-    const Field& f = fieldNamed(key);
-    const QJsonValue v = json.value(QLatin1String(key));
+    const QLatin1String key(f.key);
+    const QJsonValue v = json.value(key);
     if (auto m = std::get_if<QString InterfaceConfig::*>(&f.member)) {
         c->** m = readText(f, v);
     } else if (auto m = std::get_if<int InterfaceConfig::*>(&f.member)) {
         c->** m = readInt(f, json);
     } else if (auto m = std::get_if<bool InterfaceConfig::*>(&f.member)) {
-        if (f.rule == Rule::KillSwitch && !json.contains(QLatin1String(key))) return true;
+        if (f.rule == Rule::KillSwitch && !json.contains(key)) return true;
         const bool trailerText = f.rule == Rule::Trailers && textOf(v) == QLatin1String("true");
         c->** m = (v.isBool() && v.toBool()) || trailerText;
     } else {
@@ -283,11 +285,11 @@ bool readField(const QJsonObject& json, const char* key, InterfaceConfig* c, QSt
     return true;
 }
 
-bool readFields(const QJsonObject& json, std::initializer_list<const char*> keys, InterfaceConfig* c,
-                QString* error)
+// Reads every field of one pass; false at the first that fails its check.
+bool readPass(const QJsonObject& json, Pass pass, InterfaceConfig* c, QString* error)
 {
-    for (const char* key : keys) {
-        if (!readField(json, key, c, error)) return false;
+    for (const Field& f : kFields) {
+        if (f.pass == pass && !readField(json, f, c, error)) return false;
     }
     return true;
 }
@@ -435,107 +437,49 @@ bool InterfaceConfig::validate(QString* error) const
     return validateWireGuard(*this, error);
 }
 
-QJsonObject InterfaceConfig::toJson() const
+QList<ProfileField> InterfaceConfig::fields() const
 {
-    QJsonObject json;
+    QList<ProfileField> out;
+    out.reserve(qsizetype(std::size(kFields)));
     for (const Field& f : kFields) {
-        const QString key = QLatin1String(f.key);
         std::visit(
             [&](auto member) {
                 if constexpr (std::is_same_v<decltype(member), QStringList InterfaceConfig::*>)
-                    json.insert(key, QJsonArray::fromStringList(this->*member));
+                    out.append({QLatin1String(f.key), f.group, QJsonArray::fromStringList(this->*member)});
                 else
-                    json.insert(key, this->*member);
+                    out.append({QLatin1String(f.key), f.group, QJsonValue(this->*member)});
             },
             f.member);
     }
+    return out;
+}
+
+QJsonObject InterfaceConfig::toJson() const
+{
+    QJsonObject json;
+    for (const ProfileField& f : fields())
+        json.insert(f.key, f.value);
     return json;
 }
 
 bool parseInterfaceConfig(const QJsonObject& json, InterfaceConfig* c, QString* error)
 {
-    if (!readFields(json,
-                    {"attempt",
-                     "fastHandshake",
-                     "protocol",
-                     "xrayServerAddress",
-                     "xrayServerPort",
-                     "xrayUuid",
-                     "xrayFlow",
-                     "xraySni",
-                     "xrayPublicKey",
-                     "xrayShortId",
-                     "xraySocksPort",
-                     "xrayFragmentEnabled",
-                     "xrayFragmentPackets",
-                     "xrayFragmentLength",
-                     "xrayFragmentDelay",
-                     "xrayObfsPassword",
-                     "xrayPinnedCert",
-                     "xrayCongestion",
-                     "xrayBandwidthUp",
-                     "xrayBandwidthDown",
-                     "xrayProtocol",
-                     "xrayPassword",
-                     "xrayMethod",
-                     "xrayAlterId",
-                     "xrayCipher",
-                     "xrayNetwork",
-                     "xrayTls",
-                     "xrayFingerprint",
-                     "xrayPath",
-                     "xrayHost",
-                     "ovpnServerPort",
-                     "ovpnLocalPort",
-                     "ovpnTransport",
-                     "ovpnCaCert",
-                     "ovpnClientCert",
-                     "ovpnClientKey",
-                     "ovpnTaKey",
-                     "ipsecUser",
-                     "ipsecPass",
-                     "ipsecCaCert",
-                     "privateKey",
-                     "serverPublicKey",
-                     "serverPort",
-                     "serverPskKey",
-                     "deviceMTU",
-                     "persistentKeepalive",
-                     "deviceIpv4Address",
-                     "deviceIpv6Address",
-                     "serverIpv4AddrIn",
-                     "serverIpv6AddrIn",
-                     "serverIpv4Gateway",
-                     "serverIpv6Gateway",
-                     "primaryDnsServer",
-                     "secondaryDnsServer",
-                     "splitTunnelMode",
-                     "splitTunnelApps",
-                     "splitTunnelSitesMode",
-                     "splitTunnelSites"},
-                    c, error))
-        return false;
+    if (!readPass(json, Pass::Main, c, error)) return false;
 
     if (c->splitTunnelSitesMode < 0 || c->splitTunnelSitesMode > 2)
         return fail(error, QStringLiteral("splitTunnelSitesMode must be 0, 1 or 2"));
     if (c->splitTunnelSitesMode != 0 && c->splitTunnelSites.isEmpty())
         return fail(error, QStringLiteral("splitTunnelSitesMode is set but splitTunnelSites is empty"));
 
-    if (!readField(json, "geoDirectCategories", c, error)) return false;
+    if (!readPass(json, Pass::Geo, c, error)) return false;
 
     if (c->splitTunnelMode != 0 && c->splitTunnelApps.isEmpty())
         return fail(error, QStringLiteral("splitTunnelMode is set but splitTunnelApps is empty"));
     if (c->splitTunnelMode < 0 || c->splitTunnelMode > 2)
         return fail(error, QStringLiteral("splitTunnelMode must be 0, 1 or 2"));
 
-    if (!readFields(json, {"killSwitchEnabled", "proxyOnly", "killSwitchDnsExceptions"}, c, error))
-        return false;
-
-    if (!readFields(json,
-                    {"Jc", "Jmin", "Jmax", "S1", "S2", "S3", "S4", "H1", "H2", "H3", "H4", "I1", "I2", "I3",
-                     "I4", "I5", "header_protection_key", "random_trailers", "content_padding_addition"},
-                    c, error))
-        return false;
+    if (!readPass(json, Pass::KillSwitch, c, error)) return false;
+    if (!readPass(json, Pass::Obfuscation, c, error)) return false;
 
     return c->validate(error);
 }

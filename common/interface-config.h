@@ -3,10 +3,42 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1String>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace OrvoProto {
+
+// What a field is to the writers of the profile: the tunnel configuration
+// file writes each group only for the protocols that use it.
+enum class FieldGroup
+{
+    Request,    // attempt: one request's number, never stored
+    Common,     // written for every profile
+    Protocol,   // protocol
+    Reality,    // the Reality transport members Xray and OpenVPN share
+    Xray,       // the rest of Xray's
+    OpenVpn,    // ovpn...
+    Ipsec,      // ipsec...
+    Sizes,      // Jc, Jmin, Jmax, S1..S4
+    Headers,    // H1..H4
+    HeaderKey,  // header_protection_key
+    Extras,     // I1..I5, content_padding_addition
+    Trailers,   // random_trailers
+    SplitApps,  // splitTunnelMode, splitTunnelApps
+    SplitSites, // splitTunnelSitesMode, splitTunnelSites
+    Geo,        // geoDirectCategories
+};
+
+// One field of a profile as its writers see it.
+struct ProfileField
+{
+    QLatin1String key;
+    FieldGroup group;
+    QJsonValue value; // number, bool, text or array of texts
+};
 
 struct InterfaceConfig
 {
@@ -95,6 +127,8 @@ struct InterfaceConfig
     // The protocol rules; the first failing one fills `error`.
     bool validate(QString* error) const;
 
+    // Every field in declaration order with its key, group and JSON value.
+    QList<ProfileField> fields() const;
     // The flat JSON object of every field, keyed by field name.
     QJsonObject toJson() const;
 

@@ -67,6 +67,7 @@ struct FilterSpec
     quint8 weight = 0;
     FilterAction action = FilterAction::Block;
     QList<FilterCondition> conditions; // all must match; empty matches everything
+    bool operator==(const FilterSpec&) const = default;
 };
 
 struct SublayerSpec
@@ -89,9 +90,13 @@ public:
     virtual quint32 deleteSublayer(const QUuid& key) = 0;
     // FwpmSubLayerAdd inside the open transaction.
     virtual quint32 addSublayer(const SublayerSpec& sublayer) = 0;
-    // FwpmFilterAdd into the transaction's sublayer; weight orders evaluation
+    // FwpmFilterAdd into the transaction's sublayer (or, in a later
+    // transaction, the session's committed one); weight orders evaluation
     // (higher first), an unsupported condition gives E_INVALIDARG.
     virtual quint32 addFilter(const FilterSpec& filter) = 0;
+    // FwpmFilterDeleteByKey inside the open transaction: the committed filter
+    // goes at commit, together with the adds; FwpNotFound when there is none.
+    virtual quint32 deleteFilter(const QUuid& key) = 0;
     // FwpmTransactionCommit: the sublayer and its filters appear at once or not at all.
     virtual quint32 commit() = 0;
     // FwpmTransactionAbort: drops everything added since begin.

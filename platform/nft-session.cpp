@@ -6,6 +6,8 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
+
 #include <nftables/libnftables.h>
 
 #include <cerrno>
@@ -125,6 +127,11 @@ void closeNetfilterSocketsOnExec()
     ::closedir(dir);
 }
 
+QString hex(quint32 value)
+{
+    return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
 QString quoted(QString text)
 {
     text.remove(QLatin1Char('"'));
@@ -150,12 +157,13 @@ quint32 NftSession::interfaceIndexFromLuid(quint64 luid)
     return NetlinkLinks::luidToIndex(luid, &index) == 0 ? index : 0;
 }
 
-quint32 NftSession::run(const QString& commands, QString* detail)
+quint32 NftSession::run(const QString& commands, QString* detail, QString* output)
 {
     const QByteArray text = commands.toUtf8();
     const int rc = nft_run_cmd_from_buffer(context, text.constData());
     const QString error = QString::fromUtf8(nft_ctx_get_error_buffer(context));
     if (detail) *detail = error;
+    if (output) *output = QString::fromUtf8(nft_ctx_get_output_buffer(context));
     return rc == 0 ? 0 : hresultFromNftError(error);
 }
 
@@ -167,11 +175,15 @@ quint32 NftSession::open()
     nft_ctx_buffer_output(context);
     nft_ctx_buffer_error(context);
     // Listing needs the same right as changing filters: fail at open as WFP does.
-    const quint32 rc = run(QStringLiteral("list tables"));
+    QString tables;
+    const quint32 rc = run(QStringLiteral("list tables inet"), nullptr, &tables);
     if (rc != 0) {
         close();
         return rc;
     }
+    knownTables.clear();
+    for (const QString& line : tables.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        knownTables << line.section(QLatin1Char(' '), 2, 2);
     // Before the table exists, so no child can ever hold its socket.
     closeNetfilterSocketsOnExec();
     return 0;
@@ -188,17 +200,26 @@ quint32 NftSession::beginTransaction()
 quint32 NftSession::deleteSublayer(const QUuid& key)
 {
     if (!context) return OrvoError::InvalidHandleHr;
-    return run(QStringLiteral("delete table inet %1").arg(tableName(key)));
+    const QString table = tableName(key);
+    // A failing netlink batch costs tens of milliseconds: ask only when the table is there.
+    if (!knownTables.contains(table)) return OrvoError::FwpNotFound;
+    const quint32 rc = run(QStringLiteral("delete table inet %1").arg(table));
+    if (rc != 0) return rc;
+    knownTables.removeAll(table);
+    if (haveCommitted && tableName(committedSublayer.key) == table) {
+        haveCommitted = false;
+        committedRules.clear();
+    }
+    return 0;
 }
 
 quint32 NftSession::addSublayer(const SublayerSpec& sublayer)
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
-    if (havePendingSublayer) return OrvoError::FwpAlreadyExists;
+    if (havePendingSublayer || haveCommitted) return OrvoError::FwpAlreadyExists;
     // Another live session holds the table; the kernel would only say EPERM at commit.
-    if (run(QStringLiteral("list table inet %1").arg(tableName(sublayer.key))) == 0)
-        return OrvoError::FwpAlreadyExists;
+    if (knownTables.contains(tableName(sublayer.key))) return OrvoError::FwpAlreadyExists;
     pendingSublayer = sublayer;
     havePendingSublayer = true;
     return 0;
@@ -208,8 +229,9 @@ quint32 NftSession::addFilter(const FilterSpec& filter)
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
-    if (!havePendingSublayer) return OrvoError::FwpSublayerNotFound;
+    if (!havePendingSublayer && !haveCommitted) return OrvoError::FwpSublayerNotFound;
     Rule rule;
+    rule.key = filter.key;
     rule.outbound = isOutbound(filter.layer);
     rule.weight = filter.weight;
     QStringList parts{isV6(filter.layer) ? QStringLiteral("meta nfproto ipv6")
@@ -228,6 +250,17 @@ quint32 NftSession::addFilter(const FilterSpec& filter)
     rule.verdict = filter.action == FilterAction::Permit ? QStringLiteral("accept") : QStringLiteral("drop");
     rule.comment = filter.name;
     pendingRules << rule;
+    return 0;
+}
+
+quint32 NftSession::deleteFilter(const QUuid& key)
+{
+    if (!context) return OrvoError::InvalidHandleHr;
+    if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
+    const bool committed = std::any_of(committedRules.begin(), committedRules.end(),
+                                       [&key](const Rule& r) { return r.key == key; });
+    if (!committed || pendingDeletes.contains(key)) return OrvoError::FwpNotFound;
+    pendingDeletes << key;
     return 0;
 }
 
@@ -252,6 +285,10 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
     }
     const QString chain = outbound ? QStringLiteral("connect") : QStringLiteral("recv");
     const QString head = QStringLiteral("add rule inet %1 %2 ").arg(table, chain);
+    // A permit goes through the chain that marks the flow as this session's.
+    const auto verdict = [](const Rule& r) {
+        return r.verdict == QLatin1String("accept") ? QStringLiteral("jump permit") : r.verdict;
+    };
     QStringList lines;
     for (qsizetype i = 0; i < mine.size();) {
         qsizetype j = i + 1;
@@ -259,14 +296,14 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
                mine[j].verdict == mine[i].verdict && mine[j].weight == mine[i].weight)
             ++j;
         if (j - i == 1) {
-            lines << head + mine[i].match + QLatin1Char(' ') + mine[i].verdict + QStringLiteral(" comment ") +
-                         quoted(mine[i].comment);
+            lines << head + mine[i].match + QLatin1Char(' ') + verdict(mine[i]) +
+                         QStringLiteral(" comment ") + quoted(mine[i].comment);
         } else {
             QStringList elements;
             for (qsizetype k = i; k < j; ++k)
                 elements << mine[k].setElement;
             lines << head + mine[i].setKey + QStringLiteral(" { ") + elements.join(QStringLiteral(", ")) +
-                         QStringLiteral(" } ") + mine[i].verdict + QStringLiteral(" comment ") +
+                         QStringLiteral(" } ") + verdict(mine[i]) + QStringLiteral(" comment ") +
                          quoted(QStringLiteral("%1 and %2 more").arg(mine[i].comment).arg(j - i - 1));
         }
         i = j;
@@ -274,36 +311,76 @@ QStringList NftSession::chainLines(const QString& table, QList<Rule> rules, bool
     return lines;
 }
 
-QString NftSession::batchText() const
+QString NftSession::batchText(const SublayerSpec& sublayer, const QList<Rule>& rules, bool create)
 {
-    const QString table = tableName(pendingSublayer.key);
-    const QString mark = QStringLiteral("0x%1").arg(kPermitSocketMark, 8, 16, QLatin1Char('0'));
-    QStringList lines{
-        QStringLiteral("create table inet %1 { flags owner; comment %2; }")
-            .arg(table, quoted(pendingSublayer.name)),
-        QStringLiteral("add chain inet %1 connect { type filter hook output priority 0; policy accept; }")
-            .arg(table),
-        QStringLiteral("add chain inet %1 recv { type filter hook input priority 0; policy accept; }")
-            .arg(table),
-        // Answers of flows a filter let through belong to that flow, as with WFP's ALE layers.
-        // Only the answer direction is taken on trust: a flow begun before the session
-        // (or let through by an earlier one) meets the filters again with its next packet.
-        QStringLiteral("add rule inet %1 connect ct state established,related ct direction reply accept")
-            .arg(table),
-        QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply accept")
-            .arg(table),
-        QStringLiteral("add rule inet %1 connect meta mark %2 accept comment \"service sockets\"")
-            .arg(table, mark),
-    };
-    lines << chainLines(table, pendingRules, true) << chainLines(table, pendingRules, false);
+    const QString table = tableName(sublayer.key);
+    const quint32 mark = flowMark(sublayer.key);
+    const QString flowIsOurs = QStringLiteral("ct mark & %1 != 0").arg(hex(mark));
+    QStringList lines;
+    if (create) {
+        lines << QStringLiteral("create table inet %1 { flags owner; comment %2; }")
+                     .arg(table, quoted(sublayer.name))
+              << QStringLiteral(
+                     "add chain inet %1 connect { type filter hook output priority 0; policy accept; }")
+                     .arg(table)
+              << QStringLiteral(
+                     "add chain inet %1 recv { type filter hook input priority 0; policy accept; }")
+                     .arg(table)
+              // Every flow a filter lets through carries this session's mark, so its
+              // answers pass. Reading the mark of a packet without a tracked flow
+              // (neighbour discovery, untracked or invalid packets) would end the
+              // rule, so only tracked ones are marked; all are accepted.
+              << QStringLiteral("add chain inet %1 permit").arg(table)
+              << QStringLiteral(
+                     "add rule inet %1 permit ct state new,established,related ct mark set ct mark | %2")
+                     .arg(table, hex(mark))
+              << QStringLiteral("add rule inet %1 permit accept").arg(table);
+    } else {
+        lines << QStringLiteral("flush chain inet %1 connect").arg(table)
+              << QStringLiteral("flush chain inet %1 recv").arg(table);
+    }
+    // Answers of flows a filter of this session let through belong to that flow, as
+    // with WFP's ALE layers. Only the answer direction of a flow this session marked
+    // is taken on trust: a flow begun before the session, by either side, or let
+    // through by another session, meets the filters again with its next packet.
+    lines << QStringLiteral(
+                 "add rule inet %1 connect ct state established,related ct direction reply %2 accept")
+                 .arg(table, flowIsOurs)
+          << QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply %2 accept")
+                 .arg(table, flowIsOurs)
+          << QStringLiteral("add rule inet %1 connect meta mark %2 jump permit comment \"service sockets\"")
+                 .arg(table, hex(kPermitSocketMark));
+    lines << chainLines(table, rules, true) << chainLines(table, rules, false);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+quint32 NftSession::flowMark(const QUuid& key)
+{
+    // Our sublayer keys differ in Data1 by their key base (0x10000 steps), so
+    // each session of ours gets a bit of its own.
+    return 1u << (16 + ((key.data1 >> 16) & 0xF));
 }
 
 quint32 NftSession::commit()
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
-    const quint32 rc = havePendingSublayer ? run(batchText()) : 0;
+    quint32 rc = 0;
+    if (havePendingSublayer) {
+        rc = run(batchText(pendingSublayer, pendingRules, true));
+        if (rc == 0) {
+            haveCommitted = true;
+            committedSublayer = pendingSublayer;
+            committedRules = pendingRules;
+            knownTables << tableName(pendingSublayer.key);
+        }
+    } else if (haveCommitted && (!pendingRules.isEmpty() || !pendingDeletes.isEmpty())) {
+        QList<Rule> next = committedRules;
+        next.removeIf([this](const Rule& r) { return pendingDeletes.contains(r.key); });
+        next << pendingRules;
+        rc = run(batchText(committedSublayer, next, false));
+        if (rc == 0) committedRules = next;
+    }
     abort();
     return rc;
 }
@@ -313,11 +390,14 @@ void NftSession::abort()
     inTransaction = false;
     havePendingSublayer = false;
     pendingRules.clear();
+    pendingDeletes.clear();
 }
 
 void NftSession::close()
 {
     abort();
+    haveCommitted = false;
+    committedRules.clear();
     if (!context) return;
     nft_ctx_free(context);
     context = nullptr;

@@ -22,22 +22,28 @@ public:
     ~NftSession() override;
 
     // Opens the context and checks that the caller may change filters
-    // (E_ACCESSDENIED otherwise).
+    // (E_ACCESSDENIED otherwise). The tables that exist are noted here, so
+    // later steps never send a command that is bound to fail.
     quint32 open() override;
     // FWP_E_TXN_IN_PROGRESS when one is open, E_HANDLE before open.
     quint32 beginTransaction() override;
     // Deletes the table of `key` at once (outside the transaction); a table
-    // held by another live session cannot be deleted.
+    // held by another live session cannot be deleted. FwpNotFound, without
+    // asking the kernel, when the table was not there at open.
     quint32 deleteSublayer(const QUuid& key) override;
     // The table "orvo_<Data1 in hex>" with an output-hook chain "connect" and
-    // an input-hook chain "recv"; created at commit. FwpAlreadyExists when
-    // the table exists (another session holds it).
+    // an input-hook chain "recv"; created at commit. One per session.
+    // FwpAlreadyExists when the table exists (another session holds it).
     quint32 addSublayer(const SublayerSpec& sublayer) override;
     // One rule in the chain of the filter's direction; inbound filters match
     // the remote address and port as source. E_INVALIDARG for a condition
     // this engine cannot express (an interface type other than loopback, a
     // non-contiguous mask).
     quint32 addFilter(const FilterSpec& filter) override;
+    quint32 deleteFilter(const QUuid& key) override;
+    // The first commit creates the table; a later one replaces the chains'
+    // rules in the same batch, so packets meet the old rule set or the new
+    // one, never a mix or none.
     quint32 commit() override;
     void abort() override;
     void close() override;
@@ -46,10 +52,14 @@ public:
     static QString tableName(const QUuid& key);
     // The interface index a LUID stands for; 0 when no such interface exists.
     static quint32 interfaceIndexFromLuid(quint64 luid);
+    // The conntrack mark bit that the session of `key` sets on every flow one of
+    // its filters lets through; answers of other flows get no pass from it.
+    static quint32 flowMark(const QUuid& key);
 
 private:
     struct Rule
     {
+        QUuid key;
         bool outbound = true;
         quint8 weight = 0;
         QString match;
@@ -59,8 +69,10 @@ private:
         QString setElement;
     };
 
-    quint32 run(const QString& commands, QString* detail = nullptr);
-    QString batchText() const;
+    quint32 run(const QString& commands, QString* detail = nullptr, QString* output = nullptr);
+    // The whole rule set of the session's table; `create` makes the table, else
+    // the chains are emptied first.
+    static QString batchText(const SublayerSpec& sublayer, const QList<Rule>& rules, bool create);
     static QStringList chainLines(const QString& table, QList<Rule> rules, bool outbound);
 
     nft_ctx* context = nullptr;
@@ -68,6 +80,13 @@ private:
     SublayerSpec pendingSublayer;
     bool havePendingSublayer = false;
     QList<Rule> pendingRules;
+    QList<QUuid> pendingDeletes;
+    // The table this session committed, and its rules.
+    bool haveCommitted = false;
+    SublayerSpec committedSublayer;
+    QList<Rule> committedRules;
+    // Names of the inet tables: those listed at open, with this session's own changes.
+    QStringList knownTables;
 };
 
 } // namespace OrvoPlatform

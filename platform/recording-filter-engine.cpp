@@ -1,5 +1,9 @@
 #include "platform/recording-filter-engine.h"
 
+#include "platform/error-codes.h"
+
+#include <algorithm>
+
 namespace OrvoPlatform {
 
 bool RecordingFilterEngine::failing(const QString& call, const QString& filter) const
@@ -40,12 +44,24 @@ quint32 RecordingFilterEngine::addFilter(const FilterSpec& filter)
     return 0;
 }
 
+quint32 RecordingFilterEngine::deleteFilter(const QUuid& key)
+{
+    if (failing(QStringLiteral("deleteFilter"))) return journal->failCode;
+    const bool committed = std::any_of(journal->filters.begin(), journal->filters.end(),
+                                       [&key](const FilterSpec& f) { return f.key == key; });
+    if (!committed) return OrvoError::FwpNotFound;
+    pendingDeletes << key;
+    return 0;
+}
+
 quint32 RecordingFilterEngine::commit()
 {
     if (failing(QStringLiteral("commit"))) return journal->failCode;
     journal->sublayers << pendingSublayers;
+    journal->filters.removeIf([this](const FilterSpec& f) { return pendingDeletes.contains(f.key); });
     journal->filters << journal->pending;
     pendingSublayers.clear();
+    pendingDeletes.clear();
     journal->pending.clear();
     return 0;
 }
@@ -54,6 +70,7 @@ void RecordingFilterEngine::abort()
 {
     journal->calls << QStringLiteral("abort");
     pendingSublayers.clear();
+    pendingDeletes.clear();
     journal->pending.clear();
 }
 

@@ -34,6 +34,7 @@ public:
     quint32 deleteSublayer(const QUuid& key) override;
     quint32 addSublayer(const SublayerSpec& sublayer) override;
     quint32 addFilter(const FilterSpec& filter) override;
+    quint32 deleteFilter(const QUuid& key) override;
     quint32 commit() override;
     void abort() override;
     void close() override;
@@ -43,6 +44,7 @@ private:
 
     std::shared_ptr<Journal> journal;
     QList<SublayerSpec> pendingSublayers;
+    QList<QUuid> pendingDeletes;
 };
 
 } // namespace OrvoPlatform

@@ -5,6 +5,7 @@
 // gui/<sub>/main-window-<sub>.cpp and fills it.
 #include "gui/app/mainwindow.h"
 
+#include "common/control-protocol.h"
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
@@ -17,23 +18,10 @@
 
 using P = OrvoUi::PageId;
 
-// ==== Client shell, service link, tray and quit ===============================
-
-void MainWindow::connectIpcSignals() {}
-void MainWindow::connectToService() {}
-bool MainWindow::isRunningAsAdmin() const
-{
-    return false;
-}
-void MainWindow::startServiceElevated() {}
-void MainWindow::pickTheme(const QString&) {}
-
 // ==== Client shell, log pages, diagnostics and update check =====================
 
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
-void MainWindow::onAuditTourStart() {}
-void MainWindow::auditClips(int) {}
 
 // ==== Server profiles =========================================================
 
@@ -84,7 +72,10 @@ QWidget* MainWindow::buildBottomNav()
     navIndicator->setFixedHeight(2);
     return bar;
 }
-void MainWindow::buildTray() {}
+void MainWindow::buildTray()
+{
+    createTrayIcon();
+}
 void MainWindow::rebuildDrawerServers() {}
 void MainWindow::updateCurrentServer() {}
 void MainWindow::layoutDrawer() {}
@@ -95,6 +86,21 @@ void MainWindow::onDrawerSettled()
 void MainWindow::onStatusWatchdogTick() {}
 void MainWindow::tickUptime() {}
 void MainWindow::autoConnectOnLaunch(const QString&) {}
+// Until the status is applied for real: the tunnel flag follows "connected"
+// (the quit flow reads it), and a tunnel that came up asks for a status.
+void MainWindow::onStatusUpdated(const QJsonObject& status)
+{
+    state->setTunnelConnected(status.value(OrvoProto::StatusKey::Connected).toBool());
+}
+void MainWindow::onTunnelUp(const QString&, int)
+{
+    ipc.requestStatus();
+}
+void MainWindow::onTunnelDown(int)
+{
+    state->setTunnelConnected(false);
+}
+void MainWindow::onTunnelFailed(const QString&, int) {}
 
 // ==== Server provisioning and sharing =========================================
 

@@ -89,6 +89,7 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    disconnect(&ipc, nullptr, this, nullptr);
     for (QObject* object : findChildren<QObject*>()) {
         object->removeEventFilter(this);
         disconnect(object, nullptr, this, nullptr);

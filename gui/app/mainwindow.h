@@ -24,6 +24,7 @@
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
+#include "gui/base/ipc-client.h"
 #include "gui/base/settings-keys.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
@@ -39,6 +40,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <array>
@@ -60,11 +62,13 @@ class NewsPage;
 class ElideLabel;
 class LuxCaption;
 class PageFade;
+class QAction;
 class QBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QLocalServer;
+class QMenu;
 class QMouseEvent;
 class QPropertyAnimation;
 class QScrollArea;
@@ -161,6 +165,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override; // service link, tray and quit
 
 private:
     // The constructor's steps, in its order.
@@ -178,6 +183,9 @@ private:
     void readAppSplitSettings();
     void startIpc();
     void armStartupShots(const QString& lastConfig);
+    // Service link: the shared restart of a language or theme change.
+    void restartWithSetting(const QString& key, const QString& value);
+    bool trayShowsIcon() const;
 
     // Navigation.
     const PageEntry* pageEntry(int index) const;
@@ -212,11 +220,33 @@ private:
     WindowFrameDrag frameDrag;
 
 public:
-    // ==== Client shell, service link, tray and quit (pending) ===============
+    // ==== Client shell, service link, tray and quit: gui/shell/main-window-service.cpp
+    // The control-pipe client; its activation numbers come from `state`.
+    IpcClient ipc;
     void connectToService();
     bool isRunningAsAdmin() const;
+    // 800 ms after construction when not elevated: get the service running.
     void startServiceElevated();
+    // Store the setting and restart the interface (the theme only when it changes).
+    void pickLanguage(const QString& code);
     void pickTheme(const QString& theme);
+    // The XDG autostart entry for this program, written or removed.
+    void setAutostart(bool on);
+    // A desktop notification, else a tray balloon; true when the notification went out.
+    bool showStateNotification(const QString& title, const QString& body);
+    // The tray icon with its Show and Quit actions (connection control adds its
+    // own between them) and the window's way back from the tray.
+    void createTrayIcon();
+    void onTrayShow();
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void onTrayQuit();
+    // Tells the service (deactivate when a tunnel is up, then quit) and ends
+    // the event loop 1200 ms later with a tunnel up, else 300 ms later.
+    void realQuit();
+    QPointer<QSystemTrayIcon> trayIcon;
+    QPointer<QMenu> trayMenu;
+    QPointer<QAction> trayShowAction;
+    QPointer<QAction> trayQuitAction;
 
     // ==== Client shell, log pages, diagnostics and update check (pending) ===
     void refreshLoggingPage();
@@ -310,6 +340,11 @@ public:
     void onStatusWatchdogTick();
     void tickUptime();
     void autoConnectOnLaunch(const QString& lastConfig);
+    // The handlers of the pipe client's signals.
+    void onStatusUpdated(const QJsonObject& status);
+    void onTunnelUp(const QString& info, int attempt);
+    void onTunnelDown(int attempt);
+    void onTunnelFailed(const QString& reason, int attempt);
     QPointer<QWidget> homeDrawer;
     QPointer<QWidget> homeTopPlate;
     QPointer<QWidget> connectOrb;

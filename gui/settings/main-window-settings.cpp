@@ -31,13 +31,14 @@
 #include "gui/settings/pages/theme-page.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
+#include "gui/shell/system-service-control.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 
@@ -91,6 +92,7 @@ PreferencePorts MainWindow::makePreferencePorts()
     ports.documentsDir = [] { return FileDialogs::documentsDir(); };
     ports.elevated = [this] { return isRunningAsAdmin(); };
     ports.restart = [this](const QStringList& arguments, int delay) { restartInterface(arguments, delay); };
+    ports.setAutostart = [this](bool on) { setAutostart(on); };
     return ports;
 }
 
@@ -334,17 +336,20 @@ void MainWindow::resetAllSettings()
     store.activeConfigPath = state->currentConfigPath();
     ApplicationPrefs::ResetPorts ports;
     ports.bootLog = [](const QString& line) { bootLog(line); };
+    ports.deactivate = [this] { ipc.deactivate(); };
     ports.toast = [this](const QString& text, int ms) { showToast(text, ms); };
     ports.restart = preferencePorts.restart;
     ApplicationPrefs::resetAll(&store, &settings, ports);
 }
 
-// The successor waits for the single-instance channel this instance gives up.
+// As the shell's restart of a language or theme change: the successor waits
+// for the single-instance channel this instance gives up.
 void MainWindow::restartInterface(const QStringList& arguments, int quitDelayMs)
 {
     if (instanceGuard) instanceGuard->release();
     bootLog(QStringLiteral("restart: starting the successor"));
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    serviceControl().startDetached(QCoreApplication::applicationFilePath(), arguments, QString());
+    if (trayIcon) trayIcon->hide();
     quitting = true;
     QTimer::singleShot(quitDelayMs, qApp, &QCoreApplication::quit);
 }

@@ -8,6 +8,8 @@
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
 #include "gui/shell/application-log.h"
+#include "gui/shell/audit-tour.h"
+#include "gui/shell/clip-audit.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/scroll-gestures.h"
 #include "gui/shell/sheet-drag.h"
@@ -139,6 +141,20 @@ void MainWindow::showPage(int index, bool push)
 void MainWindow::goBack()
 {
     showPage(pageHistory.pop(), false);
+}
+
+// ---- diagnostics -------------------------------------------------------------
+
+void MainWindow::auditClips(int page)
+{
+    ::auditClips(this, page);
+}
+
+// Each page the tour shows arms its own audit, as every page switch does.
+void MainWindow::onAuditTourStart()
+{
+    new AuditTour(
+        this, OrvoUi::kPageCount, [this](int page) { showPage(page, false); }, clipAuditPath());
 }
 
 void MainWindow::runPageHook(int index, bool shown)

@@ -19,8 +19,18 @@ public:
     // its own, `attempts` tries `delayMs` apart; `log` receives each step on that thread.
     virtual void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) = 0;
 
-    // Blocks everything but the server endpoint and the DNS exceptions (no
-    // tunnel interface). True when engaged, also when it already was.
+    // While a tunnel is up: the kill switch with the running tunnel's adapter
+    // permitted, redundant beside the daemon's own until the daemon dies.
+    // Without `blockAll` it blocks nothing (the daemon's switch lets split
+    // sites through, which this one must not stop). A switch in its crash
+    // form is widened in place. False with `error` when no tunnel adapter is
+    // found or the switch cannot be engaged.
+    virtual bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+                               bool blockAll, QString* error) = 0;
+    // The crash form: blocks everything but the server endpoint and the DNS
+    // exceptions (no tunnel interface). An armed switch is narrowed in one
+    // transaction, so nothing passes between the two forms. True when
+    // engaged, also when it already was.
     virtual bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
                                   QString* error) = 0;
     virtual void disengageKillSwitch() = 0;
@@ -32,4 +42,8 @@ public:
     // only what was installed and is harmless when nothing was.
     virtual bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) = 0;
     virtual void removeBlackholeRoutes() = 0;
+
+    // The host routes (/32, /128) that a tunnel daemon put toward these server
+    // addresses and left when it died; how many were removed.
+    virtual int removeServerHostRoutes(const QStringList& servers) = 0;
 };

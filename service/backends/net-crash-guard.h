@@ -10,12 +10,15 @@ class NetCrashGuard : public CrashGuard
 {
 public:
     void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
+    bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+                       bool blockAll, QString* error) override;
     bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
                           QString* error) override;
     void disengageKillSwitch() override;
     bool defaultRouteInterface(quint64* luid) override;
     bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) override;
     void removeBlackholeRoutes() override;
+    int removeServerHostRoutes(const QStringList& servers) override;
 
 private:
     KillSwitch killSwitch;

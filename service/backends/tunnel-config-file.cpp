@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace OrvoService {
@@ -17,151 +16,93 @@ using OrvoProto::InterfaceConfig;
 
 constexpr QFileDevice::Permissions kRootOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-void putTexts(QJsonObject* o, const InterfaceConfig& c,
-              std::initializer_list<QString InterfaceConfig::*> fields,
-              std::initializer_list<const char*> keys)
+using OrvoProto::FieldGroup;
+using OrvoProto::ProfileField;
+
+// How a profile's protocol shapes the file.
+enum class Family
 {
-    auto key = keys.begin();
-    for (auto field : fields)
-        o->insert(QLatin1String(*key++), c.*field);
+    Xray,
+    OpenVpn,
+    Ipsec,
+    PlainWireGuard, // "wireguard": obfuscation forced off
+    Owg,            // every other protocol text, the empty one included
+};
+
+Family familyOf(const InterfaceConfig& c)
+{
+    if (c.protocol == QLatin1String("xray")) return Family::Xray;
+    if (c.protocol == QLatin1String("openvpn")) return Family::OpenVpn;
+    if (c.protocol == QLatin1String("ipsec")) return Family::Ipsec;
+    if (c.protocol == QLatin1String("wireguard")) return Family::PlainWireGuard;
+    return Family::Owg;
 }
 
-void putCommon(QJsonObject* o, const InterfaceConfig& c)
+const QJsonValue kNotWritten(QJsonValue::Undefined);
+
+QJsonValue when(bool written, const QJsonValue& value)
 {
-    putTexts(
-        o, c,
-        {&InterfaceConfig::privateKey, &InterfaceConfig::serverPublicKey, &InterfaceConfig::serverPskKey},
-        {"privateKey", "serverPublicKey", "serverPskKey"});
-    o->insert("serverPort", c.serverPort);
-    putTexts(o, c, {&InterfaceConfig::deviceIpv4Address, &InterfaceConfig::deviceIpv6Address},
-             {"deviceIpv4Address", "deviceIpv6Address"});
-    o->insert("deviceMTU", c.deviceMTU);
-    putTexts(o, c,
-             {&InterfaceConfig::serverIpv4AddrIn, &InterfaceConfig::serverIpv6AddrIn,
-              &InterfaceConfig::serverIpv4Gateway, &InterfaceConfig::serverIpv6Gateway,
-              &InterfaceConfig::primaryDnsServer, &InterfaceConfig::secondaryDnsServer,
-              &InterfaceConfig::persistentKeepalive},
-             {"serverIpv4AddrIn", "serverIpv6AddrIn", "serverIpv4Gateway", "serverIpv6Gateway",
-              "primaryDnsServer", "secondaryDnsServer", "persistentKeepalive"});
-    o->insert("killSwitchEnabled", c.killSwitchEnabled);
-    o->insert("killSwitchDnsExceptions", QJsonArray::fromStringList(c.killSwitchDnsExceptions));
-    o->insert("proxyOnly", c.proxyOnly);
-    o->insert("fastHandshake", c.fastHandshake);
+    return written ? value : kNotWritten;
 }
 
-// The Reality transport members that Xray and OpenVPN share.
-void putRealityCore(QJsonObject* o, const InterfaceConfig& c)
+// The obfuscation members: forced off for plain WireGuard; for the OWG family
+// only when obfuscation is set, the optional ones only when not empty.
+QJsonValue obfuscationValue(const ProfileField& f, Family family, bool obfuscated)
 {
-    o->insert("xrayServerAddress", c.xrayServerAddress);
-    o->insert("xrayServerPort", c.xrayServerPort);
-    putTexts(o, c,
-             {&InterfaceConfig::xrayUuid, &InterfaceConfig::xrayFlow, &InterfaceConfig::xraySni,
-              &InterfaceConfig::xrayPublicKey, &InterfaceConfig::xrayShortId},
-             {"xrayUuid", "xrayFlow", "xraySni", "xrayPublicKey", "xrayShortId"});
-}
-
-void putXray(QJsonObject* o, const InterfaceConfig& c)
-{
-    putRealityCore(o, c);
-    o->insert("xraySocksPort", c.xraySocksPort);
-    putTexts(o, c,
-             {&InterfaceConfig::xrayProtocol, &InterfaceConfig::xrayPassword, &InterfaceConfig::xrayMethod},
-             {"xrayProtocol", "xrayPassword", "xrayMethod"});
-    o->insert("xrayAlterId", c.xrayAlterId);
-    putTexts(o, c,
-             {&InterfaceConfig::xrayCipher, &InterfaceConfig::xrayNetwork, &InterfaceConfig::xrayTls,
-              &InterfaceConfig::xrayFingerprint, &InterfaceConfig::xrayPath, &InterfaceConfig::xrayHost},
-             {"xrayCipher", "xrayNetwork", "xrayTls", "xrayFingerprint", "xrayPath", "xrayHost"});
-    o->insert("xrayFragmentEnabled", c.xrayFragmentEnabled);
-    putTexts(o, c,
-             {&InterfaceConfig::xrayFragmentPackets, &InterfaceConfig::xrayFragmentLength,
-              &InterfaceConfig::xrayFragmentDelay, &InterfaceConfig::xrayObfsPassword,
-              &InterfaceConfig::xrayPinnedCert, &InterfaceConfig::xrayCongestion,
-              &InterfaceConfig::xrayBandwidthUp, &InterfaceConfig::xrayBandwidthDown},
-             {"xrayFragmentPackets", "xrayFragmentLength", "xrayFragmentDelay", "xrayObfsPassword",
-              "xrayPinnedCert", "xrayCongestion", "xrayBandwidthUp", "xrayBandwidthDown"});
-}
-
-void putOpenVpn(QJsonObject* o, const InterfaceConfig& c)
-{
-    putRealityCore(o, c);
-    o->insert("ovpnServerPort", c.ovpnServerPort);
-    o->insert("ovpnLocalPort", c.ovpnLocalPort);
-    putTexts(o, c,
-             {&InterfaceConfig::ovpnTransport, &InterfaceConfig::ovpnCaCert, &InterfaceConfig::ovpnClientCert,
-              &InterfaceConfig::ovpnClientKey, &InterfaceConfig::ovpnTaKey},
-             {"ovpnTransport", "ovpnCaCert", "ovpnClientCert", "ovpnClientKey", "ovpnTaKey"});
-}
-
-void putIpsec(QJsonObject* o, const InterfaceConfig& c)
-{
-    putTexts(o, c, {&InterfaceConfig::ipsecUser, &InterfaceConfig::ipsecPass, &InterfaceConfig::ipsecCaCert},
-             {"ipsecUser", "ipsecPass", "ipsecCaCert"});
-}
-
-void putPlainWireGuard(QJsonObject* o)
-{
-    for (const char* key : {"Jc", "Jmin", "Jmax", "S1", "S2", "S3", "S4"})
-        o->insert(QLatin1String(key), 0);
-    for (const char* key : {"H1", "H2", "H3", "H4", "header_protection_key"})
-        o->insert(QLatin1String(key), QString());
-    o->insert("random_trailers", false);
-}
-
-void putObfuscation(QJsonObject* o, const InterfaceConfig& c)
-{
-    const int numbers[] = {c.Jc, c.Jmin, c.Jmax, c.S1, c.S2, c.S3, c.S4};
-    const char* numberKeys[] = {"Jc", "Jmin", "Jmax", "S1", "S2", "S3", "S4"};
-    for (int i = 0; i < 7; ++i)
-        o->insert(QLatin1String(numberKeys[i]), numbers[i]);
-    // An empty header range means the message type's own number.
-    const QString headers[] = {c.H1, c.H2, c.H3, c.H4};
-    for (int i = 0; i < 4; ++i)
-        o->insert(QStringLiteral("H%1").arg(i + 1),
-                  headers[i].isEmpty() ? QString::number(i + 1) : headers[i]);
-    const QString optional[] = {
-        c.I1, c.I2, c.I3, c.I4, c.I5, c.header_protection_key, c.content_padding_addition};
-    const char* optionalKeys[] = {
-        "I1", "I2", "I3", "I4", "I5", "header_protection_key", "content_padding_addition"};
-    for (int i = 0; i < 7; ++i) {
-        if (!optional[i].isEmpty()) o->insert(QLatin1String(optionalKeys[i]), optional[i]);
+    const bool plain = family == Family::PlainWireGuard;
+    if (!plain && !obfuscated) return kNotWritten;
+    switch (f.group) {
+    case FieldGroup::Sizes:
+        return plain ? QJsonValue(0) : f.value;
+    case FieldGroup::Headers:
+        if (plain) return QString();
+        // An empty header range means the message type's own number.
+        return f.value.toString().isEmpty() ? QJsonValue(QString(QLatin1Char(f.key.at(1)))) : f.value;
+    case FieldGroup::HeaderKey:
+        return plain ? QJsonValue(QString()) : when(!f.value.toString().isEmpty(), f.value);
+    case FieldGroup::Extras:
+        return plain ? kNotWritten : when(!f.value.toString().isEmpty(), f.value);
+    case FieldGroup::Trailers:
+        return plain ? QJsonValue(false) : when(f.value.toBool(), f.value);
+    default:
+        return kNotWritten;
     }
-    if (c.random_trailers) o->insert("random_trailers", true);
 }
 
-void putProtocol(QJsonObject* o, const InterfaceConfig& c)
+// The value the file holds for one field, kNotWritten when it leaves it out.
+QJsonValue fileValue(const ProfileField& f, const InterfaceConfig& c, Family family, bool obfuscated)
 {
-    const QString& p = c.protocol;
-    if (p == QLatin1String("xray") || p == QLatin1String("openvpn") || p == QLatin1String("ipsec")) {
-        o->insert("protocol", p);
-        o->insert("backend", p);
-        if (p == QLatin1String("xray")) putXray(o, c);
-        if (p == QLatin1String("openvpn")) putOpenVpn(o, c);
-        if (p == QLatin1String("ipsec")) putIpsec(o, c);
-        return;
+    switch (f.group) {
+    case FieldGroup::Request:
+        return kNotWritten;
+    case FieldGroup::Common:
+        return f.value;
+    case FieldGroup::Protocol:
+        return when(family != Family::Owg, f.value);
+    case FieldGroup::Reality:
+        return when(family == Family::Xray || family == Family::OpenVpn, f.value);
+    case FieldGroup::Xray:
+        return when(family == Family::Xray, f.value);
+    case FieldGroup::OpenVpn:
+        return when(family == Family::OpenVpn, f.value);
+    case FieldGroup::Ipsec:
+        return when(family == Family::Ipsec, f.value);
+    case FieldGroup::SplitApps:
+        return when(c.splitTunnelMode != 0, f.value);
+    case FieldGroup::SplitSites:
+        return when(c.splitTunnelSitesMode != 0, f.value);
+    case FieldGroup::Geo:
+        return when(!c.geoDirectCategories.isEmpty(), f.value);
+    default:
+        return obfuscationValue(f, family, obfuscated);
     }
-    if (p == QLatin1String("wireguard")) {
-        o->insert("protocol", p);
-        putPlainWireGuard(o);
-    } else if (TunnelConfigFile::hasObfuscation(c)) {
-        putObfuscation(o, c);
-    }
+}
+
+QString backendOf(const InterfaceConfig& c, Family family)
+{
     // Every WireGuard-family profile runs on the in-house engine, obfuscated or not.
-    o->insert("backend", "awg");
-}
-
-void putSplit(QJsonObject* o, const InterfaceConfig& c)
-{
-    if (c.splitTunnelMode != 0) {
-        o->insert("splitTunnelMode", c.splitTunnelMode);
-        o->insert("splitTunnelApps", QJsonArray::fromStringList(c.splitTunnelApps));
-    }
-    if (c.splitTunnelSitesMode != 0) {
-        o->insert("splitTunnelSitesMode", c.splitTunnelSitesMode);
-        o->insert("splitTunnelSites", QJsonArray::fromStringList(c.splitTunnelSites));
-    }
-    if (!c.geoDirectCategories.isEmpty())
-        o->insert("geoDirectCategories", QJsonArray::fromStringList(c.geoDirectCategories));
+    if (family == Family::PlainWireGuard || family == Family::Owg) return QStringLiteral("awg");
+    return c.protocol;
 }
 
 // One attempt: the file is created root-only, and an existing one is narrowed
@@ -201,10 +142,14 @@ bool TunnelConfigFile::hasObfuscation(const InterfaceConfig& c)
 
 QJsonObject TunnelConfigFile::build(const InterfaceConfig& profile)
 {
+    const Family family = familyOf(profile);
+    const bool obfuscated = family == Family::Owg && hasObfuscation(profile);
     QJsonObject o;
-    putCommon(&o, profile);
-    putProtocol(&o, profile);
-    putSplit(&o, profile);
+    for (const ProfileField& f : profile.fields()) {
+        const QJsonValue value = fileValue(f, profile, family, obfuscated);
+        if (!value.isUndefined()) o.insert(f.key, value);
+    }
+    o.insert(QLatin1String("backend"), backendOf(profile, family));
     return o;
 }
 

@@ -1,5 +1,6 @@
 #include "service/backends/tunnel-event-server.h"
 
+#include "common/control-protocol.h"
 #include "common/frame-reader.h"
 #include "platform/local-pipe.h"
 #include "service/core/vpn-backend.h"
@@ -10,7 +11,14 @@
 
 namespace OrvoService {
 
-const QString TunnelEventServer::kPipeName = QStringLiteral("\\\\.\\pipe\\orvo-tunnel");
+namespace {
+
+namespace Type = OrvoProto::FrameType;
+namespace Key = OrvoProto::FrameKey;
+
+} // namespace
+
+const QString TunnelEventServer::kPipeName = OrvoProto::kTunnelPipe;
 
 TunnelEventServer::TunnelEventServer(VpnBackend* backend, QObject* parent)
     : QObject(parent), backend(backend), statsTimer(new QTimer(this))
@@ -50,11 +58,12 @@ void TunnelEventServer::onNewConnection()
         client = socket;
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientGone(socket); });
         if (connectedLatch) {
-            send({{"type", "connected"}, {"pubkey", latchedKey}});
+            send({{Key::Type, Type::Connected}, {Key::Pubkey, latchedKey}});
         } else if (failurePending) {
             failurePending = false;
-            send({{"type", "backendFailure"}, {"errorCode", pendingCode}});
+            send({{Key::Type, Type::BackendFailure}, {Key::ErrorCode, pendingCode}});
         }
+        emit clientAttached();
     }
 }
 
@@ -70,13 +79,13 @@ void TunnelEventServer::onBackendConnected(const QString& pubkey)
 {
     latchedKey = pubkey;
     connectedLatch = true;
-    send({{"type", "connected"}, {"pubkey", pubkey}});
+    send({{Key::Type, Type::Connected}, {Key::Pubkey, pubkey}});
 }
 
 void TunnelEventServer::onBackendDisconnected()
 {
     connectedLatch = false;
-    send({{"type", "disconnected"}});
+    send({{Key::Type, Type::Disconnected}});
 }
 
 void TunnelEventServer::onBackendFailure(int errorCode)
@@ -84,14 +93,14 @@ void TunnelEventServer::onBackendFailure(int errorCode)
     // Kept until a new client has been told, even when this send reaches one.
     failurePending = true;
     pendingCode = errorCode;
-    send({{"type", "backendFailure"}, {"errorCode", errorCode}});
+    send({{Key::Type, Type::BackendFailure}, {Key::ErrorCode, errorCode}});
 }
 
 void TunnelEventServer::onStatsTick()
 {
     if (!connectedLatch || !client) return;
     QJsonObject stats = backend->status();
-    stats.insert("type", "stats");
+    stats.insert(Key::Type, Type::Stats);
     send(stats);
 }
 

@@ -31,6 +31,10 @@ public:
     // another server answers on the name, "tunnel pipe listen failed".
     bool listen(QString* error);
 
+signals:
+    // A new client became the current one (after its replay was sent).
+    void clientAttached();
+
 private:
     void onNewConnection();
     void onClientGone(QLocalSocket* socket);

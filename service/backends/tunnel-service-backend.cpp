@@ -1,5 +1,6 @@
 #include "service/backends/tunnel-service-backend.h"
 
+#include "common/control-protocol.h"
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
@@ -26,6 +27,11 @@ struct LogMailbox
 };
 
 namespace {
+
+namespace Type = OrvoProto::FrameType;
+namespace Key = OrvoProto::FrameKey;
+namespace StatusKey = OrvoProto::StatusKey;
+namespace TunnelState = OrvoProto::TunnelState;
 
 // Marks a socket whose server passed the peer check.
 const char kTrusted[] = "orvoTrusted";
@@ -58,6 +64,33 @@ TunnelServiceBackend::TunnelServiceBackend(std::unique_ptr<TunnelServiceControl>
     connect(&retryTimer, &QTimer::timeout, this, &TunnelServiceBackend::onRetry);
     connect(&giveUpTimer, &QTimer::timeout, this, &TunnelServiceBackend::onGiveUp);
     appendLog(QStringLiteral("tunnel service backend initialized"));
+    takeOverEarlierTunnel();
+}
+
+// This service may have died with a tunnel up, leaving the daemon running:
+// take it over when its pipe answers (the existing re-adoption path), else
+// remove it. The start-up sweep runs only when nothing is taken over, since
+// an adopted tunnel's DNS policy is live.
+void TunnelServiceBackend::takeOverEarlierTunnel()
+{
+    using State = TunnelServiceControl::State;
+    const State state = control->queryState();
+    if (state != State::Missing) {
+        configPath = OrvoService::TunnelConfigFile::path();
+        QString backendName;
+        const bool known = OrvoService::TunnelConfigFile::read(configPath, &profile, &backendName, nullptr);
+        if (!known) profile = OrvoProto::InterfaceConfig();
+        if (known && state == State::Other && OrvoPlatform::LocalPipe::isAnswering(pipePath())) {
+            appendLog(QStringLiteral("tunnel service of an earlier run found \u2014 re-adopting"));
+            active = true;
+            reAdopting = true;
+            connectEventPipe();
+            giveUpTimer.start(timings.giveUpMs);
+            return;
+        }
+        appendLog(QStringLiteral("tunnel service of an earlier run removed"));
+        endRecovery();
+    }
     sweepDnsPolicy(QStringLiteral("service start"), 10, 3000);
 }
 
@@ -78,7 +111,8 @@ void TunnelServiceBackend::activate(const OrvoProto::InterfaceConfig& config)
         ignoringAttempt = false;
         return;
     }
-    // A new tunnel ends a recovery series; its guard stays until "connected".
+    // A new tunnel ends a recovery series; its guard stays until "connected",
+    // or until the start fails.
     stopRecoveryTimers();
     reAdopting = false;
     profile = config;
@@ -87,16 +121,24 @@ void TunnelServiceBackend::activate(const OrvoProto::InterfaceConfig& config)
     QString why;
     if (!OrvoService::TunnelConfigFile::write(configPath, profile, &why)) {
         appendLog(QStringLiteral("cannot write tunnel config: %1 (%2)").arg(configPath, why));
-        emit backendFailure(OrvoError::TunnelFailed);
+        failStart(OrvoError::TunnelFailed);
         return;
     }
     if (!installAndStartTunnelService(nullptr, false)) {
-        emit backendFailure(OrvoError::TunnelServiceFailed);
+        failStart(OrvoError::TunnelServiceFailed);
         return;
     }
     active = true;
     tunnelUp = false;
     connectEventPipe();
+}
+
+// No tunnel will come: whatever a crash before left in place goes, so a user
+// who sees "disconnected" is not left with every packet blocked.
+void TunnelServiceBackend::failStart(int code)
+{
+    releaseCrashGuard();
+    emit backendFailure(code);
 }
 
 bool TunnelServiceBackend::installAndStartTunnelService(QString* error, bool retry)
@@ -185,32 +227,70 @@ void TunnelServiceBackend::onReadyRead(QLocalSocket* socket)
 void TunnelServiceBackend::handleFrame(const QByteArray& frame)
 {
     const QJsonObject o = QJsonDocument::fromJson(frame).object();
-    const QString type = o.value(QLatin1String("type")).toString();
-    if (type == QLatin1String("stats")) {
-        receivedBytes = o.value(QLatin1String("rxBytes")).toDouble();
-        sentBytes = o.value(QLatin1String("txBytes")).toDouble();
+    const QString type = o.value(Key::Type).toString();
+    if (type == Type::Stats) {
+        receivedBytes = o.value(StatusKey::RxBytes).toDouble();
+        sentBytes = o.value(StatusKey::TxBytes).toDouble();
         return;
     }
     appendLog(QStringLiteral("tunnel event: %1").arg(type));
-    if (type == QLatin1String("connected")) onTunnelConnected(o.value(QLatin1String("pubkey")).toString());
-    if (type == QLatin1String("disconnected")) onTunnelDisconnected();
-    if (type == QLatin1String("backendFailure"))
-        onTunnelFailure(OrvoProto::jsonInt(o, QStringLiteral("errorCode")));
+    if (type == Type::Connected) onTunnelConnected(o.value(Key::Pubkey).toString());
+    if (type == Type::Disconnected) onTunnelDisconnected();
+    if (type == Type::BackendFailure) onTunnelFailure(OrvoProto::jsonInt(o, Key::ErrorCode));
 }
 
 void TunnelServiceBackend::onTunnelConnected(const QString& pubkey)
 {
-    if (!tunnelUp) receivedBytes = sentBytes = 0;
+    const bool cameUp = !tunnelUp; // not a re-key of a tunnel that is up
+    if (cameUp) receivedBytes = sentBytes = 0;
     tunnelUp = true;
     reAdopting = false;
     stopRecoveryTimers();
-    releaseCrashGuard();
+    if (cameUp) {
+        guard->removeBlackholeRoutes();
+        armCrashKillSwitch();
+    }
     emit connected(pubkey);
+}
+
+// Held while the tunnel is up, so that the moment the daemon dies, and its kill
+// switch with it, this one already blocks; it is narrowed to the crash form
+// when the pipe is lost.
+void TunnelServiceBackend::armCrashKillSwitch()
+{
+    if (!crashKillSwitchWanted()) {
+        guard->disengageKillSwitch();
+        return;
+    }
+    // Only the WireGuard family's daemon sends through sockets that every
+    // switch lets out; the outside programs of the other backends would be
+    // stopped by this one. They get it when the pipe is lost.
+    const QString& p = profile.protocol;
+    if (p == QLatin1String("xray") || p == QLatin1String("openvpn") || p == QLatin1String("ipsec")) {
+        guard->disengageKillSwitch();
+        appendLog(QStringLiteral("crash kill-switch: not armed (%1 backend)").arg(p));
+        return;
+    }
+    // Sites that bypass the tunnel, or a tunnel only for listed sites: the
+    // daemon's switch lets traffic out that this one cannot know, so while up
+    // it blocks nothing.
+    const bool blockAll = profile.splitTunnelSitesMode == 0 && profile.geoDirectCategories.isEmpty();
+    QString error;
+    if (guard->armKillSwitch(crashServer(), quint16(profile.serverPort), profile.killSwitchDnsExceptions,
+                             blockAll, &error)) {
+        appendLog(QStringLiteral("crash kill-switch: armed"));
+        return;
+    }
+    // A crash form left from the recovery would block the adopted tunnel.
+    guard->disengageKillSwitch();
+    appendLog(QStringLiteral("crash kill-switch: not armed (%1)").arg(error));
 }
 
 void TunnelServiceBackend::onTunnelDisconnected()
 {
     if (active && !deactivating) active = false;
+    // The daemon's backend took its switch down: ours must not stay behind.
+    if (tunnelUp) guard->disengageKillSwitch();
     tunnelUp = false;
     emit disconnected();
 }
@@ -243,22 +323,34 @@ void TunnelServiceBackend::onPipeLost(QLocalSocket* socket)
     socket->disconnect(this);
     socket->deleteLater();
     if (!active || deactivating) return;
+    // The crash form first, before anything else takes time: nothing may leave
+    // between the daemon's end and the switch that stands in for it.
+    engageCrashKillSwitch();
     active = false;
     tunnelUp = false;
     emit disconnected();
     sweepDnsPolicy(QStringLiteral("tunnel service gone"), 3, 1000);
-    engageCrashKillSwitch();
     engageCrashBlackhole();
     readoptTimer.start(timings.readoptMs);
 }
 
+bool TunnelServiceBackend::crashKillSwitchWanted() const
+{
+    return profile.killSwitchEnabled && !profile.serverIpv4AddrIn.isEmpty();
+}
+
+QHostAddress TunnelServiceBackend::crashServer() const
+{
+    const QHostAddress server(profile.serverIpv4AddrIn);
+    return server.protocol() == QAbstractSocket::IPv4Protocol ? server : QHostAddress(QHostAddress::AnyIPv4);
+}
+
 void TunnelServiceBackend::engageCrashKillSwitch()
 {
-    if (!profile.killSwitchEnabled || profile.serverIpv4AddrIn.isEmpty()) return;
-    QHostAddress server(profile.serverIpv4AddrIn);
-    if (server.protocol() != QAbstractSocket::IPv4Protocol) server = QHostAddress(QHostAddress::AnyIPv4);
+    if (!crashKillSwitchWanted()) return;
     QString error;
-    guard->engageKillSwitch(server, quint16(profile.serverPort), profile.killSwitchDnsExceptions, &error);
+    guard->engageKillSwitch(crashServer(), quint16(profile.serverPort), profile.killSwitchDnsExceptions,
+                            &error);
     appendLog(
         QStringLiteral("crash kill-switch: %1").arg(error.isEmpty() ? QStringLiteral("engaged") : error));
 }
@@ -322,6 +414,16 @@ void TunnelServiceBackend::endRecovery()
 {
     control->stopAndDelete();
     if (!configPath.isEmpty()) QFile::remove(configPath);
+    removeOrphanRoutes();
+}
+
+// A daemon that died cannot take its server host route away; once no daemon
+// runs, nobody else will. One that stopped properly has left nothing.
+void TunnelServiceBackend::removeOrphanRoutes()
+{
+    const QStringList servers{profile.serverIpv4AddrIn, profile.serverIpv6AddrIn};
+    if (const int removed = guard->removeServerHostRoutes(servers); removed > 0)
+        appendLog(QStringLiteral("orphan server host route removed (%1)").arg(removed));
 }
 
 void TunnelServiceBackend::stopRecoveryTimers()
@@ -337,7 +439,12 @@ void TunnelServiceBackend::deactivate()
     const bool recovering = reAdopting || readoptTimer.isActive() || retryTimer.isActive();
     if (!active && !eventSocket && !recovering) {
         appendLog(QStringLiteral("deactivate ignored: not active"));
-        guard->removeBlackholeRoutes(); // left by a recovery that gave up
+        releaseCrashGuard(); // blackhole routes are left by a recovery that gave up
+        // No daemon may run that nobody follows.
+        if (control->queryState() != TunnelServiceControl::State::Missing) {
+            appendLog(QStringLiteral("stray tunnel service removed"));
+            endRecovery();
+        }
         emit disconnected();
         return;
     }
@@ -347,6 +454,7 @@ void TunnelServiceBackend::deactivate()
     releaseCrashGuard();
     control->stopAndDelete();
     if (!configPath.isEmpty()) QFile::remove(configPath);
+    removeOrphanRoutes();
     dropEventSocket();
     sweepDnsPolicy(QStringLiteral("tunnel stopped"), 3, 1000);
     active = tunnelUp = deactivating = false;
@@ -358,17 +466,17 @@ void TunnelServiceBackend::deactivate()
 QJsonObject TunnelServiceBackend::status()
 {
     const bool up = active && tunnelUp;
-    QJsonObject s{{"connected", up},
-                  {"state", up       ? "connected"
-                            : active ? "handshaking"
-                                     : "disconnected"},
-                  {"tunnelService", TunnelServiceControl::kServiceName}};
+    QJsonObject s{{StatusKey::Connected, up},
+                  {StatusKey::State, up       ? TunnelState::Connected
+                                     : active ? TunnelState::Handshaking
+                                              : TunnelState::Disconnected},
+                  {StatusKey::TunnelService, TunnelServiceControl::kServiceName}};
     if (active) {
-        s.insert("pubkey", profile.serverPublicKey);
-        s.insert("backend", profile.protocol.isEmpty() ? QStringLiteral("awg") : profile.protocol);
-        s.insert("server", profile.serverIpv4AddrIn);
-        s.insert("rxBytes", receivedBytes);
-        s.insert("txBytes", sentBytes);
+        s.insert(StatusKey::Pubkey, profile.serverPublicKey);
+        s.insert(StatusKey::Backend, profile.protocol.isEmpty() ? QStringLiteral("awg") : profile.protocol);
+        s.insert(StatusKey::Server, profile.serverIpv4AddrIn);
+        s.insert(StatusKey::RxBytes, receivedBytes);
+        s.insert(StatusKey::TxBytes, sentBytes);
     }
     return s;
 }

@@ -6,6 +6,7 @@
 #include "service/core/log-ring.h"
 #include "service/core/vpn-backend.h"
 
+#include <QHostAddress>
 #include <QStringList>
 #include <QTimer>
 
@@ -46,7 +47,9 @@ public:
     bool installAndStartTunnelService(QString* error, bool retry);
 
 private:
+    void takeOverEarlierTunnel();
     void appendLog(const QString& text);
+    void failStart(int code);
     void sweepDnsPolicy(const QString& reason, int attempts, int delayMs);
     void connectEventPipe();
     void dropEventSocket();
@@ -58,6 +61,9 @@ private:
     void onTunnelDisconnected();
     void onTunnelFailure(int code);
     void onPipeLost(QLocalSocket* socket);
+    bool crashKillSwitchWanted() const;
+    QHostAddress crashServer() const;
+    void armCrashKillSwitch();
     void engageCrashKillSwitch();
     void engageCrashBlackhole();
     void releaseCrashGuard();
@@ -65,6 +71,7 @@ private:
     void onRetry();
     void onGiveUp();
     void endRecovery();
+    void removeOrphanRoutes();
     void stopRecoveryTimers();
 
     std::unique_ptr<TunnelServiceControl> control;

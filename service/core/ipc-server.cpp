@@ -1,5 +1,6 @@
 #include "service/core/ipc-server.h"
 
+#include "common/control-protocol.h"
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
@@ -8,12 +9,15 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QTimer>
 
-const QString IpcServer::kPipeName = QStringLiteral("\\\\.\\pipe\\orvo");
+const QString IpcServer::kPipeName = OrvoProto::kControlPipe;
 
 namespace {
 
 using Command = void (IpcServer::*)(QLocalSocket*, const QJsonObject&);
+namespace Type = OrvoProto::FrameType;
+namespace Key = OrvoProto::FrameKey;
 
 } // namespace
 
@@ -27,7 +31,8 @@ IpcServer::IpcServer(VpnBackend* backend, QObject* parent) : QObject(parent), ba
 
 IpcServer::~IpcServer()
 {
-    const QSet<QLocalSocket*> open = std::exchange(clients, {});
+    const QList<QLocalSocket*> open = clients.keys();
+    clients.clear();
     for (QLocalSocket* socket : open) {
         socket->disconnect(this);
         socket->disconnectFromServer();
@@ -44,43 +49,110 @@ void IpcServer::broadcast(const QJsonObject& event)
 {
     const QByteArray frame = OrvoProto::encodeFrame(event);
     // A write can make a vanished client report its disconnect; walk a copy.
-    const QSet<QLocalSocket*> targets = clients;
+    const QList<QLocalSocket*> targets = clients.keys();
     for (QLocalSocket* socket : targets) {
         if (!clients.contains(socket) || socket->state() != QLocalSocket::ConnectedState) continue;
         socket->write(frame);
         socket->flush();
+        watchBacklog(socket);
     }
 }
 
 void IpcServer::onNewConnection()
 {
     while (QLocalSocket* socket = server.nextPendingConnection()) {
-        clients.insert(socket);
+        clients.insert(socket, Flow());
+        // Bytes of a client that is held back wait in the system, not here.
+        socket->setReadBufferSize(kReadChunkBytes);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] { onBytesWritten(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientDisconnected(socket); });
     }
 }
 
 void IpcServer::onReadyRead(QLocalSocket* socket)
 {
-    if (!clients.contains(socket)) return;
+    const auto flow = clients.find(socket);
+    if (flow == clients.end() || flow->holding) return;
     auto* reader = socket->findChild<OrvoProto::FrameReader*>(QString(), Qt::FindDirectChildrenOnly);
     if (!reader) reader = new OrvoProto::FrameReader(socket);
-    const QList<QByteArray> frames = reader->feed(socket->readAll());
-    for (const QByteArray& frame : frames) {
-        QJsonParseError parseError{};
-        const QJsonDocument doc = QJsonDocument::fromJson(frame, &parseError);
-        if (!doc.isObject()) {
-            qWarning("IPC: invalid frame dropped (%s)", qUtf8Printable(parseError.errorString()));
-            continue;
-        }
-        handleCommand(socket, doc.object());
-    }
-    if (reader->overLimit()) {
+    flow->unhandled += reader->feed(socket->readAll());
+    handleUnhandled(socket);
+    if (clients.contains(socket) && reader->overLimit()) {
         qWarning("IPC: client dropped: more than %lld bytes without a newline",
                  qlonglong(OrvoProto::FrameReader::kMaxPendingBytes));
         socket->abort();
     }
+}
+
+// Handles the client's frames in order while its unsent output stays at or
+// below the high-water mark; the rest waits until the output drains, and
+// meanwhile nothing more is read from the client.
+void IpcServer::handleUnhandled(QLocalSocket* socket)
+{
+    for (auto flow = clients.find(socket); flow != clients.end(); flow = clients.find(socket)) {
+        if (flow->unhandled.isEmpty() || flow->handling) {
+            flow->holding = false;
+            return;
+        }
+        if (socket->bytesToWrite() > flowLimits.highWaterBytes) {
+            flow->holding = true;
+            return;
+        }
+        const QByteArray frame = flow->unhandled.takeFirst();
+        flow->handling = true;
+        handleFrame(socket, frame);
+        if (const auto still = clients.find(socket); still != clients.end()) still->handling = false;
+    }
+}
+
+void IpcServer::handleFrame(QLocalSocket* socket, const QByteArray& frame)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(frame, &parseError);
+    if (!doc.isObject()) {
+        qWarning("IPC: invalid frame dropped (%s)", qUtf8Printable(parseError.errorString()));
+        return;
+    }
+    handleCommand(socket, doc.object());
+}
+
+void IpcServer::onBytesWritten(QLocalSocket* socket)
+{
+    const auto flow = clients.find(socket);
+    if (flow == clients.end()) return;
+    watchBacklog(socket);
+    if (!flow->holding || flow->handling || socket->bytesToWrite() > flowLimits.highWaterBytes) return;
+    handleUnhandled(socket);
+    // What the client sent while it was held back is read now.
+    const auto after = clients.find(socket);
+    if (after != clients.end() && !after->holding) onReadyRead(socket);
+}
+
+// A client above the hard limit gets a deadline to drain; one that does not
+// is dropped, so a client that never reads cannot hold the service's memory.
+void IpcServer::watchBacklog(QLocalSocket* socket)
+{
+    const auto flow = clients.find(socket);
+    if (flow == clients.end()) return;
+    if (socket->bytesToWrite() <= flowLimits.hardLimitBytes) {
+        if (flow->backlog) flow->backlog->stop();
+        return;
+    }
+    if (!flow->backlog) {
+        flow->backlog = new QTimer(socket);
+        flow->backlog->setSingleShot(true);
+        connect(flow->backlog, &QTimer::timeout, this, [this, socket] { dropIfStuck(socket); });
+    }
+    if (!flow->backlog->isActive()) flow->backlog->start(flowLimits.hardLimitMs);
+}
+
+void IpcServer::dropIfStuck(QLocalSocket* socket)
+{
+    if (!clients.contains(socket) || socket->bytesToWrite() <= flowLimits.hardLimitBytes) return;
+    qWarning("IPC: client dropped: %lld bytes unsent for more than %d ms", qlonglong(socket->bytesToWrite()),
+             flowLimits.hardLimitMs);
+    socket->abort();
 }
 
 void IpcServer::onClientDisconnected(QLocalSocket* socket)
@@ -93,14 +165,11 @@ void IpcServer::onClientDisconnected(QLocalSocket* socket)
 void IpcServer::handleCommand(QLocalSocket* socket, const QJsonObject& frame)
 {
     static const QHash<QString, Command> commands = {
-        {QStringLiteral("activate"), &IpcServer::onActivate},
-        {QStringLiteral("deactivate"), &IpcServer::onDeactivate},
-        {QStringLiteral("status"), &IpcServer::onStatus},
-        {QStringLiteral("logs"), &IpcServer::onLogs},
-        {QStringLiteral("cleanlogs"), &IpcServer::onCleanLogs},
-        {QStringLiteral("quit"), &IpcServer::onQuit},
+        {Type::Activate, &IpcServer::onActivate},   {Type::Deactivate, &IpcServer::onDeactivate},
+        {Type::Status, &IpcServer::onStatus},       {Type::Logs, &IpcServer::onLogs},
+        {Type::CleanLogs, &IpcServer::onCleanLogs}, {Type::Quit, &IpcServer::onQuit},
     };
-    const QString type = frame.value(QLatin1String("type")).toString();
+    const QString type = frame.value(Key::Type).toString();
     if (type.isEmpty()) {
         qWarning("IPC: frame without type ignored");
         return;
@@ -118,6 +187,7 @@ void IpcServer::reply(QLocalSocket* socket, const QJsonObject& answer)
     if (socket->state() != QLocalSocket::ConnectedState) return;
     socket->write(OrvoProto::encodeFrame(answer));
     socket->flush();
+    watchBacklog(socket);
 }
 
 void IpcServer::onActivate(QLocalSocket* socket, const QJsonObject& frame)
@@ -126,7 +196,7 @@ void IpcServer::onActivate(QLocalSocket* socket, const QJsonObject& frame)
     QString error;
     if (!OrvoProto::parseInterfaceConfig(frame, &config, &error)) {
         qWarning("IPC: invalid configuration: %s", qUtf8Printable(error));
-        reply(socket, {{"type", "backendFailure"}, {"errorCode", OrvoError::ProfileRejected}});
+        reply(socket, {{Key::Type, Type::BackendFailure}, {Key::ErrorCode, OrvoError::ProfileRejected}});
         return;
     }
     backend->activate(config);
@@ -140,15 +210,15 @@ void IpcServer::onDeactivate(QLocalSocket*, const QJsonObject&)
 void IpcServer::onStatus(QLocalSocket* socket, const QJsonObject&)
 {
     QJsonObject status = backend->status();
-    status.insert("type", "status");
+    status.insert(Key::Type, Type::Status);
     reply(socket, status);
 }
 
 void IpcServer::onLogs(QLocalSocket* socket, const QJsonObject&)
 {
     QString text = backend->logs();
-    text.replace(QLatin1Char('\n'), QLatin1Char('|'));
-    reply(socket, {{"type", "logs"}, {"logs", text}});
+    text.replace(QLatin1Char('\n'), QLatin1Char(OrvoProto::kLogSeparator));
+    reply(socket, {{Key::Type, Type::Logs}, {Key::Logs, text}});
 }
 
 void IpcServer::onCleanLogs(QLocalSocket*, const QJsonObject&)
@@ -162,21 +232,22 @@ void IpcServer::onQuit(QLocalSocket*, const QJsonObject&)
         qWarning("IPC: quit ignored (service-managed lifecycle)");
         return;
     }
-    broadcast({{"type", "disconnected"}});
+    broadcast({{Key::Type, Type::Disconnected}});
     quitHandler();
 }
 
 void IpcServer::onBackendConnected(const QString& pubkey)
 {
-    broadcast({{"type", "connected"}, {"pubkey", pubkey}, {"attempt", backend->attempt()}});
+    broadcast({{Key::Type, Type::Connected}, {Key::Pubkey, pubkey}, {Key::Attempt, backend->attempt()}});
 }
 
 void IpcServer::onBackendDisconnected()
 {
-    broadcast({{"type", "disconnected"}, {"attempt", backend->attempt()}});
+    broadcast({{Key::Type, Type::Disconnected}, {Key::Attempt, backend->attempt()}});
 }
 
 void IpcServer::onBackendFailure(int errorCode)
 {
-    broadcast({{"type", "backendFailure"}, {"errorCode", errorCode}, {"attempt", backend->attempt()}});
+    broadcast(
+        {{Key::Type, Type::BackendFailure}, {Key::ErrorCode, errorCode}, {Key::Attempt, backend->attempt()}});
 }

@@ -2,14 +2,16 @@
 // JSON command per line in, replies and broadcast events out.
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QLocalServer>
 #include <QObject>
-#include <QSet>
 
 #include <functional>
 
 class QLocalSocket;
+class QTimer;
 class VpnBackend;
 
 class IpcServer : public QObject
@@ -17,6 +19,16 @@ class IpcServer : public QObject
     Q_OBJECT
 public:
     static const QString kPipeName; // \\.\pipe\orvo
+
+    // How much unsent output one client may have. Above the high-water mark
+    // its input is left unread until the output drains; a client above the
+    // hard limit for longer than `hardLimitMs` is dropped.
+    struct FlowLimits
+    {
+        qint64 highWaterBytes = 4 << 20;
+        qint64 hardLimitBytes = 16 << 20;
+        int hardLimitMs = 10000;
+    };
 
     // `backend` is not owned; its owner deletes it after this server.
     explicit IpcServer(VpnBackend* backend, QObject* parent = nullptr);
@@ -27,6 +39,7 @@ public:
     void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
 
     void broadcast(const QJsonObject& event);
+    void setFlowLimits(const FlowLimits& limits) { flowLimits = limits; }
 
 private slots:
     void onNewConnection();
@@ -35,7 +48,24 @@ private slots:
     void onBackendFailure(int errorCode);
 
 private:
+    // Read in pieces of this size, so a client that is held back waits in the system.
+    static constexpr qint64 kReadChunkBytes = 64 << 10;
+
+    // Per client, beside its socket and frame reader.
+    struct Flow
+    {
+        QList<QByteArray> unhandled; // frames read, waiting for the output to drain
+        bool holding = false;        // input left unread until the output drains
+        bool handling = false;       // a frame of this client is being handled
+        QTimer* backlog = nullptr;   // runs while the output is above the hard limit
+    };
+
     void onReadyRead(QLocalSocket* socket);
+    void handleUnhandled(QLocalSocket* socket);
+    void handleFrame(QLocalSocket* socket, const QByteArray& frame);
+    void onBytesWritten(QLocalSocket* socket);
+    void watchBacklog(QLocalSocket* socket);
+    void dropIfStuck(QLocalSocket* socket);
     void onClientDisconnected(QLocalSocket* socket);
     void handleCommand(QLocalSocket* socket, const QJsonObject& frame);
     void reply(QLocalSocket* socket, const QJsonObject& answer);
@@ -49,6 +79,7 @@ private:
 
     VpnBackend* backend;
     QLocalServer server;
-    QSet<QLocalSocket*> clients;
+    QHash<QLocalSocket*, Flow> clients;
     std::function<void()> quitHandler;
+    FlowLimits flowLimits;
 };

@@ -221,7 +221,65 @@ bool KillSwitch::engage(quint64 luid, const QHostAddress& server, quint16 port, 
     filterCount = 0;
     const FilterInput input{keyBase, luid, server, port, dns, siteExceptions, siteIncludeMode, allowIpsec};
     if (!openSession(error) || !fillSession(input, error)) return false;
+    engaged = input;
     logLine(engagedLine());
+    return true;
+}
+
+bool KillSwitch::change(quint64 luid, bool siteIncludeMode, QString* error)
+{
+    if (!engineHandle) {
+        if (error) *error = QStringLiteral("kill-switch not engaged");
+        return false;
+    }
+    if (engaged.tunnelLuid == luid && engaged.siteIncludeMode == siteIncludeMode) return true;
+    FilterInput next = engaged;
+    next.tunnelLuid = luid;
+    next.siteIncludeMode = siteIncludeMode;
+    const quint32 countBefore = filterCount;
+    if (!swapFilters(next, error)) {
+        filterCount = countBefore;
+        return false;
+    }
+    engaged = next;
+    tunnelLuid = tunnelLuidCondition = luid;
+    logLine(QStringLiteral("kill-switch changed: %1 filters, tunnel interface %2%3")
+                .arg(filterCount)
+                .arg(luid)
+                .arg(siteIncludeMode ? QStringLiteral(", no block-all filters") : QString()));
+    return true;
+}
+
+// Every filter of the current set out and every one of the next in, in one
+// transaction; filters keep their keys, so the same ids come back.
+bool KillSwitch::swapFilters(const FilterInput& next, QString* error)
+{
+    if (const quint32 rc = engineHandle->beginTransaction(); rc != 0) {
+        if (error) *error = QStringLiteral("FwpmTransactionBegin failed (0x%1)").arg(hex8(rc));
+        return false;
+    }
+    for (const PlannedFilter& f : planFilters(engaged)) {
+        if (const quint32 rc = engineHandle->deleteFilter(f.spec.key); rc != 0) {
+            engineHandle->abort();
+            if (error)
+                *error = QStringLiteral("FwpmFilterDeleteByKey(%1) failed (0x%2)").arg(f.spec.name, hex8(rc));
+            return false;
+        }
+    }
+    filterCount = 0;
+    QString failure;
+    for (const PlannedFilter& f : planFilters(next)) {
+        if (!addFilter(f.spec, &failure)) {
+            engineHandle->abort();
+            if (error) *error = failure;
+            return false;
+        }
+    }
+    if (const quint32 rc = engineHandle->commit(); rc != 0) {
+        engineHandle->abort();
+        if (error) *error = QStringLiteral("FwpmTransactionCommit failed (0x%1)").arg(hex8(rc));
+        return false;
+    }
     return true;
 }
 

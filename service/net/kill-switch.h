@@ -53,6 +53,11 @@ public:
                 const QStringList& dnsExceptions, QString* error = nullptr,
                 const QStringList& siteExceptions = {}, bool siteIncludeMode = false,
                 bool allowIpsec = false);
+    // Gives an engaged switch the filter set for another tunnel interface and
+    // mode, every other input kept, in one transaction: the old set holds
+    // until the new one is complete. True at once when nothing changes; false
+    // (the switch as it was) on failure or when not engaged.
+    bool change(quint64 tunnelLuid, bool siteIncludeMode, QString* error = nullptr);
     // Removes everything by closing the session; no-op when not engaged.
     void disengage();
     bool isEngaged() const { return engineHandle != nullptr; }
@@ -78,11 +83,13 @@ public:
 private:
     bool openSession(QString* error);
     bool fillSession(const FilterInput& input, QString* error);
+    bool swapFilters(const FilterInput& next, QString* error);
     void failSession();
     void logLine(const QString& line) const;
     QString engagedLine() const;
 
     std::unique_ptr<OrvoPlatform::FilterEngine> engineHandle;
+    FilterInput engaged; // what the committed filter set was planned from
     QUuid sublayerKey;
     quint64 tunnelLuid = 0;
     quint64 tunnelLuidCondition = 0;

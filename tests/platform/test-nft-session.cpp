@@ -50,6 +50,7 @@ private slots:
     void commitShowsWeightOrderAndSets();
     void failedFilterLeavesNothing();
     void secondSessionCannotTakeTheTable();
+    void laterTransactionReplacesRulesAtOnce();
     void stepsOutOfOrder();
 };
 
@@ -88,11 +89,18 @@ void TestNftSession::commitShowsWeightOrderAndSets()
     QCOMPARE(s.commit(), 0u);
     const QString rules = ruleset();
     QVERIFY2(rules.contains("table inet orvo_6f3a0100"), qPrintable(rules));
-    QVERIFY2(rules.contains("ip daddr { 198.51.100.0/24, 203.0.113.0/24 } accept"), qPrintable(rules));
+    // Whatever a filter lets through carries the session's flow mark; only
+    // answers of marked flows pass on trust.
+    const QString mark = QStringLiteral("jump permit");
+    QCOMPARE(NftSession::flowMark(kKey), 0x04000000u);
+    QVERIFY2(rules.contains("ct state established,related,new ct mark set ct mark | 0x04000000\n\t\taccept"),
+             qPrintable(rules));
+    QVERIFY2(rules.contains("ip daddr { 198.51.100.0/24, 203.0.113.0/24 } " + mark), qPrintable(rules));
     QVERIFY(rules.indexOf("203.0.113.0/24") < rules.indexOf("drop"));
-    QVERIFY2(rules.contains("ip6 daddr 2001:db8:5::/48 accept"), qPrintable(rules));
+    QVERIFY2(rules.contains("ip6 daddr 2001:db8:5::/48 " + mark), qPrintable(rules));
     // Inbound filters see the remote port as the source port.
-    QVERIFY2(rules.contains("udp sport 67 udp dport 68 accept"), qPrintable(rules));
+    QVERIFY2(rules.contains("udp sport 67 udp dport 68 " + mark), qPrintable(rules));
+    QCOMPARE(rules.count("ct direction reply ct mark & 0x04000000 != 0x00000000 accept"), 2);
     s.close();
     QCOMPARE(ruleset(), QString());
 }
@@ -132,12 +140,52 @@ void TestNftSession::secondSessionCannotTakeTheTable()
     QVERIFY(ruleset().contains("orvo_6f3a0100"));
     // Another key base stands beside it.
     QCOMPARE(second.beginTransaction(), 0u);
-    QCOMPARE(second.addSublayer({QUuid("{6f3f0100-8c2d-4e9b-a7f1-5d3e9c4208b6}"), "crash", 0}), 0u);
+    const QUuid crashKey("{6f3f0100-8c2d-4e9b-a7f1-5d3e9c4208b6}");
+    QVERIFY(NftSession::flowMark(crashKey) != NftSession::flowMark(kKey));
+    QCOMPARE(second.addSublayer({crashKey, "crash", 0}), 0u);
     QCOMPARE(second.commit(), 0u);
     QVERIFY(ruleset().contains("orvo_6f3f0100"));
     first.close();
     QVERIFY(!ruleset().contains("orvo_6f3a0100"));
     QVERIFY(ruleset().contains("orvo_6f3f0100"));
+}
+
+// A second transaction on a committed table swaps filters in one batch: the
+// table, its owner and the untouched filters stay.
+void TestNftSession::laterTransactionReplacesRulesAtOnce()
+{
+    NftSession s;
+    QCOMPARE(s.open(), 0u);
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.addSublayer({kKey, "ORVO-KillSwitch-Sublayer", 0x7000}), 0u);
+    FilterSpec tunnel = filter("permit tunnel v4 out", FilterAction::Permit, 15,
+                               {FilterCondition::make(Field::LocalInterface, 0)});
+    tunnel.key = QUuid("{6f3a0103-8c2d-4e9b-a7f1-5d3e9c4208b6}");
+    FilterSpec block = filter("block all v4 out", FilterAction::Block, 1, {});
+    block.key = QUuid("{6f3a010b-8c2d-4e9b-a7f1-5d3e9c4208b6}");
+    QCOMPARE(s.addFilter(tunnel), 0u);
+    QCOMPARE(s.commit(), 0u);
+    QVERIFY(!ruleset().contains("block all v4 out"));
+
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.deleteFilter(block.key), quint32(OrvoError::FwpNotFound));
+    QCOMPARE(s.deleteFilter(tunnel.key), 0u);
+    QCOMPARE(s.addFilter(block), 0u);
+    QVERIFY(ruleset().contains("permit tunnel v4 out")); // nothing happens before the commit
+    QCOMPARE(s.commit(), 0u);
+    const QString rules = ruleset();
+    QVERIFY2(rules.contains("drop comment \"block all v4 out\""), qPrintable(rules));
+    QVERIFY(!rules.contains("permit tunnel v4 out"));
+    QCOMPARE(rules.count("service sockets"), 1);
+    QCOMPARE(rules.count("ct direction reply"), 2);
+
+    // A transaction that is aborted changes nothing.
+    QCOMPARE(s.beginTransaction(), 0u);
+    QCOMPARE(s.deleteFilter(block.key), 0u);
+    s.abort();
+    QCOMPARE(ruleset(), rules);
+    s.close();
+    QCOMPARE(ruleset(), QString());
 }
 
 void TestNftSession::stepsOutOfOrder()
@@ -149,6 +197,7 @@ void TestNftSession::stepsOutOfOrder()
     QCOMPARE(s.beginTransaction(), 0u);
     QCOMPARE(s.beginTransaction(), quint32(OrvoError::FwpTxnInProgress));
     QCOMPARE(s.addFilter(filter("x", FilterAction::Block, 1, {})), quint32(OrvoError::FwpSublayerNotFound));
+    QCOMPARE(s.deleteFilter(QUuid::createUuid()), quint32(OrvoError::FwpNotFound));
 }
 
 QTEST_GUILESS_MAIN(TestNftSession)

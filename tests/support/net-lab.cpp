@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <unistd.h>
@@ -62,15 +63,19 @@ QProcess* NetLab::startInPeer(const QStringList& command) const
 bool NetLab::start(QString* why, bool defaultRoute)
 {
     const QString name = QStringLiteral("orvo-t%1-%2").arg(::getpid()).arg(labCounter.fetchAndAddRelaxed(1));
+    // Duplicate-address detection off on both ends: no address of the lab is
+    // ever tentative, so neighbour discovery works from the first packet.
     const QList<QStringList> local = {
         {"ip", "netns", "add", name},
         {"ip", "link", "add", kLocalLink, "type", "veth", "peer", "name", kPeerLink, "netns", name},
+        {"sysctl", "-qw", QStringLiteral("net.ipv6.conf.%1.accept_dad=0").arg(kLocalLink)},
         {"ip", "addr", "add", QString(kLocal4) + "/24", "dev", kLocalLink},
         {"ip", "-6", "addr", "add", QString(kLocal6) + "/64", "dev", kLocalLink, "nodad"},
         {"ip", "link", "set", kLocalLink, "up"},
     };
     const QList<QStringList> remote = {
         {"ip", "link", "set", "lo", "up"},
+        {"sysctl", "-qw", QStringLiteral("net.ipv6.conf.%1.accept_dad=0").arg(kPeerLink)},
         {"ip", "addr", "add", QString(kPeer4) + "/24", "dev", kPeerLink},
         {"ip", "-6", "addr", "add", QString(kPeer6) + "/64", "dev", kPeerLink, "nodad"},
         {"ip", "link", "set", kPeerLink, "up"},
@@ -91,6 +96,23 @@ bool NetLab::start(QString* why, bool defaultRoute)
     if (defaultRoute) {
         run({"ip", "route", "add", "default", "via", kPeer4, "dev", kLocalLink});
         run({"ip", "-6", "route", "add", "default", "via", kPeer6, "dev", kLocalLink});
+    }
+    return waitUntilAnswering(why);
+}
+
+// The link's carrier and the first neighbour resolution can lag behind the
+// commands; a test that uses the lab at once must find both families working.
+bool NetLab::waitUntilAnswering(QString* why) const
+{
+    for (const char* peerAddress : {kPeer4, kPeer6}) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ping(QString::fromLatin1(peerAddress))) {
+            if (clock.elapsed() > 10000) {
+                *why = QStringLiteral("%1 does not answer on the lab link").arg(peerAddress);
+                return false;
+            }
+        }
     }
     return true;
 }

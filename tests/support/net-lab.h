@@ -29,6 +29,7 @@ public:
 
     // Call from inside the test's private namespace (enterPrivateNetworkNamespace).
     // With `defaultRoute`, the test side routes everything via the peer, as a LAN gateway.
+    // Returns once the peer answers over IPv4 and IPv6.
     bool start(QString* why, bool defaultRoute = true);
 
     QString peerNamespace() const { return peer; }
@@ -45,6 +46,8 @@ public:
     QProcess* startInPeer(const QStringList& command) const;
 
 private:
+    bool waitUntilAnswering(QString* why) const;
+
     QString peer;
 };
 

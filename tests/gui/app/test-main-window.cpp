@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -133,10 +134,16 @@ void TestMainWindow::constructorBootLog()
         "ctor: building settings pages",
         "ctor: pages built",
         "ctor: tray built",
+        "ipc: creating socket",
+        "ipc: connecting",
+        "ipc: connectToServer called",
+        "ipc: connectToServer returned",
         "ctor: ipc started",
         "ctor: done",
     };
-    QCOMPARE(WindowFixture::bootLines(), expected);
+    // A pipe that is not there may be reported while connecting, depending on the machine.
+    QCOMPARE(WindowFixture::bootLines().filter(QRegularExpression("^(?!ipc: serviceDown entered$)")),
+             expected);
     QVERIFY(window->state->attempt() >= 1 && window->state->attempt() <= InterfaceState::kMaxAttemptSeed);
 }
 

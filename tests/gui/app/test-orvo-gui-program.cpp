@@ -33,6 +33,11 @@ public:
         env.insert("XDG_CACHE_HOME", root.filePath("cache"));
         env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
         env.insert("ORVO_PROGRAMDATA", root.filePath("programdata"));
+        // No service or supervisor can come up for these copies (a file stands where
+        // the pipe folder would be), so their retries start nothing that outlives the test.
+        QFile(root.filePath("no-pipes")).open(QIODevice::WriteOnly);
+        env.insert("ORVO_PIPE_DIR", root.filePath("no-pipes/run"));
+        env.insert("ORVO_SCM_PROGRAM", root.filePath("no-supervisor"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("ORVO_ALLOW_MULTI");
     }

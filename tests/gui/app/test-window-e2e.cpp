@@ -153,6 +153,12 @@ void TestWindowE2e::initTestCase()
                                            {"XDG_RUNTIME_DIR", "runtime"}})
         env.insert(variable, root.filePath(folder));
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // No service or supervisor can come up for this copy (a file stands where the
+    // pipe folder would be), so its retries start nothing that outlives the test.
+    QFile(root.filePath("no-pipes")).open(QIODevice::WriteOnly);
+    env.insert("ORVO_PIPE_DIR", root.filePath("no-pipes/run"));
+    env.insert("ORVO_SCM_PROGRAM", root.filePath("no-supervisor"));
+    env.insert("ORVO_PROGRAMDATA", root.filePath("programdata"));
     env.insert("DISPLAY", session->display);
     gui = std::make_unique<QProcess>();
     gui->setProcessEnvironment(env);

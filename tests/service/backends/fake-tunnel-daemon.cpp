@@ -54,12 +54,36 @@ void RecordingCrashGuard::sweepDnsPolicy(int attempts, int delayMs, std::functio
     }).detach();
 }
 
+bool RecordingCrashGuard::armKillSwitch(const QHostAddress& server, quint16 port,
+                                        const QStringList& dnsExceptions, bool blockAll, QString* error)
+{
+    calls << QStringLiteral("arm %1:%2 %3 %4")
+                 .arg(server.toString())
+                 .arg(port)
+                 .arg(dnsExceptions.join(','),
+                      blockAll ? QStringLiteral("blocking") : QStringLiteral("relaxed"));
+    const QString failure = hasTunnelAdapter ? killSwitchError : QStringLiteral("no tunnel adapter");
+    if (error) *error = failure;
+    if (!failure.isEmpty()) return false;
+    killSwitchEngaged = killSwitchArmed = true;
+    return true;
+}
+
 bool RecordingCrashGuard::engageKillSwitch(const QHostAddress& server, quint16 port,
                                            const QStringList& dnsExceptions, QString* error)
 {
     calls << QStringLiteral("engage %1:%2 %3").arg(server.toString()).arg(port).arg(dnsExceptions.join(','));
     if (error) *error = killSwitchError;
-    return killSwitchError.isEmpty();
+    if (!killSwitchError.isEmpty()) return false;
+    killSwitchEngaged = true;
+    killSwitchArmed = false;
+    return true;
+}
+
+void RecordingCrashGuard::disengageKillSwitch()
+{
+    calls << QStringLiteral("disengage");
+    killSwitchEngaged = killSwitchArmed = false;
 }
 
 bool RecordingCrashGuard::defaultRouteInterface(quint64* luid)
@@ -72,5 +96,20 @@ bool RecordingCrashGuard::addBlackholeRoutes(quint64 luid, const QString& nextHo
 {
     Q_UNUSED(error);
     calls << QStringLiteral("blackhole %1 via %2").arg(luid).arg(nextHop);
+    blackholeInstalled = true;
     return true;
+}
+
+void RecordingCrashGuard::removeBlackholeRoutes()
+{
+    calls << QStringLiteral("unblackhole");
+    blackholeInstalled = false;
+}
+
+int RecordingCrashGuard::removeServerHostRoutes(const QStringList& servers)
+{
+    calls << QStringLiteral("unroute %1 after %2 stops")
+                 .arg(servers.join(','))
+                 .arg(stopDeletes ? *stopDeletes : -1);
+    return 0;
 }

@@ -55,14 +55,24 @@ class RecordingCrashGuard : public CrashGuard
 {
 public:
     void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
+    bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+                       bool blockAll, QString* error) override;
     bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
                           QString* error) override;
-    void disengageKillSwitch() override { calls << QStringLiteral("disengage"); }
+    void disengageKillSwitch() override;
     bool defaultRouteInterface(quint64* luid) override;
     bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) override;
-    void removeBlackholeRoutes() override { calls << QStringLiteral("unblackhole"); }
+    void removeBlackholeRoutes() override;
+    int removeServerHostRoutes(const QStringList& servers) override;
 
     bool hasDefaultRoute = true;
+    bool hasTunnelAdapter = true;
     QString killSwitchError;
     QStringList calls;
+    // What is in place now.
+    bool killSwitchEngaged = false;
+    bool killSwitchArmed = false; // engaged in the form that permits the tunnel
+    // The service's stop-and-delete count, for the order of the route removal.
+    const int* stopDeletes = nullptr;
+    bool blackholeInstalled = false;
 };

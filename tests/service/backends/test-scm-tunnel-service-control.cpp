@@ -287,6 +287,8 @@ void TestScmTunnelServiceControl::stopWaitsOutAnActivation()
     // The stop comes while the daemon still reports start pending: it is sent
     // again once the daemon runs, so the daemon tears down itself, unkilled.
     setMode("slow-start");
+    // A stop budget well above the daemon's 1.5 s start: 60 polls of 100 ms.
+    control->pollMs = 100;
     QVERIFY(control->installAndStart(configPath, nullptr, false));
     lines.clear();
     control->stopAndDelete();

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -81,9 +82,16 @@ private slots:
     void pipeIsRootOnlyAndStaleDetected();
 
 private:
+    // Until the server has taken `count` clients since the test began.
+    bool waitAttached(int count)
+    {
+        return QTest::qWaitFor([&] { return attached->count() >= count; }, 3000);
+    }
+
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ScriptedBackend> backend;
     std::unique_ptr<TunnelEventServer> server;
+    std::unique_ptr<QSignalSpy> attached;
 };
 
 void TestTunnelEventServer::init()
@@ -92,12 +100,14 @@ void TestTunnelEventServer::init()
     OrvoTest::isolateFolders(*dir);
     backend = std::make_unique<ScriptedBackend>();
     server = std::make_unique<TunnelEventServer>(backend.get());
+    attached = std::make_unique<QSignalSpy>(server.get(), &TunnelEventServer::clientAttached);
     QString error;
     QVERIFY2(server->listen(&error), qPrintable(error));
 }
 
 void TestTunnelEventServer::cleanup()
 {
+    attached.reset();
     server.reset();
     backend.reset();
 }
@@ -111,8 +121,9 @@ void TestTunnelEventServer::lateClientGetsConnectedThenStats()
     QVERIFY2(server->listen(&error), qPrintable(error));
     OrvoProto::InterfaceConfig profile;
     profile.serverPublicKey = QStringLiteral("server-key");
+    QSignalSpy up(&stub, &VpnBackend::connected);
     stub.activate(profile);
-    QTest::qWait(StubBackend::kBringUpDelayMs + 200);
+    QVERIFY(up.wait(StubBackend::kBringUpDelayMs + 3000));
 
     Reader r;
     QVERIFY(r.connected);
@@ -136,7 +147,7 @@ void TestTunnelEventServer::failureReplayedOnceToNextClient()
     std::unique_ptr<Reader> first;
     if (clientWhenFailing) {
         first = std::make_unique<Reader>();
-        QTest::qWait(50);
+        QVERIFY(waitAttached(1));
     }
     emit backend->backendFailure(701);
     if (first) QCOMPARE(first->next(), (QJsonObject{{"type", "backendFailure"}, {"errorCode", 701}}));
@@ -152,7 +163,7 @@ void TestTunnelEventServer::failureReplayedOnceToNextClient()
 void TestTunnelEventServer::nothingAfterDisconnected()
 {
     Reader r;
-    QTest::qWait(50);
+    QVERIFY(waitAttached(1));
     emit backend->connected(QStringLiteral("k"));
     QCOMPARE(r.nextType(), QStringLiteral("connected"));
     emit backend->disconnected();
@@ -180,14 +191,14 @@ void TestTunnelEventServer::reconnectReplaysBeforeStats()
 void TestTunnelEventServer::replacedClientClosingKeepsCurrent()
 {
     auto first = std::make_unique<Reader>();
-    QTest::qWait(50);
+    QVERIFY(waitAttached(1));
     Reader second;
-    QTest::qWait(50);
+    QVERIFY(waitAttached(2));
     emit backend->connected(QStringLiteral("k"));
     QCOMPARE(second.nextType(), QStringLiteral("connected"));
     QVERIFY(first->next(200).isEmpty());
     first.reset();
-    QTest::qWait(100);
+    QTest::qWait(100); // time for the server to hear that the replaced client closed
     emit backend->backendFailure(701);
     QCOMPARE(second.next().value("errorCode").toInt(), 701);
 }
@@ -195,7 +206,7 @@ void TestTunnelEventServer::replacedClientClosingKeepsCurrent()
 void TestTunnelEventServer::workerThreadSignalsArrive()
 {
     Reader r;
-    QTest::qWait(50);
+    QVERIFY(waitAttached(1));
     std::thread([this] { emit backend->connected(QStringLiteral("from-worker")); }).join();
     QCOMPARE(r.next().value("pubkey").toString(), QStringLiteral("from-worker"));
 }

@@ -1,7 +1,7 @@
 // End to end (e2e): a crashed tunnel daemon that cannot come back. The main
 // service gives up 20 s after the re-adoption, releases its kill switch,
 // keeps the blackhole routes until the next deactivation and removes the
-// tunnel service. Needs root, wireguard-go and wg; skips otherwise.
+// tunnel service and the dead daemon's server host route. Needs root, wireguard-go and wg; skips otherwise.
 #include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
@@ -80,16 +80,16 @@ void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
     QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
     QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
              1060);
-    QVERIFY(NetLab::output({"ip", "route"}).contains(kBlackhole));
+    const QByteArray routes = NetLab::output({"ip", "route"});
+    QVERIFY(routes.contains(kBlackhole));
+    // The dead daemon's server host route went with it.
+    QVERIFY2(!routes.contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto static"), routes.constData());
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QCOMPARE(c.status().value("state").toString(), QStringLiteral("disconnected"));
 
     c.send({{"type", "deactivate"}});
     QVERIFY(!c.waitFor("disconnected", 5000).isEmpty());
-    // The dead daemon's server host route is nobody's to remove; the rest is back.
-    QByteArray routes = NetLab::output({"ip", "route"});
-    routes.replace(QByteArray(NetLab::kPeer4) + " dev lab0 proto static scope link \n", "");
-    QCOMPARE(routes, baseRoutes);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
 }
 
 QTEST_GUILESS_MAIN(TestTunnelRecoveryE2e)

@@ -87,16 +87,30 @@ private slots:
     void relayedFailureRollsBack();
     void crashIsGuardedAndReadopted_data();
     void crashIsGuardedAndReadopted();
+    void killSwitchArmedWhileUp_data();
+    void killSwitchArmedWhileUp();
     void giveUpKeepsBlackholeAndRemovesService();
     void giveUpNotLostWhileRetrying();
     void deactivateDuringCrashWindowStopsRecovery();
+    void failedStartAfterCrashReleasesGuard_data();
+    void failedStartAfterCrashReleasesGuard();
+    void deactivateLeavesNoGuard_data();
+    void deactivateLeavesNoGuard();
     void nothingToReadoptRemovesService();
     void idleDeactivateAndCleanLogs();
+    void tunnelOfAnEarlierRunAdopted();
+    void tunnelOfAnEarlierRunRemoved_data();
+    void tunnelOfAnEarlierRunRemoved();
+    void idleDeactivateStopsAStrayDaemon();
     void sweepLinesReachTheRingOnlyWhileAlive();
     void serverOfAnotherUserIsNotBelieved();
 
 private:
-    TunnelServiceBackend* make(TunnelServiceBackend::Timings t = kFast);
+    // `beforeStart` runs once the stand-ins exist, before the backend starts.
+    TunnelServiceBackend* make(TunnelServiceBackend::Timings t = kFast,
+                               const std::function<void()>& beforeStart = {});
+    // Up, then the daemon dies: the crash guard is in place.
+    void connectAndCrash(TunnelServiceBackend* b, EventLog* log, int attempt);
 
     std::unique_ptr<QTemporaryDir> dir;
     FakeTunnelService* service = nullptr;
@@ -115,12 +129,15 @@ void TestTunnelServiceBackend::cleanup()
     backend.reset();
 }
 
-TunnelServiceBackend* TestTunnelServiceBackend::make(TunnelServiceBackend::Timings t)
+TunnelServiceBackend* TestTunnelServiceBackend::make(TunnelServiceBackend::Timings t,
+                                                     const std::function<void()>& beforeStart)
 {
     auto s = std::make_unique<FakeTunnelService>();
     auto g = std::make_unique<RecordingCrashGuard>();
     service = s.get();
     guard = g.get();
+    guard->stopDeletes = &service->stopDeletes;
+    if (beforeStart) beforeStart();
     backend = std::make_unique<TunnelServiceBackend>(std::move(s), std::move(g), t);
     return backend.get();
 }
@@ -153,6 +170,7 @@ void TestTunnelServiceBackend::relaysConnectedStatsAndDeactivates()
              (QJsonObject{
                  {"connected", false}, {"state", "disconnected"}, {"tunnelService", "ORVOWGTunnel$ORVO"}}));
     QVERIFY(guard->calls.contains(QStringLiteral("sweep 3x1000")));
+    QVERIFY(guard->calls.contains(QStringLiteral("unroute 192.0.2.1, after 1 stops")));
     QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
 }
 
@@ -234,7 +252,7 @@ void TestTunnelServiceBackend::relayedFailureRollsBack()
     service->connectOnLaunch = false;
     EventLog log(b);
     b->activate(profile(4));
-    QTest::qWait(150);
+    QVERIFY(QTest::qWaitFor([&] { return logHas(b, QStringLiteral("tunnel event pipe connected")); }, 3000));
     emit service->tunnel->backendFailure(700);
     QVERIFY(log.waitFor(QStringLiteral("disconnected @4")));
     QCOMPARE(log.events, (QStringList{QStringLiteral("failure 700 @4"), QStringLiteral("disconnected @4")}));
@@ -248,15 +266,20 @@ void TestTunnelServiceBackend::crashIsGuardedAndReadopted_data()
     QTest::addColumn<bool>("killSwitch");
     QTest::addColumn<QString>("gateway");
     QTest::addColumn<bool>("defaultRoute");
-    QTest::addColumn<QStringList>("guardCalls"); // between the crash and the re-adoption
+    QTest::addColumn<QStringList>("guardCalls");   // between the crash and the re-adoption
+    QTest::addColumn<QStringList>("readoptCalls"); // when the restarted daemon is adopted
     const QString sweep = QStringLiteral("sweep 3x1000");
     const QString engage = QStringLiteral("engage 192.0.2.1:51820 192.0.2.53");
     const QString blackhole = QStringLiteral("blackhole 7 via 192.0.2.254");
+    const QStringList rearm{"unblackhole", "arm 192.0.2.1:51820 192.0.2.53 blocking"};
+    // The kill switch comes first: it stands in for the daemon's at once.
     QTest::newRow("kill switch and blackhole")
-        << true << "192.0.2.254" << true << QStringList{sweep, engage, blackhole};
-    QTest::newRow("kill switch off") << false << "192.0.2.254" << true << QStringList{sweep, blackhole};
-    QTest::newRow("no gateway") << true << "" << true << QStringList{sweep, engage};
-    QTest::newRow("no default route") << true << "192.0.2.254" << false << QStringList{sweep, engage};
+        << true << "192.0.2.254" << true << QStringList{engage, sweep, blackhole} << rearm;
+    QTest::newRow("kill switch off") << false << "192.0.2.254" << true << QStringList{sweep, blackhole}
+                                     << QStringList{"unblackhole", "disengage"};
+    QTest::newRow("no gateway") << true << "" << true << QStringList{engage, sweep} << rearm;
+    QTest::newRow("no default route")
+        << true << "192.0.2.254" << false << QStringList{engage, sweep} << rearm;
 }
 
 void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
@@ -265,6 +288,7 @@ void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
     QFETCH(QString, gateway);
     QFETCH(bool, defaultRoute);
     QFETCH(QStringList, guardCalls);
+    QFETCH(QStringList, readoptCalls);
     TunnelServiceBackend* b = make();
     guard->hasDefaultRoute = defaultRoute;
     OrvoProto::InterfaceConfig p = profile(6);
@@ -288,12 +312,74 @@ void TestTunnelServiceBackend::crashIsGuardedAndReadopted()
     QVERIFY(QTest::qWaitFor([&] { return log.events.count(QStringLiteral("connected server-key @6")) == 2; },
                             3000));
     QVERIFY(logHas(b, QStringLiteral("re-adopting restarted tunnel service")));
-    QCOMPARE(guard->calls.mid(guardCalls.size()), (QStringList{"disengage", "unblackhole"}));
+    QCOMPARE(guard->calls.mid(guardCalls.size()), readoptCalls);
+    QCOMPARE(guard->killSwitchArmed, killSwitch);
     QCOMPARE(b->status().value("connected"), QJsonValue(true));
     QCOMPARE(b->status().value("rxBytes").toDouble(), 0.0); // counts restart with the new daemon
     QCOMPARE(service->starts, 1);
     QTest::qWait(kFast.giveUpMs + 200);
     QCOMPARE(b->status().value("connected"), QJsonValue(true)); // no give-up after adoption
+}
+
+void TestTunnelServiceBackend::killSwitchArmedWhileUp_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<int>("sitesMode");
+    QTest::addColumn<QString>("geo");
+    QTest::addColumn<bool>("killSwitch");
+    QTest::addColumn<bool>("adapter");
+    QTest::addColumn<QString>("armCall"); // empty: not armed
+    QTest::addColumn<QString>("logLine");
+    const QString blocking = QStringLiteral("arm 192.0.2.1:51820 192.0.2.53 blocking");
+    const QString relaxed = QStringLiteral("arm 192.0.2.1:51820 192.0.2.53 relaxed");
+    const QString armed = QStringLiteral("crash kill-switch: armed");
+    QTest::newRow("whole tunnel") << "" << 0 << "" << true << true << blocking << armed;
+    QTest::newRow("plain wireguard") << "wireguard" << 0 << "" << true << true << blocking << armed;
+    QTest::newRow("sites bypass") << "" << 1 << "" << true << true << relaxed << armed;
+    QTest::newRow("only listed sites") << "" << 2 << "" << true << true << relaxed << armed;
+    QTest::newRow("geo routing") << "" << 0 << "ru" << true << true << relaxed << armed;
+    QTest::newRow("kill switch off") << "" << 0 << "" << false << true << ""
+                                     << "";
+    QTest::newRow("no adapter") << "" << 0 << "" << true << false << blocking
+                                << "crash kill-switch: not armed (no tunnel adapter)";
+    QTest::newRow("xray") << "xray" << 0 << "" << true << true << ""
+                          << "crash kill-switch: not armed (xray backend)";
+}
+
+// Up means the service's own switch is already in place beside the daemon's;
+// when the daemon takes its tunnel down by itself, ours goes too.
+void TestTunnelServiceBackend::killSwitchArmedWhileUp()
+{
+    QFETCH(QString, protocol);
+    QFETCH(int, sitesMode);
+    QFETCH(QString, geo);
+    QFETCH(bool, killSwitch);
+    QFETCH(bool, adapter);
+    QFETCH(QString, armCall);
+    QFETCH(QString, logLine);
+    TunnelServiceBackend* b = make();
+    guard->hasTunnelAdapter = adapter;
+    OrvoProto::InterfaceConfig p = profile(3);
+    p.protocol = protocol;
+    p.splitTunnelSitesMode = sitesMode;
+    if (sitesMode) p.splitTunnelSites = QStringList{QStringLiteral("192.0.2.0/24")};
+    if (!geo.isEmpty()) p.geoDirectCategories = QStringList{geo};
+    p.killSwitchEnabled = killSwitch;
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @3")));
+    QCOMPARE(guard->calls.filter(QStringLiteral("arm ")),
+             armCall.isEmpty() ? QStringList() : QStringList{armCall});
+    QCOMPARE(guard->killSwitchArmed, !armCall.isEmpty() && adapter);
+    if (!logLine.isEmpty()) QVERIFY2(logHas(b, logLine), qPrintable(b->logs()));
+    emit service->tunnel->connected(QStringLiteral("server-key")); // a re-key: nothing new
+    QVERIFY(
+        QTest::qWaitFor([&] { return log.events.count(QStringLiteral("connected server-key @3")) == 2; }));
+    QCOMPARE(guard->calls.filter(QStringLiteral("arm ")).size(), armCall.isEmpty() ? 0 : 1);
+
+    emit service->tunnel->disconnected();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @3")));
+    QVERIFY(!guard->killSwitchEngaged);
 }
 
 void TestTunnelServiceBackend::giveUpKeepsBlackholeAndRemovesService()
@@ -310,7 +396,9 @@ void TestTunnelServiceBackend::giveUpKeepsBlackholeAndRemovesService()
     QVERIFY(QTest::qWaitFor([&] { return log.events.count(QStringLiteral("disconnected @2")) == 2; },
                             kFast.readoptMs + kFast.giveUpMs + 1000));
     QVERIFY(clock.elapsed() >= kFast.readoptMs + kFast.giveUpMs - 50);
-    QCOMPARE(guard->calls.last(), QStringLiteral("disengage"));
+    // The kill switch goes; the dead daemon's host route too, once the service is gone.
+    QCOMPARE(guard->calls.mid(guard->calls.size() - 2),
+             (QStringList{"disengage", "unroute 192.0.2.1, after 1 stops"}));
     QVERIFY(!guard->calls.contains(QStringLiteral("unblackhole")));
     QCOMPARE(service->stopDeletes, 1);
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
@@ -345,8 +433,8 @@ void TestTunnelServiceBackend::giveUpNotLostWhileRetrying()
     QCOMPARE(log.events.last(), QStringLiteral("disconnected @2"));
     QTest::qWait(kFast.retryMs + 200);
     QCOMPARE(b->status().value("state").toString(), QStringLiteral("disconnected"));
-    QVERIFY(!guard->calls.isEmpty());
-    QCOMPARE(guard->calls.last(), QStringLiteral("disengage"));
+    QCOMPARE(guard->calls.mid(guard->calls.size() - 2),
+             (QStringList{"disengage", "unroute 192.0.2.1, after 1 stops"}));
 }
 
 void TestTunnelServiceBackend::deactivateDuringCrashWindowStopsRecovery()
@@ -365,6 +453,82 @@ void TestTunnelServiceBackend::deactivateDuringCrashWindowStopsRecovery()
     QTest::qWait(kFast.readoptMs + 300);
     QCOMPARE(log.events.count(QStringLiteral("connected server-key @2")), 1);
     QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
+}
+
+void TestTunnelServiceBackend::connectAndCrash(TunnelServiceBackend* b, EventLog* log, int attempt)
+{
+    b->activate(profile(attempt));
+    QVERIFY(log->waitFor(QStringLiteral("connected server-key @%1").arg(attempt)));
+    service->crash();
+    QVERIFY(log->waitFor(QStringLiteral("disconnected @%1").arg(attempt)));
+    QVERIFY(guard->killSwitchEngaged);
+    QVERIFY(guard->blackholeInstalled);
+}
+
+void TestTunnelServiceBackend::failedStartAfterCrashReleasesGuard_data()
+{
+    QTest::addColumn<bool>("configWritable");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("thenDeactivate");
+    for (bool deactivate : {false, true}) {
+        const char* then = deactivate ? ", then deactivate" : "";
+        QTest::addRow("configuration not written%s", then) << false << 701 << deactivate;
+        QTest::addRow("service not started%s", then) << true << 603 << deactivate;
+    }
+}
+
+// A new activation ends the recovery series; when it then fails to start,
+// nothing may keep blocking the traffic of a user who sees "disconnected".
+void TestTunnelServiceBackend::failedStartAfterCrashReleasesGuard()
+{
+    QFETCH(bool, configWritable);
+    QFETCH(int, code);
+    QFETCH(bool, thenDeactivate);
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    connectAndCrash(b, &log, 4);
+    if (!configWritable) {
+        QFile blocker(dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        qputenv("ORVO_PROGRAMDATA", QFile::encodeName(blocker.fileName()));
+    }
+    service->startSucceeds = false;
+    b->activate(profile(5));
+    QCOMPARE(log.events.last(), QStringLiteral("failure %1 @5").arg(code));
+    if (thenDeactivate) {
+        b->deactivate();
+        QCOMPARE(log.events.last(), QStringLiteral("disconnected @5"));
+    }
+    QVERIFY(!guard->killSwitchEngaged);
+    QVERIFY(!guard->blackholeInstalled);
+}
+
+void TestTunnelServiceBackend::deactivateLeavesNoGuard_data()
+{
+    QTest::addColumn<QString>("reached"); // the log line of the state to deactivate in
+    QTest::addColumn<bool>("daemonBack");
+    QTest::newRow("crashed") << "crash kill-switch: engaged" << false;
+    QTest::newRow("re-adopting") << "re-adopting restarted tunnel service" << false;
+    QTest::newRow("given up") << "re-adopt gave up" << false;
+    QTest::newRow("re-adopted") << "re-adopting restarted tunnel service" << true;
+}
+
+void TestTunnelServiceBackend::deactivateLeavesNoGuard()
+{
+    QFETCH(QString, reached);
+    QFETCH(bool, daemonBack);
+    TunnelServiceBackend* b = make();
+    EventLog log(b);
+    connectAndCrash(b, &log, 4);
+    if (daemonBack) service->launch();
+    QVERIFY(QTest::qWaitFor([&] { return logHas(b, reached); }, kFast.readoptMs + kFast.giveUpMs + 1000));
+    if (daemonBack)
+        QVERIFY(QTest::qWaitFor([&] { return log.events.count("connected server-key @4") == 2; }));
+    b->deactivate();
+    QCOMPARE(log.events.last(), QStringLiteral("disconnected @4"));
+    QVERIFY(!guard->killSwitchEngaged);
+    QVERIFY(!guard->blackholeInstalled);
+    QVERIFY(service->stopDeletes >= 1);
 }
 
 void TestTunnelServiceBackend::nothingToReadoptRemovesService()
@@ -401,6 +565,78 @@ void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d logs cleaned$"))
                 .match(lines.first())
                 .hasMatch());
+}
+
+// The main service died while a tunnel was up and starts again: the daemon
+// still runs, its pipe answers, so the tunnel is taken over, not swept away.
+void TestTunnelServiceBackend::tunnelOfAnEarlierRunAdopted()
+{
+    TunnelServiceBackend* b = make(kFast, [&] {
+        QVERIFY(
+            OrvoService::TunnelConfigFile::write(OrvoService::TunnelConfigFile::path(), profile(5), nullptr));
+        service->state = State::Other;
+        service->launch();
+    });
+    EventLog log(b);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @0")));
+    QVERIFY(logHas(b, QStringLiteral("tunnel service of an earlier run found \u2014 re-adopting")));
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(b->status().value("server").toString(), QStringLiteral("192.0.2.1"));
+    // Its DNS policy is live: the start-up sweep leaves it alone.
+    QVERIFY(!guard->calls.contains(QStringLiteral("sweep 10x3000")));
+    QVERIFY(!logHas(b, QStringLiteral("DNS policy sweep (service start)")));
+    QVERIFY(guard->killSwitchArmed);
+    QCOMPARE(service->starts, 0);
+
+    b->deactivate();
+    QCOMPARE(log.events.last(), QStringLiteral("disconnected @0"));
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QVERIFY(!guard->killSwitchEngaged);
+}
+
+void TestTunnelServiceBackend::tunnelOfAnEarlierRunRemoved_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<bool>("config");
+    QTest::newRow("running, pipe silent") << int(State::Other) << false << true;
+    QTest::newRow("registered, stopped") << int(State::Stopped) << false << true;
+    QTest::newRow("running, no configuration") << int(State::Other) << true << false;
+}
+
+void TestTunnelServiceBackend::tunnelOfAnEarlierRunRemoved()
+{
+    QFETCH(int, state);
+    QFETCH(bool, pipe);
+    QFETCH(bool, config);
+    TunnelServiceBackend* b = make(kFast, [&] {
+        if (config)
+            QVERIFY(OrvoService::TunnelConfigFile::write(OrvoService::TunnelConfigFile::path(), profile(5),
+                                                         nullptr));
+        service->state = State(state);
+        if (pipe) service->launch();
+    });
+    EventLog log(b);
+    QCOMPARE(service->stopDeletes, 1);
+    QVERIFY(logHas(b, QStringLiteral("tunnel service of an earlier run removed")));
+    QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
+    QCOMPARE(guard->calls.contains(QStringLiteral("unroute 192.0.2.1, after 1 stops")), config);
+    QCOMPARE(guard->calls.last(), QStringLiteral("sweep 10x3000"));
+    QTest::qWait(kFast.checkMs * 3);
+    QVERIFY(log.events.isEmpty());
+    QCOMPARE(b->status().value("state").toString(), QStringLiteral("disconnected"));
+}
+
+void TestTunnelServiceBackend::idleDeactivateStopsAStrayDaemon()
+{
+    TunnelServiceBackend* b = make();
+    service->state = State::Other; // registered behind this backend's back
+    b->deactivate();
+    QCOMPARE(service->stopDeletes, 1);
+    service->state = State::Missing;
+    b->deactivate();
+    QCOMPARE(service->stopDeletes, 1);
 }
 
 void TestTunnelServiceBackend::sweepLinesReachTheRingOnlyWhileAlive()

@@ -2,6 +2,7 @@
 // the tunnel daemon through the service supervisor and relays its events;
 // Debian's wireguard-go in the peer namespace is the server. Needs root for
 // private network namespaces and services; skips otherwise.
+#include "platform/models/nrpt-store.h"
 #include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
@@ -12,7 +13,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using OrvoTest::ControlClient;
@@ -20,6 +26,40 @@ using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
 
 namespace {
+
+// Sends a datagram every millisecond to the peer's port 9, straight out of the
+// physical link: any that gets through while the tunnel is held shows up in
+// the peer's counter.
+class LeakProbe
+{
+public:
+    LeakProbe()
+    {
+        thread = std::thread([this] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(9);
+            ::inet_pton(AF_INET, NetLab::kPeer4, &to.sin_addr);
+            while (!stop) {
+                ::sendto(fd, "leak", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                ++sent;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ::close(fd);
+        });
+    }
+    ~LeakProbe()
+    {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+
+private:
+    std::thread thread;
+};
 
 } // namespace
 
@@ -32,6 +72,8 @@ private slots:
     void activateRelaysToEveryClient();
     void crashIsHeldAndReadopted();
     void deactivateUndoesEverything();
+    void deactivateRightAfterCrashLeavesNothing();
+    void restartedServiceAdoptsTheTunnel();
 
 private:
     quint64 strayDatagrams() const;
@@ -68,6 +110,19 @@ void TestTunnelServiceE2e::cleanupTestCase()
 {
     service.stopWithSupervisor();
 }
+
+namespace {
+
+int tunnelDnsRules()
+{
+    OrvoPlatform::NrptStore store;
+    QList<OrvoPlatform::NrptRuleRecord> rules;
+    if (store.connect() != 0 || store.list(&rules) != 0) return -1;
+    return int(std::count_if(rules.begin(), rules.end(),
+                             [](const auto& r) { return r.comment.startsWith(QLatin1String("ORVO:")); }));
+}
+
+} // namespace
 
 quint64 TestTunnelServiceE2e::strayDatagrams() const
 {
@@ -118,6 +173,11 @@ void TestTunnelServiceE2e::crashIsHeldAndReadopted()
     const qint64 pid = OrvoTest::tunnelDaemonPid();
     QVERIFY(pid > 0);
     const quint64 strayBefore = strayDatagrams();
+    // From before the kill until the restarted daemon is adopted, not one
+    // datagram may leave: no gap between the daemon's kill switch and ours.
+    auto probe = std::make_unique<LeakProbe>();
+    QVERIFY(QTest::qWaitFor([&] { return probe->sent > 100; }, 2000));
+    QCOMPARE(strayDatagrams(), strayBefore);
     ::kill(pid_t(pid), SIGKILL);
     QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 41);
     // Until the restarted daemon is adopted nothing leaves outside a tunnel.
@@ -132,6 +192,10 @@ void TestTunnelServiceE2e::crashIsHeldAndReadopted()
 
     const QJsonObject again = a.waitFor("connected", 20000);
     QCOMPARE(again.value("attempt").toInt(), 41);
+    const int sentBefore = probe->sent;
+    QVERIFY(QTest::qWaitFor([&] { return probe->sent > sentBefore + 200; }, 2000));
+    probe.reset();
+    QCOMPARE(strayDatagrams(), strayBefore);
     QCOMPARE(b.waitFor("connected", 1000).value("pubkey").toString(), server.serverPublicKey);
     QVERIFY(OrvoTest::tunnelDaemonPid() != pid);
     QVERIFY(QTest::qWaitFor([] { return NetLab::ping(WgServerLab::kServerTunnel); }, 3000));
@@ -156,6 +220,68 @@ void TestTunnelServiceE2e::deactivateUndoesEverything()
     const quint64 before = strayDatagrams();
     sendStrayDatagram();
     QVERIFY(QTest::qWaitFor([&] { return strayDatagrams() > before; }, 2000));
+}
+
+// The daemon dies and the user disconnects before it is restarted: its
+// server host route, which nobody else owns, goes with everything else.
+void TestTunnelServiceE2e::deactivateRightAfterCrashLeavesNothing()
+{
+    a.activate(server.clientProfile(), 43);
+    QVERIFY(!a.waitFor("connected", 15000).isEmpty());
+    QVERIFY(NetLab::output({"ip", "route"}).contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto static"));
+    ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 43);
+    a.send({{"type", "deactivate"}});
+    QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    OrvoPlatform::ServiceManager scm;
+    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
+    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
+             1060);
+    QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
+}
+
+// The main service is killed with the tunnel up; the one started next takes
+// the running daemon over instead of calling the tunnel disconnected, keeps
+// its DNS policy, and its deactivate leaves nothing behind.
+void TestTunnelServiceE2e::restartedServiceAdoptsTheTunnel()
+{
+    OrvoProto::InterfaceConfig profile = server.clientProfile();
+    profile.primaryDnsServer = WgServerLab::kServerTunnel; // so the tunnel has DNS rules
+    a.activate(profile, 44);
+    QVERIFY(!a.waitFor("connected", 15000).isEmpty());
+    QVERIFY(QTest::qWaitFor([] { return tunnelDnsRules() > 0; }, 3000));
+    const int rules = tunnelDnsRules();
+    const qint64 daemon = OrvoTest::tunnelDaemonPid();
+    service.process.kill();
+    QVERIFY(service.process.waitForFinished(5000));
+
+    QString why;
+    QVERIFY2(service.start(&why), qPrintable(why));
+    ControlClient c;
+    QVERIFY(c.connect());
+    QJsonObject s;
+    QVERIFY(QTest::qWaitFor([&] { return (s = c.status()).value("connected").toBool(); }, 10000));
+    QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
+    QCOMPARE(s.value("server").toString(), QString(NetLab::kPeer4));
+    QCOMPARE(OrvoTest::tunnelDaemonPid(), daemon);
+    QVERIFY(NetLab::ping(WgServerLab::kServerTunnel));
+    QCOMPARE(tunnelDnsRules(), rules);
+    c.send({{"type", "logs"}});
+    const QString logs = c.waitFor("logs", 3000).value("logs").toString();
+    QVERIFY2(!logs.contains("DNS policy sweep (service start)"), qPrintable(logs));
+
+    c.send({{"type", "deactivate"}});
+    QVERIFY(!c.waitFor("disconnected", 30000).isEmpty());
+    OrvoPlatform::ServiceManager scm;
+    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
+    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
+             1060);
+    QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 3000));
+    QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
+    QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
+    QCOMPARE(tunnelDnsRules(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTunnelServiceE2e)

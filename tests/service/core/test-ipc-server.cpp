@@ -4,12 +4,20 @@
 #include "service/core/stub-backend.h"
 #include "tests/support/test-environment.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +91,121 @@ QJsonObject validActivate()
     return QJsonDocument::fromJson(kValidProfile).object();
 }
 
+// A log as long as a full 512-line ring.
+QString longLog()
+{
+    QStringList lines;
+    for (int i = 0; i < 512; ++i)
+        lines << QStringLiteral("2026-01-01T00:00:00 line %1 of a log ring that is full of text").arg(i);
+    return lines.join('\n');
+}
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// A plain socket on the control pipe: unlike QLocalSocket it reads only when told.
+int connectPlain()
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(OrvoPlatform::LocalPipe::socketPath(IpcServer::kPipeName));
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+class PlainClient
+{
+public:
+    PlainClient() : fd(connectPlain()) {}
+    ~PlainClient() { ::close(fd); }
+    bool send(const QByteArray& bytes)
+    {
+        return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // Reads until `count` frames have come, the event loop running meanwhile.
+    QList<QJsonObject> frames(int count, int ms)
+    {
+        QTest::qWaitFor(
+            [&] {
+                char buf[65536];
+                ssize_t n;
+                while ((n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
+                    for (const QByteArray& f : reader.feed(QByteArray(buf, n)))
+                        got.append(QJsonDocument::fromJson(f).object());
+                }
+                return got.size() >= count;
+            },
+            ms);
+        return got;
+    }
+    // The server closed its end (what it sent may still wait unread).
+    bool hungUp() const
+    {
+        pollfd p{fd, POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP));
+    }
+    int fd;
+
+private:
+    OrvoProto::FrameReader reader;
+    QList<QJsonObject> got;
+};
+
+// A client that writes `frame` as fast as the pipe takes it and never reads,
+// on a thread of its own, so nothing piles up on its side.
+class Flooder
+{
+public:
+    Flooder(const QByteArray& frame, int seconds, qint64 residentCap) : fd(connectPlain())
+    {
+        ok = fd >= 0;
+        thread = std::thread(
+            [this, frame, seconds, residentCap] { run(frame.repeated(64), seconds, residentCap); });
+    }
+    ~Flooder()
+    {
+        thread.join();
+        ::close(fd);
+    }
+    bool ok = false;
+    std::atomic<bool> done{false};
+    std::atomic<qint64> peakResident{0};
+    std::atomic<qint64> sent{0};
+
+private:
+    void run(const QByteArray& chunk, int seconds, qint64 residentCap)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (ok && clock.elapsed() < seconds * 1000) {
+            peakResident = std::max(peakResident.load(), residentBytes());
+            if (peakResident > residentCap) break; // the server is not holding back: stop before it hurts
+            const ssize_t n =
+                ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) sent += n;
+            if (n < 0 && errno != EAGAIN) break;
+            if (n < 0) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 20);
+            }
+        }
+        done = true;
+    }
+
+    int fd = -1;
+    std::thread thread;
+};
+
 } // namespace
 
 class TestIpcServer : public QObject
@@ -99,6 +222,9 @@ private slots:
     void overlongFrameDropsOnlyThatClient();
     void vanishedClientSkipped();
     void secondServerRefused();
+    void floodingClientIsHeldBack();
+    void slowReaderGetsEveryAnswer();
+    void clientStuckAboveHardLimitDropped();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -232,6 +358,62 @@ void TestIpcServer::secondServerRefused()
     // Once the first is gone its leftover socket file is stale and is replaced.
     server.reset();
     QVERIFY2(second.listen(&error), qPrintable(error));
+}
+
+// A local user who asks for the logs without ever reading the answers: the
+// service stops reading that client instead of queueing answers without end,
+// and keeps serving everybody else.
+void TestIpcServer::floodingClientIsHeldBack()
+{
+    backend->logText = longLog();
+    const qint64 before = residentBytes();
+    Flooder flood(OrvoProto::encodeFrame({{"type", "logs"}}), 3, before + (400 << 20));
+    QVERIFY(flood.ok);
+    Client calm;
+    int answered = 0;
+    while (!flood.done) {
+        calm.send({{"type", "status"}});
+        QCOMPARE(calm.next(2000).value("type").toString(), QStringLiteral("status"));
+        ++answered;
+        QTest::qWait(50);
+    }
+    const qint64 grown = flood.peakResident - before;
+    QVERIFY2(grown < (40 << 20), qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
+    QVERIFY(answered > 10);
+    QVERIFY(flood.sent > 0);
+}
+
+// An honest client that sends many requests and reads the answers later gets
+// every one of them, in order: holding back never loses a frame.
+void TestIpcServer::slowReaderGetsEveryAnswer()
+{
+    backend->logText = longLog();
+    PlainClient slow;
+    QByteArray burst;
+    for (int i = 0; i < 200; ++i) // about 7 MB of answers, above the high-water mark
+        burst += OrvoProto::encodeFrame({{"type", "logs"}});
+    burst += OrvoProto::encodeFrame({{"type", "status"}});
+    QVERIFY(slow.send(burst));
+    QTest::qWait(300); // the client reads nothing for a while
+    const QList<QJsonObject> answers = slow.frames(201, 10000);
+    QCOMPARE(answers.size(), 201);
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(answers[i].value("logs").toString().size(), backend->logText.size());
+    QCOMPARE(answers.last().value("type").toString(), QStringLiteral("status"));
+}
+
+void TestIpcServer::clientStuckAboveHardLimitDropped()
+{
+    server->setFlowLimits({64 << 10, 256 << 10, 300});
+    backend->logText = QString(1 << 20, QLatin1Char('x'));
+    PlainClient stuck;
+    Client calm;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^IPC: client dropped: \\d+ bytes unsent for more than 300 ms$"));
+    QVERIFY(stuck.send(OrvoProto::encodeFrame({{"type", "logs"}})));
+    QVERIFY(QTest::qWaitFor([&] { return stuck.hungUp(); }, 5000));
+    calm.send({{"type", "status"}});
+    QCOMPARE(calm.next().value("type").toString(), QStringLiteral("status"));
 }
 
 QTEST_GUILESS_MAIN(TestIpcServer)

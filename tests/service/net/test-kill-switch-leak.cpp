@@ -152,15 +152,21 @@ private slots:
     void unsolicitedInboundDropped();
     void earlierFlowsCut_data();
     void earlierFlowsCut();
+    void peerFlowsGetNoReplies_data();
+    void peerFlowsGetNoReplies();
     void exceptionsAndModes_data();
     void exceptionsAndModes();
     void removalEndsTheTable_data();
     void removalEndsTheTable();
+    void changeNarrowsInPlace();
+    void neighbourDiscoveryKeepsWorking();
 
 private:
     // Runs `f` with the calling thread in the peer namespace: sockets made there stay there.
     template <typename F> void inPeer(F f);
     bool engage(KillSwitch* ks, bool ipv6Server = false);
+    // A TCP connection the peer opened to `local`:`port`: our end and the peer's.
+    bool peerConnects(const QString& local, quint16 port, int* ours, int* theirs);
 
     NetLab lab;
     int ownNs = -1;
@@ -336,6 +342,74 @@ void TestKillSwitchLeak::earlierFlowsCut()
     ::close(local);
 }
 
+bool TestKillSwitchLeak::peerConnects(const QString& local, quint16 port, int* ours, int* theirs)
+{
+    const Address here = address(local, port);
+    const int listener = openSocket(here.family, SOCK_STREAM, 0, 0, local, port);
+    ::listen(listener, 1);
+    inPeer([&] {
+        *theirs = openSocket(here.family, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(*theirs, reinterpret_cast<const sockaddr*>(&here.storage), here.length);
+    });
+    *ours = readable(listener, 2000) ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    ::close(listener);
+    return *ours >= 0;
+}
+
+void TestKillSwitchLeak::peerFlowsGetNoReplies_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<int>("localPort"); // one per row: conntrack remembers the earlier rows' flows
+    QTest::newRow("udp v4") << "udp" << NetLab::kLocal4 << 5101;
+    QTest::newRow("udp v6") << "udp" << NetLab::kLocal6 << 5102;
+    QTest::newRow("tcp v4") << "tcp" << NetLab::kLocal4 << 5103;
+    QTest::newRow("tcp v6") << "tcp" << NetLab::kLocal6 << 5104;
+}
+
+// A flow the peer began before the switch engaged (an exchange of datagrams,
+// an inbound connection): our side's packets in it are answers as far as
+// connection tracking goes, yet no filter of this switch let the flow in, so
+// they must not leave through the physical link.
+void TestKillSwitchLeak::peerFlowsGetNoReplies()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, local);
+    QFETCH(int, localPort);
+    const bool v6 = local.contains(':');
+    KillSwitch earlier; // blocks nothing; connections are tracked from the start
+    earlier.keyBase = KillSwitch::kCrashKeyBase;
+    QVERIFY(earlier.engage(0, QHostAddress(NetLab::kPeer4), kServerPort, {}, nullptr, {}, true));
+    int ours = -1, theirs = -1;
+    char buf[16];
+    if (kind == "udp") {
+        ours = openSocket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0, 0, local, quint16(localPort));
+        theirs = v6 ? udpServer6 : udpEcho;
+        QCOMPARE(sendTo(theirs, address(local, quint16(localPort)), "hello"), 0);
+        echoOnce(ours);
+    } else {
+        QVERIFY(peerConnects(local, quint16(localPort), &ours, &theirs));
+        QCOMPARE(::send(theirs, "hello", 5, MSG_NOSIGNAL), 5);
+        QVERIFY(readable(ours, 1000));
+        QCOMPARE(::recv(ours, buf, sizeof buf, 0), 5);
+        QCOMPARE(::send(ours, "hi", 2, MSG_NOSIGNAL), 2);
+    }
+    QVERIFY2(readable(theirs, 1000), "the flow did not work before the switch");
+    QVERIFY(::recv(theirs, buf, sizeof buf, 0) > 0);
+
+    KillSwitch ks;
+    QVERIFY(engage(&ks));
+    if (kind == "udp") {
+        const QString peer = v6 ? NetLab::kPeer6 : NetLab::kPeer4;
+        QCOMPARE(sendTo(ours, address(peer, v6 ? kServerPort : kEchoPort), "during"), EPERM);
+    } else {
+        ::send(ours, "during", 6, MSG_NOSIGNAL); // queued; the segments must not get out
+    }
+    QVERIFY(!readable(theirs, 500));
+    ::close(ours);
+    if (kind == "tcp") ::close(theirs);
+}
+
 void TestKillSwitchLeak::exceptionsAndModes_data()
 {
     QTest::addColumn<QString>("setup"); // exceptions, include, crash (tunnel LUID 0)
@@ -419,6 +493,43 @@ void TestKillSwitchLeak::removalEndsTheTable()
     QVERIFY(!tablePresent(table));
     QCOMPARE(sendTo(fd, blocked, "x"), 0);
     ::close(fd);
+}
+
+// The crash guard's switch while a tunnel is up (tunnel permitted, nothing
+// blocked) narrowed to its crash form: the same table, new rules, no gap.
+void TestKillSwitchLeak::changeNarrowsInPlace()
+{
+    const quint64 luid = OrvoPlatform::NetlinkLinks::luidFromIndex(::if_nametoindex(kTunnelLink));
+    KillSwitch ks;
+    ks.keyBase = KillSwitch::kCrashKeyBase;
+    QVERIFY(ks.engage(luid, QHostAddress(NetLab::kPeer4), kServerPort, {}, nullptr, {}, true));
+    const int fd = openSocket(AF_INET, SOCK_DGRAM, 0);
+    QCOMPARE(sendTo(fd, address(kTunnelPeer, 53), "x"), 0);
+    QCOMPARE(sendTo(fd, address(NetLab::kPeer4, kEchoPort), "x"), 0);
+    QString error;
+    QVERIFY2(ks.change(0, false, &error), qPrintable(error));
+    QCOMPARE(sendTo(fd, address(kTunnelPeer, 53), "x"), EPERM);
+    QCOMPARE(sendTo(fd, address(NetLab::kPeer4, kEchoPort), "x"), EPERM);
+    QCOMPARE(sendTo(fd, address(NetLab::kPeer4, kServerPort), "x"), 0);
+    const QString crashTable =
+        OrvoPlatform::NftSession::tableName(KillSwitch::objectKey(KillSwitch::kCrashKeyBase));
+    QVERIFY(tablePresent(crashTable));
+    ks.disengage();
+    QVERIFY(!tablePresent(crashTable));
+    ::close(fd);
+}
+
+// Neighbour discovery has no tracked flow: marking its packets must not stop
+// them, or the peer can no longer find us over IPv6.
+void TestKillSwitchLeak::neighbourDiscoveryKeepsWorking()
+{
+    KillSwitch ks;
+    QVERIFY(engage(&ks, true));
+    QCOMPARE(NetLab::run({"ip", "-6", "neigh", "flush", "all"}), 0);
+    QCOMPARE(lab.runInPeer({"ip", "-6", "neigh", "flush", "all"}), 0);
+    QCOMPARE(lab.runInPeer({"ping", "-6", "-n", "-q", "-c", "1", "-W", "2", NetLab::kLocal6}), 0);
+    QCOMPARE(NetLab::run({"ip", "-6", "neigh", "flush", "all"}), 0);
+    QCOMPARE(ping(NetLab::kPeer6), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKillSwitchLeak)

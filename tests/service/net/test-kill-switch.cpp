@@ -64,6 +64,9 @@ private slots:
     void failureLeavesNothing_data();
     void failureLeavesNothing();
     void relaxedLineBeforeOpen();
+    void changeSwapsFiltersAtOnce();
+    void failedChangeKeepsTheOldSet_data();
+    void failedChangeKeepsTheOldSet();
 
 private:
     std::shared_ptr<RecordingFilterEngine::Journal> journal;
@@ -288,6 +291,81 @@ void TestKillSwitch::relaxedLineBeforeOpen()
     journal->failCall = "open";
     QVERIFY(!ks.engage(0, QHostAddress("192.0.2.2"), 51820, {}, nullptr, {}, true));
     QCOMPARE(lines, QStringList{"kill-switch RELAXED (site include mode): no block-all filters"});
+}
+
+// Narrowing a relaxed switch that permits the tunnel to one that permits no
+// tunnel and blocks everything else: one transaction, same keys.
+void TestKillSwitch::changeSwapsFiltersAtOnce()
+{
+    QStringList lines;
+    KillSwitch ks = recorded(&lines);
+    QVERIFY(ks.engage(7ull << 24, QHostAddress("192.0.2.2"), 51820, {"192.0.2.53"}, nullptr, {}, true));
+    QCOMPARE(journal->filters.size(), 18);
+    journal->calls.clear();
+    QString error;
+    QVERIFY2(ks.change(0, false, &error), qPrintable(error));
+    QCOMPARE(journal->calls.first(), QStringLiteral("begin"));
+    QCOMPARE(journal->calls.count("deleteFilter"), 18);
+    QCOMPARE(journal->calls.last(), QStringLiteral("commit"));
+    QVERIFY(!journal->calls.contains("open") && !journal->calls.contains("close"));
+    const auto planned = KillSwitch::planFilters({0, 0, QHostAddress("192.0.2.2"), 51820, {"192.0.2.53"}});
+    QCOMPARE(journal->filters.size(), planned.size());
+    for (const auto& f : planned) {
+        const auto match = std::find_if(journal->filters.begin(), journal->filters.end(),
+                                        [&f](const auto& committed) { return committed.key == f.spec.key; });
+        QVERIFY2(match != journal->filters.end(), qPrintable(f.spec.name));
+        QCOMPARE(match->conditions, f.spec.conditions);
+    }
+    QCOMPARE(lines.last(), QStringLiteral("kill-switch changed: 22 filters, tunnel interface 0"));
+
+    journal->calls.clear();
+    QVERIFY(ks.change(0, false));
+    QVERIFY(journal->calls.isEmpty());
+    ks.disengage();
+    QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (22 filters removed)"));
+    QVERIFY(!ks.change(7ull << 24, true, &error));
+    QCOMPARE(error, QStringLiteral("kill-switch not engaged"));
+}
+
+void TestKillSwitch::failedChangeKeepsTheOldSet_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("begin") << "begin"
+                           << ""
+                           << "FwpmTransactionBegin failed (0x80070005)";
+    QTest::newRow("delete") << "deleteFilter"
+                            << ""
+                            << "FwpmFilterDeleteByKey(permit loopback v4 out) failed (0x80070005)";
+    QTest::newRow("add") << "addFilter"
+                         << "block all v6 in"
+                         << "FwpmFilterAdd(block all v6 in) failed (0x80070005)";
+    QTest::newRow("commit") << "commit"
+                            << ""
+                            << "FwpmTransactionCommit failed (0x80070005)";
+}
+
+void TestKillSwitch::failedChangeKeepsTheOldSet()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, filter);
+    QFETCH(QString, error);
+    QStringList lines;
+    KillSwitch ks = recorded(&lines);
+    QVERIFY(ks.engage(7ull << 24, QHostAddress("192.0.2.2"), 51820, {}, nullptr, {}, true));
+    const auto before = journal->filters;
+    journal->failCall = call;
+    journal->failFilter = filter;
+    journal->failCode = 0x80070005u;
+    QString text;
+    QVERIFY(!ks.change(0, false, &text));
+    QCOMPARE(text, error);
+    QCOMPARE(journal->filters, before);
+    QVERIFY(journal->pending.isEmpty());
+    QVERIFY(ks.isEngaged());
+    ks.disengage();
+    QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (16 filters removed)"));
 }
 
 QTEST_GUILESS_MAIN(TestKillSwitch)
