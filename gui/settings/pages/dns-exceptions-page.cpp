@@ -65,8 +65,12 @@ void DnsExceptionsPage::refresh()
     if (!ksListLayout) return;
     clearRows(ports.host, ksListLayout);
     const QStringList addresses = DnsExceptions::stored();
-    if (addresses.isEmpty())
-        ksListLayout->addWidget(textLabel(DnsExceptions::emptyText(), 14, 400, "#A1A1AA"));
+    if (addresses.isEmpty()) {
+        // In a plain holder: the row pass below would take a label for a row.
+        auto* holder = new QWidget;
+        vbox(holder, 0, 0, 0, 0)->addWidget(textLabel(DnsExceptions::emptyText(), 14, 400, "#A1A1AA"));
+        ksListLayout->addWidget(holder);
+    }
     for (const QString& address : addresses) {
         ksListLayout->addWidget(makeRow(
             ports.host, QPixmap(), address, QString(), trashMark(48),

@@ -128,6 +128,9 @@ void clearRows(const ToolkitHost& host, QBoxLayout* layout)
         QLayoutItem* item = layout->takeAt(0);
         if (QWidget* widget = item->widget()) {
             if (host.detachFilter) host.detachFilter(widget);
+            // The window's filter sees a row's events until its last one (the
+            // destroy event); without the row name it no longer takes it for a row.
+            widget->setObjectName(QString());
             widget->hide();
             widget->deleteLater();
         }

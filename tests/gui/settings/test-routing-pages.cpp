@@ -181,7 +181,7 @@ void TestRoutingPages::exceptionsRowsAndDelete()
 {
     DnsExceptionsPage empty(rig->ports);
     QCOMPARE(PageTest::rowTitles(empty.listLayout()), QStringList());
-    QCOMPARE(empty.listLayout()->itemAt(0)->widget()->property("text").toString(),
+    QCOMPARE(empty.listLayout()->itemAt(0)->widget()->findChild<QLabel*>()->text(),
              DnsExceptions::emptyText());
     // Another writer left a copy; the delete takes every copy.
     DnsExceptions::store({QStringLiteral("1.1.1.1"), QStringLiteral("8.8.8.8"), QStringLiteral("1.1.1.1")});

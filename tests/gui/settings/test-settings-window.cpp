@@ -381,17 +381,21 @@ void TestSettingsWindow::languageAndThemeRestart()
     makeWindow();
     show(14);
     QCOMPARE(window->languagePage->codes().mid(0, 2), (QStringList{"en", "ru"}));
+    // An elevated interface (root here) starts its successor without the flag.
+    const QStringList arguments = window->isRunningAsAdmin()
+                                      ? QStringList{"--successor"}
+                                      : QStringList{"--no-admin-prompt", "--successor"};
     click(window->languagePage->rows().at(1));
     QCOMPARE(QSettings().value(QStringLiteral("lang")).toString(), QStringLiteral("ru"));
     QCOMPARE(restarts.size(), 1);
-    QCOMPARE(restarts.first().arguments, (QStringList{"--no-admin-prompt", "--successor"}));
+    QCOMPARE(restarts.first().arguments, arguments);
     show(28);
     click(window->themePage->rows().at(0));
     QCOMPARE(restarts.size(), 1);
     click(window->themePage->rows().at(1));
     QCOMPARE(QSettings().value(QStringLiteral("theme")).toString(), QStringLiteral("light"));
     QCOMPARE(restarts.size(), 2);
-    QCOMPARE(restarts.last().arguments, (QStringList{"--no-admin-prompt", "--successor"}));
+    QCOMPARE(restarts.last().arguments, arguments);
     // Simple mode restarts the same way.
     show(9);
     window->applicationPage->toggle(QStringLiteral("simpleMode"))->setChecked(true);
