@@ -237,6 +237,11 @@ void TestSplitPages::siteImportExportRoundTrip()
     QCOMPARE(rig->toasts.last().text, SiteListRules::notArrayText());
     QVERIFY(rig->toasts.last().error);
     QCOMPARE(rig->toasts.last().ms, 5000);
+    // An export that cannot be written says so.
+    rig->saveAnswer = root.filePath(QStringLiteral("no/such/folder/sites.json"));
+    page.exportSites();
+    QCOMPARE(rig->toasts.last().text, PageParts::saveFailedText());
+    QVERIFY(rig->toasts.last().error);
 }
 
 void TestSplitPages::siteSwitchReachesTheProfile()
