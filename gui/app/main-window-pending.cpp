@@ -9,6 +9,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/monitoring/latency-probes.h"
 #include "gui/shell/page-navigation.h"
 
 #include <QHBoxLayout>
@@ -22,17 +23,6 @@ using P = OrvoUi::PageId;
 
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
-
-// ==== Server profiles =========================================================
-
-QList<PageEntry> MainWindow::profilesPages()
-{
-    return {{P::AddConnection},    {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
-            {P::ProtocolSettings}, {P::ProtoClient}, {P::Subscriptions}, {P::Hysteria}};
-}
-void MainWindow::layoutKeyField() {}
-void MainWindow::onStartupSubscriptionCheck() {}
-void MainWindow::onSubscriptionTimer() {}
 
 // ==== Connection control ======================================================
 
@@ -101,27 +91,3 @@ void MainWindow::onTunnelDown(int)
     state->setTunnelConnected(false);
 }
 void MainWindow::onTunnelFailed(const QString&, int) {}
-
-// ==== Server provisioning and sharing =========================================
-
-QList<PageEntry> MainWindow::provisioningPages()
-{
-    return {{P::ServerSetup, nullptr, &MainWindow::showServerSetupHint},
-            {P::ServerCard},
-            {P::Share, nullptr, nullptr, nullptr, P::Home},
-            {P::OvpnInstall},
-            {P::ShareConnection, nullptr, nullptr, nullptr, P::Home},
-            {P::ShareFullAccess, nullptr, nullptr, nullptr, P::Home}};
-}
-void MainWindow::showServerSetupHint()
-{
-    if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
-}
-void MainWindow::fitShareQr() {}
-
-// ==== Health monitoring =========================================================
-
-QList<PageEntry> MainWindow::monitoringPages()
-{
-    return {{P::Health}, {P::Networks}, {P::History}, {P::Quality}};
-}

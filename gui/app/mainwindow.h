@@ -20,12 +20,25 @@
 //   appSearchField, appAddButton -> appSplitField, appSplitAddButton
 //   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
 //     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
+//   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
+//   protoSettingsProtocol -> protoSettingsId
+//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
+//   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
+//   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
+//   ovpnPortFrame -> ovpnPortField (its frame)
+//   pendingSshAction, setupRole, pendingRole -> pending.role
+//   removalTarget, removeTarget -> pending.removalTarget   pendingOvpnEnv -> pending.ovpnLines
+//   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
 #pragma once
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
 #include "gui/base/settings-keys.h"
+#include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/server-store.h"
+#include "gui/provisioning/pending-setup.h"
+#include "gui/provisioning/ssh-runner.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
 #include "gui/shell/page-navigation.h"
@@ -35,6 +48,8 @@
 #include "gui/widgets/toolkit-host.h"
 
 #include <QColor>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -60,7 +75,13 @@ class LanguagePage;
 class NewsItemPage;
 class NewsPage;
 class ElideLabel;
+class HealthMonitor;
+class HealthPage;
+class HistoryPage;
 class LuxCaption;
+class ManagementSsh;
+class NetworksPage;
+class OvpnInstallPage;
 class PageFade;
 class QAction;
 class QBoxLayout;
@@ -70,16 +91,30 @@ class QLineEdit;
 class QLocalServer;
 class QMenu;
 class QMouseEvent;
+class QPushButton;
+class QSettings;
 class QPropertyAnimation;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QualityPage;
 class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
 class SettingsMenuPage;
+class ServerMaintenance;
+class ServerSetupPage;
+class ServerRenameSheet;
+class AddConnectionPage;
+class ServersPage;
+class ProtocolPage;
+class ProtocolSettingsPage;
+class ProtoClientPage;
+struct HysteriaForm;
+class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
@@ -322,13 +357,119 @@ public:
     ToolkitHost toolkit = makeToolkitHost();
     BottomSheets* const sheets = new BottomSheets(toolkit);
 
-    // ==== Server profiles (pending) ==========================================
+    // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
+    // The pages are classes of gui/profiles/pages; these members forward to
+    // them and to the store. "The current server" is serverConfigPath() alone:
+    // it keeps activeConfigPath (state->currentConfigPath()) in step with the
+    // file it names, and every read and write of the current file goes there.
     static QList<PageEntry> profilesPages();
-    void layoutKeyField();
+    QWidget* buildConfigPage();
+    QWidget* buildServersPage();
+    QWidget* buildOrvoPlansPage();
+    QWidget* buildProtocolPage();
+    QWidget* buildProtoSettingsPage();
+    QWidget* buildProtoClientPage();
+    QWidget* buildHysteriaPage();
+    void shownServersPage(); // refresh, then probe every server's latency
+
+    // Server files and the list.
+    ServerStore& serverStore(); // activeConfigPath taken from `state`
+    static QJsonObject configFromFile(const QString& path);
+    QString writeServerFile(const QJsonObject& profile);
+    QString serverConfigPath();
+    QStringList serverFiles();
+    QString serverDisplayName();
+    void saveServerList(const QStringList& paths);
+    void addToServerList(const QString& path);
+    void setActiveServer(const QString& path);
+    QString nameForServer(const QString& path, const QJsonObject& profile);
+    QSet<int> usedServerNumbers();
+    int firstFreeServerNumber();
+    QString fallbackServerName(const QString& path);
+    int serverPreferenceKey(const QString& path);
+    bool serverWentDark(const QString& path);
+
+    // Import: links, files, QR pictures, and their errors.
+    void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
+    void onImportClicked();
+    void pickAndImportFile(const QString& filter);
+    QString importFileFilter() const;
+    void pickAndImportQr();
+    void showImportError(const QString& text, bool maybeLink);
+    // A subscription URL typed on the add page (the subscriptions work fills it).
+    void importSubscription(const QString& url, const QString& name);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
-    QPointer<QLineEdit> keyField;
+    // The open-file dialog (caption, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&)> pickOpenFile;
 
+    // The add-connection page.
+    void layoutKeyField();
+    void onPasteKeyClicked();
+    void onClearKeyClicked();
+    void onKeyTextChanged(const QString& text);
+    QPointer<QLineEdit> keyField;
+    QPointer<QPushButton> pasteKeyButton;
+    QPointer<QPushButton> clearKeyButton;
+
+    // The servers page, removal and the card's subtitle.
+    void refreshServersPage();
+    QPixmap makeBadge(int icon, const QColor& colour);
+    bool serverOrderLess(const QString& a, const QString& b);
+    void onDeleteServerClicked();
+    void deleteCurrentServer();
+    void serverCardSubtitle();
+    QPointer<QWidget> serverListBox;
+    QPointer<QVBoxLayout> serverListLayout;
+
+    // Protocols of the current server.
+    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
+    bool protoUsable(const QString& id);
+    QString activeProtocolLabel();
+    void switchProtocol(const QString& id);
+    void clearProtoProfile(const QString& id);
+    void sweepProtocol(const QString& id);
+    void refreshProtocolPage();
+    void openProtoSheet();
+    QPointer<QVBoxLayout> protocolList;
+    void refreshProtoSettingsPage();
+    void confirmClearProfile(const QString& id, const QString& title);
+    void clearProfileConfirmed(const QString& id, const QString& title);
+    void confirmRemoveProtocol(const QString& id, const QString& title);
+    void removeProtocolConfirmed(const QString& id);
+    QString protoSettingsId;
+    void fillProtoClientFields();
+    void saveProtoClient();
+    QList<QPointer<QLineEdit>> protoClientFields;
+
+    // Hysteria 2 form, plans, rename sheet.
+    void onAddHysteriaClicked(const HysteriaForm& form);
+    void showOwgPlanHint();
+    void showVlessPlanHint();
+    void openServerRenameSheet(QWidget* cardPage);
+    void saveServerRename(const QString& text);
+    void closeServerRenameSheet();
+    QPointer<ServerRenameSheet> renameOverlay;
+    QPointer<SheetCard> renameCard;
+
+    // The store under the settings; the window's one.
+    QSettings* const profileSettings = new QSettings(this);
+    ServerStore servers{profileSettings};
+    // Sends `deactivate` through the service link, then tells whoever listens.
+    void requestDeactivate();
+    Q_SIGNAL void deactivateRequested();
+    // The names or the list of servers changed: the drawer rebuilds.
+    Q_SIGNAL void serverListChanged();
+
+private:
+    void adoptCurrentServer(); // state follows the store's activeConfigPath
+    QPointer<AddConnectionPage> addPage;
+    QPointer<ServersPage> serversPage;
+    QPointer<ProtocolPage> protocolPage;
+    QPointer<ProtocolSettingsPage> protoSettingsPage;
+    QPointer<ProtoClientPage> protoClientPage;
+
+public:
     // ==== Connection control (pending) =======================================
     static QList<PageEntry> connectionPages();
     QWidget* buildBottomNav();
@@ -350,24 +491,101 @@ public:
     QPointer<QWidget> connectOrb;
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
+    QPointer<QLabel> homeProtocolLabel;
 
-    // ==== Server provisioning and sharing (pending) ==========================
+    // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
+    // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
+    // install request, management commands and the maintenance actions that the
+    // server card's rows call. The server card and the share pages are placeholders.
     static QList<PageEntry> provisioningPages();
+    QWidget* buildServerSetupPage();
+    QWidget* buildOvpnInstallPage();
+    // Page hooks: page 13's intro follows the pending request; leaving page 13
+    // or 18 drops the request, so no later run takes a stale role.
     void showServerSetupHint();
+    void leaveServerSetupPage();
+    void leaveOvpnInstallPage();
+
+    // A set-up run: Continue starts it (or cancels the running one); its
+    // result is bound to the values it started with.
+    void onSetupContinue();
+    void onSetupLogLine(const QString& line, bool removal);
+    void onSetupFailed(const QString& reason, int code);
+    void onSetupSucceeded(const SetupRun& run, const QString& configJson);
+    void resetSetupContinue();
+    void tickSetupProgress();
+    // Presses Continue from a 0 ms single shot (an install with stored credentials).
+    void clickSetupContinue();
+    static QStringList installSteps(bool removal);
+    // A first or changed host key: the sheet with the fingerprints; `answer` runs once.
+    // Returns the sheet's overlay.
+    QFrame* showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer);
+
+    // Protocol installs and removals: the protocol sheet, the server card and
+    // the mobile bridge call triggerProtocolInstall (a removal sets
+    // pending.requestRemoval(id) first); page 19 calls openOvpnInstallPage.
+    void triggerProtocolInstall(const QString& id);
+    void openOvpnInstallPage();
+    void selectOvpnTransport(const QString& transport);
+    void startOvpnInstall();
+    void showOvpnInstallSheet();
+    // Fills page 13 from the server file, shows it and makes `next` the
+    // pending request; presses Continue when the credentials are complete.
+    void prefillSetupPage(const PendingSetup& next, const QJsonObject& profile);
+    // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
+    void disconnectForServerChange();
+    // The current server file's profile (empty when there is none).
+    QJsonObject currentServerProfile();
+
+    // Management commands on the current server, and the server card's rows.
+    void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
+    ManagementSsh* managementClient();
+    ServerMaintenance* serverMaintenance();
+    void onScanServerClicked();
+    void onUpdatePackagesClicked();
+    void onRebootServerClicked();
+    void onClearServerClicked();
+    void doReboot();
+    void pollUpgradeOnce();
+    // The server card's refresh (the card fills it); the install merge calls it.
+    void refreshServerCardPage();
     void fitShareQr();
-    QString pendingSshAction;
-    QPointer<QLabel> sshHintLabel;
-    QPointer<QLineEdit> sshSecretField;
-    QPointer<QWidget> sshSecretEye;
+
+    PendingSetup pending;
+    QString ovpnInstallTransport = QStringLiteral("udp");
+    // orvo-install.sh (beside the program when empty) and the SSH client of set-up runs.
+    QString setupScriptPath;
+    SshRunner::Client setupClient = SshRunner::Client::Auto;
+    QPointer<ServerSetupPage> setupPage;
+    QPointer<OvpnInstallPage> ovpnInstallPage;
+    QPointer<SshRunner> setupRunner;
+    QPointer<QLineEdit> setupAddressEdit;
+    QPointer<QLineEdit> setupUserEdit;
+    QPointer<QLineEdit> setupSecretEdit;
+    QPointer<QPushButton> setupContinueButton;
+    QPointer<QLabel> setupIntroLabel;
+    QPointer<QLabel> setupActionLabel;
+    QPointer<QLabel> setupProtocolLabel;
+    QPointer<QWidget> secretEyeButton;
+    QPointer<QLineEdit> ovpnPortEdit;
+    QPointer<QFrame> ovpnPortField;
+    QPointer<SegCell> ovpnUdpCell;
+    QPointer<SegCell> ovpnTcpCell;
+    // The server card's subtitle (its page fills it through serverCardSubtitle).
+    QPointer<QLabel> cardSubtitle;
     QPointer<QWidget> serverCardStack;
     QPointer<QWidget> serverCardFade;
     QPointer<QWidget> shareQrViewport;
     QPointer<QWidget> shareQrFrame;
-    QPointer<QLineEdit> ovpnPortField;
-    QPointer<QFrame> ovpnPortFrame;
     QPointer<QWidget> renameSheetOverlay;
     QPointer<QWidget> renameSheetCard;
 
+private:
+    ManagementSsh* management = nullptr;
+    ServerMaintenance* maintenance = nullptr;
+    QPointer<QFrame> setupKeySheet;
+
+public:
     // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
     // The pages are classes of gui/settings/pages; these members only build,
     // place and wire them.
@@ -448,10 +666,44 @@ public:
     QPointer<ThemePage> themePage;
     QPointer<GeoRoutingPage> geoRoutingPage;
 
-    // ==== Health monitoring (pending) ========================================
+    // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
+    // Pages 33 service health, 34 network comparison, 35 uptime history and
+    // 36 quality, over the probes, model and stores of `monitor`.
     static QList<PageEntry> monitoringPages();
+    QWidget* buildHealthPage();
+    QWidget* buildNetworksPage();
+    QWidget* buildHistoryPage();
+    QWidget* buildQualityPage();
+    // Each does nothing until its page is built.
+    void refreshHealthPage();
+    void refreshNetworksPage();
+    void refreshHistoryPage();
+    void refreshQualityPage();
+    // Page 33: refresh, one service run, then a run every 10 s while it is the
+    // page shown and the window is on screen.
+    void enterHealthPage();
+    void leaveHealthPage();
+    // Page 36: refresh, then one run over every server.
+    void enterQualityPage();
+    void probeLatency();
+    void probeServersLatency();
+    void probeServices();
+    void onLatencyProbed();
+    void onServersLatencyProbed();
+    void resetHealthBaseline();
+    HealthMonitor* makeHealthMonitor();
+    HealthMonitor* const monitor = makeHealthMonitor();
+    QPointer<HealthPage> healthPage;
+    QPointer<NetworksPage> networksPage;
+    QPointer<HistoryPage> historyPage;
+    QPointer<QualityPage> qualityPage;
+    bool servicePacingWanted = false;
+    // The all-servers latency probe (server file path -> ms, -1 unreachable).
+    QHash<QString, int> serverLatencies;
 
     // ==== Mobile bridge (pending) ============================================
 signals:
     void mobileInsetsChanged();
+    // The service health page was refreshed: its stored texts are new.
+    void mobileHealthChanged();
 };

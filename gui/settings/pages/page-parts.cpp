@@ -124,18 +124,16 @@ void fill(QWidget* page, QWidget* content)
 
 void clearRows(const ToolkitHost& host, QBoxLayout* layout)
 {
-    while (layout && layout->count() > 0) {
-        QLayoutItem* item = layout->takeAt(0);
-        if (QWidget* widget = item->widget()) {
-            if (host.detachFilter) host.detachFilter(widget);
-            // The window's filter sees a row's events until its last one (the
-            // destroy event); without the row name it no longer takes it for a row.
-            widget->setObjectName(QString());
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    if (!layout) return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* widget = layout->itemAt(i)->widget();
+        if (!widget) continue;
+        if (host.detachFilter) host.detachFilter(widget);
+        // The window's filter sees a row's events until its last one (the
+        // destroy event); without the row name it no longer takes it for a row.
+        widget->setObjectName(QString());
     }
+    clearLayout(layout);
 }
 
 AddPanel makeAddPanel(const QString& placeholder, int rightPadding, int addWidth, bool withMore)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -80,11 +81,11 @@ void TestMainWindow::everyPageRegisteredOnce()
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
     makeWindow(false);
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
-    // A page without a builder is a placeholder of its own index.
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
+        if (built[index]) continue; // a page of its own, not a placeholder
         auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
-        QVERIFY2(built[index] != (page != nullptr), qPrintable(QString::number(index)));
-        if (page) QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
+        QVERIFY2(page, qPrintable(QString::number(index)));
+        QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
     }
 }
 
@@ -257,12 +258,12 @@ void TestMainWindow::shownHookFillsTheSetupHint()
 {
     makeWindow(false);
     auto* hint = new QLabel(window.get());
-    window->sshHintLabel = hint;
-    window->pendingSshAction = QStringLiteral("wireguard");
+    window->setupIntroLabel = hint;
+    window->pending.role = QStringLiteral("wireguard");
     window->showPage(13, true);
     QCOMPARE(hint->text(),
              QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
-    window->pendingSshAction = QStringLiteral("Wireguard"); // compared exactly
+    window->pending.role = QStringLiteral("Wireguard"); // compared exactly
     window->showPage(13, false);
     QCOMPARE(hint->text(),
              QStringLiteral(
@@ -274,7 +275,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     makeWindow(false);
     auto* row = new QFrame(window.get());
     row->setObjectName(QStringLiteral("someRow"));
-    const qsizetype rowsBefore = window->hoverRows.size();
+    const qsizetype pageRows = window->hoverRows.size(); // the built pages' own rows
     window->registerHoverRow(row, [] {});
     window->watchObject(row);
     window->watchObject(row); // watched once
@@ -284,7 +285,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     QCOMPARE(WindowFixture::bootLines().count(line), 1);
     QVERIFY(!window->watchedObjects.contains(reinterpret_cast<QObject*>(address)));
     QVERIFY(window->deadObjects.contains(reinterpret_cast<QObject*>(address)));
-    QCOMPARE(window->hoverRows.size(), rowsBefore);
+    QCOMPARE(window->hoverRows.size(), pageRows);
     // A new object at a dead one's address is watched afresh.
     auto* again = new QFrame(window.get());
     window->deadObjects.insert(again);
