@@ -36,6 +36,7 @@ set(arrows
   "orvo-gui-monitoring-pages : orvo-gui-monitoring orvo-gui-widgets orvo-gui-base"
   "orvo-gui-profiles-pages : orvo-gui-profiles orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-provisioning-pages : orvo-gui-provisioning orvo-gui-profiles orvo-gui-widgets orvo-gui-base"
+  "orvo-gui-settings-pages : orvo-gui-settings orvo-gui-widgets orvo-gui-base"
   "orvo-gui|orvo-gui-window : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
 )
 

@@ -19,6 +19,12 @@
 //   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
 //   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
 //   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
+//   appSplitEnabled, appSplitMode, appSplitPaths -> appSplit (through appSplitState())
+//   ksEdit, ksAddButton -> ksExceptionField, ksExceptionAddButton
+//   siteField, siteAddButton -> siteSplitField, siteSplitAddButton
+//   appSearchField, appAddButton -> appSplitField, appSplitAddButton
+//   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
+//     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
 //   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
 //   protoSettingsProtocol -> protoSettingsId
 //   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
@@ -33,10 +39,13 @@
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
+#include "gui/base/settings-keys.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
 #include "gui/provisioning/pending-setup.h"
 #include "gui/provisioning/ssh-runner.h"
+#include "gui/settings/news-feed.h"
+#include "gui/settings/pages/preference-ports.h"
 #include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
@@ -57,8 +66,20 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class AboutPage;
+class AppSplitPage;
 class ApplicationLog;
+class ApplicationPage;
+class ConnectionHubPage;
+class DnsExceptionsPage;
+class DnsPage;
+class GeoRoutingPage;
+class KillSwitchPage;
+class LanguagePage;
+class NewsItemPage;
+class NewsPage;
 class ConnectionController;
 class HomePage;
 struct StatusView;
@@ -98,6 +119,7 @@ class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class SettingsMenuPage;
 class ServerMaintenance;
 class ServerSetupPage;
 class ServerRenameSheet;
@@ -114,6 +136,8 @@ class SingleInstanceGuard;
 class UpdateChecker;
 class UpdateProgressSheet;
 struct UpdateOffer;
+class SiteSplitPage;
+class ThemePage;
 
 class MainWindow : public QWidget
 {
@@ -644,16 +668,64 @@ private:
     QPointer<QFrame> setupKeySheet;
 
 public:
-    // ==== Routing and preferences (pending) ==================================
+    // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
+    // The pages are classes of gui/settings/pages; these members only build,
+    // place and wire them.
     static QList<PageEntry> preferencesPages();
+    QWidget* buildSettingsMenu();
+    QWidget* buildConnectionPage();
+    QWidget* buildDnsPage();
+    QWidget* buildSplitPage();
+    QWidget* buildKillSwitchPage();
+    QWidget* buildAppPage();
+    QWidget* buildAboutPage();
+    QWidget* buildLanguagePage();
+    QWidget* buildAppSplitPage();
+    QWidget* buildKsExceptionsPage();
+    QWidget* buildNewsPage();
+    QWidget* buildNewsItemPage();
+    QWidget* buildThemePage();
+    QWidget* buildGeoPage();
+    // Run when their pages are shown.
+    void showConnectionPage();
+    void refreshKillSwitchPage();
+    void refreshKsExceptionsPage();
+    void refreshNewsPage();
+    void fillNewsItemPage();
+    void refreshGeoPage();
+    // The split pages' openers (connection hub, split sheet): show the page,
+    // lock it while a tunnel is up, refresh it.
+    void openSplitSitesPage();
+    void openAppSplitPage();
+    void refreshSplitSitesPage();
+    void refreshAppSplitPage();
+    bool splitLocked(const QList<QPointer<QWidget>>& controls);
+    // The home page's split pill: its sheet, and its status line (splitStatusLabel).
+    void showSplitDrawer();
+    void updateSplitStatus();
+    // The application split the pages edit and a connect sends.
+    OrvoSettings::AppSplitSettings* appSplitState();
     void loadNews();
     bool hasUnreadNews() const;
-    void updateSplitStatus();
+    void updateNewsBadge();
+    void resetAllSettings();
+    // Ends this instance for a successor started with `arguments`.
+    void restartInterface(const QStringList& arguments, int quitDelayMs);
+    void onAboutCheckForUpdates();
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
-    bool appSplitEnabled = false;
-    int appSplitMode = 1;
-    QStringList appSplitApps;
+    PreferencePorts makePreferencePorts();
+
+    // What the pages reach of the window; tests replace entries (dialogs, restart).
+    PreferencePorts preferencePorts = makePreferencePorts();
+    OrvoSettings::AppSplitSettings appSplit;
+    std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
+    int selectedNewsIndex = -1;
+    // The home page's split status line; the home page sets it when it builds its pill.
+    QPointer<QLabel> splitStatusLabel;
+    QPointer<QLabel> newsBadgeLabel;
+    // The Logging row's status on the application page (the logging page rewrites it).
+    QPointer<QLabel> loggingStatusLabel;
     QPointer<QWidget> newsUnreadDot;
     QPointer<QLineEdit> ksExceptionField;
     QPointer<QWidget> ksExceptionAddButton;
@@ -661,6 +733,20 @@ public:
     QPointer<QWidget> appSplitAddButton;
     QPointer<QLineEdit> siteSplitField;
     QPointer<QWidget> siteSplitAddButton;
+    QPointer<SettingsMenuPage> settingsMenuPage;
+    QPointer<ConnectionHubPage> connectionHubPage;
+    QPointer<DnsPage> dnsPage;
+    QPointer<SiteSplitPage> siteSplitPage;
+    QPointer<KillSwitchPage> killSwitchPage;
+    QPointer<ApplicationPage> applicationPage;
+    QPointer<AboutPage> aboutPage;
+    QPointer<LanguagePage> languagePage;
+    QPointer<AppSplitPage> appSplitPage;
+    QPointer<DnsExceptionsPage> dnsExceptionsPage;
+    QPointer<NewsPage> newsPage;
+    QPointer<NewsItemPage> newsItemPage;
+    QPointer<ThemePage> themePage;
+    QPointer<GeoRoutingPage> geoRoutingPage;
 
     // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
     // Pages 33 service health, 34 network comparison, 35 uptime history and

@@ -19,6 +19,7 @@
 #include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/latency-probes.h"
 #include "gui/profiles/protocol-catalogue.h"
+#include "gui/settings/pages/split-status-pill.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
@@ -140,7 +141,7 @@ ConnectionController* MainWindow::makeConnectionController()
 void MainWindow::onConnectClicked()
 {
     serverStore();
-    connection->appSplit = {appSplitEnabled, appSplitMode, appSplitApps};
+    connection->appSplit = *appSplitState();
     connection->onConnectClicked();
 }
 
@@ -160,7 +161,7 @@ void MainWindow::onConnectControlClicked()
 void MainWindow::autoConnectOnLaunch(const QString&)
 {
     serverStore();
-    connection->appSplit = {appSplitEnabled, appSplitMode, appSplitApps};
+    connection->appSplit = *appSplitState();
     connection->autoConnectOnLaunch();
 }
 
@@ -221,8 +222,11 @@ QWidget* MainWindow::buildMainPage()
     homeProtocolLabel = drawer->protocolButtonLabel();
     homeTopPlate = homePage->statusPanel();
     connectOrb = homePage->connectOrb();
-    // SPLIT PILL HOOK: the routing pages' split status pill (its line becomes
-    // splitStatusLabel, its click showSplitDrawer) is placed here once they are built.
+    // The routing pages' split pill: its line is theirs to keep current.
+    auto* pill = new SplitStatusPill;
+    pill->onClick = [this] { showSplitDrawer(); };
+    homePage->placeSplitPill(pill);
+    splitStatusLabel = pill->statusLabel();
     return homePage;
 }
 
@@ -267,7 +271,7 @@ void MainWindow::showAppliedStatus(const StatusView& view)
     }
     if (trayConnectAction) trayConnectAction->setEnabled(view.connectEnabled());
     if (trayDisconnectAction) trayDisconnectAction->setEnabled(view.disconnectEnabled());
-    // KILL SWITCH PAGE HOOK: refreshKillSwitchPage() once the routing pages are built.
+    refreshKillSwitchPage(); // locks or unlocks with the tunnel, once built
 }
 
 QString MainWindow::latencySuffix() const

@@ -166,6 +166,10 @@ void TestMainWindowConnection::trayMenuStartsDisconnected()
     QCOMPARE(window.homePage->drawer()->serverNameLabel()->fullText(), QStringLiteral("ORVO"));
     QCOMPARE(window.homePage->drawer()->serverSubtitleLabel()->text(), QStringLiteral("no active tunnel"));
     QVERIFY(qobject_cast<NavBar*>(window.bottomNav.data()));
+    // The routing pages' split pill sits under the orb and keeps its line.
+    QVERIFY(window.homePage->splitPill());
+    QCOMPARE(window.splitStatusLabel->text(), QStringLiteral("Split tunneling off"));
+    QVERIFY(window.homePage->isAncestorOf(window.splitStatusLabel));
 }
 
 void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
