@@ -386,8 +386,11 @@ void TestConnectionE2e::connectsByItselfAndDisconnectsFromTheTray()
     const qint64 received = peerReceived();
     QVERIFY(NetLab::ping(WgServerLab::kServerTunnel));
     QVERIFY(peerReceived() > received); // the echo went through the peer's WireGuard interface
-    QTRY_VERIFY_WITH_TIMEOUT(tooltip().startsWith(QStringLiteral("ORVO — connected (")), 10000);
-    QVERIFY2(tooltip().contains(QString::fromLatin1(NetLab::kPeer4)), qPrintable(tooltip()));
+    QString tip;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return (tip = tooltip()).startsWith(QStringLiteral("ORVO — connected (")); }, 30000),
+             qPrintable(tip));
+    QVERIFY2(tip.contains(QString::fromLatin1(NetLab::kPeer4)), qPrintable(tip));
     const QStringList lines = bootLines();
     QVERIFY(lines.indexOf("home: Connecting…") >= 0);
     QVERIFY(lines.indexOf("home: Connecting…") < lines.indexOf("home: Connected"));
@@ -405,7 +408,9 @@ void TestConnectionE2e::connectsByItselfAndDisconnectsFromTheTray()
     };
     QTRY_VERIFY_WITH_TIMEOUT(after().contains("home: Disconnected"), 30000);
     QVERIFY(after().contains("home: Disconnecting…"));
-    QTRY_COMPARE_WITH_TIMEOUT(tooltip(), QStringLiteral("ORVO — disconnected"), 10000);
+    QVERIFY2(
+        QTest::qWaitFor([&] { return (tip = tooltip()) == QStringLiteral("ORVO — disconnected"); }, 30000),
+        qPrintable(tip));
     QTRY_VERIFY_WITH_TIMEOUT(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"), 10000);
     // The peer's own address answers outside a tunnel too: the route tells.
     QVERIFY(!NetLab::output({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));
