@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -25,6 +26,11 @@ using P = OrvoUi::PageId;
 
 void MainWindow::refreshLoggingPage() {}
 void MainWindow::onStartupUpdateCheck() {}
+QNetworkAccessManager* MainWindow::windowNetworkManager()
+{
+    if (!networkManager) networkManager = new QNetworkAccessManager(this);
+    return networkManager;
+}
 
 // ==== Connection control ======================================================
 

@@ -25,6 +25,7 @@
 #include "gui/base/ipc-client.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
+#include "gui/profiles/subscription-list-rows.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -33,6 +34,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPixmap>
@@ -75,6 +77,10 @@ class ScrollGestures;
 class SegCell;
 class ServerRenameSheet;
 class AddConnectionPage;
+class BackupPage;
+class QNetworkAccessManager;
+class SubscriptionManager;
+class SubscriptionsPage;
 class ServersPage;
 class ProtocolPage;
 class ProtocolSettingsPage;
@@ -250,6 +256,9 @@ public:
     // ==== Client shell, log pages, diagnostics and update check (pending) ===
     void refreshLoggingPage();
     void onStartupUpdateCheck();
+    // The one network access manager of the window (update check, subscriptions), made on first use.
+    QNetworkAccessManager* windowNetworkManager();
+    QPointer<QNetworkAccessManager> networkManager;
     void onAuditTourStart();
     void auditClips(int page);
 
@@ -346,6 +355,9 @@ public:
     void saveServerList(const QStringList& paths);
     void addToServerList(const QString& path);
     void setActiveServer(const QString& path);
+    // Moves the current-server pointer like setActiveServer, but a running
+    // tunnel is left as it is (a refresh replaced the current server's file).
+    void moveCurrentServer(const QString& path);
     QString nameForServer(const QString& path, const QJsonObject& profile);
     QSet<int> usedServerNumbers();
     int firstFreeServerNumber();
@@ -360,10 +372,6 @@ public:
     QString importFileFilter() const;
     void pickAndImportQr();
     void showImportError(const QString& text, bool maybeLink);
-    // A subscription URL typed on the add page (the subscriptions work fills it).
-    void importSubscription(const QString& url, const QString& name);
-    void onStartupSubscriptionCheck();
-    void onSubscriptionTimer();
     // The open-file dialog (caption, filter) -> path; tests put their own in.
     std::function<QString(const QString&, const QString&)> pickOpenFile;
 
@@ -419,6 +427,35 @@ public:
     // The store under the settings; the window's one.
     QSettings* const profileSettings = new QSettings(this);
     ServerStore servers{profileSettings};
+    // Subscriptions and backups: gui/profiles/main-window-subscriptions.cpp.
+    QWidget* buildSubscriptionsPage();
+    QWidget* buildBackupPage();
+    // Made on first use, on the window's network manager and its store.
+    SubscriptionManager* subscriptionManager();
+    // Starts one fetch (the add page's http(s) text, the page's Add and Update).
+    void importSubscription(const QString& url, const QString& name);
+    QJsonArray loadSubscriptions();
+    void refreshSubscriptionsList();
+    void checkSubscriptionExpiry();
+    void updateSubscriptions();
+    void deleteSubscription(const QString& id);
+    void onStartupSubscriptionCheck();
+    void onSubscriptionTimer();
+    void onAddSubscriptionClicked();
+    void onUpdateSubscriptionClicked(const QString& url, const QString& name);
+    void onDeleteSubscriptionClicked(const QString& id, const QString& name);
+    QPointer<QVBoxLayout> subscriptionList; // the page's list container
+    QJsonObject buildBackupJson();
+    bool restoreBackup(const QJsonObject& document, QString* error);
+    // The warning sheet, then the save dialog and the file (mode 0600).
+    void onMakeBackupClicked();
+    void saveBackup();
+    // The open dialog and the question, then restoreBackupFrom.
+    void onRestoreBackupClicked();
+    void restoreBackupFrom(const QString& path);
+    // The save-file dialog (caption, proposed path, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
+
     // Sends `deactivate` through the service link, then tells whoever listens.
     void requestDeactivate();
     Q_SIGNAL void deactivateRequested();
@@ -427,6 +464,16 @@ public:
 
 private:
     void adoptCurrentServer(); // state follows the store's activeConfigPath
+    void selectServer(const QString& path, bool endTunnel);
+    void onSubscriptionServersChanged();
+    void showSubscriptionFetches();
+    void confirmSingleProfile(const QJsonObject& profile);
+    void applySingleProfile(const QJsonObject& profile);
+    void finishRestore();
+    SubscriptionFetches subscriptionFetches;
+    QPointer<SubscriptionManager> subscriptions;
+    QPointer<SubscriptionsPage> subscriptionsPage;
+    QPointer<BackupPage> backupPage;
     QPointer<AddConnectionPage> addPage;
     QPointer<ServersPage> serversPage;
     QPointer<ProtocolPage> protocolPage;
