@@ -63,7 +63,7 @@ BackupPage::BackupPage(const ToolkitHost& host, QWidget* parent) : QWidget(paren
     block(bodyBox, 16, 0, 16, 0)->addWidget(intro);
     warning = invertedWarningCard();
     block(bodyBox, 16, 16, 16, 24)->addWidget(warning);
-    bodyBox->addStretch();
+    bodyBox->addStretch(1);
     QVBoxLayout* buttons = block(bodyBox, 16, 16, 16, 16);
     buttons->setSpacing(12);
     make = new QPushButton(t("Make a backup", "Создать резервную копию"));
@@ -75,6 +75,8 @@ BackupPage::BackupPage(const ToolkitHost& host, QWidget* parent) : QWidget(paren
     restore = new QPushButton(t("Restore from backup", "Восстановить из резервной копии"));
     restore->setObjectName(QStringLiteral("secondaryPill"));
     restore->setCursor(Qt::PointingHandCursor);
+    // The shared look, with text that stays readable where the light theme darkens the pill.
+    restore->setStyleSheet(themed(QStringLiteral("QPushButton#secondaryPill{color:@textInverted@;}")));
     connect(restore, &QPushButton::clicked, this, &BackupPage::restoreRequested);
     buttons->addWidget(restore);
     auto* layout = new QVBoxLayout(this);

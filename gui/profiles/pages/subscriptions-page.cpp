@@ -26,7 +26,10 @@ const char kRowButtonStyle[] = "QToolButton{background:transparent;border:none;b
 QToolButton* rowButton(int icon, const QString& tip)
 {
     auto* button = new QToolButton;
-    button->setIcon(QIcon(makeIcon(icon, tc(QColor(0xE4, 0xE4, 0xE7)), 52)));
+    QIcon glyph(makeIcon(icon, tc(QColor(0xE4, 0xE4, 0xE7)), 52));
+    // Dimmed while its subscription is being fetched.
+    glyph.addPixmap(makeIcon(icon, tc(QColor(0x55, 0x55, 0x5A)), 52), QIcon::Disabled);
+    button->setIcon(glyph);
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(40, 40);
     button->setCursor(Qt::PointingHandCursor);
@@ -69,7 +72,7 @@ SubscriptionsPage::SubscriptionsPage(const ToolkitHost& host, bool autoUpdate, Q
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
     bodyBox->addWidget(container);
-    bodyBox->addStretch();
+    bodyBox->addStretch(1);
     setRows({});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,6 +139,7 @@ void SubscriptionsPage::setRows(const QList<SubscriptionListRow>& rows)
         auto* none =
             new QLabel(t("No subscriptions yet. Add one above.", "Подписок пока нет. Добавьте выше."));
         none->setWordWrap(true);
+        none->setContentsMargins(16, 10, 16, 10); // in line with the rows' texts
         none->setStyleSheet(
             themed(QStringLiteral("color:#A1A1AA;background:transparent;border:none;font-size:13px;")));
         list->addWidget(none);
