@@ -14,18 +14,38 @@
 //   tunnelConnected, currentConfigPath, the request counter -> state
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
+//   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
+//   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
+//   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
+//   appSplitEnabled, appSplitMode, appSplitPaths -> appSplit (through appSplitState())
+//   ksEdit, ksAddButton -> ksExceptionField, ksExceptionAddButton
+//   siteField, siteAddButton -> siteSplitField, siteSplitAddButton
+//   appSearchField, appAddButton -> appSplitField, appSplitAddButton
+//   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
+//     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
 //   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
-//   protoSettingsProtocol -> protoSettingsId        setupRole, pendingRole -> pendingSshAction
-//   removeTarget -> removalTarget                   setupSecretEdit -> sshSecretField
+//   protoSettingsProtocol -> protoSettingsId
 //   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
+//   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
+//   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
+//   ovpnPortFrame -> ovpnPortField (its frame)
+//   pendingSshAction, setupRole, pendingRole -> pending.role
+//   removalTarget, removeTarget -> pending.removalTarget   pendingOvpnEnv -> pending.ovpnLines
+//   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
 #pragma once
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
+#include "gui/base/settings-keys.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-list-rows.h"
+#include "gui/provisioning/pending-setup.h"
+#include "gui/provisioning/ssh-runner.h"
+#include "gui/settings/news-feed.h"
+#include "gui/settings/pages/preference-ports.h"
+#include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -46,14 +66,32 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class AboutPage;
+class AppSplitPage;
 class ApplicationLog;
+class ApplicationPage;
+class ConnectionHubPage;
+class DnsExceptionsPage;
+class DnsPage;
+class GeoRoutingPage;
+class KillSwitchPage;
+class LanguagePage;
+class NewsItemPage;
+class NewsPage;
 class ElideLabel;
+class LogCleaner;
+class LoggingPage;
+class LogViewerModel;
+class LogViewerPage;
 class HealthMonitor;
 class HealthPage;
 class HistoryPage;
 class LuxCaption;
+class ManagementSsh;
 class NetworksPage;
+class OvpnInstallPage;
 class PageFade;
 class QAction;
 class QBoxLayout;
@@ -63,9 +101,12 @@ class QLineEdit;
 class QLocalServer;
 class QMenu;
 class QMouseEvent;
+class QNetworkAccessManager;
+class QPlainTextEdit;
 class QPushButton;
 class QSettings;
 class QPropertyAnimation;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -75,10 +116,12 @@ class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class SettingsMenuPage;
+class ServerMaintenance;
+class ServerSetupPage;
 class ServerRenameSheet;
 class AddConnectionPage;
 class BackupPage;
-class QNetworkAccessManager;
 class SubscriptionManager;
 class SubscriptionsPage;
 class ServersPage;
@@ -90,6 +133,11 @@ class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
+class UpdateChecker;
+class UpdateProgressSheet;
+struct UpdateOffer;
+class SiteSplitPage;
+class ThemePage;
 
 class MainWindow : public QWidget
 {
@@ -253,14 +301,55 @@ public:
     QPointer<QAction> trayShowAction;
     QPointer<QAction> trayQuitAction;
 
-    // ==== Client shell, log pages, diagnostics and update check (pending) ===
-    void refreshLoggingPage();
-    void onStartupUpdateCheck();
-    // The one network access manager of the window (update check, subscriptions), made on first use.
-    QNetworkAccessManager* windowNetworkManager();
-    QPointer<QNetworkAccessManager> networkManager;
+    // ==== Client shell, log pages, diagnostics and update check ============
+    // Diagnostics: gui/shell/main-window-shell.cpp.
     void onAuditTourStart();
     void auditClips(int page);
+    // The rest: gui/shell/main-window-logs.cpp. The pages (gui/shell/pages)
+    // own their widgets; the models below own the work.
+    QWidget* buildLogPage();
+    QWidget* buildLoggingPage();
+    QWidget* buildLogViewerPage();
+    void refreshLoggingPage();
+    void refreshLogViewerPage();
+    // Leaving the viewer stops following the log.
+    void hideLogViewerPage();
+    void pollLogTail();
+    void layoutLogView();
+    // The recording switch: stored, and "log recording enabled" when on.
+    void setLoggingEnabled(bool on);
+    void exportLog();
+    void saveAllLogs();
+    void openLogMenuSheet();
+    void copyLogs();
+    void askClearLogs();
+    void clearLogs();
+    void onLogsCleared(bool ok, const QString& message);
+    void checkForUpdates(bool silent);
+    void onCheckUpdatesClicked();
+    void onStartupUpdateCheck();
+    void showUpdateAvailable(const UpdateOffer& offer);
+    void downloadUpdate(const QString& url, const QString& sha256);
+    // One of each, made on first use, owned by the window.
+    LogViewerModel* logViewer();
+    LogCleaner* logCleaner();
+    UpdateChecker* updateChecker();
+    QNetworkAccessManager* windowNetworkManager();
+    // Asks for a file to save to (caption, proposed path, filter), empty when
+    // cancelled; the platform's Save dialog while unset.
+    std::function<QString(const QString&, const QString&, const QString&)> askSaveFileName;
+    QString logStream;
+    QPointer<QPlainTextEdit> logView;
+    QPointer<LoggingPage> loggingPage;
+    QPointer<LogViewerPage> logViewerPage;
+    QPointer<UpdateProgressSheet> updateProgress;
+    // The application page's Logging row state; null until that page exists.
+    QPointer<QLabel> loggingStateLabel;
+    QPointer<QNetworkAccessManager> networkManager;
+    QPointer<LogViewerModel> logViewerModel;
+    QPointer<LogCleaner> logClearing;
+    QPointer<UpdateChecker> updateCheck;
+    IpcLogSender serviceLogSender{ipc};
 
     // ==== UI toolkit: gui/widgets/main-window-widgets.cpp ====================
     // Forwards to the toolkit's builders (gui/widgets), which reach the window
@@ -447,14 +536,12 @@ public:
     QPointer<QVBoxLayout> subscriptionList; // the page's list container
     QJsonObject buildBackupJson();
     bool restoreBackup(const QJsonObject& document, QString* error);
-    // The warning sheet, then the save dialog and the file (mode 0600).
+    // The warning sheet, then the save dialog (askSaveFileName) and the file (mode 0600).
     void onMakeBackupClicked();
     void saveBackup();
     // The open dialog and the question, then restoreBackupFrom.
     void onRestoreBackupClicked();
     void restoreBackupFrom(const QString& path);
-    // The save-file dialog (caption, proposed path, filter) -> path; tests put their own in.
-    std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
 
     // Sends `deactivate` through the service link, then tells whoever listens.
     void requestDeactivate();
@@ -504,41 +591,157 @@ public:
     QPointer<QWidget> navIndicator;
     QPointer<QLabel> homeProtocolLabel;
 
-    // ==== Server provisioning and sharing (pending) ==========================
+    // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
+    // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
+    // install request, management commands and the maintenance actions that the
+    // server card's rows call. The server card and the share pages are placeholders.
     static QList<PageEntry> provisioningPages();
+    QWidget* buildServerSetupPage();
+    QWidget* buildOvpnInstallPage();
+    // Page hooks: page 13's intro follows the pending request; leaving page 13
+    // or 18 drops the request, so no later run takes a stale role.
     void showServerSetupHint();
-    void fitShareQr();
-    QString pendingSshAction;
-    QString removalTarget;
-    QPointer<QLineEdit> setupAddressEdit;
-    QPointer<QLineEdit> setupUserEdit;
-    QPointer<QLabel> cardSubtitle;
-    void refreshServerCardPage();
+    void leaveServerSetupPage();
+    void leaveOvpnInstallPage();
+
+    // A set-up run: Continue starts it (or cancels the running one); its
+    // result is bound to the values it started with.
+    void onSetupContinue();
+    void onSetupLogLine(const QString& line, bool removal);
+    void onSetupFailed(const QString& reason, int code);
+    void onSetupSucceeded(const SetupRun& run, const QString& configJson);
+    void resetSetupContinue();
+    void tickSetupProgress();
+    // Presses Continue from a 0 ms single shot (an install with stored credentials).
+    void clickSetupContinue();
+    static QStringList installSteps(bool removal);
+    // A first or changed host key: the sheet with the fingerprints; `answer` runs once.
+    // Returns the sheet's overlay.
+    QFrame* showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer);
+
+    // Protocol installs and removals: the protocol sheet, the server card and
+    // the mobile bridge call triggerProtocolInstall (a removal sets
+    // pending.requestRemoval(id) first); page 19 calls openOvpnInstallPage.
     void triggerProtocolInstall(const QString& id);
     void openOvpnInstallPage();
-    void clickSetupContinue();
-    QPointer<QLabel> sshHintLabel;
-    QPointer<QLineEdit> sshSecretField;
-    QPointer<QWidget> sshSecretEye;
+    void selectOvpnTransport(const QString& transport);
+    void startOvpnInstall();
+    void showOvpnInstallSheet();
+    // Fills page 13 from the server file, shows it and makes `next` the
+    // pending request; presses Continue when the credentials are complete.
+    void prefillSetupPage(const PendingSetup& next, const QJsonObject& profile);
+    // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
+    void disconnectForServerChange();
+    // The current server file's profile (empty when there is none).
+    QJsonObject currentServerProfile();
+
+    // Management commands on the current server, and the server card's rows.
+    void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
+    ManagementSsh* managementClient();
+    ServerMaintenance* serverMaintenance();
+    void onScanServerClicked();
+    void onUpdatePackagesClicked();
+    void onRebootServerClicked();
+    void onClearServerClicked();
+    void doReboot();
+    void pollUpgradeOnce();
+    // The server card's refresh (the card fills it); the install merge calls it.
+    void refreshServerCardPage();
+    void fitShareQr();
+
+    PendingSetup pending;
+    QString ovpnInstallTransport = QStringLiteral("udp");
+    // orvo-install.sh (beside the program when empty) and the SSH client of set-up runs.
+    QString setupScriptPath;
+    SshRunner::Client setupClient = SshRunner::Client::Auto;
+    QPointer<ServerSetupPage> setupPage;
+    QPointer<OvpnInstallPage> ovpnInstallPage;
+    QPointer<SshRunner> setupRunner;
+    QPointer<QLineEdit> setupAddressEdit;
+    QPointer<QLineEdit> setupUserEdit;
+    QPointer<QLineEdit> setupSecretEdit;
+    QPointer<QPushButton> setupContinueButton;
+    QPointer<QLabel> setupIntroLabel;
+    QPointer<QLabel> setupActionLabel;
+    QPointer<QLabel> setupProtocolLabel;
+    QPointer<QWidget> secretEyeButton;
+    QPointer<QLineEdit> ovpnPortEdit;
+    QPointer<QFrame> ovpnPortField;
+    QPointer<SegCell> ovpnUdpCell;
+    QPointer<SegCell> ovpnTcpCell;
+    // The server card's subtitle (its page fills it through serverCardSubtitle).
+    QPointer<QLabel> cardSubtitle;
     QPointer<QWidget> serverCardStack;
     QPointer<QWidget> serverCardFade;
     QPointer<QWidget> shareQrViewport;
     QPointer<QWidget> shareQrFrame;
-    QPointer<QLineEdit> ovpnPortField;
-    QPointer<QFrame> ovpnPortFrame;
     QPointer<QWidget> renameSheetOverlay;
     QPointer<QWidget> renameSheetCard;
 
-    // ==== Routing and preferences (pending) ==================================
+private:
+    ManagementSsh* management = nullptr;
+    ServerMaintenance* maintenance = nullptr;
+    QPointer<QFrame> setupKeySheet;
+
+public:
+    // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
+    // The pages are classes of gui/settings/pages; these members only build,
+    // place and wire them.
     static QList<PageEntry> preferencesPages();
+    QWidget* buildSettingsMenu();
+    QWidget* buildConnectionPage();
+    QWidget* buildDnsPage();
+    QWidget* buildSplitPage();
+    QWidget* buildKillSwitchPage();
+    QWidget* buildAppPage();
+    QWidget* buildAboutPage();
+    QWidget* buildLanguagePage();
+    QWidget* buildAppSplitPage();
+    QWidget* buildKsExceptionsPage();
+    QWidget* buildNewsPage();
+    QWidget* buildNewsItemPage();
+    QWidget* buildThemePage();
+    QWidget* buildGeoPage();
+    // Run when their pages are shown.
+    void showConnectionPage();
+    void refreshKillSwitchPage();
+    void refreshKsExceptionsPage();
+    void refreshNewsPage();
+    void fillNewsItemPage();
+    void refreshGeoPage();
+    // The split pages' openers (connection hub, split sheet): show the page,
+    // lock it while a tunnel is up, refresh it.
+    void openSplitSitesPage();
+    void openAppSplitPage();
+    void refreshSplitSitesPage();
+    void refreshAppSplitPage();
+    bool splitLocked(const QList<QPointer<QWidget>>& controls);
+    // The home page's split pill: its sheet, and its status line (splitStatusLabel).
+    void showSplitDrawer();
+    void updateSplitStatus();
+    // The application split the pages edit and a connect sends.
+    OrvoSettings::AppSplitSettings* appSplitState();
     void loadNews();
     bool hasUnreadNews() const;
-    void updateSplitStatus();
+    void updateNewsBadge();
+    void resetAllSettings();
+    // Ends this instance for a successor started with `arguments`.
+    void restartInterface(const QStringList& arguments, int quitDelayMs);
+    void onAboutCheckForUpdates();
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
-    bool appSplitEnabled = false;
-    int appSplitMode = 1;
-    QStringList appSplitApps;
+    PreferencePorts makePreferencePorts();
+
+    // What the pages reach of the window; tests replace entries (dialogs, restart).
+    PreferencePorts preferencePorts = makePreferencePorts();
+    OrvoSettings::AppSplitSettings appSplit;
+    std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
+    int selectedNewsIndex = -1;
+    // The home page's split status line; the home page sets it when it builds its pill.
+    QPointer<QLabel> splitStatusLabel;
+    QPointer<QLabel> newsBadgeLabel;
+    // The Logging row's status on the application page (the logging page rewrites it).
+    QPointer<QLabel> loggingStatusLabel;
     QPointer<QWidget> newsUnreadDot;
     QPointer<QLineEdit> ksExceptionField;
     QPointer<QWidget> ksExceptionAddButton;
@@ -546,6 +749,20 @@ public:
     QPointer<QWidget> appSplitAddButton;
     QPointer<QLineEdit> siteSplitField;
     QPointer<QWidget> siteSplitAddButton;
+    QPointer<SettingsMenuPage> settingsMenuPage;
+    QPointer<ConnectionHubPage> connectionHubPage;
+    QPointer<DnsPage> dnsPage;
+    QPointer<SiteSplitPage> siteSplitPage;
+    QPointer<KillSwitchPage> killSwitchPage;
+    QPointer<ApplicationPage> applicationPage;
+    QPointer<AboutPage> aboutPage;
+    QPointer<LanguagePage> languagePage;
+    QPointer<AppSplitPage> appSplitPage;
+    QPointer<DnsExceptionsPage> dnsExceptionsPage;
+    QPointer<NewsPage> newsPage;
+    QPointer<NewsItemPage> newsItemPage;
+    QPointer<ThemePage> themePage;
+    QPointer<GeoRoutingPage> geoRoutingPage;
 
     // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
     // Pages 33 service health, 34 network comparison, 35 uptime history and

@@ -566,16 +566,12 @@ void MainWindow::confirmRemoveProtocol(const QString& id, const QString& title)
         t("Continue", "Продолжить"), t("Cancel", "Отменить"), [this, id] { removeProtocolConfirmed(id); });
 }
 
+// The set-up page takes the removal: it fills itself from the server file and
+// starts when the SSH details are complete.
 void MainWindow::removeProtocolConfirmed(const QString& id)
 {
-    removalTarget = id;
-    pendingSshAction = QStringLiteral("remove");
-    const QJsonObject profile = configFromFile(serverConfigPath());
-    if (setupAddressEdit) setupAddressEdit->setText(sshAddressText(profile));
-    if (setupUserEdit) setupUserEdit->setText(profile.value(QLatin1String("sshUser")).toString());
-    if (sshSecretField) sshSecretField->setText(profile.value(QLatin1String("sshPassword")).toString());
-    showPage(P::ServerSetup, true);
-    clickSetupContinue();
+    pending.requestRemoval(id);
+    triggerProtocolInstall(id);
 }
 
 // ---- client settings -----------------------------------------------------------------------

@@ -211,8 +211,9 @@ void MainWindow::saveBackup()
     const QString caption = t("Save backup file", "Сохранить резервную копию");
     const QString proposed =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/ORVO.backup");
-    const QString path = pickSaveFile ? pickSaveFile(caption, proposed, backupFilter())
-                                      : QFileDialog::getSaveFileName(this, caption, proposed, backupFilter());
+    const QString path = askSaveFileName
+                             ? askSaveFileName(caption, proposed, backupFilter())
+                             : QFileDialog::getSaveFileName(this, caption, proposed, backupFilter());
     if (path.isEmpty()) return;
     QString error;
     if (!writeBackupFile(path, buildBackupJson(), &error)) {

@@ -258,12 +258,12 @@ void TestMainWindow::shownHookFillsTheSetupHint()
 {
     makeWindow(false);
     auto* hint = new QLabel(window.get());
-    window->sshHintLabel = hint;
-    window->pendingSshAction = QStringLiteral("wireguard");
+    window->setupIntroLabel = hint;
+    window->pending.role = QStringLiteral("wireguard");
     window->showPage(13, true);
     QCOMPARE(hint->text(),
              QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
-    window->pendingSshAction = QStringLiteral("Wireguard"); // compared exactly
+    window->pending.role = QStringLiteral("Wireguard"); // compared exactly
     window->showPage(13, false);
     QCOMPARE(hint->text(),
              QStringLiteral(

@@ -700,14 +700,14 @@ void TestProfilesWindow::protocolSettingsPage()
     QLineEdit secret(window.get());
     window->setupAddressEdit = &address;
     window->setupUserEdit = &user;
-    window->sshSecretField = &secret;
+    window->setupSecretEdit = &secret;
     QFrame* removeRow = hoverRowWith(page, QStringLiteral("Remove OWG"));
     QVERIFY(removeRow);
     click(removeRow);
     QVERIFY(labelTexts(sheetCard()).contains(QStringLiteral("Remove OWG from the server?")));
     buttonIn(sheetCard(), QStringLiteral("Continue"))->click();
-    QCOMPARE(window->removalTarget, QStringLiteral("awg"));
-    QCOMPARE(window->pendingSshAction, QStringLiteral("remove"));
+    QCOMPARE(window->pending.removalTarget, QStringLiteral("awg"));
+    QCOMPARE(window->pending.role, QStringLiteral("remove"));
     QCOMPARE(address.text(), QStringLiteral("203.0.113.7:2222"));
     QCOMPARE(user.text(), QStringLiteral("root"));
     QCOMPARE(secret.text(), QStringLiteral("pw"));

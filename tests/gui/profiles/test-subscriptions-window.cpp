@@ -231,7 +231,7 @@ void TestSubscriptionsWindow::newWindow()
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
     window = std::make_unique<MainWindow>();
     window->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
-    window->pickSaveFile = [this](const QString&, const QString& proposed, const QString&) {
+    window->askSaveFileName = [this](const QString&, const QString& proposed, const QString&) {
         saveDialogs << proposed;
         return savedFile;
     };
