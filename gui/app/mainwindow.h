@@ -42,6 +42,7 @@
 #include "gui/base/settings-keys.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
+#include "gui/profiles/subscription-list-rows.h"
 #include "gui/provisioning/pending-setup.h"
 #include "gui/provisioning/ssh-runner.h"
 #include "gui/settings/news-feed.h"
@@ -55,6 +56,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPixmap>
@@ -124,6 +126,9 @@ class ServerMaintenance;
 class ServerSetupPage;
 class ServerRenameSheet;
 class AddConnectionPage;
+class BackupPage;
+class SubscriptionManager;
+class SubscriptionsPage;
 class ServersPage;
 class ProtocolPage;
 class ProtocolSettingsPage;
@@ -444,6 +449,9 @@ public:
     void saveServerList(const QStringList& paths);
     void addToServerList(const QString& path);
     void setActiveServer(const QString& path);
+    // Moves the current-server pointer like setActiveServer, but a running
+    // tunnel is left as it is (a refresh replaced the current server's file).
+    void moveCurrentServer(const QString& path);
     QString nameForServer(const QString& path, const QJsonObject& profile);
     QSet<int> usedServerNumbers();
     int firstFreeServerNumber();
@@ -458,10 +466,6 @@ public:
     QString importFileFilter() const;
     void pickAndImportQr();
     void showImportError(const QString& text, bool maybeLink);
-    // A subscription URL typed on the add page (the subscriptions work fills it).
-    void importSubscription(const QString& url, const QString& name);
-    void onStartupSubscriptionCheck();
-    void onSubscriptionTimer();
     // The open-file dialog (caption, filter) -> path; tests put their own in.
     std::function<QString(const QString&, const QString&)> pickOpenFile;
 
@@ -517,6 +521,33 @@ public:
     // The store under the settings; the window's one.
     QSettings* const profileSettings = new QSettings(this);
     ServerStore servers{profileSettings};
+    // Subscriptions and backups: gui/profiles/main-window-subscriptions.cpp.
+    QWidget* buildSubscriptionsPage();
+    QWidget* buildBackupPage();
+    // Made on first use, on the window's network manager and its store.
+    SubscriptionManager* subscriptionManager();
+    // Starts one fetch (the add page's http(s) text, the page's Add and Update).
+    void importSubscription(const QString& url, const QString& name);
+    QJsonArray loadSubscriptions();
+    void refreshSubscriptionsList();
+    void checkSubscriptionExpiry();
+    void updateSubscriptions();
+    void deleteSubscription(const QString& id);
+    void onStartupSubscriptionCheck();
+    void onSubscriptionTimer();
+    void onAddSubscriptionClicked();
+    void onUpdateSubscriptionClicked(const QString& url, const QString& name);
+    void onDeleteSubscriptionClicked(const QString& id, const QString& name);
+    QPointer<QVBoxLayout> subscriptionList; // the page's list container
+    QJsonObject buildBackupJson();
+    bool restoreBackup(const QJsonObject& document, QString* error);
+    // The warning sheet, then the save dialog (askSaveFileName) and the file (mode 0600).
+    void onMakeBackupClicked();
+    void saveBackup();
+    // The open dialog and the question, then restoreBackupFrom.
+    void onRestoreBackupClicked();
+    void restoreBackupFrom(const QString& path);
+
     // Sends `deactivate` through the service link, then tells whoever listens.
     void requestDeactivate();
     Q_SIGNAL void deactivateRequested();
@@ -525,6 +556,16 @@ public:
 
 private:
     void adoptCurrentServer(); // state follows the store's activeConfigPath
+    void selectServer(const QString& path, bool endTunnel);
+    void onSubscriptionServersChanged();
+    void showSubscriptionFetches();
+    void confirmSingleProfile(const QJsonObject& profile);
+    void applySingleProfile(const QJsonObject& profile);
+    void finishRestore();
+    SubscriptionFetches subscriptionFetches;
+    QPointer<SubscriptionManager> subscriptions;
+    QPointer<SubscriptionsPage> subscriptionsPage;
+    QPointer<BackupPage> backupPage;
     QPointer<AddConnectionPage> addPage;
     QPointer<ServersPage> serversPage;
     QPointer<ProtocolPage> protocolPage;

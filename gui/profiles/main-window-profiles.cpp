@@ -48,12 +48,12 @@ QList<PageEntry> MainWindow::profilesPages()
 {
     return {{P::AddConnection, &MainWindow::buildConfigPage},
             {P::Servers, &MainWindow::buildServersPage, &MainWindow::shownServersPage},
-            {P::Backup},
+            {P::Backup, &MainWindow::buildBackupPage},
             {P::Plans, &MainWindow::buildOrvoPlansPage},
             {P::Protocols, &MainWindow::buildProtocolPage, &MainWindow::refreshProtocolPage},
             {P::ProtocolSettings, &MainWindow::buildProtoSettingsPage, &MainWindow::refreshProtoSettingsPage},
             {P::ProtoClient, &MainWindow::buildProtoClientPage, &MainWindow::fillProtoClientFields},
-            {P::Subscriptions},
+            {P::Subscriptions, &MainWindow::buildSubscriptionsPage},
             {P::Hysteria, &MainWindow::buildHysteriaPage}};
 }
 
@@ -112,10 +112,20 @@ void MainWindow::addToServerList(const QString& path)
 
 void MainWindow::setActiveServer(const QString& path)
 {
+    selectServer(path, true);
+}
+
+void MainWindow::moveCurrentServer(const QString& path)
+{
+    selectServer(path, false);
+}
+
+void MainWindow::selectServer(const QString& path, bool endTunnel)
+{
     const bool tunnelUp = state->tunnelConnected();
     if (serverStore().setActiveServer(path) != ServerStore::Selection::Changed) return;
     // The new server is not connected on its own: a running tunnel ends.
-    if (tunnelUp) requestDeactivate();
+    if (tunnelUp && endTunnel) requestDeactivate();
     adoptCurrentServer();
     refreshServersPage();
     refreshServerCardPage();
@@ -249,10 +259,6 @@ void MainWindow::showImportError(const QString& text, bool maybeLink)
     openQuestionSheet(
         report.title, report.body, t("Close", "Закрыть"), QString(), [] {}, false, true);
 }
-
-void MainWindow::importSubscription(const QString&, const QString&) {}
-void MainWindow::onStartupSubscriptionCheck() {}
-void MainWindow::onSubscriptionTimer() {}
 
 // ---- the add-connection page ----------------------------------------------------------
 

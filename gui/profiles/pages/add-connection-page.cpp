@@ -1,5 +1,6 @@
 #include "gui/profiles/pages/add-connection-page.h"
 
+#include "gui/profiles/pages/fetch-progress-strip.h"
 #include "gui/profiles/pages/page-helpers.h"
 
 #include "gui/base/text-translation.h"
@@ -167,6 +168,8 @@ QWidget* AddConnectionPage::buildBody(const ToolkitHost& host, bool simpleMode)
     proceed->hide();
     connect(proceed, &QPushButton::clicked, this, &AddConnectionPage::continueRequested);
     box->addWidget(proceed);
+    fetchStrip = new FetchProgressStrip;
+    box->addWidget(fetchStrip);
     box->addSpacing(6);
     auto* caption = new QLabel(t("Other connection options", "Другие варианты подключения"));
     caption->setObjectName(QStringLiteral("muted"));

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class ClickFrame;
+class FetchProgressStrip;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +39,8 @@ public:
     QPushButton* continueButton() const { return proceed; }
     QWidget* optionsList() const { return options; }
     ClickFrame* otherOptionsHeader() const { return optionsHeader; }
+    // A subscription link's fetch, under Continue while it runs.
+    FetchProgressStrip* fetchProgress() const { return fetchStrip; }
 
     // Places Paste or the clear button over the field's right end and keeps
     // the text clear of them; on every text change and resize of the field.
@@ -70,4 +73,5 @@ private:
     QWidget* options = nullptr;
     ClickFrame* optionsHeader = nullptr;
     QLabel* optionsChevron = nullptr;
+    FetchProgressStrip* fetchStrip = nullptr;
 };
