@@ -2,6 +2,7 @@
 
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/provisioning/pages/share-page-frame.h"
 #include "gui/provisioning/share-client-store.h"
 #include "gui/provisioning/share-session.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -47,9 +48,12 @@ void openClientInfoSheet(BottomSheets& sheets, const ShareClient& client, std::f
     QVBoxLayout* layout = sheets.openSheetOverlay();
     layout->setContentsMargins(16, 10, 16, 16);
     layout->addWidget(sheetLabel(client.name, 24, 500, 0.4, "#FAFAFA"));
-    if (!client.created.isEmpty())
+    if (!client.created.isEmpty()) {
+        layout->addSpacing(6);
         layout->addWidget(sheetLabel(t("Creation date: %1", "Дата создания: %1").arg(client.created), 16, 400,
                                      -0.4, "#E4E4E7"));
+    }
+    layout->addSpacing(6);
     layout->addWidget(sheetLabel(ShareSession::kindText(client), 13, 500, 0, "#A1A1AA"));
     layout->addSpacing(24);
     QPushButton* rename = sheetPill(t("Rename", "Переименовать"), "secondaryPill");
@@ -69,7 +73,9 @@ void openClientRenameSheet(BottomSheets& sheets, const QString& name,
     QVBoxLayout* layout = sheets.openSheetOverlay();
     layout->setContentsMargins(16, 10, 16, 16);
     QLineEdit* edit = nullptr;
-    layout->addWidget(makeFieldRow(sheets.host(), t("Client name", "Имя клиента"), &edit, kClientNameLength));
+    QFrame* field = makeFieldRow(sheets.host(), t("Client name", "Имя клиента"), &edit, kClientNameLength);
+    styleShareField(field);
+    layout->addWidget(field);
     edit->setText(name);
     QLabel* error = sheetLabel(QString(), 13, 500, 0, "#F87171");
     error->setObjectName(QStringLiteral("clientRenameError"));

@@ -35,10 +35,12 @@ QToolButton* headerButton(int icon, int iconSize)
     return button;
 }
 
+// The 24 px download icon centred where the chevron of an installed row sits.
 QLabel* downloadMark()
 {
     auto* label = new QLabel;
-    label->setFixedSize(24, 24);
+    label->setFixedSize(48, 48);
+    label->setAlignment(Qt::AlignCenter);
     label->setPixmap(makeIcon(IconDownload, tc(kRowTitle), 24));
     label->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     return label;

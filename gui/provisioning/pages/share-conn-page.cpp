@@ -6,6 +6,7 @@
 #include "gui/provisioning/pages/share-page-frame.h"
 #include "gui/provisioning/qr-code.h"
 #include "gui/widgets/card-builders.h"
+#include "gui/widgets/elide-label.h"
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/page-scaffold.h"
 
@@ -50,7 +51,7 @@ ShareConnPage::ShareConnPage(const ToolkitHost& host, QWidget* parent) : QWidget
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     QToolButton* back = backArrowButton(host);
-    title = sharePageTitle(QString());
+    title = static_cast<ElideLabel*>(sharePageTitle(QString(), true));
     QWidget* header = sharePageHeader(back, title, nullptr);
     box->addWidget(sharePageFrame(header, buildBody(), buildFooter(), QStringLiteral("orvoShareConnScroll"),
                                   QStringLiteral("orvoShareConnVp"), &area));

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class ElideLabel;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -24,7 +25,7 @@ public:
 
     explicit ShareConnPage(const ToolkitHost& host, QWidget* parent = nullptr);
 
-    QLabel* titleLabel() const { return title; }
+    ElideLabel* titleLabel() const { return title; }
     QLabel* noteLabel() const { return note; }
     QWidget* noteBlock() const { return noteBox; }
     QPushButton* copyButton() const { return copy; }
@@ -58,7 +59,7 @@ private:
     QWidget* buildFooter();
     QWidget* block(QWidget* inner);
 
-    QLabel* title = nullptr;
+    ElideLabel* title = nullptr;
     QLabel* note = nullptr;
     QWidget* noteBox = nullptr;
     QPushButton* copy = nullptr;

@@ -1,6 +1,7 @@
 #include "gui/provisioning/pages/share-page-frame.h"
 
 #include "gui/base/theme-engine.h"
+#include "gui/widgets/elide-label.h"
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/lux-bg.h"
 #include "gui/widgets/lux-sheet.h"
@@ -56,9 +57,7 @@ QWidget* sharePageHeader(QWidget* left, QLabel* title, QWidget* right)
     box->setContentsMargins(4, 4, 4, 4);
     box->setSpacing(0);
     box->addWidget(side(left));
-    box->addStretch(1);
-    box->addWidget(title);
-    box->addStretch(1);
+    box->addWidget(title, 1);
     box->addWidget(side(right));
     return header;
 }
@@ -94,12 +93,15 @@ QWidget* sharePageFrame(QWidget* header, QWidget* body, QWidget* footer, const Q
     return page;
 }
 
-QLabel* sharePageTitle(const QString& text)
+QLabel* sharePageTitle(const QString& text, bool elide)
 {
-    auto* label = new QLabel(text);
+    QLabel* label = elide ? new ElideLabel(text) : new QLabel(text);
     label->setObjectName(QStringLiteral("pageTitle"));
     label->setFont(refFont(18, 600, 0));
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(!elide);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -139,4 +141,11 @@ QPushButton* shareActionButton(const QString& text)
         "color:@textDisabled@;}")));
     setTintedIcon(button, IconShare, tc(QColor(0x09, 0x09, 0x0B)));
     return button;
+}
+
+void styleShareField(QFrame* field)
+{
+    field->setStyleSheet(themed(QStringLiteral(
+        "QFrame#portField{background-color:#1F1F23;border:1px solid #A1A1AA;border-radius:16px;}"
+        "QFrame#portField[focused=\"true\"]{border:2px solid #E4E4E7;}")));
 }

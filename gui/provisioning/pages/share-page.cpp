@@ -90,7 +90,9 @@ QWidget* SharePage::buildNameBlock()
     auto* box = new QVBoxLayout(nameBlock);
     box->setContentsMargins(0, 12, 0, 0);
     box->setSpacing(4);
-    box->addWidget(makeFieldRow(host, t("User name", "Имя пользователя"), &name, kNameLength));
+    QFrame* field = makeFieldRow(host, t("User name", "Имя пользователя"), &name, kNameLength);
+    styleShareField(field);
+    box->addWidget(field);
     name->setText(t("New client", "Новый клиент"));
     nameErrorLabel =
         shareText(t("The field can't be empty", "Поле не может быть пустым"), 13, 500, "#F87171");
