@@ -31,9 +31,11 @@ set(arrows
   # The shell asks the service manager (the supervisor's client) about the service.
   "orvo-gui-shell : orvo-gui-(profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform-models orvo-platform"
   "orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) : orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui-shell-pages : orvo-gui-shell orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-monitoring-pages : orvo-gui-monitoring orvo-gui-widgets orvo-gui-base"
   "orvo-gui-profiles-pages : orvo-gui-profiles orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-provisioning-pages : orvo-gui-provisioning orvo-gui-profiles orvo-gui-widgets orvo-gui-base"
+  "orvo-gui-settings-pages : orvo-gui-settings orvo-gui-widgets orvo-gui-base"
   "orvo-gui|orvo-gui-window : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
 )
 

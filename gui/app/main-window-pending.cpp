@@ -12,19 +12,12 @@
 #include "gui/monitoring/latency-probes.h"
 #include "gui/shell/page-navigation.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 
 using P = OrvoUi::PageId;
-
-// ==== Client shell, log pages, diagnostics and update check =====================
-
-void MainWindow::refreshLoggingPage() {}
-void MainWindow::onStartupUpdateCheck() {}
 
 // ==== Connection control ======================================================
 
@@ -93,28 +86,3 @@ void MainWindow::onTunnelDown(int)
     state->setTunnelConnected(false);
 }
 void MainWindow::onTunnelFailed(const QString&, int) {}
-
-// ==== Routing and preferences =================================================
-
-QList<PageEntry> MainWindow::preferencesPages()
-{
-    return {{P::SettingsMenu}, {P::ConnectionHub}, {P::Dns},      {P::SiteSplit}, {P::KillSwitch},
-            {P::Application},  {P::About},         {P::Language}, {P::AppSplit},  {P::KillSwitchExceptions},
-            {P::News},         {P::NewsItem},      {P::Theme},    {P::Geo}};
-}
-void MainWindow::loadNews() {}
-bool MainWindow::hasUnreadNews() const
-{
-    return false;
-}
-void MainWindow::updateSplitStatus() {}
-void MainWindow::onBuildTagClicked()
-{
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
-    appendLog(t("build tag copied", "тег сборки скопирован"));
-}
-// The website is not open yet; the button says so and opens nothing.
-void MainWindow::onConfigWebsiteClicked()
-{
-    showToast(t("The website is coming soon", "Сайт скоро откроется"), 2500);
-}

@@ -14,6 +14,15 @@
 //   tunnelConnected, currentConfigPath, the request counter -> state
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
+//   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
+//   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
+//   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
+//   appSplitEnabled, appSplitMode, appSplitPaths -> appSplit (through appSplitState())
+//   ksEdit, ksAddButton -> ksExceptionField, ksExceptionAddButton
+//   siteField, siteAddButton -> siteSplitField, siteSplitAddButton
+//   appSearchField, appAddButton -> appSplitField, appSplitAddButton
+//   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
+//     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
 //   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
 //   protoSettingsProtocol -> protoSettingsId
 //   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
@@ -28,10 +37,14 @@
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
+#include "gui/base/settings-keys.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
 #include "gui/provisioning/pending-setup.h"
 #include "gui/provisioning/ssh-runner.h"
+#include "gui/settings/news-feed.h"
+#include "gui/settings/pages/preference-ports.h"
+#include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -51,9 +64,25 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class AboutPage;
+class AppSplitPage;
 class ApplicationLog;
+class ApplicationPage;
+class ConnectionHubPage;
+class DnsExceptionsPage;
+class DnsPage;
+class GeoRoutingPage;
+class KillSwitchPage;
+class LanguagePage;
+class NewsItemPage;
+class NewsPage;
 class ElideLabel;
+class LogCleaner;
+class LoggingPage;
+class LogViewerModel;
+class LogViewerPage;
 class HealthMonitor;
 class HealthPage;
 class HistoryPage;
@@ -70,6 +99,8 @@ class QLineEdit;
 class QLocalServer;
 class QMenu;
 class QMouseEvent;
+class QNetworkAccessManager;
+class QPlainTextEdit;
 class QPushButton;
 class QSettings;
 class QPropertyAnimation;
@@ -84,6 +115,7 @@ class QWheelEvent;
 class ScrollGestures;
 class SegCell;
 class ServerCardPage;
+class SettingsMenuPage;
 class ServerMaintenance;
 class ServerSetupPage;
 class ShareClientStore;
@@ -102,6 +134,11 @@ class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
+class UpdateChecker;
+class UpdateProgressSheet;
+struct UpdateOffer;
+class SiteSplitPage;
+class ThemePage;
 
 class MainWindow : public QWidget
 {
@@ -265,11 +302,55 @@ public:
     QPointer<QAction> trayShowAction;
     QPointer<QAction> trayQuitAction;
 
-    // ==== Client shell, log pages, diagnostics and update check (pending) ===
-    void refreshLoggingPage();
-    void onStartupUpdateCheck();
+    // ==== Client shell, log pages, diagnostics and update check ============
+    // Diagnostics: gui/shell/main-window-shell.cpp.
     void onAuditTourStart();
     void auditClips(int page);
+    // The rest: gui/shell/main-window-logs.cpp. The pages (gui/shell/pages)
+    // own their widgets; the models below own the work.
+    QWidget* buildLogPage();
+    QWidget* buildLoggingPage();
+    QWidget* buildLogViewerPage();
+    void refreshLoggingPage();
+    void refreshLogViewerPage();
+    // Leaving the viewer stops following the log.
+    void hideLogViewerPage();
+    void pollLogTail();
+    void layoutLogView();
+    // The recording switch: stored, and "log recording enabled" when on.
+    void setLoggingEnabled(bool on);
+    void exportLog();
+    void saveAllLogs();
+    void openLogMenuSheet();
+    void copyLogs();
+    void askClearLogs();
+    void clearLogs();
+    void onLogsCleared(bool ok, const QString& message);
+    void checkForUpdates(bool silent);
+    void onCheckUpdatesClicked();
+    void onStartupUpdateCheck();
+    void showUpdateAvailable(const UpdateOffer& offer);
+    void downloadUpdate(const QString& url, const QString& sha256);
+    // One of each, made on first use, owned by the window.
+    LogViewerModel* logViewer();
+    LogCleaner* logCleaner();
+    UpdateChecker* updateChecker();
+    QNetworkAccessManager* windowNetworkManager();
+    // Asks for a file to save to (caption, proposed path, filter), empty when
+    // cancelled; the platform's Save dialog while unset.
+    std::function<QString(const QString&, const QString&, const QString&)> askSaveFileName;
+    QString logStream;
+    QPointer<QPlainTextEdit> logView;
+    QPointer<LoggingPage> loggingPage;
+    QPointer<LogViewerPage> logViewerPage;
+    QPointer<UpdateProgressSheet> updateProgress;
+    // The application page's Logging row state; null until that page exists.
+    QPointer<QLabel> loggingStateLabel;
+    QPointer<QNetworkAccessManager> networkManager;
+    QPointer<LogViewerModel> logViewerModel;
+    QPointer<LogCleaner> logClearing;
+    QPointer<UpdateChecker> updateCheck;
+    IpcLogSender serviceLogSender{ipc};
 
     // ==== UI toolkit: gui/widgets/main-window-widgets.cpp ====================
     // Forwards to the toolkit's builders (gui/widgets), which reach the window
@@ -619,16 +700,64 @@ private:
     ShareClientStore* shareClientRecords = nullptr;
 
 public:
-    // ==== Routing and preferences (pending) ==================================
+    // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
+    // The pages are classes of gui/settings/pages; these members only build,
+    // place and wire them.
     static QList<PageEntry> preferencesPages();
+    QWidget* buildSettingsMenu();
+    QWidget* buildConnectionPage();
+    QWidget* buildDnsPage();
+    QWidget* buildSplitPage();
+    QWidget* buildKillSwitchPage();
+    QWidget* buildAppPage();
+    QWidget* buildAboutPage();
+    QWidget* buildLanguagePage();
+    QWidget* buildAppSplitPage();
+    QWidget* buildKsExceptionsPage();
+    QWidget* buildNewsPage();
+    QWidget* buildNewsItemPage();
+    QWidget* buildThemePage();
+    QWidget* buildGeoPage();
+    // Run when their pages are shown.
+    void showConnectionPage();
+    void refreshKillSwitchPage();
+    void refreshKsExceptionsPage();
+    void refreshNewsPage();
+    void fillNewsItemPage();
+    void refreshGeoPage();
+    // The split pages' openers (connection hub, split sheet): show the page,
+    // lock it while a tunnel is up, refresh it.
+    void openSplitSitesPage();
+    void openAppSplitPage();
+    void refreshSplitSitesPage();
+    void refreshAppSplitPage();
+    bool splitLocked(const QList<QPointer<QWidget>>& controls);
+    // The home page's split pill: its sheet, and its status line (splitStatusLabel).
+    void showSplitDrawer();
+    void updateSplitStatus();
+    // The application split the pages edit and a connect sends.
+    OrvoSettings::AppSplitSettings* appSplitState();
     void loadNews();
     bool hasUnreadNews() const;
-    void updateSplitStatus();
+    void updateNewsBadge();
+    void resetAllSettings();
+    // Ends this instance for a successor started with `arguments`.
+    void restartInterface(const QStringList& arguments, int quitDelayMs);
+    void onAboutCheckForUpdates();
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
-    bool appSplitEnabled = false;
-    int appSplitMode = 1;
-    QStringList appSplitApps;
+    PreferencePorts makePreferencePorts();
+
+    // What the pages reach of the window; tests replace entries (dialogs, restart).
+    PreferencePorts preferencePorts = makePreferencePorts();
+    OrvoSettings::AppSplitSettings appSplit;
+    std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
+    int selectedNewsIndex = -1;
+    // The home page's split status line; the home page sets it when it builds its pill.
+    QPointer<QLabel> splitStatusLabel;
+    QPointer<QLabel> newsBadgeLabel;
+    // The Logging row's status on the application page (the logging page rewrites it).
+    QPointer<QLabel> loggingStatusLabel;
     QPointer<QWidget> newsUnreadDot;
     QPointer<QLineEdit> ksExceptionField;
     QPointer<QWidget> ksExceptionAddButton;
@@ -636,6 +765,20 @@ public:
     QPointer<QWidget> appSplitAddButton;
     QPointer<QLineEdit> siteSplitField;
     QPointer<QWidget> siteSplitAddButton;
+    QPointer<SettingsMenuPage> settingsMenuPage;
+    QPointer<ConnectionHubPage> connectionHubPage;
+    QPointer<DnsPage> dnsPage;
+    QPointer<SiteSplitPage> siteSplitPage;
+    QPointer<KillSwitchPage> killSwitchPage;
+    QPointer<ApplicationPage> applicationPage;
+    QPointer<AboutPage> aboutPage;
+    QPointer<LanguagePage> languagePage;
+    QPointer<AppSplitPage> appSplitPage;
+    QPointer<DnsExceptionsPage> dnsExceptionsPage;
+    QPointer<NewsPage> newsPage;
+    QPointer<NewsItemPage> newsItemPage;
+    QPointer<ThemePage> themePage;
+    QPointer<GeoRoutingPage> geoRoutingPage;
 
     // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
     // Pages 33 service health, 34 network comparison, 35 uptime history and

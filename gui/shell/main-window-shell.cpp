@@ -104,7 +104,10 @@ QList<PageEntry> MainWindow::pageTable()
 QList<PageEntry> MainWindow::shellPages()
 {
     using P = OrvoUi::PageId;
-    return {{P::Log}, {P::Logging}, {P::LogViewer}};
+    return {{P::Log, &MainWindow::buildLogPage},
+            {P::Logging, &MainWindow::buildLoggingPage, &MainWindow::refreshLoggingPage},
+            {P::LogViewer, &MainWindow::buildLogViewerPage, &MainWindow::refreshLogViewerPage,
+             &MainWindow::hideLogViewerPage}};
 }
 
 // ---- navigation --------------------------------------------------------------
