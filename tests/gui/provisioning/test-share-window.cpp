@@ -574,29 +574,29 @@ void TestShareWindow::screenshots()
         makeWindow();
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
         window->showPage(OrvoUi::PageId::ServerCard, true);
-        shoot(QStringLiteral("page-15-server-card-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-15-server-card-%1.png").arg(theme));
         window->serverCardPage->tabButton(2)->click();
-        shoot(QStringLiteral("page-15-server-card-management-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-15-server-card-management-%1.png").arg(theme));
 
         window->showPage(OrvoUi::PageId::Share, true);
-        shoot(QStringLiteral("page-17-share-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-17-share-%1.png").arg(theme));
         window->shareSession()->finishCopyShare(AppShareFormat, "awg", "Anna", false);
         window->shareSession()->finishCopyShare(AppShareFormat, "xray", "Boris", false);
-        shoot(QStringLiteral("page-21-share-result-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-21-share-result-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::Share, true);
         window->setUsersView(SharePage::UsersView);
-        shoot(QStringLiteral("page-17-share-users-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-17-share-users-%1.png").arg(theme));
         window->openClientInfoSheet("Anna");
-        shoot(QStringLiteral("page-17-client-sheet-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-17-client-sheet-%1.png").arg(theme));
         window->closeSheet();
         window->setUsersView(SharePage::ConnectionView);
         window->openShareFullAccessDrawer();
-        shoot(QStringLiteral("page-17-full-access-drawer-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-17-full-access-drawer-%1.png").arg(theme));
         window->closeSheet();
         window->showPage(OrvoUi::PageId::ShareFullAccess, true);
-        shoot(QStringLiteral("page-22-full-access-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-22-full-access-%1.png").arg(theme));
         window->runShare(AppShareFormat, true);
-        shoot(QStringLiteral("page-21-full-access-result-%1.png").arg(theme));
+        shoot(QStringLiteral("sharing-page-21-full-access-result-%1.png").arg(theme));
         window.reset();
     }
 }
