@@ -121,9 +121,15 @@ class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class ServerCardPage;
 class SettingsMenuPage;
 class ServerMaintenance;
 class ServerSetupPage;
+class ShareClientStore;
+class ShareConnPage;
+class ShareFullAccessPage;
+class SharePage;
+class ShareSession;
 class ServerRenameSheet;
 class AddConnectionPage;
 class BackupPage;
@@ -619,7 +625,7 @@ public:
     // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
     // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
     // install request, management commands and the maintenance actions that the
-    // server card's rows call. The server card and the share pages are placeholders.
+    // server card's rows call. The server card and the share pages: below.
     static QList<PageEntry> provisioningPages();
     QWidget* buildServerSetupPage();
     QWidget* buildOvpnInstallPage();
@@ -670,9 +676,58 @@ public:
     void onClearServerClicked();
     void doReboot();
     void pollUpgradeOnce();
-    // The server card's refresh (the card fills it); the install merge calls it.
+
+    // ---- Sharing: gui/provisioning/main-window-sharing.cpp
+    // Page 15, the server card: its refresh runs when it is shown and whenever
+    // the current server or its protocols change.
+    QWidget* buildServerCardPage();
     void refreshServerCardPage();
+    void setUnderlineTab(int index);
+    void onServerCardManagement(int action);
+    void showServicesUnavailable();
+    // Page 17, share: the source (server, protocols, format) refreshed when 17
+    // or 22 is shown; the users view lists the stored share clients.
+    QWidget* buildSharePage();
+    void refreshShareSource();
+    void refreshShareRows();
+    void setUsersView(int view);
+    void rebuildUsersList();
+    QStringList shareableProtocols();                   // catalogue titles
+    QStringList shareableFormats(const QString& proto); // format names
+    void openShareServerPicker();
+    void openShareProtocolPicker();
+    void openShareFormatPicker();
+    void runShare(int format, bool fullAccess);
+    void showShareStatus(const QString& text, bool error);
+    void revokeShareUser(const QString& name);
+    // The client sheets of the users list.
+    void openClientInfoSheet(const QString& name);
+    void openClientRenameSheet(const QString& name);
+    void askRevokeShareClient(const QString& name, bool separateUser);
+    // Page 22, full access, and the share page's drawer that leads to it.
+    QWidget* buildShareFullAccessPage();
+    void openShareFullAccessDrawer();
+    // Page 21, the share result: the content prepared last, its QR code fitted
+    // to the viewport (the window's filter calls fitShareQr on every resize).
+    QWidget* buildShareConnPage();
+    void refreshShareConnPage();
     void fitShareQr();
+    void updateShareQr();
+    void copyShareText(const QString& text);
+    void openConfigTextSheet(const QString& title, const QString& text);
+    void saveShareFile();
+    // The shares (separate users, copies, full access) and their records.
+    ShareSession* shareSession();
+    ShareClientStore* shareClientStore();
+    // The save dialog (caption, proposed path, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
+    QString shareProto = QStringLiteral("awg");
+    QStringList shareProtoTitles;
+    int shareFormat = 0;
+    QPointer<ServerCardPage> serverCardPage;
+    QPointer<SharePage> sharePage;
+    QPointer<ShareConnPage> shareConnPage;
+    QPointer<ShareFullAccessPage> shareFullAccessPage;
 
     PendingSetup pending;
     QString ovpnInstallTransport = QStringLiteral("udp");
@@ -707,6 +762,8 @@ private:
     ManagementSsh* management = nullptr;
     ServerMaintenance* maintenance = nullptr;
     QPointer<QFrame> setupKeySheet;
+    ShareSession* sharing = nullptr;
+    ShareClientStore* shareClientRecords = nullptr;
 
 public:
     // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
