@@ -31,8 +31,9 @@ public:
     HealthModel(ServiceHistoryStore* svcHistory, NetworkHistoryStore* netHistory,
                 IdentitySource identity = currentNetwork);
 
-    // Where the current network is asked for from now on.
+    // Where the current network is asked for from now on, and its answer now.
     void setIdentitySource(IdentitySource identity) { identity_ = std::move(identity); }
+    NetworkIdentity detectNetwork() const { return identity_(); }
 
     // Fills the list with the eight services once; later calls do nothing.
     void initHealthServices();

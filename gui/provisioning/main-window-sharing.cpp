@@ -387,6 +387,5 @@ void MainWindow::saveShareFile()
                              : QFileDialog::getSaveFileName(this, content.saveTitle, proposed, filter);
     if (path.isEmpty()) return;
     QString error;
-    if (!writeShareFile(path, content, &error))
-        showToast(t("Could not save the file: %1", "Не удалось сохранить файл: %1").arg(error), 6000, true);
+    if (!writeShareFile(path, content, &error)) showToast(shareSaveFailedText(error), 6000, true);
 }

@@ -43,3 +43,8 @@ QString proposedSharePath(const ShareContent& content)
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
            content.fileBase + content.fileExt;
 }
+
+QString shareSaveFailedText(const QString& error)
+{
+    return t("Could not save the file: %1", "Не удалось сохранить файл: %1").arg(error);
+}

@@ -18,3 +18,5 @@ bool writeShareFile(const QString& path, const ShareContent& content, QString* e
 // Documents folder, the base name and the extension).
 QString shareSaveFilter(const ShareContent& content);
 QString proposedSharePath(const ShareContent& content);
+// The toast of a save that did not take, with writeShareFile's reason.
+QString shareSaveFailedText(const QString& error);

@@ -59,13 +59,8 @@ ShareSession::ShareSession(ServerStore* servers, ShareClientStore* clients, Exec
 void ShareSession::runShare(int format, bool fullAccess, const QString& typedName, const QString& shareProto)
 {
     const QString path = servers->serverConfigPath();
-    const QJsonObject serverFile = ServerStore::configFromFile(path);
-    if (serverFile.value(QLatin1String("serverIpv4AddrIn")).toString().isEmpty()) {
-        emit toast(t("Connect a server first — nothing to share yet.",
-                     "Сначала подключите сервер — делиться пока нечем."),
-                   kLongToast, true, false);
-        return;
-    }
+    const QJsonObject serverFile = serverToShare();
+    if (serverFile.isEmpty()) return;
     shareContent = ShareContent();
     shareNote.clear();
     if (fullAccess) {
@@ -173,6 +168,31 @@ void ShareSession::finishCopyShare(int format, const QString& protocol, const QS
     shareNote = copyNote(olderServer);
     emit usersChanged();
     showContent(content);
+}
+
+void ShareSession::shareCopy(int format, const QString& protocol, const QString& name)
+{
+    if (serverToShare().isEmpty() || shareBusy) return;
+    finishCopyShare(format, protocol, clients->freeShareName(name), false);
+}
+
+void ShareSession::prepareShare(int format, const QString& protocol)
+{
+    const QJsonObject serverFile = serverToShare();
+    if (serverFile.isEmpty()) return;
+    shareNote.clear();
+    shareContent =
+        ShareContent::prepare(format, shareJson(serverFile, false), protocol, servers->serverDisplayName());
+}
+
+QJsonObject ShareSession::serverToShare()
+{
+    const QJsonObject serverFile = ServerStore::configFromFile(servers->serverConfigPath());
+    if (!serverFile.value(QLatin1String("serverIpv4AddrIn")).toString().isEmpty()) return serverFile;
+    emit toast(t("Connect a server first — nothing to share yet.",
+                 "Сначала подключите сервер — делиться пока нечем."),
+               kLongToast, true, false);
+    return {};
 }
 
 void ShareSession::revokeShareUser(const QString& name)

@@ -47,6 +47,13 @@ public:
     void issueShareUser(int format, const QString& protocol, const QString& name, int attempt = 0);
     // A copy of the owner's access instead of a separate user.
     void finishCopyShare(int format, const QString& protocol, const QString& name, bool olderServer);
+    // The mobile bridge's copy share: a copy under `name` (or its next free
+    // form), refused like runShare while there is no current server.
+    void shareCopy(int format, const QString& protocol, const QString& name);
+    // The content of the current server's profile without its SSH access,
+    // issuing and storing nothing and leaving the result page alone; no server
+    // is refused like runShare.
+    void prepareShare(int format, const QString& protocol);
     // Revokes a stored separate user on its own server file.
     void revokeShareUser(const QString& name);
     // Deletes a record without touching any server (a copy, or a confirmed
@@ -95,6 +102,8 @@ private:
     void finishUserShare(const Issue& call, const QString& id, const QJsonObject& addResult);
     void onShareUserRevoked(const QString& name, const QString& out, int exitCode, const QString& err);
     void showContent(const ShareContent& content);
+    // The current server file, or empty after the "connect a server first" toast.
+    QJsonObject serverToShare();
     void setBusy(bool on);
     void setStatus(const QString& text, bool error);
 

@@ -3,8 +3,8 @@
 #include "gui/base/text-translation.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/log-sizes.h"
+#include "gui/shell/log-tail.h"
 
-#include <QFile>
 #include <QTimer>
 
 LogViewerModel::LogViewerModel(QObject* parent) : QObject(parent), tailTimer(new QTimer(this))
@@ -52,19 +52,13 @@ void LogViewerModel::reload()
 void LogViewerModel::poll()
 {
     if (showsTunnel()) return;
-    QFile file(appLogPath());
-    const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : 0;
-    if (size < tailPos) {
+    const LogTailStep step = readLogTail(appLogPath(), tailPos);
+    if (step.reset) {
         reload();
         return;
     }
-    if (size == tailPos || !file.seek(tailPos)) return;
-    QByteArray chunk = file.read(size - tailPos);
-    const qsizetype lastFeed = chunk.lastIndexOf('\n');
-    if (lastFeed < 0) return; // the last line is not complete yet
-    chunk.truncate(lastFeed + 1);
-    tailPos += chunk.size();
-    const QString lines = QString::fromUtf8(chunk).trimmed();
-    shownText += (shownText.isEmpty() ? QString() : QStringLiteral("\n")) + lines;
-    emit appended(lines);
+    if (step.pos == tailPos) return;
+    tailPos = step.pos;
+    shownText += (shownText.isEmpty() ? QString() : QStringLiteral("\n")) + step.delta;
+    emit appended(step.delta);
 }
