@@ -711,6 +711,8 @@ public:
     // to the viewport (the window's filter calls fitShareQr on every resize).
     QWidget* buildShareConnPage();
     void refreshShareConnPage();
+    // The note above the result page's buttons (the mobile bridge reads it too).
+    QString shareResultNote();
     void fitShareQr();
     void updateShareQr();
     void copyShareText(const QString& text);

@@ -93,6 +93,7 @@ QString ShareCommands::nativeString() const
 
 QString ShareCommands::note() const
 {
+    if (ports.resultNote) return ports.resultNote();
     ShareSession* session = ports.session ? ports.session() : nullptr;
     return session ? session->note() : QString();
 }

@@ -37,6 +37,8 @@ public:
         // The Share page's user-name field and its status line (either may be gone).
         QPointer<QLineEdit> nameField;
         QPointer<QLabel> statusLabel;
+        // The note the result page shows; the session's own note while unset.
+        std::function<QString()> resultNote;
         std::function<void(const QString& text, int ms, bool error, bool accent)> toast;
         // (title, proposed path, filter) -> chosen path, empty when cancelled.
         std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;

@@ -347,12 +347,14 @@ QWidget* MainWindow::buildShareConnPage()
 
 void MainWindow::refreshShareConnPage()
 {
-    if (!shareConnPage) return;
-    const ShareContent& content = shareSession()->content();
+    if (shareConnPage) shareConnPage->showContent(shareSession()->content(), shareResultNote());
+}
+
+QString MainWindow::shareResultNote()
+{
     // Full access holds the server's password: the result says so again above the buttons.
-    const QString note =
-        content.fullAccess ? ShareFullAccessPage::secretWarningText() : shareSession()->note();
-    shareConnPage->showContent(content, note);
+    if (shareSession()->content().fullAccess) return ShareFullAccessPage::secretWarningText();
+    return shareSession()->note();
 }
 
 void MainWindow::fitShareQr()
