@@ -116,6 +116,7 @@ private slots:
     void clientSettingsRefusals_data();
     void clientSettingsRefusals();
     void hysteriaServer();
+    void protocolCommands();
     void ovpnInstallRefusesBadOptions_data();
     void ovpnInstallRefusesBadOptions();
     void ovpnInstallStartsTheRun();
@@ -570,6 +571,38 @@ void TestBridgeWindow::hysteriaServer()
     verifyUnchanged(before);
 }
 
+void TestBridgeWindow::protocolCommands()
+{
+    const QString path =
+        addServer(R"({"serverIpv4AddrIn":"203.0.113.1","protocol":"awg","sshUser":"root"})", true);
+    QSignalSpy changed(bridge(), SIGNAL(mobileStateChanged()));
+    // The tunnel's own protocol is neither cleared nor removed while it runs.
+    window->state->setTunnelConnected(true);
+    const Snapshot before = snapshot();
+    QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileClearProtoProfile", Q_ARG(QString, "awg")));
+    QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileRemoveProto", Q_ARG(QString, "awg")));
+    QCOMPARE(toastTexts(window.get()),
+             (QStringList{"Unable to clear the profile while there is an active connection",
+                          "Cannot remove the active protocol"}));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(window->pending.role.isEmpty());
+    verifyUnchanged(before);
+    // Idle: the clear is announced; a removal goes to the set-up page, which
+    // waits for the password the file does not hold.
+    window->state->setTunnelConnected(false);
+    clearToasts(window.get());
+    QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileClearProtoProfile", Q_ARG(QString, "wireguard")));
+    QCOMPARE(toastTexts(window.get()), QStringList{"WireGuard cached profile cleared"});
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileRemoveProto", Q_ARG(QString, "xray")));
+    QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerSetup));
+    QCOMPARE(window->pending.role, QStringLiteral("remove"));
+    QCOMPARE(window->pending.removalTarget, QStringLiteral("xray"));
+    QCOMPARE(window->setupUserEdit->text(), QStringLiteral("root"));
+    QVERIFY(!window->setupRunner);
+    QCOMPARE(readProfile(path).value("protocol").toString(), QStringLiteral("awg"));
+}
+
 void TestBridgeWindow::ovpnInstallRefusesBadOptions_data()
 {
     QTest::addColumn<QString>("transport");
@@ -735,12 +768,17 @@ void TestBridgeWindow::smallBodies()
         ports.insert(port);
     }
     QVERIFY(ports.size() > 1);
-    // The kill switch's Toggle: a disabled one is left alone.
+    // The kill switch's Toggle flips as a click flips it; a disabled one is left alone.
     Toggle* toggle = window->killSwitchPage->killSwitchToggle();
     const bool was = toggle->isChecked();
+    QVERIFY(toggle->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileToggleKillSwitch"));
+    QCOMPARE(toggle->isChecked(), !was);
+    QCOMPARE(QSettings().value("killSwitchEnabled", true).toBool(), !was);
     toggle->setEnabled(false);
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileToggleKillSwitch"));
-    QCOMPARE(toggle->isChecked(), was);
+    QCOMPARE(toggle->isChecked(), !was);
+    clearToasts(window.get());
     // A language the language page does not list never reaches the restart.
     const Snapshot before = snapshot();
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileSetLanguage", Q_ARG(QString, "../../tmp/x")));
