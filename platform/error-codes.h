@@ -21,14 +21,20 @@ enum Backend : int
 enum Win32 : int
 {
     Success = 0,
+    InvalidFunction = 1,                   // a control code the device does not know
     FileNotFound = 2,                      // a file named by a caller is missing
     GenFailure = 31,                       // anything without a closer match
     AccessDenied = 5,                      // EPERM, EACCES
+    InvalidHandle = 6,                     // a handle or connection that is not open
     NotEnoughMemory = 8,                   // ENOMEM, ENOBUFS
+    SharingViolation = 32,                 // a device already opened by another handle
+    HandleEof = 38,                        // a read past the end, or a session that ended
     InvalidParameter = 87,                 // EINVAL
     Busy = 170,                            // EBUSY
     NotSupported = 50,                     // the facility has no stand-in here
     InvalidName = 123,                     // a service name the supervisor cannot keep
+    ModuleNotFound = 126,                  // a library or export that cannot be loaded
+    NoMoreItems = 259,                     // nothing waiting to be read
     InvalidServiceControl = 1052,          // control the service does not accept
     ServiceRequestTimeout = 1053,          // the service did not answer in time
     ServiceAlreadyRunning = 1056,          // start of a running service
@@ -48,6 +54,32 @@ enum Win32 : int
     ObjectAlreadyExists = 5010,            // EEXIST (route already present)
 };
 
+// Winsock error numbers of socket calls.
+enum Winsock : int
+{
+    WsaAccess = 10013,              // WSAEACCES: the socket may not do that
+    WsaInvalidArgument = 10022,     // WSAEINVAL: anything without a closer match
+    WsaTooManySockets = 10024,      // WSAEMFILE: no descriptor left
+    WouldBlock = 10035,             // WSAEWOULDBLOCK: the send buffer is full
+    WsaAddressInUse = 10048,        // WSAEADDRINUSE
+    WsaAddressNotAvailable = 10049, // WSAEADDRNOTAVAIL: no interface holds the address
+    WsaNetworkUnreachable = 10051,  // WSAENETUNREACH
+    WsaNoBufferSpace = 10055,       // WSAENOBUFS
+    WsaHostUnreachable = 10065,     // WSAEHOSTUNREACH
+};
+
+// Dialler (RAS) and IKE error numbers of the IKEv2 connection.
+enum Ras : int
+{
+    RasEntryNotFound = 623,     // ERROR_CANNOT_FIND_PHONEBOOK_ENTRY
+    RasPeerDisconnected = 628,  // the server ended the exchange before it completed
+    RasInvalidSize = 632,       // ERROR_INVALID_SIZE: a user name or password too long
+    RasAuthentication = 691,    // EAP-MSCHAPv2 refused the user name or password
+    RasNoServerResponse = 809,  // the server never answered IKE
+    IkeAuthCredentials = 13801, // the server's certificate is not trusted
+    IkePolicyMatch = 13868,     // no proposal or traffic selector both sides accept
+};
+
 // Filter-engine (WFP-style) HRESULTs.
 enum Hresult : uint32_t
 {
@@ -61,6 +93,7 @@ enum Hresult : uint32_t
     InvalidHandleHr = 0x80070006u,     // E_HANDLE: the engine is not open
     OutOfMemoryHr = 0x8007000Eu,       // E_OUTOFMEMORY
     InvalidArgHr = 0x80070057u,        // E_INVALIDARG: a filter the engine cannot express
+    WbemNotFound = 0x80041002u,        // WBEM_E_NOT_FOUND: no NRPT rule of that name
 };
 
 // HRESULT_FROM_WIN32.

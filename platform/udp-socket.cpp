@@ -1,6 +1,7 @@
 // socket(2), udp(7), ip(7) IP_UNICAST_IF, ipv6(7) IPV6_UNICAST_IF, socket(7) SO_MARK.
 #include "platform/udp-socket.h"
 
+#include "platform/error-codes.h"
 #include "platform/win32-error.h"
 
 #include <arpa/inet.h>
@@ -55,7 +56,7 @@ SocketAddress fromSockaddr(const sockaddr_storage& ss)
 
 int lastError()
 {
-    return (errno == EAGAIN || errno == EWOULDBLOCK) ? UdpSocket::kWouldBlock : win32FromErrno(errno);
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? OrvoError::WouldBlock : win32FromErrno(errno);
 }
 
 } // namespace
@@ -67,16 +68,16 @@ UdpSocket::~UdpSocket()
     if (fd >= 0) ::close(fd);
 }
 
-std::unique_ptr<UdpSocket> UdpSocket::create(quint16 family, int* error)
+std::unique_ptr<UdpSocket> UdpSocket::create(quint16 family, Result* error)
 {
     if (family != FamilyV4 && family != FamilyV6) {
-        if (error) *error = win32FromErrno(EINVAL);
+        if (error) *error = Result(win32FromErrno(EINVAL), QStringLiteral("no such address family"));
         return nullptr;
     }
     const int af = family == FamilyV6 ? AF_INET6 : AF_INET;
     const int fd = ::socket(af, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) {
-        if (error) *error = win32FromErrno(errno);
+        if (error) *error = Result::fromErrno(QStringLiteral("socket"), errno);
         return nullptr;
     }
     const quint32 mark = kPermitSocketMark;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/filter-engine.h"
+#include "platform/result.h"
 #include "platform/socket-address.h"
 
 #include <QtGlobal>
@@ -22,9 +23,10 @@ public:
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     // A new non-blocking, marked datagram socket of `family` (FamilyV4 or
-    // FamilyV6) carrying kPermitSocketMark; null with the Win32 code in `error` when socket(2) fails (87
-    // for another family). A refused mark is not an error (`markApplied` says).
-    static std::unique_ptr<UdpSocket> create(quint16 family, int* error = nullptr);
+    // FamilyV6) carrying kPermitSocketMark; null with the failure in `error`
+    // when socket(2) fails (87 for another family). A refused mark is not an
+    // error (`markApplied` says).
+    static std::unique_ptr<UdpSocket> create(quint16 family, Result* error = nullptr);
 
     quint16 family() const { return fam; }
     int descriptor() const { return fd; }
@@ -42,8 +44,7 @@ public:
     quint16 localPort() const;
 
     // One datagram to `to` (port in network order). 0 on success,
-    // kWouldBlock when the send buffer is full, otherwise the Win32 code.
-    static constexpr int kWouldBlock = 10035;
+    // OrvoError::WouldBlock when the send buffer is full, otherwise the Win32 code.
     int sendTo(const SocketAddress& to, const void* data, size_t len);
     // One waiting datagram into `buffer`: its length, or -1 when none waits or
     // the receive failed. `from` gets the source (port in network order).

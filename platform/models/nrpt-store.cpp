@@ -1,5 +1,6 @@
 #include "platform/models/nrpt-store.h"
 
+#include "platform/error-codes.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -22,9 +23,6 @@ namespace OrvoPlatform {
 
 namespace {
 
-constexpr quint32 kNotFound = 0x80041002u;      // WBEM_E_NOT_FOUND
-constexpr quint32 kInvalidHandle = 0x80070006u; // E_HANDLE: not connected
-
 // Serialises the file's read-modify-write between the workers of this process.
 QMutex tableMutex;
 
@@ -35,7 +33,7 @@ class StoreLock
 public:
     StoreLock()
     {
-        if (!ensureDir(programDataDir())) return;
+        if (!ensureDir(programDataDir()).ok()) return;
         const QByteArray path = QFile::encodeName(NrptStore::storePath() + QStringLiteral(".lock"));
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -93,7 +91,7 @@ bool saveLocked(const QList<NrptRuleRecord>& rules)
                                  {"comment", r.comment},
                                  {"displayName", r.displayName}});
     }
-    if (!ensureDir(programDataDir())) return false;
+    if (!ensureDir(programDataDir()).ok()) return false;
     QSaveFile file(NrptStore::storePath());
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(QJsonDocument(array).toJson());
@@ -158,7 +156,7 @@ quint32 NrptStore::enter(const QString& method)
         if (faults.failMethod == method && inWindow) rc = faults.failCode;
     }
     if (stall > 0) QThread::msleep(ulong(stall));
-    if (rc == 0 && method != QLatin1String("connect") && !connected) rc = kInvalidHandle;
+    if (rc == 0 && method != QLatin1String("connect") && !connected) rc = OrvoError::InvalidHandleHr;
     return rc;
 }
 
@@ -206,7 +204,7 @@ quint32 NrptStore::remove(const QString& name, int* returnValue)
     QList<NrptRuleRecord> rules = loadLocked();
     const qsizetype before = rules.size();
     rules.removeIf([&name](const NrptRuleRecord& r) { return r.name == name; });
-    if (rules.size() == before) return kNotFound;
+    if (rules.size() == before) return OrvoError::WbemNotFound;
     return saveLocked(rules) ? 0 : 0x80041001u;
 }
 

@@ -114,28 +114,28 @@ ServiceSupervisor::~ServiceSupervisor()
     if (lockFd >= 0) ::close(lockFd);
 }
 
-bool ServiceSupervisor::start(QString* error)
+Result ServiceSupervisor::start()
 {
-    if (!ensureDir(pipeDir(), error)) return false;
+    if (const Result made = ensureDir(pipeDir()); !made.ok()) return made;
     const QByteArray lock = QFile::encodeName(ServiceManager::socketPath() + QStringLiteral(".lock"));
     lockFd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0 || !takeLock(lockFd)) {
-        *error = QStringLiteral("another supervisor runs");
-        return false;
-    }
-    if (!LocalPipe::listen(server, QStringLiteral("orvo-scm"), LocalPipe::Access::LocalUsers, error))
-        return false;
+    if (lockFd < 0 || !takeLock(lockFd))
+        return Result(OrvoError::ServiceDatabaseLocked, QStringLiteral("another supervisor runs"));
+    if (const Result listening =
+            LocalPipe::listen(server, QStringLiteral("orvo-scm"), LocalPipe::Access::LocalUsers);
+        !listening.ok())
+        return listening;
     socketInode = inodeOf(ServiceManager::socketPath());
     loadRecords();
     reaper.start(100);
     watchdog.start(1000);
     const bool boot = !QFile::exists(idleMarkerPath());
     QFile::remove(idleMarkerPath());
-    if (!boot) return true;
+    if (!boot) return {};
     for (const auto& s : std::as_const(services)) {
         if (s->config.startType == StartType::Auto && !s->deletePending) startService(*s);
     }
-    return true;
+    return {};
 }
 
 // --- clients ---
@@ -646,7 +646,7 @@ QString ServiceSupervisor::recordPath(const QString& name) const
 bool ServiceSupervisor::save(const Service& s) const
 {
     const QString dir = programDataDir() + QStringLiteral("/services");
-    if (!ensureDir(dir)) return false;
+    if (!ensureDir(dir).ok()) return false;
     ::chmod(QFile::encodeName(dir).constData(), 0700);
     QJsonArray delays;
     for (int d : s.failure.restartDelaysMs)

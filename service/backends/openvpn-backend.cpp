@@ -117,7 +117,8 @@ bool OpenVpnBackend::resolveEndpoint(QString* error)
     const bool v6 = host.contains(QLatin1Char(':'));
     QList<SocketAddress> found;
     if (!OrvoPlatform::NameResolver::resolve(host, v6 ? OrvoPlatform::FamilyV6 : OrvoPlatform::FamilyV4,
-                                             &found) ||
+                                             &found)
+             .ok() ||
         found.isEmpty()) {
         *error = QStringLiteral("cannot resolve server %1").arg(host);
         return false;

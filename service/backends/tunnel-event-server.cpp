@@ -42,12 +42,13 @@ TunnelEventServer::~TunnelEventServer()
 
 bool TunnelEventServer::listen(QString* error)
 {
-    QString why;
-    if (OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::RootOnly, &why))
-        return true;
+    const OrvoPlatform::Result listening =
+        OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::RootOnly);
+    if (listening.ok()) return true;
     if (error)
-        *error = why.startsWith(QLatin1String("stale")) ? QStringLiteral("stale tunnel pipe exists")
-                                                        : QStringLiteral("tunnel pipe listen failed");
+        *error = listening.text().startsWith(QLatin1String("stale"))
+                     ? QStringLiteral("stale tunnel pipe exists")
+                     : QStringLiteral("tunnel pipe listen failed");
     return false;
 }
 

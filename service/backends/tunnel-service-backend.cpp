@@ -198,7 +198,8 @@ void TunnelServiceBackend::onCheck(QLocalSocket* socket, QTimer* timer)
         const TunnelServiceControl::State state = control->queryState();
         if (state != TunnelServiceControl::State::Other) {
             timer->stop();
-            appendLog(QStringLiteral("tunnel service stopped before it connected — backend failure 701"));
+            appendLog(QStringLiteral("tunnel service stopped before it connected — backend failure %1")
+                          .arg(OrvoError::TunnelFailed));
             tunnelUp = false;
             emit backendFailure(OrvoError::TunnelFailed);
             if (active && !deactivating) deactivate();

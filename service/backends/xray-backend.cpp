@@ -142,7 +142,8 @@ bool XrayBackend::resolveEndpoint(const OrvoProto::InterfaceConfig& p, QString* 
     const int port = p.xrayServerPort < 1 ? 443 : p.xrayServerPort;
     QList<SocketAddress> found;
     if (!OrvoPlatform::NameResolver::resolve(name, v6 ? OrvoPlatform::FamilyV6 : OrvoPlatform::FamilyV4,
-                                             &found) ||
+                                             &found)
+             .ok() ||
         found.isEmpty()) {
         *error = QStringLiteral("cannot resolve xray server %1").arg(name);
         return false;

@@ -41,8 +41,10 @@ IpcServer::~IpcServer()
 
 bool IpcServer::listen(QString* error)
 {
-    return OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::LocalUsers,
-                                           error);
+    const OrvoPlatform::Result listening =
+        OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::LocalUsers);
+    if (!listening.ok() && error) *error = listening.text();
+    return listening.ok();
 }
 
 void IpcServer::broadcast(const QJsonObject& event)

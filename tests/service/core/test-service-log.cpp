@@ -202,11 +202,13 @@ void TestServiceLog::grantOnMissingFile()
     writeFile(target, "x");
     QVERIFY(QFile::link(target, log));
     OrvoPlatform::FileAcl before, after;
-    QCOMPARE(before.read(target), 0);
+    QVERIFY(before.read(target).ok());
     QVERIFY(!OrvoService::grantUsersLogAccess(log, &details));
     QVERIFY2(details.startsWith("GetSecInfo=") && !details.contains(';'), qPrintable(details));
-    QCOMPARE(after.read(target), 0);
-    QCOMPARE(after.text(), before.text());
+    QVERIFY(after.read(target).ok());
+    QString textBefore, textAfter;
+    QVERIFY(before.text(&textBefore).ok() && after.text(&textAfter).ok());
+    QCOMPARE(textAfter, textBefore);
 }
 
 void TestServiceLog::grantLetsUsersWrite()
