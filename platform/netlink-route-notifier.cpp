@@ -20,7 +20,7 @@ RouteChangeNotifier::~RouteChangeNotifier()
     cancel();
 }
 
-int RouteChangeNotifier::start(quint16 family, Callback cb, bool initialNotification)
+Result RouteChangeNotifier::start(quint16 family, Callback cb, bool initialNotification)
 {
     Result made;
     stop = WaitEvent::create(WaitEvent::Reset::Manual, &made);

@@ -85,7 +85,7 @@ std::unique_ptr<UdpSocket> UdpSocket::create(quint16 family, Result* error)
     return std::unique_ptr<UdpSocket>(new UdpSocket(fd, family, marked));
 }
 
-int UdpSocket::bindAny(quint16 port)
+Result UdpSocket::bindAny(quint16 port)
 {
     SocketAddress any = SocketAddress::anyOf(fam);
     any.port = htons(port);
@@ -94,18 +94,18 @@ int UdpSocket::bindAny(quint16 port)
     return ::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) == 0 ? 0 : win32FromErrno(errno);
 }
 
-int UdpSocket::setSendBuffer(int bytes)
+Result UdpSocket::setSendBuffer(int bytes)
 {
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0 ? 0 : win32FromErrno(errno);
 }
 
-int UdpSocket::sendBuffer(int* bytes) const
+Result UdpSocket::sendBuffer(int* bytes) const
 {
     socklen_t len = sizeof *bytes;
     return ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, bytes, &len) == 0 ? 0 : win32FromErrno(errno);
 }
 
-int UdpSocket::pinToInterface(quint32 ifIndex)
+Result UdpSocket::pinToInterface(quint32 ifIndex)
 {
     // Linux reads both options' index in network byte order.
     const quint32 value = htonl(ifIndex);
@@ -123,7 +123,7 @@ quint16 UdpSocket::localPort() const
     return ntohs(fromSockaddr(ss).port);
 }
 
-int UdpSocket::sendTo(const SocketAddress& to, const void* data, size_t len)
+Result UdpSocket::sendTo(const SocketAddress& to, const void* data, size_t len)
 {
     sockaddr_storage ss;
     const socklen_t sl = toSockaddr(to, &ss);

@@ -33,19 +33,19 @@ public:
     bool markApplied() const { return marked; }
 
     // Binds to the family's wildcard address and `port` (0: the system picks).
-    int bindAny(quint16 port = 0);
+    Result bindAny(quint16 port = 0);
     // SO_SNDBUF; the kernel may double the value it reports back.
-    int setSendBuffer(int bytes);
-    int sendBuffer(int* bytes) const;
+    Result setSendBuffer(int bytes);
+    Result sendBuffer(int* bytes) const;
     // Sends of this socket leave through interface `ifIndex` only; 0 lifts the
     // pin. Returns 0, or the Win32 code (1168 for an unknown index).
-    int pinToInterface(quint32 ifIndex);
+    Result pinToInterface(quint32 ifIndex);
     // The local port in host order; 0 before the first send or bind.
     quint16 localPort() const;
 
     // One datagram to `to` (port in network order). 0 on success,
     // OrvoError::WouldBlock when the send buffer is full, otherwise the Win32 code.
-    int sendTo(const SocketAddress& to, const void* data, size_t len);
+    Result sendTo(const SocketAddress& to, const void* data, size_t len);
     // One waiting datagram into `buffer`: its length, or -1 when none waits or
     // the receive failed. `from` gets the source (port in network order).
     qint64 receiveFrom(void* buffer, size_t capacity, SocketAddress* from);

@@ -160,14 +160,14 @@ quint32 NrptStore::enter(const QString& method)
     return rc;
 }
 
-quint32 NrptStore::connect()
+Result NrptStore::connect()
 {
     const quint32 rc = enter(QStringLiteral("connect"));
     connected = rc == 0;
     return rc;
 }
 
-quint32 NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* name)
+Result NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* name)
 {
     if (const quint32 rc = enter(QStringLiteral("Add"))) return rc;
     {
@@ -186,7 +186,7 @@ quint32 NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* na
     return 0;
 }
 
-quint32 NrptStore::list(QList<NrptRuleRecord>* rules)
+Result NrptStore::list(QList<NrptRuleRecord>* rules)
 {
     if (const quint32 rc = enter(QStringLiteral("Get"))) return rc;
     QMutexLocker lock(&tableMutex);
@@ -195,7 +195,7 @@ quint32 NrptStore::list(QList<NrptRuleRecord>* rules)
     return 0;
 }
 
-quint32 NrptStore::remove(const QString& name, int* returnValue)
+Result NrptStore::remove(const QString& name, int* returnValue)
 {
     *returnValue = 0;
     if (const quint32 rc = enter(QStringLiteral("Remove"))) return rc;

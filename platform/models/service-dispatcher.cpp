@@ -88,7 +88,7 @@ void relayControls(const std::atomic<bool>& finished)
 
 } // namespace
 
-int ServiceDispatcher::run(const QString& serviceName, ServiceMain serviceMain)
+Result ServiceDispatcher::run(const QString& serviceName, ServiceMain serviceMain)
 {
     const int fd = takeChannel();
     if (fd < 0) return OrvoError::FailedServiceControllerConnect;

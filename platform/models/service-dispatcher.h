@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/models/service-manager.h"
+#include "platform/result.h"
 
 #include <functional>
 
@@ -24,7 +25,7 @@ public:
     // supervisor relays to the registered handler. Returns 0 once serviceMain
     // has returned; 1063 at once when the process was not started by the
     // supervisor. One service per process.
-    static int run(const QString& serviceName, ServiceMain serviceMain);
+    static Result run(const QString& serviceName, ServiceMain serviceMain);
 
     // Registers the handler for the service being run; false (1060) for
     // another name or outside run(). Controls that arrive before it are

@@ -100,7 +100,7 @@ int applyLocked(quint32 code, const void* input, quint32 size) // deviceMutex he
 
 } // namespace
 
-int SplitDriverDevice::open(const QString& path)
+Result SplitDriverDevice::open(const QString& path)
 {
     QMutexLocker lock(&deviceMutex);
     if (!driver.loaded || path != QLatin1String(kDevicePath)) return OrvoError::FileNotFound;
@@ -109,7 +109,7 @@ int SplitDriverDevice::open(const QString& path)
     return 0;
 }
 
-int SplitDriverDevice::control(quint32 code, const void* input, quint32 inputSize, void*, quint32)
+Result SplitDriverDevice::control(quint32 code, const void* input, quint32 inputSize, void*, quint32)
 {
     QMutexLocker lock(&deviceMutex);
     if (!isOpen) return OrvoError::InvalidHandle;
@@ -146,7 +146,7 @@ void SplitDriverDevice::setFailure(quint32 code, int error)
     failingError = error;
 }
 
-int queryDosDevice(const QString& drive, QString* target)
+Result queryDosDevice(const QString& drive, QString* target)
 {
     if (drive.compare(QLatin1String("C:"), Qt::CaseInsensitive) != 0) return OrvoError::FileNotFound;
     *target = QStringLiteral("\\Device\\HarddiskVolume1");
