@@ -83,17 +83,39 @@ enum Ras : int
 // Filter-engine (WFP-style) HRESULTs.
 enum Hresult : uint32_t
 {
-    FwpAlreadyExists = 0x80320009u,    // object already exists
-    FwpNotFound = 0x80320008u,         // object not found
-    FwpSessionAborted = 0x80320017u,   // the session's transaction was aborted
-    FwpSublayerNotFound = 0x80320007u, // a filter added without a sublayer
-    FwpNoTxnInProgress = 0x8032000Du,  // add or commit outside a transaction
-    FwpTxnInProgress = 0x8032000Eu,    // a second transaction begun
-    AccessDeniedHr = 0x80070005u,      // E_ACCESSDENIED: no right to change filters
-    InvalidHandleHr = 0x80070006u,     // E_HANDLE: the engine is not open
-    OutOfMemoryHr = 0x8007000Eu,       // E_OUTOFMEMORY
-    InvalidArgHr = 0x80070057u,        // E_INVALIDARG: a filter the engine cannot express
-    WbemNotFound = 0x80041002u,        // WBEM_E_NOT_FOUND: no NRPT rule of that name
+    FwpAlreadyExists = 0x80320009u,     // object already exists
+    FwpNotFound = 0x80320008u,          // object not found
+    FwpSessionAborted = 0x80320017u,    // the session's transaction was aborted
+    FwpSublayerNotFound = 0x80320007u,  // a filter added without a sublayer
+    FwpNoTxnInProgress = 0x8032000Du,   // add or commit outside a transaction
+    FwpTxnInProgress = 0x8032000Eu,     // a second transaction begun
+    AccessDeniedHr = 0x80070005u,       // E_ACCESSDENIED: no right to change filters
+    InvalidHandleHr = 0x80070006u,      // E_HANDLE: the engine is not open
+    OutOfMemoryHr = 0x8007000Eu,        // E_OUTOFMEMORY
+    InvalidArgHr = 0x80070057u,         // E_INVALIDARG: a filter the engine cannot express
+    WbemFailed = 0x80041001u,           // WBEM_E_FAILED: the NRPT store could not be saved
+    WbemNotFound = 0x80041002u,         // WBEM_E_NOT_FOUND: no NRPT rule of that name
+    WbemAccessDenied = 0x80041003u,     // WBEM_E_ACCESS_DENIED
+    WbemInvalidNamespace = 0x8004100Eu, // WBEM_E_INVALID_NAMESPACE
+    RpcUnavailableHr = 0x800706BAu,     // HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)
+};
+
+// Exception codes (NTSTATUS) the crash handler reports for a fatal signal.
+enum Exception : uint32_t
+{
+    ExceptionBreakpoint = 0x80000003u,            // EXCEPTION_BREAKPOINT: any other signal
+    ExceptionMisalignment = 0x80000002u,          // EXCEPTION_DATATYPE_MISALIGNMENT
+    ExceptionAccessViolation = 0xC0000005u,       // EXCEPTION_ACCESS_VIOLATION
+    ExceptionInPageError = 0xC0000006u,           // EXCEPTION_IN_PAGE_ERROR
+    ExceptionIllegalInstruction = 0xC000001Du,    // EXCEPTION_ILLEGAL_INSTRUCTION
+    ExceptionFltDivideByZero = 0xC000008Eu,       // EXCEPTION_FLT_DIVIDE_BY_ZERO
+    ExceptionFltInexactResult = 0xC000008Fu,      // EXCEPTION_FLT_INEXACT_RESULT
+    ExceptionFltInvalidOperation = 0xC0000090u,   // EXCEPTION_FLT_INVALID_OPERATION
+    ExceptionFltOverflow = 0xC0000091u,           // EXCEPTION_FLT_OVERFLOW
+    ExceptionFltUnderflow = 0xC0000093u,          // EXCEPTION_FLT_UNDERFLOW
+    ExceptionIntDivideByZero = 0xC0000094u,       // EXCEPTION_INT_DIVIDE_BY_ZERO
+    ExceptionIntOverflow = 0xC0000095u,           // EXCEPTION_INT_OVERFLOW
+    ExceptionPrivilegedInstruction = 0xC0000096u, // EXCEPTION_PRIV_INSTRUCTION
 };
 
 // HRESULT_FROM_WIN32.

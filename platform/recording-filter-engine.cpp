@@ -27,7 +27,7 @@ Result RecordingFilterEngine::beginTransaction()
 
 Result RecordingFilterEngine::deleteSublayer(const QUuid&)
 {
-    return failing(QStringLiteral("deleteSublayer")) ? journal->failCode : 0x80320008u;
+    return failing(QStringLiteral("deleteSublayer")) ? journal->failCode : quint32(OrvoError::FwpNotFound);
 }
 
 Result RecordingFilterEngine::addSublayer(const SublayerSpec& sublayer)

@@ -122,17 +122,17 @@ int NrptStore::callCount(const QString& method)
 QString NrptStore::systemMessage(quint32 code)
 {
     switch (code) {
-    case 0x80041001u:
+    case OrvoError::WbemFailed:
         return QStringLiteral("Generic failure ");
-    case 0x80041002u:
+    case OrvoError::WbemNotFound:
         return QStringLiteral("Not found ");
-    case 0x80041003u:
+    case OrvoError::WbemAccessDenied:
         return QStringLiteral("Access denied ");
-    case 0x8004100Eu:
+    case OrvoError::WbemInvalidNamespace:
         return QStringLiteral("Invalid namespace ");
-    case 0x80070005u:
+    case OrvoError::AccessDeniedHr:
         return QStringLiteral("Access is denied.\r\n");
-    case 0x800706BAu:
+    case OrvoError::RpcUnavailableHr:
         return QStringLiteral("The RPC server is unavailable.\r\n");
     default:
         return {};
@@ -181,7 +181,7 @@ Result NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* nam
     NrptRuleRecord added = rule;
     added.name = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     rules << added;
-    if (!saveLocked(rules)) return 0x80041001u;
+    if (!saveLocked(rules)) return OrvoError::WbemFailed;
     *name = added.name;
     return 0;
 }
@@ -205,7 +205,7 @@ Result NrptStore::remove(const QString& name, int* returnValue)
     const qsizetype before = rules.size();
     rules.removeIf([&name](const NrptRuleRecord& r) { return r.name == name; });
     if (rules.size() == before) return OrvoError::WbemNotFound;
-    return saveLocked(rules) ? 0 : 0x80041001u;
+    return saveLocked(rules) ? 0u : quint32(OrvoError::WbemFailed);
 }
 
 } // namespace OrvoPlatform

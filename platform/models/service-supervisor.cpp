@@ -329,10 +329,10 @@ int ServiceSupervisor::startService(Service& s)
         return 0;
     }
     if (s.pid != 0) return launchAfterPreviousEnds(s);
-    int error = 0;
+    qint64 pid = 0;
     int channel = -1;
-    const qint64 pid = ServiceLauncher::launch(s.config.commandLine, &channel, &error);
-    if (pid == 0) return error;
+    if (const Result launched = ServiceLauncher::launch(s.config.commandLine, &pid, &channel); !launched.ok())
+        return launched.code();
     s.pid = pid;
     s.channel = channel;
     s.dispatched = false;

@@ -261,7 +261,8 @@ void serviceMain()
 {
     {
         QMutexLocker lock(&statusLock);
-        statusRegistered = ServiceDispatcher::registerControlHandler(kServiceName, serviceControlHandler);
+        statusRegistered =
+            ServiceDispatcher::registerControlHandler(kServiceName, serviceControlHandler).ok();
         if (!statusRegistered) return;
     }
     report(ServiceState::StartPending, 5000);

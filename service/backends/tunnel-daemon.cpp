@@ -129,7 +129,8 @@ int runTunnelDaemon(const QString& path)
 void tunnelServiceMain()
 {
     if (!ServiceDispatcher::registerControlHandler(TunnelServiceControl::kServiceName,
-                                                   tunnelServiceCtrlHandler))
+                                                   tunnelServiceCtrlHandler)
+             .ok())
         return;
     report(ServiceState::StartPending, 0, 8000);
     static int argc = 1;

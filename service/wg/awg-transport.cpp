@@ -132,7 +132,9 @@ bool AwgTransport::rebind()
         oldPort = socket ? socket->localPort() : 0;
         socketEvent.reset();
         socket = std::move(fresh);
-        if (!bindEventLocked()) log(QStringLiteral("flow rebind: WSAEventSelect failed (error 8)"));
+        if (!bindEventLocked())
+            log(QStringLiteral("flow rebind: WSAEventSelect failed (error %1)")
+                    .arg(OrvoError::NotEnoughMemory));
         newPort = socket->localPort();
         pinLocked(physicalIndex());
     }
