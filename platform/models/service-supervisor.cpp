@@ -537,7 +537,9 @@ void ServiceSupervisor::scheduleRestart(Service& s)
     const QString name = s.config.name;
     const quint64 generation = s.generation;
     ++pendingRestarts;
-    QTimer::singleShot(delay, this, [this, name, generation] {
+    // The failure action's delay is the least time before the restart: a
+    // coarse timer of two seconds or more may fire up to 5% early.
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, name, generation] {
         --pendingRestarts;
         const auto it = services.find(name);
         if (it == services.end() || (*it)->generation != generation) return; // started or deleted meanwhile

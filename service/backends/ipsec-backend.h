@@ -16,6 +16,7 @@
 #include "platform/ipsec-dialer.h"
 #include "platform/ipsec-miniport.h"
 #include "platform/socket-address.h"
+#include "service/core/log-ring.h"
 #include "service/core/vpn-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
@@ -46,6 +47,9 @@ struct IpsecTimings
 class IpsecBackend : public VpnBackend
 {
     Q_OBJECT
+    // First: the members below log into it until they are gone.
+    LogRing logRing;
+
 public:
     static constexpr const char* kEntryName = "ORVO IPsec";
     static constexpr int kLogLines = 500;
@@ -142,7 +146,4 @@ private:
     std::condition_variable watchWake;
     bool watchStop = false;
     std::thread watchThread;
-
-    std::mutex logMutex;
-    QStringList logRing; // logMutex
 };

@@ -4,6 +4,7 @@
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
+#include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
 
 #include <QHash>
@@ -226,6 +227,7 @@ void IpcServer::onLogs(QLocalSocket* socket, const QJsonObject&)
 void IpcServer::onCleanLogs(QLocalSocket*, const QJsonObject&)
 {
     backend->cleanLogs();
+    OrvoService::clearDaemonLog();
 }
 
 void IpcServer::onQuit(QLocalSocket*, const QJsonObject&)

@@ -1,5 +1,6 @@
 #include "service/core/service-log.h"
 
+#include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/paths.h"
 
@@ -41,6 +42,17 @@ void appendDaemonLog(const QString& text)
     const QString path = daemonLogPath();
     rotateLogFile(path, kDaemonLogLimit);
     OrvoPlatform::FileAccess::appendNoFollow(path, line);
+}
+
+void clearDaemonLog()
+{
+    QMutexLocker lock(&logLock);
+    const QString path = daemonLogPath();
+    for (const QString& file : {path, path + QStringLiteral(".1")}) {
+        const OrvoPlatform::Result emptied = OrvoPlatform::FileAccess::truncateNoFollow(file);
+        if (!emptied.ok() && emptied.code() != OrvoError::FileNotFound)
+            qWarning("service log not cleared: %s", qUtf8Printable(emptied.text()));
+    }
 }
 
 QString securityDescriptorText(const OrvoPlatform::FileAcl* acl)

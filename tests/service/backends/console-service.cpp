@@ -1,5 +1,6 @@
 #include "tests/service/backends/console-service.h"
 
+#include "platform/error-codes.h"
 #include "platform/local-pipe.h"
 #include "platform/models/service-manager.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -109,6 +110,18 @@ qint64 tunnelDaemonPid()
     if (scm.open(OrvoPlatform::ServiceManager::Connect) != 0) return 0;
     if (scm.queryStatus(QStringLiteral("ORVOWGTunnel$ORVO"), &s) != 0) return 0;
     return s.state == OrvoPlatform::ServiceState::Running ? s.processId : 0;
+}
+
+bool tunnelServiceGone(int ms)
+{
+    OrvoPlatform::ServiceManager scm;
+    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) != 0) return false;
+    return QTest::qWaitFor(
+        [&] {
+            return scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"),
+                                   OrvoPlatform::ServiceRight::QueryStatus) == OrvoError::ServiceDoesNotExist;
+        },
+        ms);
 }
 
 } // namespace OrvoTest

@@ -47,4 +47,9 @@ private:
 // The tunnel daemon's process id, 0 when it does not run.
 qint64 tunnelDaemonPid();
 
+// True once the tunnel daemon's service record is gone within `ms`: the
+// supervisor deletes it only after the stopped daemon's process has ended,
+// so its kill switch, adapter and children are gone with it.
+bool tunnelServiceGone(int ms);
+
 } // namespace OrvoTest

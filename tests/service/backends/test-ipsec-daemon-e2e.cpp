@@ -72,6 +72,7 @@ void TestIpsecDaemonE2e::daemonDialsAndHangsUp()
 
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QVERIFY(QTest::qWaitFor([&] { return !responder.hasSession(); }, 5000));
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 5000));

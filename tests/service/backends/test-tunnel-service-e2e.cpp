@@ -3,7 +3,6 @@
 // Debian's wireguard-go in the peer namespace is the server. Needs root for
 // private network namespaces and services; skips otherwise.
 #include "platform/models/nrpt-store.h"
-#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -206,10 +205,7 @@ void TestTunnelServiceE2e::deactivateUndoesEverything()
 {
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 3000));
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
@@ -233,10 +229,7 @@ void TestTunnelServiceE2e::deactivateRightAfterCrashLeavesNothing()
     QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 43);
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
@@ -274,10 +267,7 @@ void TestTunnelServiceE2e::restartedServiceAdoptsTheTunnel()
 
     c.send({{"type", "deactivate"}});
     QVERIFY(!c.waitFor("disconnected", 30000).isEmpty());
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 3000));
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
