@@ -325,6 +325,13 @@ QJsonObject IpsecBackend::status()
     return o;
 }
 
+// charon's sockets are not marked: IKE, NAT-T and ESP to the server pass.
+TunnelPermits IpsecBackend::tunnelPermits()
+{
+    if (!running.load() || !killSwitch.isEngaged()) return {};
+    return {tunnelLuid.load(), serverEndpoint.toString(), kIkePort, true};
+}
+
 void IpsecBackend::appendLog(const QString& line)
 {
     logRing.append(line);

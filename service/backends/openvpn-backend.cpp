@@ -314,6 +314,13 @@ void OpenVpnBackend::deactivate()
     stopWatchdog();
 }
 
+// openvpn's own socket is not marked: the server endpoint lets it out.
+TunnelPermits OpenVpnBackend::tunnelPermits()
+{
+    if (!active.load() || !killSwitch.isEngaged()) return {};
+    return {adapterLuid, serverEndpoint.toString(), qFromBigEndian(serverEndpoint.port), false};
+}
+
 QJsonObject OpenVpnBackend::status()
 {
     const bool up = active.load();

@@ -501,6 +501,14 @@ void XrayBackend::tun2socksCleanup()
     emit disconnected();
 }
 
+// The adapter, and the server endpoint for the host's flows that began
+// before a second switch came (its sockets are marked, new ones pass anyway).
+TunnelPermits XrayBackend::tunnelPermits()
+{
+    if (!active.load() || !killSwitch.isEngaged()) return {};
+    return {adapterLuid.load(), endpoint.toString(), qFromBigEndian(endpoint.port), false};
+}
+
 QJsonObject XrayBackend::status()
 {
     const bool up = active.load();

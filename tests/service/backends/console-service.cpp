@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace OrvoTest {
@@ -110,6 +113,29 @@ qint64 tunnelDaemonPid()
     if (scm.open(OrvoPlatform::ServiceManager::Connect) != 0) return 0;
     if (scm.queryStatus(QStringLiteral("ORVOWGTunnel$ORVO"), &s) != 0) return 0;
     return s.state == OrvoPlatform::ServiceState::Running ? s.processId : 0;
+}
+
+LeakProbe::LeakProbe()
+{
+    thread = std::thread([this] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(9);
+        ::inet_pton(AF_INET, NetLab::kPeer4, &to.sin_addr);
+        while (!stop) {
+            ::sendto(fd, "leak", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(fd);
+    });
+}
+
+LeakProbe::~LeakProbe()
+{
+    stop = true;
+    thread.join();
 }
 
 bool tunnelServiceGone(int ms)

@@ -9,6 +9,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include <atomic>
+#include <thread>
+
 namespace OrvoTest {
 
 class ConsoleService
@@ -42,6 +45,21 @@ public:
 private:
     OrvoProto::FrameReader reader;
     QList<QJsonObject> pending;
+};
+
+// Sends a datagram every millisecond to the peer's port 9, straight out of the
+// physical link: any that gets through while the tunnel is held shows up in
+// the peer's counter.
+class LeakProbe
+{
+public:
+    LeakProbe();
+    ~LeakProbe();
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+
+private:
+    std::thread thread;
 };
 
 // The tunnel daemon's process id, 0 when it does not run.

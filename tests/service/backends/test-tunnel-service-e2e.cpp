@@ -12,55 +12,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 using OrvoTest::ControlClient;
 using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
-
-namespace {
-
-// Sends a datagram every millisecond to the peer's port 9, straight out of the
-// physical link: any that gets through while the tunnel is held shows up in
-// the peer's counter.
-class LeakProbe
-{
-public:
-    LeakProbe()
-    {
-        thread = std::thread([this] {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(9);
-            ::inet_pton(AF_INET, NetLab::kPeer4, &to.sin_addr);
-            while (!stop) {
-                ::sendto(fd, "leak", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-                ++sent;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            ::close(fd);
-        });
-    }
-    ~LeakProbe()
-    {
-        stop = true;
-        thread.join();
-    }
-    std::atomic<bool> stop{false};
-    std::atomic<int> sent{0};
-
-private:
-    std::thread thread;
-};
-
-} // namespace
 
 class TestTunnelServiceE2e : public QObject
 {
@@ -174,7 +131,7 @@ void TestTunnelServiceE2e::crashIsHeldAndReadopted()
     const quint64 strayBefore = strayDatagrams();
     // From before the kill until the restarted daemon is adopted, not one
     // datagram may leave: no gap between the daemon's kill switch and ours.
-    auto probe = std::make_unique<LeakProbe>();
+    auto probe = std::make_unique<OrvoTest::LeakProbe>();
     QVERIFY(QTest::qWaitFor([&] { return probe->sent > 100; }, 2000));
     QCOMPARE(strayDatagrams(), strayBefore);
     ::kill(pid_t(pid), SIGKILL);
