@@ -31,6 +31,11 @@ set(arrows
   # The shell asks the service manager (the supervisor's client) about the service.
   "orvo-gui-shell : orvo-gui-(profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform-models orvo-platform"
   "orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) : orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui-shell-pages : orvo-gui-shell orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui-monitoring-pages : orvo-gui-monitoring orvo-gui-widgets orvo-gui-base"
+  "orvo-gui-profiles-pages : orvo-gui-profiles orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui-provisioning-pages : orvo-gui-provisioning orvo-gui-profiles orvo-gui-widgets orvo-gui-base"
+  "orvo-gui-settings-pages : orvo-gui-settings orvo-gui-widgets orvo-gui-base"
   "orvo-gui|orvo-gui-window : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
 )
 
@@ -40,6 +45,8 @@ set(never
   "orvo-platform-base|orvo-platform-sockets|orvo-wg-engine|orvo-tun2socks.* : Qt6::.*"
   "orvo-common : Qt6::Gui Qt6::Widgets"
   "orvo-gui-base : Qt6::Widgets"
+  "orvo-gui-profiles : Qt6::Widgets"
+  "orvo-gui-provisioning : Qt6::Widgets orvo-gui-widgets"
   "orvo-gui.* : orvo-service.* orvo-scm"
   "orvo-platform-models|orvo-scm|orvo-service.*|orvo-tun2socks.*|orvo-xrayhost.* : Qt6::Gui Qt6::Widgets Qt6::DBus orvo-gui.*"
   "bench-.* : orvo-test-support Qt6::Test"

@@ -2,6 +2,7 @@
 
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-palette.h"
+#include "gui/monitoring/latency-probes.h"
 #include "gui/shell/interface-startup.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ int runGallery(const QString& dir)
         std::fprintf(stderr, "cannot make %s\n", qPrintable(dir));
         return 1;
     }
+    // Pictures only: the probes send nothing and answer at once.
+    LatencyProbes::setDefaultMeasures(LatencyProbes::offlineMeasures());
     const bool wasLight = lightTheme;
     int failed = 0;
     for (const bool light : {false, true}) {

@@ -9,32 +9,15 @@
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/monitoring/latency-probes.h"
 #include "gui/shell/page-navigation.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 
 using P = OrvoUi::PageId;
-
-// ==== Client shell, log pages, diagnostics and update check =====================
-
-void MainWindow::refreshLoggingPage() {}
-void MainWindow::onStartupUpdateCheck() {}
-
-// ==== Server profiles =========================================================
-
-QList<PageEntry> MainWindow::profilesPages()
-{
-    return {{P::AddConnection},    {P::Servers},     {P::Backup},        {P::Plans},   {P::Protocols},
-            {P::ProtocolSettings}, {P::ProtoClient}, {P::Subscriptions}, {P::Hysteria}};
-}
-void MainWindow::layoutKeyField() {}
-void MainWindow::onStartupSubscriptionCheck() {}
-void MainWindow::onSubscriptionTimer() {}
 
 // ==== Connection control ======================================================
 
@@ -103,47 +86,3 @@ void MainWindow::onTunnelDown(int)
     state->setTunnelConnected(false);
 }
 void MainWindow::onTunnelFailed(const QString&, int) {}
-
-// ==== Server provisioning and sharing =========================================
-
-QList<PageEntry> MainWindow::provisioningPages()
-{
-    return {{P::ServerSetup, nullptr, &MainWindow::showServerSetupHint},
-            {P::ServerCard},
-            {P::Share, nullptr, nullptr, nullptr, P::Home},
-            {P::OvpnInstall},
-            {P::ShareConnection, nullptr, nullptr, nullptr, P::Home},
-            {P::ShareFullAccess, nullptr, nullptr, nullptr, P::Home}};
-}
-void MainWindow::showServerSetupHint()
-{
-    if (sshHintLabel) sshHintLabel->setText(sshHintText(pendingSshAction));
-}
-void MainWindow::fitShareQr() {}
-
-// ==== Routing and preferences =================================================
-
-QList<PageEntry> MainWindow::preferencesPages()
-{
-    return {{P::SettingsMenu}, {P::ConnectionHub}, {P::Dns},      {P::SiteSplit}, {P::KillSwitch},
-            {P::Application},  {P::About},         {P::Language}, {P::AppSplit},  {P::KillSwitchExceptions},
-            {P::News},         {P::NewsItem},      {P::Theme},    {P::Geo}};
-}
-void MainWindow::loadNews() {}
-bool MainWindow::hasUnreadNews() const
-{
-    return false;
-}
-void MainWindow::updateSplitStatus() {}
-void MainWindow::onBuildTagClicked()
-{
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(kBuildTag));
-    appendLog(t("build tag copied", "тег сборки скопирован"));
-}
-
-// ==== Health monitoring =========================================================
-
-QList<PageEntry> MainWindow::monitoringPages()
-{
-    return {{P::Health}, {P::Networks}, {P::History}, {P::Quality}};
-}

@@ -9,6 +9,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
+#include "gui/provisioning/provisioning-log.h"
 #include "gui/shell/click-spy.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     installCrashHandler(QStringLiteral("gui"));
     installTerminateHandlers();
     setToolkitLogSink(bootLog);
+    OrvoProvisioning::setLogSink(bootLog);
     QApplication app(argc, argv);
     app.setOrganizationName(QString::fromLatin1(OrvoSettings::kOrganizationName));
     app.setApplicationName(QString::fromLatin1(OrvoSettings::kApplicationName));

@@ -224,10 +224,7 @@ void MainWindow::showNewsBadge()
 
 void MainWindow::readAppSplitSettings()
 {
-    const OrvoSettings::AppSplitSettings split = OrvoSettings::appSplitSettings();
-    appSplitEnabled = split.enabled;
-    appSplitMode = split.mode;
-    appSplitApps = split.apps;
+    *appSplitState() = OrvoSettings::appSplitSettings();
 }
 
 void MainWindow::startIpc()

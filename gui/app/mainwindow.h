@@ -14,11 +14,38 @@
 //   tunnelConnected, currentConfigPath, the request counter -> state
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
+//   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
+//   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
+//   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
+//   appSplitEnabled, appSplitMode, appSplitPaths -> appSplit (through appSplitState())
+//   ksEdit, ksAddButton -> ksExceptionField, ksExceptionAddButton
+//   siteField, siteAddButton -> siteSplitField, siteSplitAddButton
+//   appSearchField, appAddButton -> appSplitField, appSplitAddButton
+//   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
+//     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
+//   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
+//   protoSettingsProtocol -> protoSettingsId
+//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
+//   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
+//   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
+//   ovpnPortFrame -> ovpnPortField (its frame)
+//   pendingSshAction, setupRole, pendingRole -> pending.role
+//   removalTarget, removeTarget -> pending.removalTarget   pendingOvpnEnv -> pending.ovpnLines
+//   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
 #pragma once
 
 #include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
+#include "gui/base/settings-keys.h"
+#include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/server-store.h"
+#include "gui/profiles/subscription-list-rows.h"
+#include "gui/provisioning/pending-setup.h"
+#include "gui/provisioning/ssh-runner.h"
+#include "gui/settings/news-feed.h"
+#include "gui/settings/pages/preference-ports.h"
+#include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -26,6 +53,9 @@
 #include "gui/widgets/toolkit-host.h"
 
 #include <QColor>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -36,10 +66,32 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class AboutPage;
+class AppSplitPage;
 class ApplicationLog;
+class ApplicationPage;
+class ConnectionHubPage;
+class DnsExceptionsPage;
+class DnsPage;
+class GeoRoutingPage;
+class KillSwitchPage;
+class LanguagePage;
+class NewsItemPage;
+class NewsPage;
 class ElideLabel;
+class LogCleaner;
+class LoggingPage;
+class LogViewerModel;
+class LogViewerPage;
+class HealthMonitor;
+class HealthPage;
+class HistoryPage;
 class LuxCaption;
+class ManagementSsh;
+class NetworksPage;
+class OvpnInstallPage;
 class PageFade;
 class QAction;
 class QBoxLayout;
@@ -49,18 +101,43 @@ class QLineEdit;
 class QLocalServer;
 class QMenu;
 class QMouseEvent;
+class QNetworkAccessManager;
+class QPlainTextEdit;
+class QPushButton;
+class QSettings;
 class QPropertyAnimation;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QualityPage;
 class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class SettingsMenuPage;
+class ServerMaintenance;
+class ServerSetupPage;
+class ServerRenameSheet;
+class AddConnectionPage;
+class BackupPage;
+class SubscriptionManager;
+class SubscriptionsPage;
+class ServersPage;
+class ProtocolPage;
+class ProtocolSettingsPage;
+class ProtoClientPage;
+struct HysteriaForm;
+class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
+class UpdateChecker;
+class UpdateProgressSheet;
+struct UpdateOffer;
+class SiteSplitPage;
+class ThemePage;
 
 class MainWindow : public QWidget
 {
@@ -224,11 +301,55 @@ public:
     QPointer<QAction> trayShowAction;
     QPointer<QAction> trayQuitAction;
 
-    // ==== Client shell, log pages, diagnostics and update check (pending) ===
-    void refreshLoggingPage();
-    void onStartupUpdateCheck();
+    // ==== Client shell, log pages, diagnostics and update check ============
+    // Diagnostics: gui/shell/main-window-shell.cpp.
     void onAuditTourStart();
     void auditClips(int page);
+    // The rest: gui/shell/main-window-logs.cpp. The pages (gui/shell/pages)
+    // own their widgets; the models below own the work.
+    QWidget* buildLogPage();
+    QWidget* buildLoggingPage();
+    QWidget* buildLogViewerPage();
+    void refreshLoggingPage();
+    void refreshLogViewerPage();
+    // Leaving the viewer stops following the log.
+    void hideLogViewerPage();
+    void pollLogTail();
+    void layoutLogView();
+    // The recording switch: stored, and "log recording enabled" when on.
+    void setLoggingEnabled(bool on);
+    void exportLog();
+    void saveAllLogs();
+    void openLogMenuSheet();
+    void copyLogs();
+    void askClearLogs();
+    void clearLogs();
+    void onLogsCleared(bool ok, const QString& message);
+    void checkForUpdates(bool silent);
+    void onCheckUpdatesClicked();
+    void onStartupUpdateCheck();
+    void showUpdateAvailable(const UpdateOffer& offer);
+    void downloadUpdate(const QString& url, const QString& sha256);
+    // One of each, made on first use, owned by the window.
+    LogViewerModel* logViewer();
+    LogCleaner* logCleaner();
+    UpdateChecker* updateChecker();
+    QNetworkAccessManager* windowNetworkManager();
+    // Asks for a file to save to (caption, proposed path, filter), empty when
+    // cancelled; the platform's Save dialog while unset.
+    std::function<QString(const QString&, const QString&, const QString&)> askSaveFileName;
+    QString logStream;
+    QPointer<QPlainTextEdit> logView;
+    QPointer<LoggingPage> loggingPage;
+    QPointer<LogViewerPage> logViewerPage;
+    QPointer<UpdateProgressSheet> updateProgress;
+    // The application page's Logging row state; null until that page exists.
+    QPointer<QLabel> loggingStateLabel;
+    QPointer<QNetworkAccessManager> networkManager;
+    QPointer<LogViewerModel> logViewerModel;
+    QPointer<LogCleaner> logClearing;
+    QPointer<UpdateChecker> updateCheck;
+    IpcLogSender serviceLogSender{ipc};
 
     // ==== UI toolkit: gui/widgets/main-window-widgets.cpp ====================
     // Forwards to the toolkit's builders (gui/widgets), which reach the window
@@ -298,13 +419,155 @@ public:
     ToolkitHost toolkit = makeToolkitHost();
     BottomSheets* const sheets = new BottomSheets(toolkit);
 
-    // ==== Server profiles (pending) ==========================================
+    // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
+    // The pages are classes of gui/profiles/pages; these members forward to
+    // them and to the store. "The current server" is serverConfigPath() alone:
+    // it keeps activeConfigPath (state->currentConfigPath()) in step with the
+    // file it names, and every read and write of the current file goes there.
     static QList<PageEntry> profilesPages();
+    QWidget* buildConfigPage();
+    QWidget* buildServersPage();
+    QWidget* buildOrvoPlansPage();
+    QWidget* buildProtocolPage();
+    QWidget* buildProtoSettingsPage();
+    QWidget* buildProtoClientPage();
+    QWidget* buildHysteriaPage();
+    void shownServersPage(); // refresh, then probe every server's latency
+
+    // Server files and the list.
+    ServerStore& serverStore(); // activeConfigPath taken from `state`
+    static QJsonObject configFromFile(const QString& path);
+    QString writeServerFile(const QJsonObject& profile);
+    QString serverConfigPath();
+    QStringList serverFiles();
+    QString serverDisplayName();
+    void saveServerList(const QStringList& paths);
+    void addToServerList(const QString& path);
+    void setActiveServer(const QString& path);
+    // Moves the current-server pointer like setActiveServer, but a running
+    // tunnel is left as it is (a refresh replaced the current server's file).
+    void moveCurrentServer(const QString& path);
+    QString nameForServer(const QString& path, const QJsonObject& profile);
+    QSet<int> usedServerNumbers();
+    int firstFreeServerNumber();
+    QString fallbackServerName(const QString& path);
+    int serverPreferenceKey(const QString& path);
+    bool serverWentDark(const QString& path);
+
+    // Import: links, files, QR pictures, and their errors.
+    void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
+    void onImportClicked();
+    void pickAndImportFile(const QString& filter);
+    QString importFileFilter() const;
+    void pickAndImportQr();
+    void showImportError(const QString& text, bool maybeLink);
+    // The open-file dialog (caption, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&)> pickOpenFile;
+
+    // The add-connection page.
     void layoutKeyField();
+    void onPasteKeyClicked();
+    void onClearKeyClicked();
+    void onKeyTextChanged(const QString& text);
+    QPointer<QLineEdit> keyField;
+    QPointer<QPushButton> pasteKeyButton;
+    QPointer<QPushButton> clearKeyButton;
+
+    // The servers page, removal and the card's subtitle.
+    void refreshServersPage();
+    QPixmap makeBadge(int icon, const QColor& colour);
+    bool serverOrderLess(const QString& a, const QString& b);
+    void onDeleteServerClicked();
+    void deleteCurrentServer();
+    void serverCardSubtitle();
+    QPointer<QWidget> serverListBox;
+    QPointer<QVBoxLayout> serverListLayout;
+
+    // Protocols of the current server.
+    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
+    bool protoUsable(const QString& id);
+    QString activeProtocolLabel();
+    void switchProtocol(const QString& id);
+    void clearProtoProfile(const QString& id);
+    void sweepProtocol(const QString& id);
+    void refreshProtocolPage();
+    void openProtoSheet();
+    QPointer<QVBoxLayout> protocolList;
+    void refreshProtoSettingsPage();
+    void confirmClearProfile(const QString& id, const QString& title);
+    void clearProfileConfirmed(const QString& id, const QString& title);
+    void confirmRemoveProtocol(const QString& id, const QString& title);
+    void removeProtocolConfirmed(const QString& id);
+    QString protoSettingsId;
+    void fillProtoClientFields();
+    void saveProtoClient();
+    QList<QPointer<QLineEdit>> protoClientFields;
+
+    // Hysteria 2 form, plans, rename sheet.
+    void onAddHysteriaClicked(const HysteriaForm& form);
+    void showOwgPlanHint();
+    void showVlessPlanHint();
+    void openServerRenameSheet(QWidget* cardPage);
+    void saveServerRename(const QString& text);
+    void closeServerRenameSheet();
+    QPointer<ServerRenameSheet> renameOverlay;
+    QPointer<SheetCard> renameCard;
+
+    // The store under the settings; the window's one.
+    QSettings* const profileSettings = new QSettings(this);
+    ServerStore servers{profileSettings};
+    // Subscriptions and backups: gui/profiles/main-window-subscriptions.cpp.
+    QWidget* buildSubscriptionsPage();
+    QWidget* buildBackupPage();
+    // Made on first use, on the window's network manager and its store.
+    SubscriptionManager* subscriptionManager();
+    // Starts one fetch (the add page's http(s) text, the page's Add and Update).
+    void importSubscription(const QString& url, const QString& name);
+    QJsonArray loadSubscriptions();
+    void refreshSubscriptionsList();
+    void checkSubscriptionExpiry();
+    void updateSubscriptions();
+    void deleteSubscription(const QString& id);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
-    QPointer<QLineEdit> keyField;
+    void onAddSubscriptionClicked();
+    void onUpdateSubscriptionClicked(const QString& url, const QString& name);
+    void onDeleteSubscriptionClicked(const QString& id, const QString& name);
+    QPointer<QVBoxLayout> subscriptionList; // the page's list container
+    QJsonObject buildBackupJson();
+    bool restoreBackup(const QJsonObject& document, QString* error);
+    // The warning sheet, then the save dialog (askSaveFileName) and the file (mode 0600).
+    void onMakeBackupClicked();
+    void saveBackup();
+    // The open dialog and the question, then restoreBackupFrom.
+    void onRestoreBackupClicked();
+    void restoreBackupFrom(const QString& path);
 
+    // Sends `deactivate` through the service link, then tells whoever listens.
+    void requestDeactivate();
+    Q_SIGNAL void deactivateRequested();
+    // The names or the list of servers changed: the drawer rebuilds.
+    Q_SIGNAL void serverListChanged();
+
+private:
+    void adoptCurrentServer(); // state follows the store's activeConfigPath
+    void selectServer(const QString& path, bool endTunnel);
+    void onSubscriptionServersChanged();
+    void showSubscriptionFetches();
+    void confirmSingleProfile(const QJsonObject& profile);
+    void applySingleProfile(const QJsonObject& profile);
+    void finishRestore();
+    SubscriptionFetches subscriptionFetches;
+    QPointer<SubscriptionManager> subscriptions;
+    QPointer<SubscriptionsPage> subscriptionsPage;
+    QPointer<BackupPage> backupPage;
+    QPointer<AddConnectionPage> addPage;
+    QPointer<ServersPage> serversPage;
+    QPointer<ProtocolPage> protocolPage;
+    QPointer<ProtocolSettingsPage> protoSettingsPage;
+    QPointer<ProtoClientPage> protoClientPage;
+
+public:
     // ==== Connection control (pending) =======================================
     static QList<PageEntry> connectionPages();
     QWidget* buildBottomNav();
@@ -326,33 +589,159 @@ public:
     QPointer<QWidget> connectOrb;
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
+    QPointer<QLabel> homeProtocolLabel;
 
-    // ==== Server provisioning and sharing (pending) ==========================
+    // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
+    // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
+    // install request, management commands and the maintenance actions that the
+    // server card's rows call. The server card and the share pages are placeholders.
     static QList<PageEntry> provisioningPages();
+    QWidget* buildServerSetupPage();
+    QWidget* buildOvpnInstallPage();
+    // Page hooks: page 13's intro follows the pending request; leaving page 13
+    // or 18 drops the request, so no later run takes a stale role.
     void showServerSetupHint();
+    void leaveServerSetupPage();
+    void leaveOvpnInstallPage();
+
+    // A set-up run: Continue starts it (or cancels the running one); its
+    // result is bound to the values it started with.
+    void onSetupContinue();
+    void onSetupLogLine(const QString& line, bool removal);
+    void onSetupFailed(const QString& reason, int code);
+    void onSetupSucceeded(const SetupRun& run, const QString& configJson);
+    void resetSetupContinue();
+    void tickSetupProgress();
+    // Presses Continue from a 0 ms single shot (an install with stored credentials).
+    void clickSetupContinue();
+    static QStringList installSteps(bool removal);
+    // A first or changed host key: the sheet with the fingerprints; `answer` runs once.
+    // Returns the sheet's overlay.
+    QFrame* showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer);
+
+    // Protocol installs and removals: the protocol sheet, the server card and
+    // the mobile bridge call triggerProtocolInstall (a removal sets
+    // pending.requestRemoval(id) first); page 19 calls openOvpnInstallPage.
+    void triggerProtocolInstall(const QString& id);
+    void openOvpnInstallPage();
+    void selectOvpnTransport(const QString& transport);
+    void startOvpnInstall();
+    void showOvpnInstallSheet();
+    // Fills page 13 from the server file, shows it and makes `next` the
+    // pending request; presses Continue when the credentials are complete.
+    void prefillSetupPage(const PendingSetup& next, const QJsonObject& profile);
+    // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
+    void disconnectForServerChange();
+    // The current server file's profile (empty when there is none).
+    QJsonObject currentServerProfile();
+
+    // Management commands on the current server, and the server card's rows.
+    void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
+    ManagementSsh* managementClient();
+    ServerMaintenance* serverMaintenance();
+    void onScanServerClicked();
+    void onUpdatePackagesClicked();
+    void onRebootServerClicked();
+    void onClearServerClicked();
+    void doReboot();
+    void pollUpgradeOnce();
+    // The server card's refresh (the card fills it); the install merge calls it.
+    void refreshServerCardPage();
     void fitShareQr();
-    QString pendingSshAction;
-    QPointer<QLabel> sshHintLabel;
-    QPointer<QLineEdit> sshSecretField;
-    QPointer<QWidget> sshSecretEye;
+
+    PendingSetup pending;
+    QString ovpnInstallTransport = QStringLiteral("udp");
+    // orvo-install.sh (beside the program when empty) and the SSH client of set-up runs.
+    QString setupScriptPath;
+    SshRunner::Client setupClient = SshRunner::Client::Auto;
+    QPointer<ServerSetupPage> setupPage;
+    QPointer<OvpnInstallPage> ovpnInstallPage;
+    QPointer<SshRunner> setupRunner;
+    QPointer<QLineEdit> setupAddressEdit;
+    QPointer<QLineEdit> setupUserEdit;
+    QPointer<QLineEdit> setupSecretEdit;
+    QPointer<QPushButton> setupContinueButton;
+    QPointer<QLabel> setupIntroLabel;
+    QPointer<QLabel> setupActionLabel;
+    QPointer<QLabel> setupProtocolLabel;
+    QPointer<QWidget> secretEyeButton;
+    QPointer<QLineEdit> ovpnPortEdit;
+    QPointer<QFrame> ovpnPortField;
+    QPointer<SegCell> ovpnUdpCell;
+    QPointer<SegCell> ovpnTcpCell;
+    // The server card's subtitle (its page fills it through serverCardSubtitle).
+    QPointer<QLabel> cardSubtitle;
     QPointer<QWidget> serverCardStack;
     QPointer<QWidget> serverCardFade;
     QPointer<QWidget> shareQrViewport;
     QPointer<QWidget> shareQrFrame;
-    QPointer<QLineEdit> ovpnPortField;
-    QPointer<QFrame> ovpnPortFrame;
     QPointer<QWidget> renameSheetOverlay;
     QPointer<QWidget> renameSheetCard;
 
-    // ==== Routing and preferences (pending) ==================================
+private:
+    ManagementSsh* management = nullptr;
+    ServerMaintenance* maintenance = nullptr;
+    QPointer<QFrame> setupKeySheet;
+
+public:
+    // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
+    // The pages are classes of gui/settings/pages; these members only build,
+    // place and wire them.
     static QList<PageEntry> preferencesPages();
+    QWidget* buildSettingsMenu();
+    QWidget* buildConnectionPage();
+    QWidget* buildDnsPage();
+    QWidget* buildSplitPage();
+    QWidget* buildKillSwitchPage();
+    QWidget* buildAppPage();
+    QWidget* buildAboutPage();
+    QWidget* buildLanguagePage();
+    QWidget* buildAppSplitPage();
+    QWidget* buildKsExceptionsPage();
+    QWidget* buildNewsPage();
+    QWidget* buildNewsItemPage();
+    QWidget* buildThemePage();
+    QWidget* buildGeoPage();
+    // Run when their pages are shown.
+    void showConnectionPage();
+    void refreshKillSwitchPage();
+    void refreshKsExceptionsPage();
+    void refreshNewsPage();
+    void fillNewsItemPage();
+    void refreshGeoPage();
+    // The split pages' openers (connection hub, split sheet): show the page,
+    // lock it while a tunnel is up, refresh it.
+    void openSplitSitesPage();
+    void openAppSplitPage();
+    void refreshSplitSitesPage();
+    void refreshAppSplitPage();
+    bool splitLocked(const QList<QPointer<QWidget>>& controls);
+    // The home page's split pill: its sheet, and its status line (splitStatusLabel).
+    void showSplitDrawer();
+    void updateSplitStatus();
+    // The application split the pages edit and a connect sends.
+    OrvoSettings::AppSplitSettings* appSplitState();
     void loadNews();
     bool hasUnreadNews() const;
-    void updateSplitStatus();
+    void updateNewsBadge();
+    void resetAllSettings();
+    // Ends this instance for a successor started with `arguments`.
+    void restartInterface(const QStringList& arguments, int quitDelayMs);
+    void onAboutCheckForUpdates();
     void onBuildTagClicked();
-    bool appSplitEnabled = false;
-    int appSplitMode = 1;
-    QStringList appSplitApps;
+    void onConfigWebsiteClicked();
+    PreferencePorts makePreferencePorts();
+
+    // What the pages reach of the window; tests replace entries (dialogs, restart).
+    PreferencePorts preferencePorts = makePreferencePorts();
+    OrvoSettings::AppSplitSettings appSplit;
+    std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
+    int selectedNewsIndex = -1;
+    // The home page's split status line; the home page sets it when it builds its pill.
+    QPointer<QLabel> splitStatusLabel;
+    QPointer<QLabel> newsBadgeLabel;
+    // The Logging row's status on the application page (the logging page rewrites it).
+    QPointer<QLabel> loggingStatusLabel;
     QPointer<QWidget> newsUnreadDot;
     QPointer<QLineEdit> ksExceptionField;
     QPointer<QWidget> ksExceptionAddButton;
@@ -360,11 +749,59 @@ public:
     QPointer<QWidget> appSplitAddButton;
     QPointer<QLineEdit> siteSplitField;
     QPointer<QWidget> siteSplitAddButton;
+    QPointer<SettingsMenuPage> settingsMenuPage;
+    QPointer<ConnectionHubPage> connectionHubPage;
+    QPointer<DnsPage> dnsPage;
+    QPointer<SiteSplitPage> siteSplitPage;
+    QPointer<KillSwitchPage> killSwitchPage;
+    QPointer<ApplicationPage> applicationPage;
+    QPointer<AboutPage> aboutPage;
+    QPointer<LanguagePage> languagePage;
+    QPointer<AppSplitPage> appSplitPage;
+    QPointer<DnsExceptionsPage> dnsExceptionsPage;
+    QPointer<NewsPage> newsPage;
+    QPointer<NewsItemPage> newsItemPage;
+    QPointer<ThemePage> themePage;
+    QPointer<GeoRoutingPage> geoRoutingPage;
 
-    // ==== Health monitoring (pending) ========================================
+    // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
+    // Pages 33 service health, 34 network comparison, 35 uptime history and
+    // 36 quality, over the probes, model and stores of `monitor`.
     static QList<PageEntry> monitoringPages();
+    QWidget* buildHealthPage();
+    QWidget* buildNetworksPage();
+    QWidget* buildHistoryPage();
+    QWidget* buildQualityPage();
+    // Each does nothing until its page is built.
+    void refreshHealthPage();
+    void refreshNetworksPage();
+    void refreshHistoryPage();
+    void refreshQualityPage();
+    // Page 33: refresh, one service run, then a run every 10 s while it is the
+    // page shown and the window is on screen.
+    void enterHealthPage();
+    void leaveHealthPage();
+    // Page 36: refresh, then one run over every server.
+    void enterQualityPage();
+    void probeLatency();
+    void probeServersLatency();
+    void probeServices();
+    void onLatencyProbed();
+    void onServersLatencyProbed();
+    void resetHealthBaseline();
+    HealthMonitor* makeHealthMonitor();
+    HealthMonitor* const monitor = makeHealthMonitor();
+    QPointer<HealthPage> healthPage;
+    QPointer<NetworksPage> networksPage;
+    QPointer<HistoryPage> historyPage;
+    QPointer<QualityPage> qualityPage;
+    bool servicePacingWanted = false;
+    // The all-servers latency probe (server file path -> ms, -1 unreachable).
+    QHash<QString, int> serverLatencies;
 
     // ==== Mobile bridge (pending) ============================================
 signals:
     void mobileInsetsChanged();
+    // The service health page was refreshed: its stored texts are new.
+    void mobileHealthChanged();
 };

@@ -184,6 +184,21 @@ void IpcClient::quit()
     send({{Key::Type, Type::Quit}});
 }
 
+bool IpcClient::cleanLogs(QString* error)
+{
+    if (!isConnected()) {
+        if (error) *error = QStringLiteral("the service pipe is not connected");
+        return false;
+    }
+    const QByteArray frame = OrvoProto::encodeFrame({{Key::Type, Type::CleanLogs}});
+    if (socket->write(frame) != frame.size()) {
+        if (error) *error = socket->errorString();
+        return false;
+    }
+    socket->flush();
+    return true;
+}
+
 void IpcClient::send(const QJsonObject& frame)
 {
     if (!isConnected()) return;

@@ -62,6 +62,10 @@ public:
     void deactivate();
     void requestStatus();
     void quit();
+    // Has the service empty its logs. False with the reason while the pipe is
+    // not connected or the frame did not go out; what the service then did
+    // is for the caller to look at.
+    bool cleanLogs(QString* error);
 
     // One incoming frame.
     void handleFrame(const QByteArray& line);

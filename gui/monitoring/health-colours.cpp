@@ -6,7 +6,7 @@ QString latencyColour(int ms)
     return QLatin1String(ms <= 300 ? HealthColours::kFair : HealthColours::kPoor);
 }
 
-QString uptimeColour(int percent)
+QString uptimeColourText(int percent)
 {
     if (percent < 0) return QLatin1String(HealthColours::kMuted);
     if (percent >= 100) return QLatin1String(HealthColours::kGood);

@@ -16,5 +16,6 @@ inline constexpr char kNoData[] = "#3F3F46";
 
 // A latency of 0 or more: up to 150 ms good, to 300 fair, above poor.
 QString latencyColour(int ms);
-// An uptime percentage: 100 good, 95..99 fair, 80..94 poor, below bad; negative (none) muted.
-QString uptimeColour(int percent);
+// An uptime percentage: 100 good, 95..99 fair, 80..94 poor, below bad; negative
+// (none) muted. The toolkit's uptimeColour as text, under a name of its own.
+QString uptimeColourText(int percent);

@@ -31,6 +31,9 @@ public:
     HealthModel(ServiceHistoryStore* svcHistory, NetworkHistoryStore* netHistory,
                 IdentitySource identity = currentNetwork);
 
+    // Where the current network is asked for from now on.
+    void setIdentitySource(IdentitySource identity) { identity_ = std::move(identity); }
+
     // Fills the list with the eight services once; later calls do nothing.
     void initHealthServices();
     const QList<HealthService>& healthServices() const { return services_; }

@@ -4,6 +4,42 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+
+LatencyProbes::Measures& measuresInForce()
+{
+    static LatencyProbes::Measures measures;
+    return measures;
+}
+
+} // namespace
+
+LatencyProbes::Measures LatencyProbes::defaultMeasures()
+{
+    return measuresInForce();
+}
+
+void LatencyProbes::setDefaultMeasures(Measures measures)
+{
+    measuresInForce() = std::move(measures);
+}
+
+LatencyProbes::Measures LatencyProbes::offlineMeasures()
+{
+    Measures offline;
+    offline.current = [](const QString&, int) { return -1; };
+    offline.servers = [](const QList<ServerProbeTarget>& targets) {
+        QMap<QString, int> result;
+        for (const ServerProbeTarget& target : targets)
+            result.insert(target.path, -1);
+        return result;
+    };
+    offline.services = [](const QList<ServiceProbeTarget>& targets) {
+        return QList<int>(targets.size(), -1);
+    };
+    return offline;
+}
+
 LatencyProbes::LatencyProbes(Sources sources, QObject* parent) : LatencyProbes(std::move(sources), {}, parent)
 {
 }

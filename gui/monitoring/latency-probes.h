@@ -40,6 +40,13 @@ public:
 
     static constexpr int kIntervalMs = 10000;
 
+    // The measures the interface's probes are made with: the network's, unless
+    // tests or the screenshot gallery put others in first.
+    static Measures defaultMeasures();
+    static void setDefaultMeasures(Measures measures);
+    // Every measurement -1 at once; nothing is sent.
+    static Measures offlineMeasures();
+
     explicit LatencyProbes(Sources sources, QObject* parent = nullptr);
     LatencyProbes(Sources sources, Measures measures, QObject* parent);
 

@@ -42,7 +42,7 @@ UptimeRowFigures uptimeRow(const HealthService& s, const ServiceHistory& h, cons
                                   [&](const ServiceDrop& d) { return d.start >= w.fromSecs; }));
     row.up = *total7 < 1 ? -1 : int(*ok7 * 100 / *total7);
     row.upText = row.up < 0 ? QStringLiteral("—") : QStringLiteral("%1%").arg(row.up);
-    row.upColour = uptimeColour(row.up);
+    row.upColour = uptimeColourText(row.up);
     row.dropsColour = QLatin1String(row.drops == 0 ? HealthColours::kMuted : HealthColours::kPoor);
     row.dropsTooltip = t("%1 drops in 7 days", "Дропов за 7 дней: %1").arg(row.drops);
     return row;

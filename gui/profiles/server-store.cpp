@@ -321,3 +321,42 @@ ServerStore::SwitchResult ServerStore::switchProtocol(const QString& id)
     setActiveProtocol(profile, id);
     return writeProfileTo(path, profile, &error) ? SwitchResult::Switched : SwitchResult::WriteFailed;
 }
+
+bool ServerStore::removeServer(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!path.isEmpty() && !file.remove()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    QStringList list = serverFiles();
+    list.removeAll(path);
+    saveServerList(list);
+    if (list.isEmpty()) {
+        activeConfigPath.clear();
+        settings_->remove(QStringLiteral("lastConfig"));
+    } else {
+        activeConfigPath = list.first();
+        settings_->setValue(QStringLiteral("lastConfig"), activeConfigPath);
+    }
+    return true;
+}
+
+ServerStore::Rename ServerStore::renameServer(const QString& path, const QString& name, QString* error)
+{
+    QString ignored;
+    QString* why = error ? error : &ignored;
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        *why = QStringLiteral("no server file");
+        return Rename::Failed;
+    }
+    QJsonObject profile = configFromFile(path);
+    if (profile.isEmpty()) {
+        // An unreadable file is never replaced by a profile holding the name alone.
+        *why = QStringLiteral("cannot read %1").arg(path);
+        return Rename::Failed;
+    }
+    if (profile.value(QLatin1String("serverName")).toString() == name) return Rename::Unchanged;
+    profile.insert(QStringLiteral("serverName"), name);
+    return writeProfileTo(path, profile, why) ? Rename::Renamed : Rename::Failed;
+}

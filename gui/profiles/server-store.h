@@ -84,6 +84,20 @@ public:
     bool sweepProtocol(const QString& id);
     SwitchResult switchProtocol(const QString& id);
 
+    // Removes the server file at `path` (an empty path removes nothing), drops
+    // it from the list and makes the first remaining file current, or none.
+    // False with `error` when the file stays: then nothing else changes.
+    bool removeServer(const QString& path, QString* error);
+
+    enum class Rename
+    {
+        Renamed,
+        Unchanged, // the file already holds that name: nothing written
+        Failed,    // `error` says why; the file is as it was
+    };
+    // Writes `name` as the server file's own serverName.
+    Rename renameServer(const QString& path, const QString& name, QString* error);
+
 private:
     QStringList listSetting() const;
     QString activeServerFile();

@@ -259,9 +259,10 @@ SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url,
         finishFetch(url, Outcome::SaveFailed, 0, fetched.skipped);
         return Outcome::SaveFailed;
     }
+    // The window moves its pointer first, then redraws the lists around it.
+    if (!fetched.replacedTo.isEmpty()) emit currentServerReplaced(fetched.replacedFrom, fetched.replacedTo);
     emit serversChanged();
     emit subscriptionsChanged();
-    if (!fetched.replacedTo.isEmpty()) emit currentServerReplaced(fetched.replacedFrom, fetched.replacedTo);
     const int imported = fetched.paths.size();
     emit logLine(QStringLiteral("subscription %1: %2 servers (%3 skipped)")
                      .arg(host, QString::number(imported), QString::number(fetched.skipped)));

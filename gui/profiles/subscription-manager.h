@@ -86,8 +86,8 @@ signals:
     void fetchFinished(const QString& url, SubscriptionManager::Outcome outcome, int imported, int skipped);
     void subscriptionsChanged(); // the page's list
     void serversChanged();       // the drawer and the servers page
-    // The current server's file was replaced by a refresh; a tunnel that is up
-    // stays as it is until the user reconnects.
+    // The current server's file was replaced by a refresh (before serversChanged);
+    // a tunnel that is up stays as it is until the user reconnects.
     void currentServerReplaced(const QString& oldPath, const QString& newPath);
     void toastRequested(const QString& text, int milliseconds, bool error);
     // English lines for the application log; they name the URL's host only.

@@ -104,7 +104,10 @@ QList<PageEntry> MainWindow::pageTable()
 QList<PageEntry> MainWindow::shellPages()
 {
     using P = OrvoUi::PageId;
-    return {{P::Log}, {P::Logging}, {P::LogViewer}};
+    return {{P::Log, &MainWindow::buildLogPage},
+            {P::Logging, &MainWindow::buildLoggingPage, &MainWindow::refreshLoggingPage},
+            {P::LogViewer, &MainWindow::buildLogViewerPage, &MainWindow::refreshLogViewerPage,
+             &MainWindow::hideLogViewerPage}};
 }
 
 // ---- navigation --------------------------------------------------------------
@@ -374,8 +377,8 @@ void MainWindow::layoutOnResize(QObject* watched)
             if (h > 0 && h != label->minimumHeight()) label->setMinimumHeight(h);
         }
     }
-    if (widget == sshSecretField && sshSecretEye)
-        sshSecretEye->move(widget->width() - 44, (widget->height() - 44) / 2);
+    if (widget == setupSecretEdit && secretEyeButton)
+        secretEyeButton->move(widget->width() - 44, (widget->height() - 44) / 2);
     if (widget == keyField) layoutKeyField();
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
@@ -433,6 +436,9 @@ void MainWindow::hoverNamedRow(QWidget* widget, QEvent* event)
 {
     const QString name = widget->objectName();
     if (name != QLatin1String("srvRow") && name != QLatin1String("orvoRow")) return;
+    // A widget's last event comes after its destroyed(): watching it then would
+    // keep a dangling pointer.
+    if (event->type() == QEvent::Destroy) return;
     watchObject(widget);
     if (deadObjects.contains(widget)) return;
     if (event->type() == QEvent::Enter)
@@ -506,7 +512,7 @@ void MainWindow::showFocusLook(QWidget* widget, QEvent* event)
         frame->setProperty("focused", focused);
         repolish(frame);
     };
-    if (widget == ovpnPortField && ovpnPortFrame) show(ovpnPortFrame);
+    if (widget == ovpnPortEdit && ovpnPortField) show(ovpnPortField);
     for (const FocusFrame& entry : std::as_const(focusFrames)) {
         if (entry.field == widget && entry.frame) show(entry.frame);
     }

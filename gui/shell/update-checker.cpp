@@ -110,6 +110,7 @@ void UpdateChecker::downloadUpdate(const QString& url, const QString& sha256)
     if (!isHttpsUrl(QUrl(url))) {
         log(QStringLiteral("update download refused: %1 is not an https address").arg(url));
         emit toast(failedDownloadText(), 5000, true);
+        emit downloadFinished(false);
         return;
     }
     emit toast(t("Downloading update…", "Скачиваем обновление…"), 4000, false);
@@ -124,6 +125,7 @@ void UpdateChecker::onUpdateDownloaded(QNetworkReply* reply, const QString& sha2
     if (reply->error() != QNetworkReply::NoError) {
         log(QStringLiteral("update download failed: %1").arg(reply->errorString()));
         emit toast(failedDownloadText(), 5000, true);
+        emit downloadFinished(false);
         return;
     }
     const QByteArray body = reply->readAll();
@@ -134,6 +136,7 @@ void UpdateChecker::onUpdateDownloaded(QNetworkReply* reply, const QString& sha2
         emit toast(t("Update failed integrity check — discarded",
                      "Обновление не прошло проверку целостности — отклонено"),
                    6000, true);
+        emit downloadFinished(false);
         return;
     }
     QString path;
@@ -141,6 +144,7 @@ void UpdateChecker::onUpdateDownloaded(QNetworkReply* reply, const QString& sha2
     if (!saveInstaller(body, &path, &error)) {
         log(QStringLiteral("update not saved: %1").arg(error));
         emit toast(t("Cannot save the update", "Не удалось сохранить обновление"), 5000, true);
+        emit downloadFinished(false);
         return;
     }
     install(path);
@@ -176,8 +180,10 @@ void UpdateChecker::install(const QString& path)
         QFile::remove(path);
         emit toast(t("The update installer did not start", "Установщик обновления не запустился"), 5000,
                    true);
+        emit downloadFinished(false);
         return;
     }
+    emit downloadFinished(true);
     emit quitRequested();
 }
 

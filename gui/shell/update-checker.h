@@ -58,6 +58,9 @@ signals:
     void toast(const QString& text, int durationMs, bool error);
     void updateAvailable(const UpdateOffer& offer);
     void downloadProgress(qint64 received, qint64 total);
+    // Every download ends with one: true once the installer started (the
+    // quit follows), false after any failure (its toast came first).
+    void downloadFinished(bool installerStarted);
     // The installer started: the interface quits.
     void quitRequested();
 

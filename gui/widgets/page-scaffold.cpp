@@ -219,3 +219,17 @@ void emptyLayout(QLayout* layout)
         delete item;
     }
 }
+
+void clearLayout(QLayout* layout)
+{
+    while (layout && layout->count() > 0) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* nested = item->layout()) {
+            clearLayout(nested);
+        }
+        delete item;
+    }
+}

@@ -35,3 +35,6 @@ void ensureTrailingStretch(QWidget* page);
 
 // Takes the first two items off the layout; widgets go later, the rest at once.
 void emptyLayout(QLayout* layout);
+
+// Takes every item out of `layout` and its nested layouts; widgets are hidden and deleted later.
+void clearLayout(QLayout* layout);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -72,12 +73,16 @@ void TestMainWindow::makeWindow(bool simpleMode)
 void TestMainWindow::everyPageRegisteredOnce()
 {
     QList<int> seen(OrvoUi::kPageCount, 0);
-    for (const PageEntry& entry : MainWindow::pageTable())
+    QList<bool> built(OrvoUi::kPageCount, false);
+    for (const PageEntry& entry : MainWindow::pageTable()) {
         ++seen[OrvoUi::pageIndex(entry.id)];
+        built[OrvoUi::pageIndex(entry.id)] = entry.build != nullptr;
+    }
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
     makeWindow(false);
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
+        if (built[index]) continue; // a page of its own, not a placeholder
         auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
         QVERIFY2(page, qPrintable(QString::number(index)));
         QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
@@ -253,12 +258,12 @@ void TestMainWindow::shownHookFillsTheSetupHint()
 {
     makeWindow(false);
     auto* hint = new QLabel(window.get());
-    window->sshHintLabel = hint;
-    window->pendingSshAction = QStringLiteral("wireguard");
+    window->setupIntroLabel = hint;
+    window->pending.role = QStringLiteral("wireguard");
     window->showPage(13, true);
     QCOMPARE(hint->text(),
              QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
-    window->pendingSshAction = QStringLiteral("Wireguard"); // compared exactly
+    window->pending.role = QStringLiteral("Wireguard"); // compared exactly
     window->showPage(13, false);
     QCOMPARE(hint->text(),
              QStringLiteral(
@@ -270,6 +275,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     makeWindow(false);
     auto* row = new QFrame(window.get());
     row->setObjectName(QStringLiteral("someRow"));
+    const qsizetype pageRows = window->hoverRows.size(); // the built pages' own rows
     window->registerHoverRow(row, [] {});
     window->watchObject(row);
     window->watchObject(row); // watched once
@@ -279,7 +285,7 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     QCOMPARE(WindowFixture::bootLines().count(line), 1);
     QVERIFY(!window->watchedObjects.contains(reinterpret_cast<QObject*>(address)));
     QVERIFY(window->deadObjects.contains(reinterpret_cast<QObject*>(address)));
-    QVERIFY(window->hoverRows.isEmpty());
+    QCOMPARE(window->hoverRows.size(), pageRows);
     // A new object at a dead one's address is watched afresh.
     auto* again = new QFrame(window.get());
     window->deadObjects.insert(again);

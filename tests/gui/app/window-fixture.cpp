@@ -3,6 +3,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/settings-keys.h"
 #include "gui/base/theme-palette.h"
+#include "gui/monitoring/latency-probes.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
 #include "tests/support/user-folders.h"
@@ -20,6 +21,8 @@ void prepare(const QTemporaryDir& root)
     QCoreApplication::setApplicationName(QString::fromLatin1(OrvoSettings::kApplicationName));
     QApplication::setFont(loadApplicationFonts(QStringLiteral(ORVO_BIN_DIR "/fonts"), QStringLiteral("en")));
     qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
+    // Windows under test never probe the network.
+    LatencyProbes::setDefaultMeasures(LatencyProbes::offlineMeasures());
 }
 
 void reset()

@@ -190,12 +190,16 @@ void TestIpcClient::commandsAreOneFrameEach()
     rig.client.requestStatus();
     rig.client.quit();
     rig.client.activateJson({{"privateKey", "k"}, {"serverPort", 51820}, {"attempt", 99}});
-    QTRY_COMPARE(rig.pipe.lines().size(), 5);
+    QString why = QStringLiteral("untouched");
+    QVERIFY(rig.client.cleanLogs(&why));
+    QCOMPARE(why, QStringLiteral("untouched"));
+    QTRY_COMPARE(rig.pipe.lines().size(), 6);
     const QByteArrayList lines = rig.pipe.lines();
     QCOMPARE(lines.mid(0, 4), (QByteArrayList{R"({"type":"status"})", R"({"type":"deactivate"})",
                                               R"({"type":"status"})", R"({"type":"quit"})"}));
     QCOMPARE(parse(lines.at(4)),
              QJsonObject({{"type", "activate"}, {"attempt", 7}, {"privateKey", "k"}, {"serverPort", 51820}}));
+    QCOMPARE(lines.at(5), QByteArray(R"({"type":"cleanlogs"})"));
     QCOMPARE(rig.client.attempt(), 7);
 }
 
@@ -208,6 +212,10 @@ void TestIpcClient::counterMovesWhileDisconnected()
     rig.client.activateJson({{"privateKey", "k"}});
     rig.client.deactivate();
     QCOMPARE(rig.client.attempt(), 12);
+    // The one command that says so: clearing must not report a service that never heard it.
+    QString why;
+    QVERIFY(!rig.client.cleanLogs(&why));
+    QCOMPARE(why, QStringLiteral("the service pipe is not connected"));
     QVERIFY(rig.pipe.listen());
     QVERIFY(rig.connectNow());
     rig.client.activateJson({{"privateKey", "k"}});

@@ -1,11 +1,12 @@
 // The update check and download against a loopback HTTPS server (Python's
 // http.server behind TLS) whose certificate comes from a test CA made here;
 // only the checker's own TLS settings trust that CA. Runs in a private network
-// namespace (root), and skips without one.
+// namespace (root), and skips without one. The server: update-test-server.h.
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/shell/update-checker.h"
 #include "platform/user-temp-dir.h"
+#include "tests/gui/shell/update-test-server.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
 
@@ -14,38 +15,17 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-const char kExtensions[] = "[server]\n"
-                           "basicConstraints=CA:FALSE\n"
-                           "keyUsage=critical,digitalSignature\n"
-                           "extendedKeyUsage=serverAuth\n"
-                           "subjectAltName=IP:127.0.0.1\n";
-
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-bool run(const QStringList& command, QString* why)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-        process.exitCode() == 0)
-        return true;
-    *why =
-        QStringLiteral("'%1' failed: %2").arg(command.join(' '), QString::fromLocal8Bit(process.readAll()));
-    return false;
 }
 
 QString sha256Hex(const QByteArray& data)
@@ -72,7 +52,9 @@ struct Rig
 {
     explicit Rig(const QSslConfiguration* tls)
         : toasts(&checker, &UpdateChecker::toast), offers(&checker, &UpdateChecker::updateAvailable),
-          quits(&checker, &UpdateChecker::quitRequested), progress(&checker, &UpdateChecker::downloadProgress)
+          quits(&checker, &UpdateChecker::quitRequested),
+          progress(&checker, &UpdateChecker::downloadProgress),
+          finished(&checker, &UpdateChecker::downloadFinished)
     {
         checker.setNetworkManager(&manager);
         if (tls) checker.setSslConfiguration(*tls);
@@ -94,6 +76,7 @@ struct Rig
     QSignalSpy offers;
     QSignalSpy quits;
     QSignalSpy progress;
+    QSignalSpy finished;
 };
 
 const QString kChecking = QStringLiteral("Checking for updates…");
@@ -109,7 +92,6 @@ class TestUpdateCheck : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
     void answer_data();
     void answer();
     void fallbackOnce();
@@ -125,118 +107,41 @@ private slots:
     void startupCheckFollowsTheSetting();
 
 private:
-    bool makePki(QString* why);
-    bool startServer(QString* why);
-    QString url(const QString& name) const
+    QString url(const QString& name) const { return server.url(name); }
+    void serve(const QString& name, const QByteArray& data) { QVERIFY(server.serve(name, data)); }
+    void serveManifest(const QString& version, const QString& download, const QString& digest)
     {
-        return QStringLiteral("https://127.0.0.1:%1/%2").arg(port).arg(name);
+        QVERIFY(server.serveManifest(version, download, digest));
     }
-    void serve(const QString& name, const QByteArray& data)
-    {
-        QVERIFY(writeFile(served.filePath(name), data));
-    }
-    void serveManifest(const QString& version, const QString& download, const QString& digest);
-    QStringList serverLog() const;
+    QStringList serverLog() const { return server.requests(); }
     QStringList savedInstallers() const;
 
     QTemporaryDir root;
-    QTemporaryDir served;
-    QString pki;
-    QProcess server;
-    int port = 0;
+    UpdateTestServer server;
     QSslConfiguration tls;
     QString skipReason;
 };
 
 void TestUpdateCheck::initTestCase()
 {
-    QVERIFY(root.isValid() && served.isValid());
+    QVERIFY(root.isValid());
     OrvoTest::isolateUserFolders(root);
     QCoreApplication::setOrganizationName(QString::fromLatin1(OrvoSettings::kOrganizationName));
     QCoreApplication::setApplicationName(QString::fromLatin1(OrvoSettings::kApplicationName));
     if (!OrvoTest::enterPrivateNetworkNamespace(&skipReason)) QSKIP(qPrintable(skipReason));
-    pki = root.filePath(QStringLiteral("pki"));
-    QVERIFY(QDir().mkpath(pki));
     QString why;
-    QVERIFY2(makePki(&why), qPrintable(why));
-    QVERIFY2(startServer(&why), qPrintable(why));
-    tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(pki + QStringLiteral("/ca.crt")));
-    QCOMPARE(tls.caCertificates().size(), 1);
-}
-
-bool TestUpdateCheck::makePki(QString* why)
-{
-    const QString dir = pki + QLatin1Char('/');
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    return writeFile(dir + "ext.cnf", kExtensions) &&
-           run(QStringList{"openssl", "req", "-x509"} + ec +
-                   QStringList{"-keyout", dir + "ca.key", "-out", dir + "ca.crt", "-days", "2", "-subj",
-                               "/CN=orvo-update-test-ca", "-addext", "basicConstraints=critical,CA:TRUE",
-                               "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
-               why) &&
-           run(QStringList{"openssl", "req"} + ec +
-                   QStringList{"-keyout", dir + "server.key", "-out", dir + "server.csr", "-subj",
-                               "/CN=127.0.0.1"},
-               why) &&
-           run({"openssl", "x509", "-req", "-in", dir + "server.csr", "-CA", dir + "ca.crt", "-CAkey",
-                dir + "ca.key", "-CAcreateserial", "-out", dir + "server.crt", "-days", "2", "-extfile",
-                dir + "ext.cnf", "-extensions", "server"},
-               why);
-}
-
-bool TestUpdateCheck::startServer(QString* why)
-{
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("python3"),
-                 {QStringLiteral(ORVO_UPDATE_SERVER), served.path(), pki + "/server.crt", pki + "/server.key",
-                  root.filePath(QStringLiteral("server.log"))});
-    if (!server.waitForStarted(10000)) {
-        *why = QStringLiteral("python3 did not start: %1").arg(server.errorString());
-        return false;
-    }
-    while (!server.canReadLine() && server.waitForReadyRead(20000)) {
-    }
-    port = server.readLine().trimmed().toInt();
-    if (port <= 0) *why = QStringLiteral("the update test server did not report its port");
-    return port > 0;
-}
-
-void TestUpdateCheck::cleanupTestCase()
-{
-    if (server.state() == QProcess::NotRunning) return;
-    server.closeWriteChannel(); // the server ends when its input closes
-    if (!server.waitForFinished(5000)) {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    QVERIFY2(server.start(&why), qPrintable(why));
+    tls = server.tls();
 }
 
 void TestUpdateCheck::init()
 {
     uiRussian = 0;
     QSettings().clear();
-    QFile::remove(root.filePath(QStringLiteral("server.log")));
+    server.clearRequests();
     QFile::remove(root.filePath(QStringLiteral("marker")));
     for (const QString& saved : savedInstallers())
         QFile::remove(saved);
-}
-
-void TestUpdateCheck::serveManifest(const QString& version, const QString& download, const QString& digest)
-{
-    const QByteArray manifest =
-        QStringLiteral(R"({"version":"%1","notes":"n","url":"https://wrong.example/x",)"
-                       R"("linux":{"url":"%2","sha256":"%3"}})")
-            .arg(version, download, digest)
-            .toUtf8();
-    serve(QStringLiteral("update.json"), manifest);
-}
-
-QStringList TestUpdateCheck::serverLog() const
-{
-    QFile file(root.filePath(QStringLiteral("server.log")));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList TestUpdateCheck::savedInstallers() const
@@ -297,8 +202,8 @@ void TestUpdateCheck::answer()
 void TestUpdateCheck::fallbackOnce()
 {
     serveManifest(QStringLiteral("0.10.0"), url(QStringLiteral("installer")), QStringLiteral("ab"));
-    QVERIFY(QFile::copy(served.filePath(QStringLiteral("update.json")),
-                        served.filePath(QStringLiteral("mirror.json"))));
+    QVERIFY(server.serveManifest(QStringLiteral("0.10.0"), url(QStringLiteral("installer")),
+                                 QStringLiteral("ab"), QStringLiteral("n"), QStringLiteral("mirror.json")));
     Rig rig(&tls);
     const QString dead = QStringLiteral("https://127.0.0.1:1/update.json");
     rig.checker.setEndpoints(dead, url(QStringLiteral("mirror.json")));
@@ -347,7 +252,8 @@ void TestUpdateCheck::untrustedCertificate()
 void TestUpdateCheck::plainHttpMakesNoRequest()
 {
     Rig rig(&tls);
-    const QString plain = QStringLiteral("http://127.0.0.1:%1/update.json").arg(port);
+    const QString plain =
+        url(QStringLiteral("update.json")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
     QSettings().setValue(QStringLiteral("updateUrl"), plain);
     rig.checker.checkForUpdates(false);
     QVERIFY(rig.manager.urls.isEmpty());
@@ -358,12 +264,14 @@ void TestUpdateCheck::plainHttpMakesNoRequest()
     QVERIFY(rig.manager.urls.isEmpty());
     QCOMPARE(rig.logs.last(), "update download refused: " + plain + " is not an https address");
     QCOMPARE(rig.toastTexts().last(), QStringLiteral("Update download failed"));
+    QCOMPARE(rig.finished, QList<QList<QVariant>>{{false}});
 }
 
 // A manifest offering a plain-http download offers nothing.
 void TestUpdateCheck::plainHttpDownloadIsNoOffer()
 {
-    const QString plain = QStringLiteral("http://127.0.0.1:%1/installer").arg(port);
+    const QString plain =
+        url(QStringLiteral("installer")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
     serveManifest(QStringLiteral("0.10.0"), plain, QStringLiteral("ab"));
     Rig rig(&tls);
     QSettings().setValue(QStringLiteral("updateUrl"), url(QStringLiteral("update.json")));
@@ -406,6 +314,7 @@ void TestUpdateCheck::matchingDigestStartsInstaller()
     QCOMPARE(serverLog(), (QStringList{"/update.json ORVO/1.0", "/installer ORVO/1.0"}));
     QVERIFY(!rig.progress.isEmpty());
     QCOMPARE(rig.progress.last().at(0).toLongLong(), installer.size());
+    QCOMPARE(rig.finished, QList<QList<QVariant>>{{true}});
 
     QStringList saved = savedInstallers();
     saved.removeAll(OrvoPlatform::userTempDir() + "/ORVO-Update.exe");
@@ -439,6 +348,7 @@ void TestUpdateCheck::badDigestRunsNothing()
     QTRY_VERIFY_WITH_TIMEOUT(rig.hasToast(kIntegrity), 20000);
     QCOMPARE(rig.logs, QStringList{"update sha256 mismatch"});
     QCOMPARE(rig.quits.size(), 0);
+    QCOMPARE(rig.finished, QList<QList<QVariant>>{{false}});
     QVERIFY(savedInstallers().isEmpty());
     QVERIFY(!QFile::exists(marker));
 }
@@ -452,6 +362,7 @@ void TestUpdateCheck::installerThatDoesNotStart()
     rig.checker.downloadUpdate(url(QStringLiteral("installer")), sha256Hex(installer));
     QTRY_VERIFY_WITH_TIMEOUT(rig.hasToast(QStringLiteral("The update installer did not start")), 20000);
     QCOMPARE(rig.quits.size(), 0);
+    QCOMPARE(rig.finished, QList<QList<QVariant>>{{false}});
     QVERIFY2(rig.logs.last().startsWith(QStringLiteral("update installer did not start: ")),
              qPrintable(rig.logs.join('\n')));
     QVERIFY(savedInstallers().isEmpty());

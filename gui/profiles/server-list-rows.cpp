@@ -1,0 +1,107 @@
+#include "gui/profiles/server-list-rows.h"
+
+#include "gui/base/text-translation.h"
+#include "gui/profiles/protocol-catalogue.h"
+#include "gui/profiles/server-store.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kUnreachableWeight = 1000000;
+constexpr int kNoResultWeight = 500000;
+
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+QString text(const QJsonObject& profile, const char* key)
+{
+    return profile.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+int latencyWeight(const QHash<QString, int>& latencies, const QString& path)
+{
+    const auto it = latencies.constFind(path);
+    if (it == latencies.constEnd()) return kNoResultWeight;
+    if (it.value() >= 0) return it.value();
+    return it.value() == -1 ? kUnreachableWeight : kNoResultWeight;
+}
+
+QList<ServerListRow> serverListRows(const ServerStore& store, const QHash<QString, int>& latencies,
+                                    const QString& currentPath)
+{
+    QStringList paths = store.serverFiles();
+    std::stable_sort(paths.begin(), paths.end(), [&latencies](const QString& a, const QString& b) {
+        return latencyWeight(latencies, a) < latencyWeight(latencies, b);
+    });
+    QList<ServerListRow> rows;
+    for (const QString& path : std::as_const(paths)) {
+        const QJsonObject profile = ServerStore::configFromFile(path);
+        const QString titles = serverProtocolTitles(profile);
+        ServerListRow row;
+        row.path = path;
+        row.name = store.nameForServer(path, profile);
+        row.subtitle = titles + (titles.isEmpty() ? QString() : kDot) + serverAddressText(profile);
+        row.isCurrent = path == currentPath;
+        row.latency = latencies.value(path, kNoLatency);
+        rows << row;
+    }
+    return rows;
+}
+
+QString serverProtocolTitles(const QJsonObject& profile)
+{
+    static const char* const order[] = {"awg", "wireguard", "xray", "openvpn", "ipsec"};
+    QStringList titles;
+    for (const char* id : order) {
+        const QString name = QString::fromLatin1(id);
+        if (!isProtocolInstalled(profile, name)) continue;
+        titles << (name == QLatin1String("xray") ? xrayDisplayName(profile) : protoTitle(name));
+    }
+    return titles.join(kDot);
+}
+
+QString serverAddressText(const QJsonObject& profile)
+{
+    const QString host = text(profile, "serverIpv4AddrIn");
+    const QString user = text(profile, "sshUser");
+    return user.isEmpty() ? host : user + kDot + host;
+}
+
+QString serverCardSubtitleText(const QJsonObject& profile)
+{
+    const QString host = text(profile, "serverIpv4AddrIn");
+    const QString user = text(profile, "sshUser");
+    if (host.isEmpty()) return QStringLiteral("\u2014");
+    return user.isEmpty() ? host : QStringLiteral("%1 \u00B7 %2").arg(host, user);
+}
+
+QString sshAddressText(const QJsonObject& profile)
+{
+    const QString host = text(profile, "serverIpv4AddrIn");
+    const QJsonValue value = profile.value(QLatin1String("sshPort"));
+    const int port = value.isString() ? value.toString().toInt() : value.toInt();
+    if (host.isEmpty() || port < 1 || port == 22) return host;
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+LatencyLook latencyLook(int latency)
+{
+    if (latency == kNoLatency) return {};
+    if (latency < 0) return {t("offline", "офлайн"), QStringLiteral("#F87171")};
+    const QString ms = QStringLiteral("%1 ms").arg(latency);
+    if (latency <= 150) return {ms, QStringLiteral("#4ADE80")};
+    if (latency <= 300) return {ms, QStringLiteral("#FACC15")};
+    return {ms, QStringLiteral("#FB923C")};
+}
+
+bool serverOrderLess(const ServerStore& store, const QHash<QString, int>& latencies, const QString& a,
+                     const QString& b)
+{
+    const int wa = store.serverPreferenceKey(a, latencies);
+    const int wb = store.serverPreferenceKey(b, latencies);
+    if (wa != wb) return wa < wb;
+    const QStringList files = store.serverFiles();
+    return files.indexOf(a) < files.indexOf(b);
+}

@@ -1,0 +1,440 @@
+// The window's provisioning glue without a server, offscreen: the install
+// request (refusals, page 13 filled from the server file, page 18's options),
+// the pending request dropped on leaving pages 13 and 18, the OpenVPN options
+// handed to page 13, removals keeping their role, and screenshots of pages 13
+// and 18, the progress steps and the sheets in both themes.
+#include "gui/app/mainwindow.h"
+#include "gui/base/theme-engine.h"
+#include "gui/base/theme-palette.h"
+#include "gui/profiles/server-store.h"
+#include "gui/provisioning/pages/ovpn-install-page.h"
+#include "gui/provisioning/pages/server-setup-page.h"
+#include "gui/provisioning/pages/setup-progress-panel.h"
+#include "gui/shell/interface-startup.h"
+#include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/seg-cell.h"
+#include "gui/widgets/sheet-card.h"
+#include "tests/gui/app/window-fixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
+
+void finishAnimations(QObject* root)
+{
+    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
+        animation->setCurrentTime(animation->totalDuration());
+}
+
+QStringList toastTexts(QWidget* window)
+{
+    QStringList texts;
+    for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("toastText")))
+        texts << label->text();
+    return texts;
+}
+
+// A server file made current before the window starts.
+QString storeServer(const QJsonObject& profile)
+{
+    QSettings settings;
+    ServerStore store(&settings);
+    const QString path = store.writeServerFile(profile);
+    store.addToServerList(path);
+    settings.setValue(QStringLiteral("lastConfig"), path);
+    return path;
+}
+
+QJsonObject server(int sshPort, const QString& user, const QString& password)
+{
+    QJsonObject profile{{"serverIpv4AddrIn", "198.51.100.7"}, {"serverName", "Lab"}};
+    if (sshPort) profile.insert(QStringLiteral("sshPort"), sshPort);
+    if (!user.isEmpty()) profile.insert(QStringLiteral("sshUser"), user);
+    if (!password.isEmpty()) profile.insert(QStringLiteral("sshPassword"), password);
+    return profile;
+}
+
+} // namespace
+
+class TestProvisioningWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pagesAreTheProvisioningPages();
+    void refusedInstallsDropTheRequest_data();
+    void refusedInstallsDropTheRequest();
+    void installFillsTheSetupPage_data();
+    void installFillsTheSetupPage();
+    void leavingDropsTheRequest();
+    void ovpnOptionsComeFromTheFile_data();
+    void ovpnOptionsComeFromTheFile();
+    void ovpnInstallHandsItsLinesToTheSetup();
+    void removalKeepsItsRole();
+    void refusedHeaderSendsNothing_data();
+    void refusedHeaderSendsNothing();
+    void automaticContinueNeverCancels();
+    void screenshots();
+
+private:
+    void makeWindow();
+    int current() const { return window->pages->currentIndex(); }
+    void shoot(const QString& name);
+
+    QTemporaryDir root;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestProvisioningWindow::initTestCase()
+{
+    QVERIFY(root.isValid());
+    WindowFixture::prepare(root);
+    QVERIFY(QDir().mkpath(kShots));
+}
+
+void TestProvisioningWindow::init()
+{
+    WindowFixture::reset();
+    QSettings().setValue(QStringLiteral("simpleMode"), false);
+}
+
+void TestProvisioningWindow::cleanup()
+{
+    window.reset();
+    lightTheme = false;
+    activePalette = &kDarkPalette;
+    qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
+}
+
+void TestProvisioningWindow::makeWindow()
+{
+    window = std::make_unique<MainWindow>();
+    // No service runs here: its pipe's "down" reports would clear the tunnel flag the tests set.
+    QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
+    window->move(100, 100);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->settleNavigation();
+}
+
+void TestProvisioningWindow::shoot(const QString& name)
+{
+    QCoreApplication::processEvents();
+    window->settleNavigation();
+    finishAnimations(window.get());
+    QCoreApplication::processEvents();
+    QVERIFY(window->grab().toImage().save(QDir(kShots).filePath(name)));
+}
+
+void TestProvisioningWindow::pagesAreTheProvisioningPages()
+{
+    makeWindow();
+    QCOMPARE(window->pages->widget(13), window->setupPage.data());
+    QCOMPARE(window->pages->widget(18), window->ovpnInstallPage.data());
+    QCOMPARE(window->setupSecretEdit->echoMode(), QLineEdit::Password);
+    // The window's filter keeps the eye at the edit's right edge.
+    window->showPage(13, true);
+    window->settleNavigation();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->secretEyeButton->x(), window->setupSecretEdit->width() - 44);
+    // And shows the port field's focus.
+    window->showPage(18, true);
+    window->settleNavigation();
+    window->ovpnPortEdit->setFocus();
+    QTRY_VERIFY(window->ovpnPortField->property("focused").toBool());
+}
+
+void TestProvisioningWindow::refusedInstallsDropTheRequest_data()
+{
+    QTest::addColumn<bool>("tunnelUp");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("tunnel up") << true << "wireguard"
+                               << "Cannot change the protocol while a tunnel is connected.";
+    QTest::newRow("not a catalogue id") << false << "WireGuard"
+                                        << "This protocol is not installed on the server.";
+}
+
+void TestProvisioningWindow::refusedInstallsDropTheRequest()
+{
+    QFETCH(bool, tunnelUp);
+    QFETCH(QString, id);
+    QFETCH(QString, toast);
+    storeServer(server(22, "root", "pw"));
+    makeWindow();
+    window->state->setTunnelConnected(tunnelUp);
+    window->pending.requestRemoval(id);
+    auto* protoSheet = new QFrame(window.get());
+    window->sheets->protoOverlay = protoSheet;
+    window->triggerProtocolInstall(id);
+    QVERIFY(toastTexts(window.get()).contains(toast));
+    QVERIFY(window->pending.role.isEmpty() && window->pending.removalTarget.isEmpty());
+    QCOMPARE(current(), 0);
+    QCOMPARE(window->sheets->protoOverlay.data(), protoSheet); // refused before the sheet closes
+}
+
+void TestProvisioningWindow::installFillsTheSetupPage_data()
+{
+    QTest::addColumn<int>("sshPort");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("userField");
+    QTest::newRow("port 2222") << 2222 << "admin"
+                               << "198.51.100.7:2222"
+                               << "admin";
+    QTest::newRow("port 22") << 22 << "admin"
+                             << "198.51.100.7"
+                             << "admin";
+    QTest::newRow("no port") << 0 << "admin"
+                             << "198.51.100.7"
+                             << "admin";
+    QTest::newRow("no user: the field keeps its text") << 2222 << ""
+                                                       << "198.51.100.7:2222"
+                                                       << "typed";
+}
+
+// Without a stored password nothing starts: the page waits for the user.
+void TestProvisioningWindow::installFillsTheSetupPage()
+{
+    QFETCH(int, sshPort);
+    QFETCH(QString, user);
+    QFETCH(QString, address);
+    QFETCH(QString, userField);
+    storeServer(server(sshPort, user, QString()));
+    makeWindow();
+    window->setupUserEdit->setText(QStringLiteral("typed"));
+    window->setupSecretEdit->setText(QStringLiteral("kept"));
+    auto* protoSheet = new QFrame(window.get());
+    window->sheets->protoOverlay = protoSheet;
+    window->triggerProtocolInstall(QStringLiteral("wireguard"));
+    QCOMPARE(current(), 13);
+    QVERIFY(!window->sheets->protoOverlay);
+    QCOMPARE(window->setupAddressEdit->text(), address);
+    QCOMPARE(window->setupUserEdit->text(), userField);
+    QCOMPARE(window->setupSecretEdit->text(), QStringLiteral("kept"));
+    QCOMPARE(window->pending.role, QStringLiteral("wireguard"));
+    QCOMPARE(window->setupIntroLabel->text(),
+             QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
+    QTest::qWait(50);
+    QVERIFY(!window->setupPage->isInstalling());
+    QVERIFY(!window->setupRunner);
+}
+
+void TestProvisioningWindow::leavingDropsTheRequest()
+{
+    storeServer(server(22, "root", QString()));
+    makeWindow();
+    window->triggerProtocolInstall(QStringLiteral("xray"));
+    QCOMPARE(current(), 13);
+    window->goBack();
+    QVERIFY(window->pending.role.isEmpty());
+    window->showPage(13, true);
+    QCOMPARE(window->setupIntroLabel->text(),
+             QStringLiteral(
+                 "You will need the server access data. Enter the server IP address and the password."));
+    window->goBack();
+    window->openOvpnInstallPage();
+    QCOMPARE(current(), 18);
+    QCOMPARE(window->pending.role, QStringLiteral("openvpn"));
+    window->goBack();
+    QVERIFY(window->pending.role.isEmpty());
+    window->pending.requestRemoval(QStringLiteral("xray"));
+    window->showPage(13, true);
+    window->goBack();
+    QVERIFY(window->pending.role.isEmpty() && window->pending.removalTarget.isEmpty());
+}
+
+void TestProvisioningWindow::ovpnOptionsComeFromTheFile_data()
+{
+    QTest::addColumn<QJsonObject>("stored");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("stored port and tcp")
+        << QJsonObject{{"ovpnServerPort", 1194}, {"ovpnTransport", "tcp"}} << 1194 << "tcp";
+    QTest::newRow("upper-case TCP is udp") << QJsonObject{{"ovpnTransport", "TCP"}} << 0 << "udp";
+    QTest::newRow("nothing stored") << QJsonObject{} << 0 << "udp";
+}
+
+void TestProvisioningWindow::ovpnOptionsComeFromTheFile()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(int, port);
+    QFETCH(QString, transport);
+    QJsonObject profile = server(22, "root", "pw");
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        profile.insert(it.key(), it.value());
+    storeServer(profile);
+    makeWindow();
+    window->ovpnInstallTransport = QStringLiteral("tcp");
+    window->triggerProtocolInstall(QStringLiteral("openvpn"));
+    QCOMPARE(current(), 18);
+    const int shown = window->ovpnPortEdit->text().toInt();
+    if (port)
+        QCOMPARE(shown, port);
+    else
+        QVERIFY2(shown >= 20000 && shown <= 59999, qPrintable(window->ovpnPortEdit->text()));
+    QCOMPARE(window->ovpnInstallTransport, transport);
+    // The segment shows what Install will send.
+    QWidget* selected = window->ovpnUdpCell->parentWidget()->property("segSelPtr").value<QPointer<QWidget>>();
+    QCOMPARE(selected,
+             transport == QLatin1String("tcp") ? window->ovpnTcpCell.data() : window->ovpnUdpCell.data());
+}
+
+void TestProvisioningWindow::ovpnInstallHandsItsLinesToTheSetup()
+{
+    storeServer(server(2222, "root", QString()));
+    makeWindow();
+    window->openOvpnInstallPage();
+    window->ovpnTcpCell->click();
+    window->ovpnPortEdit->setText(QStringLiteral("0"));
+    window->ovpnInstallPage->installButton()->click();
+    QCOMPARE(current(), 18); // an invalid port does nothing
+    window->ovpnPortEdit->setText(QStringLiteral("443"));
+    window->ovpnInstallPage->installButton()->click();
+    QCOMPARE(current(), 13);
+    // Leaving page 18 for page 13 keeps the request made on it.
+    QCOMPARE(window->pending.role, QStringLiteral("openvpn"));
+    QCOMPARE(window->pending.extraLines(), QStringLiteral("ORVO_OVPN_TRANSPORT=tcp\nORVO_OVPN_PORT=443\n"));
+    QCOMPARE(window->setupAddressEdit->text(), QStringLiteral("198.51.100.7:2222"));
+    QCOMPARE(window->setupIntroLabel->text(),
+             QStringLiteral("Installing OpenVPN on the server. Enter the SSH password to continue."));
+}
+
+void TestProvisioningWindow::removalKeepsItsRole()
+{
+    storeServer(server(22, "root", QString()));
+    makeWindow();
+    window->pending.requestRemoval(QStringLiteral("openvpn"));
+    window->triggerProtocolInstall(QStringLiteral("openvpn"));
+    QCOMPARE(current(), 13); // a removal of OpenVPN skips its options page
+    QCOMPARE(window->pending.role, QStringLiteral("remove"));
+    QCOMPARE(window->pending.removalTarget, QStringLiteral("openvpn"));
+    QCOMPARE(window->setupIntroLabel->text(), QStringLiteral("Removing the protocol from the server…"));
+    // A request for another protocol is an install, with no removal target left.
+    window->triggerProtocolInstall(QStringLiteral("xray"));
+    QCOMPARE(window->pending.role, QStringLiteral("xray"));
+    QVERIFY(window->pending.removalTarget.isEmpty());
+}
+
+void TestProvisioningWindow::refusedHeaderSendsNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("ovpnLines");
+    QTest::newRow("address with a command") << "198.51.100.7;reboot"
+                                            << "";
+    QTest::newRow("address with a line break") << "198.51.100.7\nORVO_ROLE=remove"
+                                               << "";
+    QTest::newRow("transport with a command") << "198.51.100.7"
+                                              << "ORVO_OVPN_TRANSPORT=udp;reboot\nORVO_OVPN_PORT=1194\n";
+}
+
+// The run is refused before anything starts: no key scan, no client, no toast
+// but the error, the form back.
+void TestProvisioningWindow::refusedHeaderSendsNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, ovpnLines);
+    makeWindow();
+    window->showPage(13, true);
+    window->pending.role = ovpnLines.isEmpty() ? QString() : QStringLiteral("openvpn");
+    window->pending.ovpnLines = ovpnLines;
+    window->setupAddressEdit->setText(address);
+    window->setupUserEdit->setText(QStringLiteral("root"));
+    window->setupSecretEdit->setText(QStringLiteral("pw"));
+    window->setupContinueButton->click();
+    QVERIFY(!window->setupPage->isInstalling());
+    QVERIFY(window->findChildren<QProcess*>().isEmpty());
+    const QStringList toasts = toastTexts(window.get());
+    QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 607. ")),
+             qPrintable(toasts.join('|')));
+    QVERIFY(window->pending.role.isEmpty() && window->pending.ovpnLines.isEmpty());
+}
+
+void TestProvisioningWindow::automaticContinueNeverCancels()
+{
+    storeServer(server(22, "root", "pw"));
+    makeWindow();
+    window->setupPage->enterRunning(false, QStringLiteral("OWG")); // a run in progress
+    window->clickSetupContinue();
+    QTest::qWait(50);
+    QVERIFY(window->setupPage->isInstalling());
+    QCOMPARE(window->setupContinueButton->text(), QStringLiteral("Cancel setup"));
+    QVERIFY(!window->setupRunner);
+}
+
+void TestProvisioningWindow::screenshots()
+{
+    for (const bool light : {false, true}) {
+        lightTheme = light;
+        activePalette = light ? &kLightPalette : &kDarkPalette;
+        qApp->setStyleSheet(applicationStyleSheet(*activePalette));
+        WindowFixture::reset();
+        QSettings().setValue(QStringLiteral("simpleMode"), false);
+        storeServer(server(2222, "root", QString()));
+        makeWindow();
+        const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
+        window->showPage(13, true);
+        window->setupAddressEdit->setText(QStringLiteral("198.51.100.7:2222"));
+        shoot(QStringLiteral("provisioning-setup-form-%1.png").arg(theme));
+        ServerSetupPage::Form form;
+        window->setupAddressEdit->clear();
+        window->setupPage->readForm(&form);
+        shoot(QStringLiteral("provisioning-setup-empty-%1.png").arg(theme));
+
+        window->setupPage->enterRunning(false, QStringLiteral("OWG"));
+        SetupProgressPanel* panel = window->setupPage->progressPanel();
+        panel->setStartedAtMs(QDateTime::currentMSecsSinceEpoch() - 83000);
+        for (const char* line :
+             {"[ORVO] checking the server", "[ORVO] docker ready", "[ORVO] building the image"}) {
+            window->setupPage->takeRunLine(QString::fromLatin1(line), false);
+            for (int i = 0; i < 60; ++i)
+                panel->tick();
+        }
+        shoot(QStringLiteral("provisioning-setup-steps-%1.png").arg(theme));
+        window->setupPage->resetForm();
+        window->setupPage->enterRunning(true, QStringLiteral("XRay"));
+        window->setupPage->takeRunLine(QStringLiteral("[ORVO] removing xray"), true);
+        shoot(QStringLiteral("provisioning-removal-steps-%1.png").arg(theme));
+        window->setupPage->resetForm();
+
+        window->showHostKeyQuestion({QStringLiteral("198.51.100.7"), QString(),
+                                     QStringLiteral("SHA256:n8Tq0mZ6pZr0Vd3yq2l1aYtQ0wX8tW6vWcUuJmQfC2E")},
+                                    [](bool) {});
+        shoot(QStringLiteral("provisioning-host-key-first-%1.png").arg(theme));
+        window->showHostKeyQuestion({QStringLiteral("198.51.100.7"),
+                                     QStringLiteral("SHA256:n8Tq0mZ6pZr0Vd3yq2l1aYtQ0wX8tW6vWcUuJmQfC2E"),
+                                     QStringLiteral("SHA256:4bHk1o9XvQ2sLrT8yNw3cZp6eUu0dAa7fGi5jKm1nB0")},
+                                    [](bool) {});
+        shoot(QStringLiteral("provisioning-host-key-changed-%1.png").arg(theme));
+        window->closeSheet();
+
+        window->openOvpnInstallPage();
+        shoot(QStringLiteral("provisioning-ovpn-%1.png").arg(theme));
+        window->showOvpnInstallSheet();
+        shoot(QStringLiteral("provisioning-ovpn-sheet-%1.png").arg(theme));
+        window->closeSheet();
+        window->onRebootServerClicked();
+        shoot(QStringLiteral("provisioning-reboot-question-%1.png").arg(theme));
+        window->closeSheet();
+        window.reset();
+    }
+}
+
+QTEST_MAIN(TestProvisioningWindow)
+#include "test-provisioning-window.moc"
