@@ -47,6 +47,7 @@ enum Win32 : int
     ServiceMarkedForDelete = 1072,         // delete pending until the service stops
     ProcessAborted = 1067,                 // the service process ended without reporting stopped
     ServiceExists = 1073,                  // create of an existing service
+    ShutdownInProgress = 1115,             // a start asked for while the supervisor shuts down
     NoneMapped = 1332,                     // no account or group of that name
     InvalidSecurityDescriptor = 1338,      // an access rule that does not parse
     NotFound = 1168,                       // ENOENT, ESRCH, ENODEV

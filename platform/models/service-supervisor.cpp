@@ -39,7 +39,6 @@ constexpr int kDispatcherTimeoutMs = 30000; // a started program must reach its 
 constexpr int kControlTimeoutMs = 30000;    // a handler must return
 constexpr int kShutdownWaitMs = 20000;
 constexpr int kInitialWaitHintMs = 2000;
-constexpr int kShutdownInProgress = 1115;
 constexpr qsizetype kMaxRequestBytes = 1 << 16;
 constexpr qint64 kIdleLimitMs = 10000; // ORVO_SCM_IDLE_MS overrides it (tests)
 constexpr int kLockWaitMs = 1000;
@@ -318,7 +317,7 @@ void ServiceSupervisor::opStart(QLocalSocket* socket, const Client& client, cons
 
 int ServiceSupervisor::startService(Service& s)
 {
-    if (shuttingDown) return kShutdownInProgress;
+    if (shuttingDown) return OrvoError::ShutdownInProgress;
     if (s.deletePending) return OrvoError::ServiceMarkedForDelete;
     if (s.config.startType == StartType::Disabled) return OrvoError::ServiceDisabled;
     if (s.status.state != ServiceState::Stopped || s.launchWhenGone) return OrvoError::ServiceAlreadyRunning;

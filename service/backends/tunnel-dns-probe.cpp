@@ -1,5 +1,6 @@
 #include "service/backends/tunnel-dns-probe.h"
 
+#include "platform/error-codes.h"
 #include "platform/ip-socket.h"
 #include "platform/netlink-addresses.h"
 #include "platform/system-clock.h"
@@ -66,7 +67,7 @@ bool TunnelDnsProbe::probe(quint32 local, quint32 server, int limitMs, quint32* 
     const qint64 start = nowMs();
     if (socketError) *socketError = 0;
     if (!addressPresent(local)) {
-        if (socketError) *socketError = kAddressNotAvailable;
+        if (socketError) *socketError = OrvoError::WsaAddressNotAvailable;
         return false;
     }
     IpSocket s;
