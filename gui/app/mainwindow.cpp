@@ -174,9 +174,6 @@ void MainWindow::buildNavigation()
 
 void MainWindow::startTimers()
 {
-    auto* insets = makeTimer(this, 300);
-    connect(insets, &QTimer::timeout, this, &MainWindow::mobileInsetsChanged);
-    insets->start();
     statusWatchdogTimer = makeTimer(this, 5000);
     connect(statusWatchdogTimer, &QTimer::timeout, this, &MainWindow::onStatusWatchdogTick);
     // The uptime clock ticks only while the window is on screen.

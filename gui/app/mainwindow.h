@@ -40,6 +40,7 @@
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
 #include "gui/base/settings-keys.h"
+#include "gui/bridge/mobile-bridge.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-list-rows.h"
@@ -59,6 +60,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
@@ -490,6 +492,10 @@ public:
     bool serverOrderLess(const QString& a, const QString& b);
     void onDeleteServerClicked();
     void deleteCurrentServer();
+    // Removes one listed server file and refreshes what shows the list; the
+    // current server stays unless it was the one removed. Toasts the outcome
+    // ("Server deleted" only when it happened); true when the file went.
+    bool removeListedServer(const QString& path);
     void serverCardSubtitle();
     QPointer<QWidget> serverListBox;
     QPointer<QVBoxLayout> serverListLayout;
@@ -512,14 +518,23 @@ public:
     QString protoSettingsId;
     void fillProtoClientFields();
     void saveProtoClient();
+    // The client settings (key, text) into the current server file, checked
+    // and stored as the page's Save does, with its toasts; true when written.
+    bool storeClientSettings(const QList<QPair<QString, QString>>& values, const QString& openedFor);
     QList<QPointer<QLineEdit>> protoClientFields;
 
     // Hysteria 2 form, plans, rename sheet.
     void onAddHysteriaClicked(const HysteriaForm& form);
+    // Writes, lists and makes current the form's server, with the form's
+    // toasts; the new file's path, or empty when refused or not written.
+    QString addHysteriaServer(const HysteriaForm& form);
     void showOwgPlanHint();
     void showVlessPlanHint();
     void openServerRenameSheet(QWidget* cardPage);
     void saveServerRename(const QString& text);
+    // Renames the server file at `path` (the name trimmed) and refreshes what
+    // shows it, with the sheet's toasts; false when nothing was written.
+    bool renameServerFile(const QString& path, const QString& text);
     void closeServerRenameSheet();
     QPointer<ServerRenameSheet> renameOverlay;
     QPointer<SheetCard> renameCard;
@@ -546,6 +561,8 @@ public:
     void onDeleteSubscriptionClicked(const QString& id, const QString& name);
     QPointer<QVBoxLayout> subscriptionList; // the page's list container
     QJsonObject buildBackupJson();
+    // Restores a backup document (checked as the page's restore checks a file)
+    // and refreshes what shows the servers; no toast, no page change.
     bool restoreBackup(const QJsonObject& document, QString* error);
     // The warning sheet, then the save dialog (askSaveFileName) and the file (mode 0600).
     void onMakeBackupClicked();
@@ -568,6 +585,7 @@ private:
     void confirmSingleProfile(const QJsonObject& profile);
     void applySingleProfile(const QJsonObject& profile);
     void finishRestore();
+    void adoptRestoredServers();
     SubscriptionFetches subscriptionFetches;
     QPointer<SubscriptionManager> subscriptions;
     QPointer<SubscriptionsPage> subscriptionsPage;
@@ -883,9 +901,15 @@ public:
     // The all-servers latency probe (server file path -> ms, -1 unreachable).
     QHash<QString, int> serverLatencies;
 
-    // ==== Mobile bridge (pending) ============================================
+    // ==== Mobile bridge: gui/bridge/main-window-bridge.cpp ====================
+    // The invokable API for another front end lives on its own object, so its
+    // meta-object indices stay fixed whatever the window declares; the window's
+    // mobile signals are forwarded to it.
+    MobileBridge* mobileBridge() const;
 signals:
-    void mobileInsetsChanged();
     // The service health page was refreshed: its stored texts are new.
     void mobileHealthChanged();
+
+private:
+    MobileBridge* const bridge = new MobileBridge(this);
 };

@@ -17,20 +17,3 @@ QString NewsView::newsJson()
             {"title", item.title}, {"date", item.cardDate()}, {"text", item.text}, {"read", item.read}});
     return compactJson(items);
 }
-
-void NewsView::markAllRead()
-{
-    feed->markAllRead();
-}
-
-bool NewsView::read(int index)
-{
-    if (index < 0 || index >= feed->items().size()) return false;
-    feed->open(index);
-    return true;
-}
-
-int NewsView::unreadCount() const
-{
-    return feed->unreadCount();
-}

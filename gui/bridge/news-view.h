@@ -1,6 +1,5 @@
-// The mobile bridge's news view and commands over the window's news feed: the
-// list as compact JSON (reloaded from news.json first), marking all seen, and
-// opening one item as a click on its card does.
+// The mobile bridge's news view over the window's news feed: the list as
+// compact JSON, reloaded from news.json first.
 #pragma once
 
 #include <QString>
@@ -16,12 +15,6 @@ public:
     // [{title, date "dd.MM.yyyy HH:mm", text, read}] in file order; a missing
     // file makes (and saves) the welcome item first.
     QString newsJson();
-    // The badge's record of seen items; the read flags stay.
-    void markAllRead();
-    // Marks item `index` read (saved when it was unread). False for an index
-    // out of range: nothing happened and nothing is to be announced.
-    bool read(int index);
-    int unreadCount() const;
 
 private:
     NewsFeed* feed;

@@ -281,6 +281,8 @@ QString MainWindow::latencySuffix() const
 
 void MainWindow::updateCurrentServer()
 {
+    // What the bridge's state view shows of the current server changes with it.
+    emit mobileBridge()->mobileStateChanged();
     if (!homePage) return;
     const QJsonObject profile = configFromFile(serverConfigPath());
     const QString address = profile.value(QStringLiteral("serverIpv4AddrIn")).toString();

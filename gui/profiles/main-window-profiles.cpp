@@ -371,25 +371,30 @@ void MainWindow::deleteCurrentServer()
     bootLog(QStringLiteral("ipc send: deactivate (remove server)"));
     requestDeactivate();
     // The file the card shows, whatever a stale member said.
-    const QString path = serverConfigPath();
+    if (!removeListedServer(serverConfigPath())) return;
+    if (!servers.serverFiles().isEmpty())
+        showPage(P::Servers, false);
+    else
+        showPage(OrvoUi::simpleModeOn() ? P::AddConnection : P::Home, false);
+}
+
+bool MainWindow::removeListedServer(const QString& path)
+{
     QString error;
     if (!serverStore().removeServer(path, &error)) {
         showToast(
             t("Cannot delete the config file: %1", "Не удалось удалить файл конфигурации: %1").arg(path) +
                 QLatin1Char('\n') + error,
             6000, true);
-        return;
+        return false;
     }
     adoptCurrentServer();
     refreshServersPage();
     rebuildDrawerServers();
     emit serverListChanged();
     updateCurrentServer();
-    if (!servers.serverFiles().isEmpty())
-        showPage(P::Servers, false);
-    else
-        showPage(OrvoUi::simpleModeOn() ? P::AddConnection : P::Home, false);
     showToast(t("Server deleted", "Сервер удалён"), 4000);
+    return true;
 }
 
 void MainWindow::serverCardSubtitle()
@@ -597,14 +602,21 @@ void MainWindow::saveProtoClient()
 {
     if (!protoClientPage) return;
     bootLog(QStringLiteral("protoClient: save enter"));
+    storeClientSettings(protoClientPage->values(), protoSettingsId);
+}
+
+bool MainWindow::storeClientSettings(const QList<QPair<QString, QString>>& values, const QString& openedFor)
+{
     const QString path = serverConfigPath();
     QJsonObject profile = configFromFile(path);
-    const QString plane = clientSettingsPlane(profile, protoSettingsId);
-    switch (applyClientSettings(profile, protoClientPage->values(), plane)) {
+    const QString plane = clientSettingsPlane(profile, openedFor);
+    switch (applyClientSettings(profile, values, plane)) {
     case ClientSettingsError::Mtu:
-        return showToast(t("MTU must be 576-1500", "MTU должен быть 576-1500"), 4000, true);
+        showToast(t("MTU must be 576-1500", "MTU должен быть 576-1500"), 4000, true);
+        return false;
     case ClientSettingsError::Keepalive:
-        return showToast(t("Keepalive must be 0-180", "Keepalive должен быть 0-180"), 4000, true);
+        showToast(t("Keepalive must be 0-180", "Keepalive должен быть 0-180"), 4000, true);
+        return false;
     case ClientSettingsError::None:
         break;
     }
@@ -617,9 +629,10 @@ void MainWindow::saveProtoClient()
         bootLog(QStringLiteral("protoClient: config written"));
         showToast(t("Saved. Applies on next connect", "Сохранено. Применится при следующем подключении"),
                   4000);
-        return;
+        return true;
     }
     showToast(t("Cannot write config", "Нельзя записать конфиг") + QStringLiteral(": ") + error, 4000, true);
+    return false;
 }
 
 // ---- Hysteria 2 form and plans ----------------------------------------------------------------
@@ -633,16 +646,22 @@ QWidget* MainWindow::buildHysteriaPage()
 
 void MainWindow::onAddHysteriaClicked(const HysteriaForm& form)
 {
+    if (!addHysteriaServer(form).isEmpty()) showPage(P::ServerCard, true);
+}
+
+QString MainWindow::addHysteriaServer(const HysteriaForm& form)
+{
     QJsonObject profile;
     switch (hysteriaProfile(form, profile)) {
     case HysteriaFormError::Missing:
-        return showToast(
+        showToast(
             t("Server address and auth password are required", "Нужны адрес сервера и пароль авторизации"),
             4000, true);
+        return {};
     case HysteriaFormError::Port:
-        return showToast(
-            t("The port must be a number from 1 to 65535", "Порт должен быть числом от 1 до 65535"), 4000,
-            true);
+        showToast(t("The port must be a number from 1 to 65535", "Порт должен быть числом от 1 до 65535"),
+                  4000, true);
+        return {};
     case HysteriaFormError::None:
         break;
     }
@@ -652,13 +671,13 @@ void MainWindow::onAddHysteriaClicked(const HysteriaForm& form)
         showToast(t("Cannot write the server config", "Не удалось записать конфиг сервера") +
                       QStringLiteral(": ") + error,
                   4000, true);
-        return;
+        return {};
     }
     addToServerList(path);
     refreshServersPage();
     showToast(t("Hysteria2 server added", "Сервер Hysteria2 добавлен"), 3500);
     setActiveServer(path);
-    showPage(P::ServerCard, true);
+    return path;
 }
 
 QWidget* MainWindow::buildOrvoPlansPage()
@@ -706,17 +725,22 @@ void MainWindow::openServerRenameSheet(QWidget* cardPage)
 
 void MainWindow::saveServerRename(const QString& text)
 {
+    renameServerFile(serverConfigPath(), text);
+    closeServerRenameSheet();
+}
+
+bool MainWindow::renameServerFile(const QString& path, const QString& text)
+{
     const QString name = text.trimmed();
-    const QString path = serverConfigPath();
-    if (name.isEmpty() || path.isEmpty()) return closeServerRenameSheet();
+    if (name.isEmpty() || path.isEmpty()) return false;
     QString error;
     switch (serverStore().renameServer(path, name, &error)) {
     case ServerStore::Rename::Unchanged:
-        return closeServerRenameSheet();
+        return false;
     case ServerStore::Rename::Failed:
         showToast(t("Cannot rename the server: %1", "Не удалось переименовать сервер: %1").arg(error),
                   kErrorToastMs, true);
-        return closeServerRenameSheet();
+        return false;
     case ServerStore::Rename::Renamed:
         break;
     }
@@ -726,7 +750,7 @@ void MainWindow::saveServerRename(const QString& text)
     rebuildDrawerServers();
     emit serverListChanged();
     showToast(t("The server has been renamed.", "Сервер переименован."), 3500, false, true);
-    closeServerRenameSheet();
+    return true;
 }
 
 void MainWindow::closeServerRenameSheet()

@@ -195,7 +195,7 @@ bool MainWindow::restoreBackup(const QJsonObject& document, QString* error)
 {
     BackupRestore restorer(&serverStore(), profileSettings, [this](bool on) { setAutostart(on); });
     if (!restorer.restoreBackup(document, error)) return false;
-    finishRestore();
+    adoptRestoredServers();
     return true;
 }
 
@@ -296,13 +296,18 @@ void MainWindow::applySingleProfile(const QJsonObject& profile)
 
 void MainWindow::finishRestore()
 {
+    adoptRestoredServers();
+    showToast(t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"),
+              kBackupToastMs, false, true);
+    showPage(P::Home, true);
+}
+
+void MainWindow::adoptRestoredServers()
+{
     adoptCurrentServer();
     rebuildDrawerServers();
     refreshServersPage();
     refreshServerCardPage();
     updateCurrentServer();
     emit serverListChanged();
-    showToast(t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"),
-              kBackupToastMs, false, true);
-    showPage(P::Home, true);
 }

@@ -332,6 +332,9 @@ bool ServerStore::removeServer(const QString& path, QString* error)
     QStringList list = serverFiles();
     list.removeAll(path);
     saveServerList(list);
+    // Another server than the current one went: the current one stays.
+    if (!activeConfigPath.isEmpty() && activeConfigPath != path && list.contains(activeConfigPath))
+        return true;
     if (list.isEmpty()) {
         activeConfigPath.clear();
         settings_->remove(QStringLiteral("lastConfig"));

@@ -84,8 +84,9 @@ public:
     bool sweepProtocol(const QString& id);
     SwitchResult switchProtocol(const QString& id);
 
-    // Removes the server file at `path` (an empty path removes nothing), drops
-    // it from the list and makes the first remaining file current, or none.
+    // Removes the server file at `path` (an empty path removes nothing) and
+    // drops it from the list; when it was current (or the current one is not
+    // listed), the first remaining file becomes current, or none.
     // False with `error` when the file stays: then nothing else changes.
     bool removeServer(const QString& path, QString* error);
 

@@ -40,6 +40,16 @@ SetupRun PendingSetup::take(const QString& host, int port, const QString& user, 
     return run;
 }
 
+bool isOvpnTransport(const QString& transport)
+{
+    return transport == QLatin1String("udp") || transport == QLatin1String("tcp");
+}
+
+bool isOvpnPort(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
 int defaultOvpnPort(const QJsonObject& profile)
 {
     const int stored = profile.value(QLatin1String("ovpnServerPort")).toInt();

@@ -27,6 +27,10 @@ public:
     SetupRun take(const QString& host, int port, const QString& user, const QString& secret);
 };
 
+// The OpenVPN options an install takes: transport "udp" or "tcp", port 1..65535.
+bool isOvpnTransport(const QString& transport);
+bool isOvpnPort(int port);
+
 // Page 18's defaults from the current server file: its stored OpenVPN port, else
 // a random one from 20000 to 59999; "tcp" only when stored exactly so.
 int defaultOvpnPort(const QJsonObject& profile);

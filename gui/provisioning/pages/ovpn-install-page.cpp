@@ -3,6 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/profiles/protocol-catalogue.h"
+#include "gui/provisioning/pending-setup.h"
 #include "gui/widgets/page-scaffold.h"
 #include "gui/widgets/paint-helpers.h"
 #include "gui/widgets/seg-cell.h"
@@ -40,7 +41,7 @@ int portFromText(const QString& value)
 {
     bool ok = false;
     const int number = value.toInt(&ok, 10);
-    return ok && number >= 1 && number <= 65535 ? number : 0;
+    return ok && isOvpnPort(number) ? number : 0;
 }
 
 OvpnInstallPage::OvpnInstallPage(const ToolkitHost& host, QWidget* parent) : QWidget(parent)

@@ -1,7 +1,7 @@
-// The news view and commands over a feed in a private folder: the first call
-// makes the welcome item and its file, the list in file order with the card
-// dates and read flags, one item opened (saved once), and marking all seen
-// leaving the flags alone.
+// The news view over a feed in a private folder: the first call makes the
+// welcome item and its file; the list in file order with the card dates, the
+// stored text and each item's own read flag (not the badge's seen list), as
+// the file holds it at the call.
 #include "gui/bridge/news-view.h"
 #include "gui/settings/news-feed.h"
 #include "tests/support/user-folders.h"
@@ -58,7 +58,6 @@ void TestNewsView::welcomeOnFirstCall()
     QCOMPARE(list[0]["read"].toBool(true), false);
     QCOMPARE(list[0].toObject().keys(), (QStringList{"date", "read", "text", "title"}));
     QVERIFY(QFile::exists(feed.filePath()));
-    QCOMPARE(view.unreadCount(), 1);
 }
 
 void TestNewsView::listReadAndMarkAll()
@@ -78,25 +77,21 @@ void TestNewsView::listReadAndMarkAll()
         (QJsonObject{
             {"title", "Second"}, {"date", "01.12.2026 09:05"}, {"text", "<b>two</b>"}, {"read", false}}));
     QCOMPARE(list[1].toObject().value("read").toBool(), true);
-    QVERIFY(!view.read(-1));
-    QVERIFY(!view.read(2));
-    QVERIFY(view.read(0));
-    // Saved: a fresh feed on the file sees it.
-    NewsFeed reread(path);
-    reread.load();
-    QVERIFY(reread.items().at(0).read);
-    // Already read: announced, nothing written (the file changed behind the feed stays so).
+    // Seen on the badge: the flags stay.
+    feed.markAllRead();
+    QCOMPARE(items(view)[0].toObject().value("read").toBool(), false);
+    // Opened as a card: its flag, saved, and read back by the next call.
+    QVERIFY(feed.open(0));
+    NewsFeed other(path);
+    NewsView otherView(&other);
+    QCOMPARE(items(otherView)[0].toObject().value("read").toBool(), true);
+    // A file changed behind the feed: each call reloads it.
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(R"([{"title":"Second","date":"2026-12-01T09:05:00","text":"<b>two</b>","read":false}])");
+    file.write(R"([{"title":"Only","date":"2026-12-02T10:00:00","text":"","read":false}])");
     file.close();
-    QVERIFY(view.read(0));
-    reread.load();
-    QVERIFY(!reread.items().at(0).read);
-    // Opening does not count as seen; marking all does, and leaves the flags.
-    QCOMPARE(view.unreadCount(), 2);
-    view.markAllRead();
-    QCOMPARE(view.unreadCount(), 0);
-    QCOMPARE(feed.items().at(0).read, true);
+    const QJsonArray reloaded = items(view);
+    QCOMPARE(reloaded.size(), 1);
+    QCOMPARE(reloaded[0].toObject().value("title").toString(), "Only");
 }
 
 QTEST_MAIN(TestNewsView)

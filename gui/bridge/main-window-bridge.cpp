@@ -1,0 +1,639 @@
+// The bridge's reach into the window: the state view, the settings commands,
+// the server and protocol commands and the small bodies of the API, each on
+// the desktop operation or rule the pages use. Commands act only on what the
+// interface offers (listed servers, the client settings the page edits, the
+// languages it lists) and say why through the window's toasts when they
+// refuse. Built into orvo-gui (gui/app).
+#include "gui/app/mainwindow.h"
+
+#include "gui/base/process-state.h"
+#include "gui/base/settings-keys.h"
+#include "gui/base/text-translation.h"
+#include "gui/bridge/mobile-state.h"
+#include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-settings.h"
+#include "gui/profiles/backup-document.h"
+#include "gui/profiles/client-settings.h"
+#include "gui/profiles/hysteria-form.h"
+#include "gui/profiles/protocol-catalogue.h"
+#include "gui/settings/dns-exceptions.h"
+#include "gui/settings/dns-settings.h"
+#include "gui/settings/geo-routing-choice.h"
+#include "gui/settings/language-list.h"
+#include "gui/settings/pages/kill-switch-page.h"
+#include "gui/settings/site-split-store.h"
+#include "gui/settings/split-status.h"
+#include "gui/shell/interface-logs.h"
+#include "gui/widgets/toggle.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRefusalToastMs = 4500;
+
+QString indentedArray(const QStringList& list)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Indented));
+}
+
+QString notListedText()
+{
+    return t("This server is not in the list", "Этого сервера нет в списке");
+}
+
+// A client setting as a front end reads it: numbers as doubles, texts as they
+// stand, an absent key as no value.
+QVariant clientSettingValue(const QJsonValue& value)
+{
+    if (value.isDouble()) return value.toDouble();
+    if (value.isString()) return value.toString();
+    return {};
+}
+
+bool isClientSettingKey(const QString& key)
+{
+    for (const ClientSettingField& field : clientSettingFields()) {
+        if (key == QLatin1String(field.key)) return true;
+    }
+    return false;
+}
+
+HysteriaForm hysteriaForm(const QVariantMap& f)
+{
+    const auto text = [&f](const char* key) {
+        return f.value(QString::fromLatin1(key)).toString().trimmed();
+    };
+    HysteriaForm form;
+    form.address = text("server");
+    form.password = text("auth");
+    form.port = text("port");
+    form.sni = text("sni");
+    form.obfsPassword = text("obfs");
+    form.pinnedCert = text("pin");
+    form.name = text("name");
+    return form;
+}
+
+bool isBooleanSetting(const QString& key)
+{
+    const OrvoSettings::KeyInfo* info = OrvoSettings::findKey(key);
+    return info && info->type == OrvoSettings::KeyType::Bool && !key.endsWith(QLatin1Char('/'));
+}
+
+} // namespace
+
+MobileBridge* MainWindow::mobileBridge() const
+{
+    return bridge;
+}
+
+MobileBridge::MobileBridge(MainWindow* owner) : QObject(owner), window(owner)
+{
+    setObjectName(QStringLiteral("mobileBridge"));
+    // The desktop's own announcements: the status handler and the health page.
+    connect(owner->connection, &ConnectionController::mobileStateChanged, this,
+            &MobileBridge::mobileStateChanged);
+    connect(owner, &MainWindow::mobileHealthChanged, this, &MobileBridge::mobileHealthChanged);
+    // Nothing announces a change of the screen's reserved bands: a front end
+    // re-reads them on this beat.
+    insets = new QTimer(this);
+    insets->setInterval(kInsetsIntervalMs);
+    connect(insets, &QTimer::timeout, this, &MobileBridge::mobileInsetsChanged);
+    insets->start();
+}
+
+// ---- the state view ------------------------------------------------------------------
+
+QVariantMap MobileBridge::mobileState() const
+{
+    const ConnectionController* connection = window->connection;
+    MobileStateInputs in;
+    in.up = window->state->tunnelConnected();
+    in.disconnecting = connection->disconnecting();
+    in.status = connection->status().lastStatus();
+    in.serverName = window->serverDisplayName();
+    in.serverPath = window->state->currentConfigPath();
+    in.profile = window->configFromFile(window->serverConfigPath());
+    in.protoLabel = window->activeProtocolLabel();
+    in.received = connection->lastView().received;
+    in.sent = connection->lastView().sent;
+    in.connectedSince = connection->display().connectedSince();
+    in.latency = window->latencySuffix();
+    in.splitOn = SplitStatus::anyOn(window->appSplitState()->enabled);
+    in.simpleMode = OrvoUi::simpleModeOn();
+    in.lang = uiLanguage;
+    return mobileStateMap(in);
+}
+
+// ---- connection, import, servers -------------------------------------------------------
+
+void MobileBridge::mobileConnect()
+{
+    window->onConnectClicked();
+}
+
+// Only the frame: no log line, no disconnecting mark, failover left as it is.
+void MobileBridge::mobileDisconnect()
+{
+    window->ipc.deactivate();
+}
+
+void MobileBridge::mobileImportLink(const QString& s)
+{
+    if (window->keyField) window->keyField->setText(s);
+    window->onImportClicked();
+}
+
+void MobileBridge::mobileSwitchProtocol(const QString& id)
+{
+    window->switchProtocol(id);
+}
+
+QVariantList MobileBridge::mobileServers() const
+{
+    const QString current = window->state->currentConfigPath();
+    QVariantList list;
+    for (const QString& path : window->serverFiles()) {
+        const QJsonObject profile = window->configFromFile(path);
+        list.append(QVariantMap{
+            {QStringLiteral("path"), path},
+            {QStringLiteral("name"), window->nameForServer(path, profile)},
+            {QStringLiteral("ip"), profile.value(QLatin1String("serverIpv4AddrIn")).toString()},
+            {QStringLiteral("active"), path == current},
+        });
+    }
+    return list;
+}
+
+void MobileBridge::mobileSelectServer(const QString& path)
+{
+    window->setActiveServer(path);
+}
+
+QVariantMap MobileBridge::mobileServerCard(const QString& path) const
+{
+    const QJsonObject profile = window->configFromFile(path);
+    return {{QStringLiteral("name"), window->nameForServer(path, profile)},
+            {QStringLiteral("ip"), profile.value(QLatin1String("serverIpv4AddrIn")).toString()},
+            {QStringLiteral("user"), profile.value(QLatin1String("sshUser")).toString()}};
+}
+
+void MobileBridge::mobileRenameServer(const QString& path, const QString& name)
+{
+    if (name.trimmed().isEmpty() || path.isEmpty()) return;
+    if (!window->serverFiles().contains(path)) {
+        window->showToast(notListedText(), kRefusalToastMs, true);
+        return;
+    }
+    window->renameServerFile(path, name);
+}
+
+void MobileBridge::mobileDeleteServer(const QString& path)
+{
+    if (window->state->tunnelConnected()) {
+        window->showToast(t("Cannot remove server during active connection",
+                            "Невозможно удалить сервер во время активного подключения"),
+                          5000);
+        return;
+    }
+    if (!window->serverFiles().contains(path)) {
+        window->showToast(notListedText(), kRefusalToastMs, true);
+        return;
+    }
+    window->removeListedServer(path);
+}
+
+void MobileBridge::mobilePickFile()
+{
+    window->pickAndImportFile(window->importFileFilter());
+}
+
+void MobileBridge::mobilePickQr()
+{
+    window->pickAndImportQr();
+}
+
+QVariantList MobileBridge::mobileSubscriptions() const
+{
+    QVariantList list;
+    for (const QJsonValue& value : window->loadSubscriptions()) {
+        const QJsonObject entry = value.toObject();
+        list.append(QVariantMap{{QStringLiteral("id"), entry.value(QLatin1String("id")).toString()},
+                                {QStringLiteral("name"), entry.value(QLatin1String("name")).toString()},
+                                {QStringLiteral("url"), entry.value(QLatin1String("url")).toString()}});
+    }
+    return list;
+}
+
+void MobileBridge::mobileDeleteSubscription(const QString& id)
+{
+    window->deleteSubscription(id);
+}
+
+void MobileBridge::mobileBackupRestore(const QString& json)
+{
+    if (window->state->tunnelConnected()) {
+        window->showToast(
+            t("Cannot restore backup settings during active connection",
+              "Невозможно восстановить настройки из резервной копии во время активного соединения"),
+            4000);
+        return;
+    }
+    const QJsonObject document = QJsonDocument::fromJson(json.toUtf8()).object();
+    const BackupCheck check = checkBackupDocument(document);
+    if (check != BackupCheck::Valid) {
+        const QString refusal = backupRefusalText(check);
+        window->showToast(refusal.isEmpty() ? t("This is not a backup; nothing was changed",
+                                                "Это не резервная копия; ничего не изменено")
+                                            : refusal,
+                          5000, true);
+        return;
+    }
+    QString error;
+    if (!window->restoreBackup(document, &error)) {
+        window->appendLog(QStringLiteral("backup restore failed: %1").arg(error));
+        window->showToast(t("Cannot write %1", "Нельзя записать %1").arg(ServerStore::serversDir()), 5000,
+                          true);
+        return;
+    }
+    window->showToast(
+        t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"), 4000,
+        false, true);
+    emit mobileStateChanged();
+}
+
+// ---- protocols -----------------------------------------------------------------------
+
+QVariantList MobileBridge::mobileProtocols() const
+{
+    const QJsonObject profile = window->configFromFile(window->serverConfigPath());
+    const QString active = protocolOf(profile);
+    QVariantList list;
+    for (const ProtocolInfo& info : protoCatalogue()) {
+        list.append(QVariantMap{{QStringLiteral("id"), info.id},
+                                {QStringLiteral("name"), info.title},
+                                {QStringLiteral("desc"), info.description},
+                                {QStringLiteral("active"), info.id == active},
+                                {QStringLiteral("installed"), isProtocolInstalled(profile, info.id)}});
+    }
+    return list;
+}
+
+// The file's protocol while a tunnel runs on it.
+static bool isLiveProtocol(MainWindow* window, const QString& id)
+{
+    return window->state->tunnelConnected() &&
+           protocolOf(window->configFromFile(window->serverConfigPath())) == id;
+}
+
+void MobileBridge::mobileClearProtoProfile(const QString& id)
+{
+    if (isLiveProtocol(window, id)) {
+        window->showToast(t("Unable to clear the profile while there is an active connection",
+                            "Невозможно очистить профиль, пока есть активное подключение"),
+                          kRefusalToastMs, true);
+        return;
+    }
+    window->clearProfileConfirmed(id, protoTitle(id));
+    emit mobileStateChanged();
+}
+
+void MobileBridge::mobileRemoveProto(const QString& id)
+{
+    if (isLiveProtocol(window, id)) {
+        window->showToast(t("Cannot remove the active protocol", "Нельзя удалить активный протокол"),
+                          kRefusalToastMs, true);
+        return;
+    }
+    window->removeProtocolConfirmed(id);
+}
+
+void MobileBridge::mobileInstallProtocol(const QString& id)
+{
+    window->triggerProtocolInstall(id);
+}
+
+int MobileBridge::mobileOvpnLivePort() const
+{
+    return defaultOvpnPort(window->configFromFile(window->serverConfigPath()));
+}
+
+QString MobileBridge::mobileOvpnLiveTransport() const
+{
+    return defaultOvpnTransport(window->configFromFile(window->serverConfigPath()));
+}
+
+// The install page's Install without the page: the options are checked as
+// the page checks them before anything reaches the set-up run.
+void MobileBridge::mobileOvpnInstall(const QString& transport, int port)
+{
+    if (!isOvpnTransport(transport) || !isOvpnPort(port)) {
+        window->showToast(
+            t("Choose UDP or TCP and a port from 1 to 65535", "Выберите UDP или TCP и порт от 1 до 65535"),
+            kRefusalToastMs, true);
+        return;
+    }
+    if (window->state->tunnelConnected()) {
+        window->showToast(t("Cannot change the protocol while a tunnel is connected.",
+                            "Невозможно изменить протокол во время активного соединения"),
+                          kRefusalToastMs, true);
+        return;
+    }
+    if (window->sheets->protoOverlay) window->closeProtoSheet();
+    window->selectOvpnTransport(transport);
+    PendingSetup next;
+    next.requestOpenVpn(transport, port);
+    window->prefillSetupPage(next, window->currentServerProfile());
+}
+
+QVariantMap MobileBridge::mobileProtoClient() const
+{
+    const QJsonObject profile = window->configFromFile(window->serverConfigPath());
+    const QJsonObject shown = clientSettingsView(profile, clientSettingsPlane(profile, QString()));
+    QVariantMap values;
+    for (const ClientSettingField& field : clientSettingFields()) {
+        const QString key = QString::fromLatin1(field.key);
+        values.insert(key, clientSettingValue(shown.value(key)));
+    }
+    return values;
+}
+
+// Only the keys the client settings page edits reach the file.
+bool MobileBridge::mobileSetProtoClient(const QVariantMap& vals)
+{
+    QList<QPair<QString, QString>> fields;
+    for (auto it = vals.begin(); it != vals.end(); ++it) {
+        if (!isClientSettingKey(it.key())) {
+            window->showToast(t("Not a client setting: %1", "Это не настройка клиента: %1").arg(it.key()),
+                              4000, true);
+            return false;
+        }
+        fields.append({it.key(), it.value().toString().trimmed()});
+    }
+    return window->storeClientSettings(fields, QString());
+}
+
+QString MobileBridge::mobileAddHysteria(const QVariantMap& f)
+{
+    return window->addHysteriaServer(hysteriaForm(f));
+}
+
+// ---- switches and settings -----------------------------------------------------------
+
+void MobileBridge::mobileToggleKillSwitch()
+{
+    Toggle* toggle = window->killSwitchPage ? window->killSwitchPage->killSwitchToggle() : nullptr;
+    // As a click: the page's handler decides, refuses or reverts.
+    if (toggle && toggle->isEnabled()) toggle->setChecked(!toggle->isChecked());
+}
+
+// Boolean keys of the settings table only: a bool over a path or a list
+// would break the readers of that key.
+void MobileBridge::mobileSetSetting(const QString& key, bool value)
+{
+    if (!isBooleanSetting(key)) {
+        window->showToast(t("Unknown setting: %1", "Неизвестная настройка: %1").arg(key), 4000, true);
+        return;
+    }
+    QSettings().setValue(key, value);
+    if (key == QLatin1String("simpleMode")) OrvoUi::setSimpleModeOn(value);
+    emit mobileStateChanged();
+}
+
+QVariantMap MobileBridge::mobileGeo() const
+{
+    return {
+        {QStringLiteral("enabled"), OrvoSettings::readSetting(QStringLiteral("geoRoutingEnabled")).toBool()},
+        {QStringLiteral("cats"), OrvoSettings::geoCategories()}};
+}
+
+void MobileBridge::mobileSetGeoEnabled(bool on)
+{
+    GeoRoutingChoice::setEnabled(on);
+    window->updateSplitStatus();
+    emit mobileStateChanged();
+}
+
+void MobileBridge::mobileSetGeoCategory(const QString& code, bool on)
+{
+    GeoRoutingChoice::setCategory(code, on);
+    emit mobileStateChanged();
+}
+
+QVariantMap MobileBridge::mobileDns() const
+{
+    const DnsSettings::Fields fields = DnsSettings::initialFields();
+    return {{QStringLiteral("primary"), fields.primary}, {QStringLiteral("secondary"), fields.secondary}};
+}
+
+void MobileBridge::mobileSetDns(const QString& primary, const QString& secondary)
+{
+    DnsSettings::save({primary, secondary});
+    window->showToast(DnsSettings::savedText(), DnsSettings::kToastMs, false, true);
+}
+
+QStringList MobileBridge::mobileKsExceptions() const
+{
+    return DnsExceptions::stored();
+}
+
+bool MobileBridge::mobileKsAdd(const QString& ip)
+{
+    const DnsExceptions::Added added = DnsExceptions::add(ip);
+    if (added == DnsExceptions::Added::Blank || added == DnsExceptions::Added::Refused) {
+        window->showToast(DnsExceptions::invalidText(), DnsExceptions::kToastMs);
+        return false;
+    }
+    emit mobileStateChanged();
+    return true;
+}
+
+void MobileBridge::mobileKsRemove(const QString& ip)
+{
+    DnsExceptions::remove(ip);
+    emit mobileStateChanged();
+}
+
+// Every writer of the list keeps it valid, so the service never refuses a
+// stored address at connect: a list with another entry changes nothing.
+void MobileBridge::mobileKsSet(const QStringList& ips)
+{
+    for (const QString& ip : ips) {
+        if (!DnsExceptions::isAddress(ip)) {
+            window->showToast(DnsExceptions::invalidText(), DnsExceptions::kToastMs);
+            return;
+        }
+    }
+    DnsExceptions::store(ips);
+    emit mobileStateChanged();
+}
+
+QString MobileBridge::mobileKsJson() const
+{
+    return indentedArray(DnsExceptions::stored());
+}
+
+void MobileBridge::mobileKsImportText(const QString& json, bool replace)
+{
+    const DnsExceptions::Import result = DnsExceptions::importText(json.toUtf8(), replace);
+    if (result.outcome != DnsExceptions::Import::Outcome::Stored) {
+        window->showToast(DnsExceptions::noValidText(), DnsExceptions::kToastMs);
+        return;
+    }
+    emit mobileStateChanged();
+    window->showToast(DnsExceptions::importedText(), DnsExceptions::kToastMs, false, true);
+}
+
+// ---- split tunnelling ----------------------------------------------------------------
+
+QVariantMap MobileBridge::mobileSplitSites() const
+{
+    return {{QStringLiteral("enabled"), SiteSplitStore::enabled()},
+            {QStringLiteral("mode"), SiteSplitStore::mode()},
+            {QStringLiteral("sites"), readSplitSites()}};
+}
+
+static bool splitLockedWhileUp(MainWindow* window)
+{
+    if (!SplitStatus::locked(window->state->tunnelConnected())) return false;
+    window->showToast(SplitStatus::lockedText(), SplitStatus::kLockToastMs, true);
+    return true;
+}
+
+bool MobileBridge::mobileSplitSetSites(bool enabled, int mode, const QStringList& sites)
+{
+    if (splitLockedWhileUp(window)) return false;
+    SiteSplitStore::setEnabled(enabled);
+    QSettings().setValue(QStringLiteral("splitSitesMode"), mode);
+    SiteSplitStore::writeSites(sites);
+    window->updateSplitStatus();
+    emit mobileStateChanged();
+    return true;
+}
+
+QVariantMap MobileBridge::mobileSplitApps() const
+{
+    const OrvoSettings::AppSplitSettings* split = window->appSplitState();
+    return {{QStringLiteral("enabled"), split->enabled},
+            {QStringLiteral("mode"), split->mode},
+            {QStringLiteral("paths"), split->apps}};
+}
+
+bool MobileBridge::mobileSplitSetApps(bool enabled, int mode, const QStringList& paths)
+{
+    if (splitLockedWhileUp(window)) return false;
+    OrvoSettings::AppSplitSettings* split = window->appSplitState();
+    split->enabled = enabled;
+    split->mode = mode == 2 ? 2 : 1;
+    split->apps = paths;
+    storeAppSplit(*split);
+    window->updateSplitStatus();
+    emit mobileStateChanged();
+    return true;
+}
+
+// The sites file import's rules, replacing the current mode's list.
+void MobileBridge::mobileSplitImportSitesText(const QString& json)
+{
+    const SiteListRules::Import result = SiteSplitStore::importText(json.toUtf8(), true);
+    if (result.outcome != SiteListRules::Import::Outcome::Stored) {
+        window->showToast(result.toast(),
+                          result.toastIsError() ? SiteListRules::kErrorToastMs : SiteListRules::kToastMs,
+                          result.toastIsError());
+        return;
+    }
+    window->updateSplitStatus();
+    emit mobileStateChanged();
+    QString text = t("Sites imported", "Сайты импортированы");
+    if (!result.toast().isEmpty()) text += QLatin1Char('\n') + result.toast();
+    window->showToast(text, SiteListRules::kToastMs, false, true);
+}
+
+QString MobileBridge::mobileSplitSitesJson() const
+{
+    return indentedArray(readSplitSites());
+}
+
+// ---- news and logs -------------------------------------------------------------------
+
+void MobileBridge::mobileNewsMarkAll()
+{
+    window->newsFeed->markAllRead();
+    window->updateNewsBadge();
+    if (window->newsUnreadDot) window->newsUnreadDot->setVisible(window->hasUnreadNews());
+    emit mobileNewsChanged();
+}
+
+// As a click on the item's card: its read flag, saved when it changes.
+void MobileBridge::mobileNewsRead(int i)
+{
+    if (i < 0 || i >= window->newsFeed->items().size()) return;
+    window->newsFeed->open(i);
+    emit mobileNewsChanged();
+}
+
+int MobileBridge::mobileNewsUnread()
+{
+    return window->newsFeed->unreadCount();
+}
+
+bool MobileBridge::mobileLoggingEnabled()
+{
+    return OrvoSettings::readSetting(QStringLiteral("loggingEnabled")).toBool();
+}
+
+void MobileBridge::mobileSetLoggingEnabled(bool on)
+{
+    window->setLoggingEnabled(on);
+    emit mobileStateChanged();
+}
+
+double MobileBridge::mobileLogPos()
+{
+    QFile file(appLogPath());
+    return file.open(QIODevice::ReadOnly) ? double(file.size()) : 0;
+}
+
+void MobileBridge::mobileLogClear()
+{
+    window->clearLogs();
+    emit mobileStateChanged();
+}
+
+void MobileBridge::mobileLogSaveAll()
+{
+    window->saveAllLogs();
+}
+
+// ---- health probes, the application ---------------------------------------------------
+
+void MobileBridge::mobileHealthProbe()
+{
+    window->probeServices();
+}
+
+void MobileBridge::mobileHealthReset()
+{
+    window->resetHealthBaseline();
+}
+
+void MobileBridge::mobileCloseApp()
+{
+    window->realQuit();
+}
+
+// Only a language the language page lists: the code names a translation file.
+void MobileBridge::mobileSetLanguage(const QString& code)
+{
+    for (const LanguageRow& row : LanguageList::rows(QCoreApplication::applicationDirPath(), uiLanguage)) {
+        if (row.code == code) return window->pickLanguage(code);
+    }
+    window->showToast(t("Unknown language: %1", "Неизвестный язык: %1").arg(code), 4000, true);
+}
