@@ -129,9 +129,6 @@ void clearRows(const ToolkitHost& host, QBoxLayout* layout)
         QWidget* widget = layout->itemAt(i)->widget();
         if (!widget) continue;
         if (host.detachFilter) host.detachFilter(widget);
-        // The window's filter sees a row's events until its last one (the
-        // destroy event); without the row name it no longer takes it for a row.
-        widget->setObjectName(QString());
     }
     clearLayout(layout);
 }
