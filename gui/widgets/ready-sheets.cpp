@@ -62,9 +62,9 @@ QWidget* questionButtons(BottomSheets& sheets, const QString& okLabel, const QSt
     if (singleButton) return block;
     QPushButton* cancel = sheetButton(cancelLabel);
     cancel->setStyleSheet(themed(QStringLiteral(
-        "QPushButton{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAFAFA,stop:1 "
-        "#B4B4B6);color:#0A0A0B;border:none;border-radius:8px;}QPushButton:hover{background-color:#FAFAFA;}"
-        "QPushButton:pressed{background-color:#B4B4B6;}")));
+        "QPushButton{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 @bgAction@,stop:1 "
+        "@textSecondary@);color:@textInverted@;border:none;border-radius:8px;}QPushButton:hover{"
+        "background-color:@bgAction@;}QPushButton:pressed{background-color:@textSecondary@;}")));
     QObject::connect(cancel, &QPushButton::clicked, cancel, sheets.closeThen(nullptr));
     box->addWidget(cancel);
     return block;
