@@ -28,6 +28,7 @@ set(arrows
   "orvo-service : orvo-service-backends orvo-service-xray orvo-service-wg orvo-service-net orvo-service-core orvo-common orvo-platform-models orvo-platform"
   "orvo-gui-base : orvo-common orvo-platform-desktop orvo-platform"
   "orvo-gui-widgets : orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
+  "orvo-gui-connection-pages : orvo-gui-connection orvo-gui-widgets orvo-gui-base"
   # The shell asks the service manager (the supervisor's client) about the service.
   "orvo-gui-shell : orvo-gui-(profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform-models orvo-platform"
   "orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) : orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"

@@ -15,6 +15,7 @@
 #include "gui/shell/sheet-drag.h"
 #include "gui/shell/window-helpers.h"
 #include "gui/widgets/lux-caption.h"
+#include "gui/widgets/visible-timer.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -178,9 +179,11 @@ void MainWindow::startTimers()
     insets->start();
     statusWatchdogTimer = makeTimer(this, 5000);
     connect(statusWatchdogTimer, &QTimer::timeout, this, &MainWindow::onStatusWatchdogTick);
-    uptimeTimer = makeTimer(this, 1000);
-    connect(uptimeTimer, &QTimer::timeout, this, &MainWindow::tickUptime);
-    uptimeTimer->start();
+    // The uptime clock ticks only while the window is on screen.
+    auto* uptime = new VisibleTimer(1000, this);
+    connect(uptime, &QTimer::timeout, this, &MainWindow::tickUptime);
+    uptime->setWanted(true);
+    uptimeTimer = uptime;
     QTimer::singleShot(4000, this, &MainWindow::onStartupSubscriptionCheck);
     subscriptionTimer = makeTimer(this, 21600000);
     connect(subscriptionTimer, &QTimer::timeout, this, &MainWindow::onSubscriptionTimer);

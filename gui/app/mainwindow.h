@@ -12,6 +12,8 @@
 //   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
 //     (the name sheetCard stays the open general sheet's card)
 //   tunnelConnected, currentConfigPath, the request counter -> state
+//   activeConfigPath -> state->currentConfigPath()
+//   disconnecting, lastStatus, failover*, connectedSince -> connection (ConnectionController)
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
 //   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
@@ -80,6 +82,9 @@ class KillSwitchPage;
 class LanguagePage;
 class NewsItemPage;
 class NewsPage;
+class ConnectionController;
+class HomePage;
+struct StatusView;
 class ElideLabel;
 class LogCleaner;
 class LoggingPage;
@@ -116,9 +121,15 @@ class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
+class ServerCardPage;
 class SettingsMenuPage;
 class ServerMaintenance;
 class ServerSetupPage;
+class ShareClientStore;
+class ShareConnPage;
+class ShareFullAccessPage;
+class SharePage;
+class ShareSession;
 class ServerRenameSheet;
 class AddConnectionPage;
 class BackupPage;
@@ -568,33 +579,53 @@ private:
     QPointer<ProtoClientPage> protoClientPage;
 
 public:
-    // ==== Connection control (pending) =======================================
+    // ==== Connection control: gui/connection/main-window-connection.cpp =====
+    // The connect road, status application, watchdog and failover live in
+    // `connection` (gui/connection); these members forward to it and let the
+    // home page (with its drawer), the bar and the tray follow its signals.
     static QList<PageEntry> connectionPages();
+    QWidget* buildMainPage();
     QWidget* buildBottomNav();
     void buildTray();
+    void onConnectClicked();
+    void onDisconnectClicked();
+    // The home page's connect control: disconnect while a tunnel is up, else connect.
+    void onConnectControlClicked();
+    void styleConnectCircle(int state);
+    void showAppliedStatus(const StatusView& view);
     void rebuildDrawerServers();
     void updateCurrentServer();
+    void animateDrawer(bool expand);
     void layoutDrawer();
     void onDrawerSettled();
     void onStatusWatchdogTick();
     void tickUptime();
     void autoConnectOnLaunch(const QString& lastConfig);
+    QString latencySuffix() const;
     // The handlers of the pipe client's signals.
     void onStatusUpdated(const QJsonObject& status);
     void onTunnelUp(const QString& info, int attempt);
     void onTunnelDown(int attempt);
     void onTunnelFailed(const QString& reason, int attempt);
+    // The controller over `servers` and `state`; its ports reach the pipe,
+    // the service control, the toasts and question card and `monitor`'s probes.
+    ConnectionController* makeConnectionController();
+    ConnectionController* const connection = makeConnectionController();
+    QPointer<HomePage> homePage;
     QPointer<QWidget> homeDrawer;
     QPointer<QWidget> homeTopPlate;
     QPointer<QWidget> connectOrb;
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
-    QPointer<QLabel> homeProtocolLabel;
+    QPointer<QAction> trayConnectAction;
+    QPointer<QAction> trayDisconnectAction;
+    QString shownStateWord;
+    QPointer<QLabel> homeProtocolLabel; // the drawer's protocol button
 
     // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
     // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
     // install request, management commands and the maintenance actions that the
-    // server card's rows call. The server card and the share pages are placeholders.
+    // server card's rows call. The server card and the share pages: below.
     static QList<PageEntry> provisioningPages();
     QWidget* buildServerSetupPage();
     QWidget* buildOvpnInstallPage();
@@ -645,9 +676,58 @@ public:
     void onClearServerClicked();
     void doReboot();
     void pollUpgradeOnce();
-    // The server card's refresh (the card fills it); the install merge calls it.
+
+    // ---- Sharing: gui/provisioning/main-window-sharing.cpp
+    // Page 15, the server card: its refresh runs when it is shown and whenever
+    // the current server or its protocols change.
+    QWidget* buildServerCardPage();
     void refreshServerCardPage();
+    void setUnderlineTab(int index);
+    void onServerCardManagement(int action);
+    void showServicesUnavailable();
+    // Page 17, share: the source (server, protocols, format) refreshed when 17
+    // or 22 is shown; the users view lists the stored share clients.
+    QWidget* buildSharePage();
+    void refreshShareSource();
+    void refreshShareRows();
+    void setUsersView(int view);
+    void rebuildUsersList();
+    QStringList shareableProtocols();                   // catalogue titles
+    QStringList shareableFormats(const QString& proto); // format names
+    void openShareServerPicker();
+    void openShareProtocolPicker();
+    void openShareFormatPicker();
+    void runShare(int format, bool fullAccess);
+    void showShareStatus(const QString& text, bool error);
+    void revokeShareUser(const QString& name);
+    // The client sheets of the users list.
+    void openClientInfoSheet(const QString& name);
+    void openClientRenameSheet(const QString& name);
+    void askRevokeShareClient(const QString& name, bool separateUser);
+    // Page 22, full access, and the share page's drawer that leads to it.
+    QWidget* buildShareFullAccessPage();
+    void openShareFullAccessDrawer();
+    // Page 21, the share result: the content prepared last, its QR code fitted
+    // to the viewport (the window's filter calls fitShareQr on every resize).
+    QWidget* buildShareConnPage();
+    void refreshShareConnPage();
     void fitShareQr();
+    void updateShareQr();
+    void copyShareText(const QString& text);
+    void openConfigTextSheet(const QString& title, const QString& text);
+    void saveShareFile();
+    // The shares (separate users, copies, full access) and their records.
+    ShareSession* shareSession();
+    ShareClientStore* shareClientStore();
+    // The save dialog (caption, proposed path, filter) -> path; tests put their own in.
+    std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
+    QString shareProto = QStringLiteral("awg");
+    QStringList shareProtoTitles;
+    int shareFormat = 0;
+    QPointer<ServerCardPage> serverCardPage;
+    QPointer<SharePage> sharePage;
+    QPointer<ShareConnPage> shareConnPage;
+    QPointer<ShareFullAccessPage> shareFullAccessPage;
 
     PendingSetup pending;
     QString ovpnInstallTransport = QStringLiteral("udp");
@@ -682,6 +762,8 @@ private:
     ManagementSsh* management = nullptr;
     ServerMaintenance* maintenance = nullptr;
     QPointer<QFrame> setupKeySheet;
+    ShareSession* sharing = nullptr;
+    ShareClientStore* shareClientRecords = nullptr;
 
 public:
     // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====

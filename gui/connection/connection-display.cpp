@@ -2,13 +2,6 @@
 
 #include "gui/base/text-translation.h"
 
-int ConnectionDisplay::stateOf(bool connected, bool connecting, bool disconnecting)
-{
-    if (connected) return Connected;
-    if (disconnecting) return Disconnecting;
-    return connecting ? Connecting : Disconnected;
-}
-
 int ConnectionDisplay::style(bool connected, bool connecting, bool disconnecting, const QDateTime& now)
 {
     current = stateOf(connected, connecting, disconnecting);

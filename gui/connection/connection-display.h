@@ -4,23 +4,27 @@
 // status refreshes and the busy states; only "Disconnected" stops it.
 #pragma once
 
+#include "gui/base/connection-state.h"
+
 #include <QDateTime>
 #include <QString>
 
 class ConnectionDisplay
 {
 public:
-    // The connect control's states, as the orb paints them.
+    // The connect control's states, as the orb paints them (gui/base's rule).
     enum State : int
     {
-        Disconnected = 0,
-        Connecting = 1,
-        Disconnecting = 2,
-        Connected = 3,
+        Disconnected = kDisconnected,
+        Connecting = kConnecting,
+        Disconnecting = kDisconnecting,
+        Connected = kConnected,
     };
 
-    // Connected wins over a pending disconnect, which wins over connecting.
-    static int stateOf(bool connected, bool connecting, bool disconnecting);
+    static int stateOf(bool connected, bool connecting, bool disconnecting)
+    {
+        return connectionState(connected, connecting, disconnecting);
+    }
 
     int style(bool connected, bool connecting, bool disconnecting, const QDateTime& now);
 

@@ -33,10 +33,21 @@ void removeIpsecKeys(QJsonObject& profile)
     }
 }
 
+// The server's own keys stay whatever plane goes: management, the server's
+// name and every later install need its address.
+bool isServerOwnKey(const QString& key)
+{
+    return key == QLatin1String("serverIpv4AddrIn") || key == QLatin1String("serverName") ||
+           key.startsWith(QLatin1String("ssh"));
+}
+
 void dropPlane(QJsonObject& profile, const QString& id)
 {
     profile.remove(snapshotKey(id));
-    if (planeFromDeviceAddress(profile) == id) removeKeys(profile, planeKeys());
+    if (planeFromDeviceAddress(profile) != id) return;
+    for (const QString& key : planeKeys()) {
+        if (!isServerOwnKey(key)) profile.remove(key);
+    }
 }
 
 } // namespace

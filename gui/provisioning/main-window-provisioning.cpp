@@ -1,6 +1,7 @@
-// Server provisioning's part of the main window: pages 13 and 18, the set-up
-// run from Continue to the merged server file, the protocol install request,
-// management commands and the maintenance actions of the server card. Thin
+// Server provisioning's part of the main window: the page table, pages 13 and
+// 18, the set-up run from Continue to the merged server file, the protocol
+// install request, management commands and the maintenance actions of the
+// server card (the card and the share pages: main-window-sharing.cpp). Thin
 // glue: the pages are gui/provisioning/pages, the logic gui/provisioning.
 #include "gui/app/mainwindow.h"
 
@@ -44,11 +45,13 @@ QList<PageEntry> MainWindow::provisioningPages()
 {
     return {{P::ServerSetup, &MainWindow::buildServerSetupPage, &MainWindow::showServerSetupHint,
              &MainWindow::leaveServerSetupPage},
-            {P::ServerCard},
-            {P::Share, nullptr, nullptr, nullptr, P::Home},
+            {P::ServerCard, &MainWindow::buildServerCardPage, &MainWindow::refreshServerCardPage},
+            {P::Share, &MainWindow::buildSharePage, &MainWindow::refreshShareSource, nullptr, P::Home},
             {P::OvpnInstall, &MainWindow::buildOvpnInstallPage, nullptr, &MainWindow::leaveOvpnInstallPage},
-            {P::ShareConnection, nullptr, nullptr, nullptr, P::Home},
-            {P::ShareFullAccess, nullptr, nullptr, nullptr, P::Home}};
+            {P::ShareConnection, &MainWindow::buildShareConnPage, &MainWindow::refreshShareConnPage, nullptr,
+             P::Home},
+            {P::ShareFullAccess, &MainWindow::buildShareFullAccessPage, &MainWindow::refreshShareSource,
+             nullptr, P::Home}};
 }
 
 // ---- page 13: server set-up ------------------------------------------------------
@@ -368,14 +371,6 @@ void MainWindow::pollUpgradeOnce()
 {
     serverMaintenance()->pollUpgradeOnce();
 }
-
-// The card fills the rest when it is built.
-void MainWindow::refreshServerCardPage()
-{
-    serverCardSubtitle();
-}
-
-void MainWindow::fitShareQr() {}
 
 void MainWindow::disconnectForServerChange()
 {

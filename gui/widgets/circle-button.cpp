@@ -1,9 +1,9 @@
 #include "gui/widgets/circle-button.h"
 
+#include "gui/base/connection-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
-#include "gui/widgets/connection-state.h"
 #include "gui/widgets/toolkit-log.h"
 #include "gui/widgets/visible-timer.h"
 

@@ -1,6 +1,6 @@
 #include "gui/widgets/engage-bar.h"
 
-#include "gui/widgets/connection-state.h"
+#include "gui/base/connection-state.h"
 #include "gui/widgets/lux-orb.h"
 #include "gui/widgets/paint-helpers.h"
 #include "gui/widgets/surface-painting.h"

@@ -1,8 +1,8 @@
 #include "gui/widgets/lux-orb.h"
 
+#include "gui/base/connection-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-palette.h"
-#include "gui/widgets/connection-state.h"
 #include "gui/widgets/paint-helpers.h"
 #include "gui/widgets/surface-painting.h"
 #include "gui/widgets/visible-timer.h"

@@ -18,6 +18,12 @@ void ServerRow::setSelected(bool on)
     syncHoverLayer();
 }
 
+void ServerRow::setChildHovered(bool on)
+{
+    childHovered = on;
+    syncHoverLayer();
+}
+
 void ServerRow::positionGlow()
 {
     if (!anchorWidget || !isAncestorOf(anchorWidget)) return;
@@ -29,7 +35,7 @@ void ServerRow::positionGlow()
 
 void ServerRow::syncHoverLayer()
 {
-    stateLayer->glideHover(hovered && !selected ? 1.0 : 0.0);
+    stateLayer->glideHover(hovered && !childHovered && !selected ? 1.0 : 0.0);
     stateLayer->glidePress(pressed && !selected ? 1.0 : 0.0);
 }
 

@@ -23,6 +23,10 @@ public:
     bool isSelected() const { return selected; }
     bool isHovered() const { return hovered; }
     bool isPressed() const { return pressed; }
+    // The pointer is on a child control of its own (the gear): the row's own
+    // hover is off meanwhile.
+    void setChildHovered(bool on);
+    bool isChildHovered() const { return childHovered; }
 
     // Centres the overlay on the anchor and lowers it under the row's children.
     void positionGlow();
@@ -42,4 +46,5 @@ private:
     bool hovered = false;
     bool pressed = false;
     bool selected = false;
+    bool childHovered = false;
 };

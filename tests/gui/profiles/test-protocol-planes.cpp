@@ -217,6 +217,18 @@ void TestProtocolPlanes::dropsAndSuccessor_data()
                                  << QStringList{"ipsecInstalled", "ipsecUser", "ipsecPass"} << QJsonObject();
     QTest::newRow("sweep wireguard") << both << "wireguard" << true << QStringList{"plane_wireguard"}
                                      << json(R"({"protocol":"awg"})");
+    // After a WireGuard install the flat keys are WireGuard's: they go, the server's own keys stay.
+    const QJsonObject wgFlat = json(
+        R"({"serverIpv4AddrIn":"198.51.100.4","serverName":"Lab","sshUser":"root","sshPort":2222,
+        "sshPassword":"pw","deviceIpv4Address":"10.8.1.2/32","privateKey":"W","serverPort":51820,
+        "wgInstalled":true,"awgInstalled":true,"plane_awg":{"deviceIpv4Address":"10.8.2.2/32"},
+        "plane_wireguard":{"deviceIpv4Address":"10.8.1.2/32","privateKey":"W"}})");
+    const QStringList wgGone{"plane_wireguard", "deviceIpv4Address", "privateKey",
+                             "serverPort",      "wgInstalled",       "awgInstalled"};
+    QTest::newRow("sweep flat wireguard keeps the server's own keys")
+        << wgFlat << "wireguard" << true << wgGone << QJsonObject();
+    QTest::newRow("clear flat wireguard keeps the server's own keys")
+        << wgFlat << "wireguard" << false << wgGone << QJsonObject();
 }
 
 void TestProtocolPlanes::dropsAndSuccessor()

@@ -370,8 +370,8 @@ void TestServerStore::protocolOperationsRewriteTheFile_data()
 
     QJsonObject clearWg = json(kPlanes);
     clearWg.remove("plane_wireguard");
-    for (const char* key :
-         {"deviceIpv4Address", "privateKey", "wgInstalled", "awgInstalled", "serverIpv4AddrIn"})
+    // The flat keys are WireGuard's and go; the server's address stays.
+    for (const char* key : {"deviceIpv4Address", "privateKey", "wgInstalled", "awgInstalled"})
         clearWg.remove(key);
     clearWg.insert("deviceIpv4Address", "10.8.2.2/32");
     clearWg.insert("privateKey", "A");
@@ -379,6 +379,8 @@ void TestServerStore::protocolOperationsRewriteTheFile_data()
     clearWg.insert("awgInstalled", true);
     clearWg.insert("protocol", "awg");
     QTest::newRow("clear wireguard") << false << "wireguard" << clearWg;
+    // A removal from the server drops the same plane keys, then the awg plane comes back.
+    QTest::newRow("sweep wireguard keeps the address") << true << "wireguard" << clearWg;
     QJsonObject sweepOvpn = json(kPlanes);
     for (const char* key : {"ovpnInstalled", "ovpnCaCert", "ovpnServerPort"})
         sweepOvpn.remove(key);

@@ -1,6 +1,6 @@
+#include "gui/base/connection-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/widgets/circle-button.h"
-#include "gui/widgets/connection-state.h"
 #include "gui/widgets/engage-bar.h"
 #include "gui/widgets/lux-orb.h"
 #include "gui/widgets/paint-helpers.h"

@@ -1,5 +1,5 @@
+#include "gui/base/connection-state.h"
 #include "gui/widgets/circle-button.h"
-#include "gui/widgets/connection-state.h"
 #include "gui/widgets/engage-bar.h"
 #include "gui/widgets/home-canvas.h"
 #include "gui/widgets/lux-caption.h"

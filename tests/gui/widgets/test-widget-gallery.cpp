@@ -1,10 +1,10 @@
 // Renders every toolkit widget in both themes into build/screenshots/ for
 // people to look at: the widget gallery, the icon contact sheet, the orb's
 // states, the home canvas skins and the drawer's gestures. Not golden files.
+#include "gui/base/connection-state.h"
 #include "gui/base/theme-engine.h"
 #include "gui/widgets/cap-button.h"
 #include "gui/widgets/circle-button.h"
-#include "gui/widgets/connection-state.h"
 #include "gui/widgets/day-bars.h"
 #include "gui/widgets/drawer-frame.h"
 #include "gui/widgets/elide-label.h"

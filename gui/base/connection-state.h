@@ -1,4 +1,5 @@
-// The four-valued connection state the connect controls show.
+// The four-valued connection state the home page, its connect controls, the
+// caption dot and the tray show: one rule for every reader.
 #pragma once
 
 enum ConnectionState : int
@@ -9,11 +10,11 @@ enum ConnectionState : int
     kConnected = 3,
 };
 
-// What the home page's display derives from its flags.
+// Connected wins over a pending disconnect, which wins over connecting.
 constexpr int connectionState(bool connected, bool connecting, bool disconnecting)
 {
-    if (disconnecting) return connected ? kConnected : kDisconnecting;
     if (connected) return kConnected;
+    if (disconnecting) return kDisconnecting;
     return connecting ? kConnecting : kDisconnected;
 }
 
