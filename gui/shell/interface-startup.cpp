@@ -111,6 +111,13 @@ QString addMyanmarFamily(const QString& dir)
 
 } // namespace
 
+bool loadPluralForms(QTranslator* translator, const QString& appDir)
+{
+    if (!translator->load(translationFilePath(appDir, QStringLiteral("en")))) return false;
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void loadInterfaceLanguage(QTranslator* translator, const QString& appDir)
 {
     uiLanguage = QSettings().value(QStringLiteral("lang"), QStringLiteral("en")).toString();
