@@ -135,7 +135,7 @@ std::unique_ptr<OrvoPlatform::ChildProcess> startTun2socks()
         "netsh interface ip set address name=ORVO source=static addr=198.18.0.1 mask=255.255.128.0",
         "-loglevel",
         "warning"};
-    int error = 0;
+    OrvoPlatform::Result error;
     return OrvoPlatform::ChildProcess::start(o, &error);
 }
 

@@ -33,7 +33,17 @@ inline constexpr QLatin1String Attempt{"attempt"};
 inline constexpr QLatin1String Pubkey{"pubkey"};
 inline constexpr QLatin1String ErrorCode{"errorCode"};
 inline constexpr QLatin1String Logs{"logs"};
+// The tunnel pipe's "connected": what the daemon's kill switch lets through.
+inline constexpr QLatin1String Permits{"permits"};
 } // namespace FrameKey
+
+// Members of the "permits" object.
+namespace PermitKey {
+inline constexpr QLatin1String TunnelLuid{"tunnelLuid"};
+inline constexpr QLatin1String Server{"server"};
+inline constexpr QLatin1String Port{"port"};
+inline constexpr QLatin1String Ipsec{"ipsec"};
+} // namespace PermitKey
 
 // Members of a status object (the "status" answer, the tunnel's "stats").
 namespace StatusKey {

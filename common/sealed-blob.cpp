@@ -9,7 +9,10 @@ const QByteArray kSealTag = QByteArrayLiteral("ORVO1");
 bool sealConfig(const QByteArray& plain, QByteArray* sealed, QString* error)
 {
     QByteArray blob;
-    if (!OrvoPlatform::UserKeySeal().seal(plain, &blob, error)) return false;
+    if (const OrvoPlatform::Result made = OrvoPlatform::UserKeySeal().sealBlob(plain, &blob); !made.ok()) {
+        if (error) *error = made.text();
+        return false;
+    }
     *sealed = kSealTag + blob;
     return true;
 }

@@ -27,7 +27,7 @@ AdapterDnsSettings AdapterDnsTable::settings(NetLuid luid) const
     return holdsDefaultRoute(luid) ? readResolvConf(path) : AdapterDnsSettings();
 }
 
-int AdapterDnsTable::setNameServers(NetLuid luid, const QString& nameServers)
+Result AdapterDnsTable::setNameServers(NetLuid luid, const QString& nameServers)
 {
     quint32 index = 0;
     if (const int rc = NetlinkLinks::luidToIndex(luid, &index)) return rc;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/netlink-links.h"
+#include "platform/result.h"
 #include "platform/socket-address.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ public:
     // SetInterfaceDnsSettings with only the name servers: `nameServers` is
     // "a" or "a,b" (no blanks). Keeps the suffix. 0; 1168 when no interface
     // has that LUID; 87 when an entry is not an address.
-    int setNameServers(NetLuid luid, const QString& nameServers);
+    Result setNameServers(NetLuid luid, const QString& nameServers);
     // Replaces the interface's whole record.
     void setSettings(NetLuid luid, const AdapterDnsSettings& settings);
     // Forgets every record set so far; seeds apply again.

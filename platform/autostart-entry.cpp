@@ -69,7 +69,7 @@ QString AutostartEntry::execValue(const QString& program)
     return stringValue(argument);
 }
 
-int AutostartEntry::enable(const QString& program)
+Result AutostartEntry::enable(const QString& program)
 {
     const QString path = filePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return OrvoError::AccessDenied;
@@ -81,7 +81,7 @@ int AutostartEntry::enable(const QString& program)
     return file.commit() ? OrvoError::Success : codeOf(file.error());
 }
 
-int AutostartEntry::disable()
+Result AutostartEntry::disable()
 {
     QFile file(filePath());
     if (!file.exists() || file.remove()) return OrvoError::Success;

@@ -4,6 +4,8 @@
 // line names the program.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace OrvoPlatform {
@@ -22,10 +24,10 @@ public:
 
     // Writes the entry for `program`, replacing one that is there (one entry,
     // always the current path). 0, or the Win32 code of the failing step.
-    static int enable(const QString& program);
+    static Result enable(const QString& program);
 
     // Removes the entry; 0 when it is gone (or was never there).
-    static int disable();
+    static Result disable();
 };
 
 } // namespace OrvoPlatform

@@ -113,7 +113,7 @@ ChildProcess::~ChildProcess()
     if (outputFd >= 0) ::close(outputFd);
 }
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* error)
+std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, Result* error)
 {
     ChildSetup s;
     s.argvBytes << QFile::encodeName(options.program);
@@ -125,13 +125,15 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     s.directory = QFile::encodeName(options.workingDirectory);
     s.parent = ::getpid();
     s.ownGroup = options.ownGroup;
-    if (::access(s.argv[0], F_OK) != 0) return (*error = OrvoError::FileNotFound), nullptr;
+    if (::access(s.argv[0], F_OK) != 0)
+        return (*error = Result::fromErrno(OrvoError::FileNotFound, QStringLiteral("access"), errno)),
+               nullptr;
 
     int report[2] = {-1, -1};
     int capture[2] = {-1, -1};
     s.input = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (::pipe2(report, O_CLOEXEC) != 0 || (options.captureOutput && ::pipe2(capture, O_CLOEXEC) != 0)) {
-        *error = win32FromErrno(errno);
+        *error = Result::fromErrno(QStringLiteral("pipe2"), errno);
         for (int fd : {report[0], report[1], capture[0], capture[1], s.input})
             if (fd >= 0) ::close(fd);
         return nullptr;
@@ -152,7 +154,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     if (pid < 0 || execErrno != 0) {
         if (pid > 0) ::waitpid(pid, nullptr, 0);
         if (capture[0] >= 0) ::close(capture[0]);
-        *error = win32FromErrno(execErrno);
+        *error = Result::fromErrno(pid < 0 ? QStringLiteral("fork") : QStringLiteral("exec"), execErrno);
         return nullptr;
     }
     std::unique_ptr<ChildProcess> child(new ChildProcess);
@@ -160,7 +162,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     child->ownGroup = options.ownGroup;
     child->outputFd = capture[0];
     child->pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
-    *error = 0;
+    *error = Result();
     return child;
 }
 

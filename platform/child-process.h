@@ -10,6 +10,8 @@
 // parent-death signal fires when that thread ends, not only the process.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,9 +58,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Null with the Win32 code in `error`: 2 when the program is missing, 5
-    // when it may not be run, another code when fork or exec failed.
-    static std::unique_ptr<ChildProcess> start(const Options& options, int* error);
+    // Null with the failure in `error`: 2 when the program is missing, 5 when
+    // it may not be run, another code when fork or exec failed.
+    static std::unique_ptr<ChildProcess> start(const Options& options, Result* error);
 
     qint64 pid() const { return childPid; }
     // Readable once the child has ended; stays valid while this object lives.

@@ -1,5 +1,7 @@
 #include "platform/crash-signals.h"
 
+#include "platform/error-codes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -23,19 +25,19 @@ quint64 fpeCode(int code)
 {
     switch (code) {
     case FPE_INTDIV:
-        return 0xC0000094; // EXCEPTION_INT_DIVIDE_BY_ZERO
+        return OrvoError::ExceptionIntDivideByZero;
     case FPE_INTOVF:
-        return 0xC0000095; // EXCEPTION_INT_OVERFLOW
+        return OrvoError::ExceptionIntOverflow;
     case FPE_FLTDIV:
-        return 0xC000008E; // EXCEPTION_FLT_DIVIDE_BY_ZERO
+        return OrvoError::ExceptionFltDivideByZero;
     case FPE_FLTOVF:
-        return 0xC0000091; // EXCEPTION_FLT_OVERFLOW
+        return OrvoError::ExceptionFltOverflow;
     case FPE_FLTUND:
-        return 0xC0000093; // EXCEPTION_FLT_UNDERFLOW
+        return OrvoError::ExceptionFltUnderflow;
     case FPE_FLTRES:
-        return 0xC000008F; // EXCEPTION_FLT_INEXACT_RESULT
+        return OrvoError::ExceptionFltInexactResult;
     default:
-        return 0xC0000090; // EXCEPTION_FLT_INVALID_OPERATION
+        return OrvoError::ExceptionFltInvalidOperation;
     }
 }
 
@@ -43,15 +45,16 @@ quint64 exceptionCode(int sig, const siginfo_t* si)
 {
     switch (sig) {
     case SIGSEGV:
-        return 0xC0000005; // EXCEPTION_ACCESS_VIOLATION
+        return OrvoError::ExceptionAccessViolation;
     case SIGBUS:
-        return si->si_code == BUS_ADRALN ? 0x80000002 : 0xC0000006; // misalignment, in-page error
+        return si->si_code == BUS_ADRALN ? OrvoError::ExceptionMisalignment : OrvoError::ExceptionInPageError;
     case SIGFPE:
         return fpeCode(si->si_code);
     case SIGILL:
-        return si->si_code == ILL_PRVOPC ? 0xC0000096 : 0xC000001D; // privileged, illegal instruction
+        return si->si_code == ILL_PRVOPC ? OrvoError::ExceptionPrivilegedInstruction
+                                         : OrvoError::ExceptionIllegalInstruction;
     default:
-        return 0x80000003; // EXCEPTION_BREAKPOINT
+        return OrvoError::ExceptionBreakpoint;
     }
 }
 

@@ -49,7 +49,7 @@ QDBusMessage callServer(const QDBusMessage& call, int timeoutMs)
 
 DesktopNotifications::DesktopNotifications(int timeoutMs) : timeoutMs(timeoutMs) {}
 
-int DesktopNotifications::capabilities(QStringList* names) const
+Result DesktopNotifications::capabilities(QStringList* names) const
 {
     const QDBusMessage reply = callServer(
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities")),
@@ -60,7 +60,7 @@ int DesktopNotifications::capabilities(QStringList* names) const
     return code;
 }
 
-int DesktopNotifications::notify(const DesktopNotification& notification, quint32* id) const
+Result DesktopNotifications::notify(const DesktopNotification& notification, quint32* id) const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     QVariantMap hints;

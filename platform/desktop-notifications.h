@@ -3,6 +3,8 @@
 // (https://specifications.freedesktop.org/notification-spec/latest/).
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,11 +30,11 @@ public:
     // The server's capabilities (GetCapabilities). 0, 1168 when there is no
     // session bus or no server on it, 1460 when the server did not answer in
     // time, 31 for any other failure.
-    int capabilities(QStringList* names) const;
+    Result capabilities(QStringList* names) const;
 
     // Shows one notification with the server's default expiry (Notify). Codes as above;
     // `id` gets the server's number for it.
-    int notify(const DesktopNotification& notification, quint32* id = nullptr) const;
+    Result notify(const DesktopNotification& notification, quint32* id = nullptr) const;
 
 private:
     int timeoutMs;

@@ -1,6 +1,7 @@
 // See open(2) for O_NOFOLLOW and acl_get_file(3), acl_set_file(3), acl_calc_mask(3).
 #include "platform/file-access.h"
 
+#include "platform/error-codes.h"
 #include "platform/win32-error.h"
 
 #include <QFile>
@@ -18,18 +19,22 @@ namespace OrvoPlatform {
 
 namespace {
 
-constexpr int kNoneMapped = 1332; // ERROR_NONE_MAPPED
-constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
-
-bool fail(int* error, int code)
+// The failing call's result; a missing file is "file not found" here.
+Result lastFailure(const char* call)
 {
-    if (error) *error = code;
-    return false;
+    const int err = errno;
+    return Result::fromErrno(err == ENOENT ? int(OrvoError::FileNotFound) : win32FromErrno(err),
+                             QLatin1String(call), err);
 }
 
-int lastCode()
+Result noGroup(const QString& group)
 {
-    return errno == ENOENT ? kFileNotFound : win32FromErrno(errno);
+    return Result(OrvoError::NoneMapped, QStringLiteral("no group %1").arg(group));
+}
+
+Result noList()
+{
+    return Result(OrvoError::InvalidParameter, QStringLiteral("no access list held"));
 }
 
 int openNoFollow(const QString& path)
@@ -79,14 +84,25 @@ quint32 entryRights(acl_entry_t entry)
 
 } // namespace
 
-bool FileAccess::appendNoFollow(const QString& path, const QByteArray& bytes, int mode)
+Result FileAccess::appendNoFollow(const QString& path, const QByteArray& bytes, int mode)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-    if (fd < 0) return false;
+    if (fd < 0) return lastFailure("open");
     const ssize_t n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    const Result written = n < 0               ? lastFailure("write")
+                           : n == bytes.size() ? Result()
+                                               : Result(OrvoError::GenFailure, QStringLiteral("short write"));
     ::close(fd);
-    return n == bytes.size();
+    return written;
+}
+
+Result FileAccess::truncateNoFollow(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return lastFailure("open");
+    ::close(fd);
+    return {};
 }
 
 bool FileAccess::writableByOthers(const QString& path)
@@ -129,42 +145,40 @@ FileAcl::~FileAcl()
 
 // Both ends work on a descriptor opened without following a final link, so
 // a link planted in the file's place is refused rather than changed.
-int FileAcl::read(const QString& path)
+Result FileAcl::read(const QString& path)
 {
     if (acl) acl_free(acl);
     acl = nullptr;
     const int fd = openNoFollow(path);
-    if (fd < 0) return lastCode();
+    if (fd < 0) return lastFailure("open");
     acl = acl_get_fd(fd);
-    const int code = acl ? 0 : lastCode();
+    const Result got = acl ? Result() : lastFailure("acl_get_fd");
     ::close(fd);
-    return code;
+    return got;
 }
 
-QString FileAcl::text(int* error) const
+Result FileAcl::text(QString* out) const
 {
-    char* t = acl ? acl_to_any_text(static_cast<acl_t>(acl), nullptr, ',', TEXT_ABBREVIATE) : nullptr;
-    if (!t) {
-        if (error) *error = acl ? lastCode() : 87;
-        return {};
-    }
-    const QString out = QString::fromLocal8Bit(t);
+    if (!acl) return noList();
+    char* t = acl_to_any_text(static_cast<acl_t>(acl), nullptr, ',', TEXT_ABBREVIATE);
+    if (!t) return lastFailure("acl_to_any_text");
+    *out = QString::fromLocal8Bit(t);
     acl_free(t);
-    return out;
+    return {};
 }
 
-bool FileAcl::grantGroup(const QString& group, quint32 rights, int* error)
+Result FileAcl::grantGroup(const QString& group, quint32 rights)
 {
     gid_t gid;
-    if (!groupId(group, &gid)) return fail(error, kNoneMapped);
-    if (!acl) return fail(error, 87);
+    if (!groupId(group, &gid)) return noGroup(group);
+    if (!acl) return noList();
     auto list = static_cast<acl_t>(acl);
     acl_entry_t entry = findEntry(list, ACL_GROUP, gid);
     const bool made =
         entry || (acl_create_entry(&list, &entry) == 0 && acl_set_tag_type(entry, ACL_GROUP) == 0 &&
                   acl_set_qualifier(entry, &gid) == 0);
     acl = list; // acl_create_entry may move the list
-    if (!made) return fail(error, lastCode());
+    if (!made) return lastFailure("acl_create_entry");
     acl_permset_t perms;
     acl_get_permset(entry, &perms);
     if (rights & FileRights::ReadData) acl_add_perm(perms, ACL_READ);
@@ -172,35 +186,35 @@ bool FileAcl::grantGroup(const QString& group, quint32 rights, int* error)
     if (rights & FileRights::Execute) acl_add_perm(perms, ACL_EXECUTE);
     const bool ok = acl_set_permset(entry, perms) == 0 && acl_calc_mask(&list) == 0;
     acl = list;
-    return ok || fail(error, lastCode());
+    return ok ? Result() : lastFailure("acl_calc_mask");
 }
 
-int FileAcl::write(const QString& path) const
+Result FileAcl::write(const QString& path) const
 {
-    if (!acl) return 87;
+    if (!acl) return noList();
     const int fd = openNoFollow(path);
-    if (fd < 0) return lastCode();
-    const int code = acl_set_fd(fd, static_cast<acl_t>(acl)) == 0 ? 0 : lastCode();
+    if (fd < 0) return lastFailure("open");
+    const Result set = acl_set_fd(fd, static_cast<acl_t>(acl)) == 0 ? Result() : lastFailure("acl_set_fd");
     ::close(fd);
-    return code;
+    return set;
 }
 
 // A member that is neither the owner nor in the owning group gets its group's
 // named entry limited by the mask, else the "other" entry.
-bool FileAcl::effectiveRights(const QString& group, quint32* rights, int* error) const
+Result FileAcl::effectiveRights(const QString& group, quint32* rights) const
 {
     gid_t gid;
-    if (!groupId(group, &gid)) return fail(error, kNoneMapped);
-    if (!acl) return fail(error, 87);
+    if (!groupId(group, &gid)) return noGroup(group);
+    if (!acl) return noList();
     auto list = static_cast<acl_t>(acl);
     acl_entry_t entry = findEntry(list, ACL_GROUP, gid);
     if (!entry) {
         *rights = entryRights(findEntry(list, ACL_OTHER));
-        return true;
+        return {};
     }
     acl_entry_t mask = findEntry(list, ACL_MASK);
     *rights = entryRights(entry) & (mask ? entryRights(mask) : ~0u);
-    return true;
+    return {};
 }
 
 } // namespace OrvoPlatform

@@ -3,6 +3,8 @@
 // Rights use the Windows file-right bits so reports read as they would there.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,9 +25,13 @@ class FileAccess
 public:
     // Appends `bytes` with one write(2) on a file opened with O_NOFOLLOW
     // (created with `mode` when missing; its folder must exist). One call's
-    // bytes never interleave with another writer's. False when the file cannot
+    // bytes never interleave with another writer's. Fails when the file cannot
     // be opened (a symbolic link included) or the write comes up short.
-    static bool appendNoFollow(const QString& path, const QByteArray& bytes, int mode = 0644);
+    static Result appendNoFollow(const QString& path, const QByteArray& bytes, int mode = 0644);
+
+    // Empties an existing file opened with O_NOFOLLOW; a missing file is left
+    // missing (code 2) and a symbolic link in its place is refused.
+    static Result truncateNoFollow(const QString& path);
 
     // True unless `path` belongs to the calling account and neither its group
     // nor others may write it (mode or access list); a missing file counts as
@@ -50,28 +56,28 @@ public:
     FileAcl(const FileAcl&) = delete;
     FileAcl& operator=(const FileAcl&) = delete;
 
-    // Reads the access list of `path` (a symbolic link is refused). Returns 0,
-    // 2 when the file is missing, else the Win32 code of the failing call.
-    int read(const QString& path);
+    // Reads the access list of `path` (a symbolic link is refused). Fails with
+    // 2 when the file is missing, else with the Win32 code of the failing call.
+    Result read(const QString& path);
     bool isValid() const { return acl != nullptr; }
 
-    // The list in short text form ("u::rw-,g::r--,o::r--"); empty when no list
-    // is held, `error` then gets the Win32 code.
-    QString text(int* error = nullptr) const;
+    // The list in short text form ("u::rw-,g::r--,o::r--") into `out`; fails
+    // with 87 when no list is held.
+    Result text(QString* out) const;
 
     // Merges an allow entry for the local group `group` with `rights`
     // (FileRights bits): an existing entry for it gains the rights, else one is
     // added, and the mask is widened to let them through. Codes: 1332 unknown
     // group, else the failing call's.
-    bool grantGroup(const QString& group, quint32 rights, int* error);
+    Result grantGroup(const QString& group, quint32 rights);
 
-    // Writes the held list to `path`; 0 or the Win32 code.
-    int write(const QString& path) const;
+    // Writes the held list to `path`.
+    Result write(const QString& path) const;
 
     // What members of `group` may do by this list when they are neither the
-    // file's owner nor in its owning group, as FileRights bits; false with
-    // 1332 for an unknown group.
-    bool effectiveRights(const QString& group, quint32* rights, int* error) const;
+    // file's owner nor in its owning group, as FileRights bits; 1332 for an
+    // unknown group.
+    Result effectiveRights(const QString& group, quint32* rights) const;
 
 private:
     void* acl = nullptr; // acl_t

@@ -4,6 +4,8 @@
 // process ends. Results are WFP-style HRESULTs (0 success).
 #pragma once
 
+#include "platform/result.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -83,22 +85,22 @@ public:
     virtual ~FilterEngine() = default;
 
     // FwpmEngineOpen with a dynamic session.
-    virtual quint32 open() = 0;
+    virtual Result open() = 0;
     // FwpmTransactionBegin: later adds take effect together at commit.
-    virtual quint32 beginTransaction() = 0;
+    virtual Result beginTransaction() = 0;
     // FwpmSubLayerDeleteByKey: FwpNotFound when there is none.
-    virtual quint32 deleteSublayer(const QUuid& key) = 0;
+    virtual Result deleteSublayer(const QUuid& key) = 0;
     // FwpmSubLayerAdd inside the open transaction.
-    virtual quint32 addSublayer(const SublayerSpec& sublayer) = 0;
+    virtual Result addSublayer(const SublayerSpec& sublayer) = 0;
     // FwpmFilterAdd into the transaction's sublayer (or, in a later
     // transaction, the session's committed one); weight orders evaluation
     // (higher first), an unsupported condition gives E_INVALIDARG.
-    virtual quint32 addFilter(const FilterSpec& filter) = 0;
+    virtual Result addFilter(const FilterSpec& filter) = 0;
     // FwpmFilterDeleteByKey inside the open transaction: the committed filter
     // goes at commit, together with the adds; FwpNotFound when there is none.
-    virtual quint32 deleteFilter(const QUuid& key) = 0;
+    virtual Result deleteFilter(const QUuid& key) = 0;
     // FwpmTransactionCommit: the sublayer and its filters appear at once or not at all.
-    virtual quint32 commit() = 0;
+    virtual Result commit() = 0;
     // FwpmTransactionAbort: drops everything added since begin.
     virtual void abort() = 0;
     // FwpmEngineClose: removes everything the session committed.

@@ -177,8 +177,8 @@ bool IcmpEcho::isReplyTo(const quint8* packet, size_t length, bool withIpHeader,
            readU16(icmp + 6) == sequence;
 }
 
-int IcmpEcho::echo(const SocketAddress& target, const QByteArray& payload, int timeoutMs,
-                   quint32* roundTripMs, SocketKind kind)
+Result IcmpEcho::echo(const SocketAddress& target, const QByteArray& payload, int timeoutMs,
+                      quint32* roundTripMs, SocketKind kind)
 {
     if (!target.isV4()) return OrvoError::InvalidParameter;
     EchoSocket socket;

@@ -6,6 +6,7 @@
 // sequence and source are those of the request.
 #pragma once
 
+#include "platform/result.h"
 #include "platform/socket-address.h"
 
 #include <QByteArray>
@@ -29,8 +30,8 @@ public:
     // whole milliseconds (0 is possible); 1460 when no reply came in time; 87
     // when `target` is not IPv4; 5 when no socket of the kind may be opened;
     // the code of the failing call otherwise (an unreachable network at once).
-    static int echo(const SocketAddress& target, const QByteArray& payload, int timeoutMs,
-                    quint32* roundTripMs, SocketKind kind = SocketKind::Any);
+    static Result echo(const SocketAddress& target, const QByteArray& payload, int timeoutMs,
+                       quint32* roundTripMs, SocketKind kind = SocketKind::Any);
 
     // Whether `packet` (with its IP header when `withIpHeader`, as raw sockets
     // deliver it) is an echo reply with `identifier` and `sequence` that came

@@ -1,5 +1,7 @@
 #include "platform/ipsec-ca-store.h"
 
+#include "platform/error-codes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -81,15 +83,14 @@ QString IpsecCaStore::fingerprint(const QByteArray& der)
     return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex().toUpper());
 }
 
-bool IpsecCaStore::prepare(QString* error) const
+Result IpsecCaStore::prepare() const
 {
     for (const QString& dir : {root, caFolder()}) {
-        if (!QDir().mkpath(dir) || !QFile::setPermissions(dir, kOwnerFolder)) {
-            *error = QStringLiteral("cannot make the private folder %1").arg(dir);
-            return false;
-        }
+        if (!QDir().mkpath(dir) || !QFile::setPermissions(dir, kOwnerFolder))
+            return Result(OrvoError::AccessDenied,
+                          QStringLiteral("cannot make the private folder %1").arg(dir));
     }
-    return true;
+    return {};
 }
 
 QStringList IpsecCaStore::recorded() const
@@ -107,24 +108,21 @@ QStringList IpsecCaStore::recorded() const
     return out;
 }
 
-bool IpsecCaStore::record(const QStringList& fingerprints, QString* error)
+Result IpsecCaStore::record(const QStringList& fingerprints)
 {
     if (fingerprints.isEmpty()
             ? (!QFile::exists(recordPath()) || QFile::remove(recordPath()))
             : writeOwnerOnly(recordPath(), fingerprints.join(QLatin1Char('\n')).toLatin1() + '\n'))
-        return true;
-    if (error) *error = QStringLiteral("cannot write %1").arg(recordPath());
-    return false;
+        return {};
+    return Result(OrvoError::AccessDenied, QStringLiteral("cannot write %1").arg(recordPath()));
 }
 
-bool IpsecCaStore::install(const QString& pem, QStringList* files, QString* error)
+Result IpsecCaStore::install(const QString& pem, QStringList* files)
 {
     QList<QByteArray> certificates;
-    if (!decodeCertificates(pem, &certificates)) {
-        *error = QStringLiteral("the CA text is not a PEM certificate");
-        return false;
-    }
-    if (!prepare(error)) return false;
+    if (!decodeCertificates(pem, &certificates))
+        return Result(OrvoError::InvalidParameter, QStringLiteral("the CA text is not a PEM certificate"));
+    if (const Result prepared = prepare(); !prepared.ok()) return prepared;
     files->clear();
     QStringList added = recorded();
     for (const QByteArray& der : certificates) {
@@ -134,13 +132,11 @@ bool IpsecCaStore::install(const QString& pem, QStringList* files, QString* erro
         if (QFile::exists(path)) continue; // already trusted here: not ours to remove
         // Recorded before it exists, so a crash in between leaves nothing unrecorded.
         if (!added.contains(fp)) added << fp;
-        if (!record(added, error)) return false;
-        if (!writeOwnerOnly(path, pemOf(der))) {
-            *error = QStringLiteral("cannot write %1").arg(path);
-            return false;
-        }
+        if (const Result kept = record(added); !kept.ok()) return kept;
+        if (!writeOwnerOnly(path, pemOf(der)))
+            return Result(OrvoError::AccessDenied, QStringLiteral("cannot write %1").arg(path));
     }
-    return true;
+    return {};
 }
 
 QStringList IpsecCaStore::removeAdded()
@@ -148,7 +144,7 @@ QStringList IpsecCaStore::removeAdded()
     const QStringList added = recorded();
     for (const QString& fp : added)
         QFile::remove(caFolder() + QLatin1Char('/') + fp + QStringLiteral(".pem"));
-    record({}, nullptr);
+    (void)record({});
     return added;
 }
 

@@ -6,6 +6,8 @@
 // those: every certificate of a bundle, and never one that was there before.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -29,7 +31,9 @@ public:
 
     // Writes every certificate of `pem` into the store and records the ones
     // it added. `files` gets the store files of all of them, added or not.
-    bool install(const QString& pem, QStringList* files, QString* error);
+    // Fails with 87 for a text that is no certificate, 5 for a file or folder
+    // that cannot be written.
+    Result install(const QString& pem, QStringList* files);
     // Deletes every recorded certificate and clears the record; returns the
     // fingerprints removed. Harmless when nothing is recorded.
     QStringList removeAdded();
@@ -39,8 +43,8 @@ public:
 
 private:
     QStringList recorded() const;
-    bool record(const QStringList& fingerprints, QString* error);
-    bool prepare(QString* error) const;
+    Result record(const QStringList& fingerprints);
+    Result prepare() const;
 
     QString root;
 };

@@ -33,40 +33,39 @@ IpsecDialer::~IpsecDialer()
     endWorker();
 }
 
-int IpsecDialer::writeEntry(const StrongswanEntry& e, QString* why)
+Result IpsecDialer::writeEntry(const StrongswanEntry& e)
 {
     QByteArray text;
-    if (!e.buildConf(&text, why)) return OrvoError::InvalidParameter;
-    if (!charon.prepare(why)) return OrvoError::AccessDenied;
+    if (const Result built = e.buildConf(&text); !built.ok()) return built;
+    if (const Result prepared = charon.prepare(); !prepared.ok()) return prepared;
     QSaveFile f(charon.swanctlFolder() + QLatin1Char('/') + QLatin1String(kEntryFile));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        if (why) *why = QStringLiteral("cannot write %1").arg(f.fileName());
-        return OrvoError::AccessDenied;
-    }
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        return Result(OrvoError::AccessDenied, QStringLiteral("cannot write %1").arg(f.fileName()));
     QMutexLocker guard(&lock);
     entry = e;
     haveEntry = true;
-    return OrvoError::Success;
+    return {};
 }
 
-int IpsecDialer::dial(const QString& entryName, const QString& user, const QString& password,
-                      const Notifier& notify, quint32* handle, QString* why)
+Result IpsecDialer::dial(const QString& entryName, const QString& user, const QString& password,
+                         const Notifier& notify, quint32* handle)
 {
-    if (user.size() > kMaxAccount || password.size() > kMaxAccount) return 632; // ERROR_INVALID_SIZE
+    if (user.size() > kMaxAccount || password.size() > kMaxAccount) return OrvoError::RasInvalidSize;
     {
         QMutexLocker guard(&lock);
         if (!haveEntry || entry.name.compare(entryName, Qt::CaseInsensitive) != 0)
-            return IpsecError::EntryNotFound;
+            return OrvoError::RasEntryNotFound;
     }
     if (current) hangUp(current);
     endWorker();
     QByteArray credentials;
-    if (!StrongswanEntry::buildCredentials(entryName, QLatin1String(kEntryFile), user, password, &credentials,
-                                           why))
-        return OrvoError::InvalidParameter;
-    if (!charon.prepare(why)) return OrvoError::AccessDenied;
+    if (const Result built = StrongswanEntry::buildCredentials(entryName, QLatin1String(kEntryFile), user,
+                                                               password, &credentials);
+        !built.ok())
+        return built;
+    if (const Result prepared = charon.prepare(); !prepared.ok()) return prepared;
     // Started here, not on the dial's thread: the parent-death signal follows the forking thread.
-    if (const int rc = charon.start(kCharonStartMs, why)) return rc;
+    if (const Result started = charon.start(kCharonStartMs); !started.ok()) return started;
     QSaveFile f(charon.swanctlFolder() + QStringLiteral("/swanctl.conf"));
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
         f.write(credentials) != credentials.size() || !f.commit()) {
@@ -80,7 +79,7 @@ int IpsecDialer::dial(const QString& entryName, const QString& user, const QStri
     stopping = false;
     state = DialOpenPort;
     worker = std::thread([this, h = current, notify] { dialThread(h, notify); });
-    return OrvoError::Success;
+    return {};
 }
 
 void IpsecDialer::addServerRoute(const QString& server)
@@ -132,57 +131,58 @@ int IpsecDialer::errorOfLines(const QStringList& lines)
     };
     if (any({"constraint check failed", "no trusted", "no issuer certificate", "certificate is not valid",
              "not trusted"}))
-        return IpsecError::IkeAuthCredentials;
+        return OrvoError::IkeAuthCredentials;
     if (any({"EAP-MS-CHAPv2 failed", "EAP_MSCHAPV2 method failed", "received EAP_FAILURE",
              "received AUTHENTICATION_FAILED"}))
-        return IpsecError::Authentication;
-    if (any({"NO_PROPOSAL_CHOSEN", "TS_UNACCEPTABLE", "no acceptable"})) return IpsecError::IkePolicyMatch;
-    if (any({"giving up after"})) return IpsecError::NoServerResponse;
-    if (any({"received DELETE"})) return IpsecError::PeerDisconnected;
+        return OrvoError::RasAuthentication;
+    if (any({"NO_PROPOSAL_CHOSEN", "TS_UNACCEPTABLE", "no acceptable"})) return OrvoError::IkePolicyMatch;
+    if (any({"giving up after"})) return OrvoError::RasNoServerResponse;
+    if (any({"received DELETE"})) return OrvoError::RasPeerDisconnected;
     return OrvoError::GenFailure;
 }
 
-bool IpsecDialer::runInitiate(const QString& conn, const Notifier& notify, int* error)
+// The dial's error, with charon's last words kept for `lastDetail`.
+Result IpsecDialer::runInitiate(const QString& conn, const Notifier& notify)
 {
     QStringList lines;
     int exitCode = -1;
-    QString why;
-    const bool ran =
+    const Result ran =
         charon.swanctl({"--initiate", "--child", conn, "--timeout", QString::number(kInitiateLimitS)},
-                       (kInitiateLimitS + 5) * 1000, &exitCode, nullptr, &why, [&](const QString& line) {
+                       (kInitiateLimitS + 5) * 1000, &exitCode, nullptr, [&](const QString& line) {
                            lines << line;
                            const int next = stateOfLine(line, state);
                            if (next == state) return;
                            state = next;
                            notify(next, 0);
                        });
-    if (ran && exitCode == 0) return true;
-    *error = stopping ? int(IpsecError::PeerDisconnected) : errorOfLines(lines);
+    if (ran.ok() && exitCode == 0) return {};
+    const int error = stopping ? int(OrvoError::RasPeerDisconnected) : errorOfLines(lines);
     QStringList said = lines.filter(QStringLiteral("failed"));
     said = said.mid(qMax<qsizetype>(0, said.size() - 3));
     QMutexLocker guard(&lock);
-    detail = ran ? said.join(QStringLiteral("; ")) : why;
-    return false;
+    detail = ran.ok() ? said.join(QStringLiteral("; ")) : ran.text();
+    return Result(error, detail);
 }
 
 void IpsecDialer::dialThread(quint32 handle, Notifier notify)
 {
     Q_UNUSED(handle);
     int exitCode = -1;
-    QString output, why;
-    const bool loaded =
+    QString output;
+    const Result loaded =
         charon.swanctl({"--load-all", "--noprompt", "--file", charon.swanctlFolder() + "/swanctl.conf"},
-                       kLoadLimitMs, &exitCode, &output, &why);
+                       kLoadLimitMs, &exitCode, &output);
     // charon holds the credentials now; they leave the disk at once.
     QFile::remove(charon.swanctlFolder() + QStringLiteral("/swanctl.conf"));
-    if (!loaded || exitCode != 0) {
+    if (!loaded.ok() || exitCode != 0) {
         {
             QMutexLocker guard(&lock);
-            detail =
-                loaded ? output.split('\n').filter(QStringLiteral("fail")).join(QStringLiteral("; ")) : why;
+            detail = loaded.ok()
+                         ? output.split('\n').filter(QStringLiteral("fail")).join(QStringLiteral("; "))
+                         : loaded.text();
         }
         state = DialDisconnected;
-        notify(DialOpenPort, IpsecError::EntryNotFound);
+        notify(DialOpenPort, OrvoError::RasEntryNotFound);
         return;
     }
     state = DialPortOpened;
@@ -196,10 +196,9 @@ void IpsecDialer::dialThread(quint32 handle, Notifier notify)
     const bool watching = events.connect(charon.socketPath()) == 0 &&
                           events.registerEvent("ike-updown") == 0 &&
                           events.registerEvent("child-updown") == 0;
-    int error = 0;
-    if (!runInitiate(conn, notify, &error)) {
+    if (const Result initiated = runInitiate(conn, notify); !initiated.ok()) {
         state = DialDisconnected;
-        notify(state, error);
+        notify(state, initiated.code());
         return;
     }
     const quint32 tun = IpsecMiniport::tunOfProcess(charon.pid());
@@ -240,12 +239,12 @@ void IpsecDialer::markDown()
     if (tun) NetlinkLinks::setUp(tun, false);
 }
 
-int IpsecDialer::connectStatus(quint32 handle, int* s)
+Result IpsecDialer::connectStatus(quint32 handle, int* s)
 {
     QMutexLocker guard(&lock);
-    if (!handle || handle != current) return IpsecError::InvalidHandle;
+    if (!handle || handle != current) return OrvoError::InvalidHandle;
     *s = state;
-    return OrvoError::Success;
+    return {};
 }
 
 void IpsecDialer::endWorker()
@@ -256,12 +255,12 @@ void IpsecDialer::endWorker()
     events.close();
 }
 
-int IpsecDialer::hangUp(quint32 handle)
+Result IpsecDialer::hangUp(quint32 handle)
 {
     QString conn;
     {
         QMutexLocker guard(&lock);
-        if (!handle || handle != current) return IpsecError::InvalidHandle;
+        if (!handle || handle != current) return OrvoError::InvalidHandle;
         conn = StrongswanEntry::connectionName(entry.name);
     }
     stopping = true;
@@ -269,8 +268,8 @@ int IpsecDialer::hangUp(quint32 handle)
         int exitCode = -1;
         // The DELETE goes to the server and its answer is waited for, so the
         // server drops its side of the SA too.
-        charon.swanctl({"--terminate", "--ike", conn, "--timeout", QString::number(kHangUpWaitS)},
-                       (kHangUpWaitS + 3) * 1000, &exitCode, nullptr, nullptr);
+        (void)charon.swanctl({"--terminate", "--ike", conn, "--timeout", QString::number(kHangUpWaitS)},
+                             (kHangUpWaitS + 3) * 1000, &exitCode, nullptr);
     }
     charon.stop();
     endWorker();
@@ -279,7 +278,7 @@ int IpsecDialer::hangUp(quint32 handle)
     current = 0;
     miniport = 0;
     state = DialDisconnected;
-    return OrvoError::Success;
+    return {};
 }
 
 QList<IpsecDialer::Connection> IpsecDialer::connections()

@@ -45,19 +45,19 @@ public:
     IpsecDialer(const IpsecDialer&) = delete;
     IpsecDialer& operator=(const IpsecDialer&) = delete;
 
-    // Writes (replaces) the phone-book entry: 0, 87 for a value that cannot
-    // be written, or the file's Win32 code; `detail` says why.
-    virtual int writeEntry(const StrongswanEntry& entry, QString* detail);
-    // RasDial: 0 with the connection's handle when the dial started (its
-    // outcome comes to `notify` on the dial's thread), else the error:
-    // 623 no such entry, 632 an account that does not fit, 2 charon missing.
-    virtual int dial(const QString& entryName, const QString& user, const QString& password,
-                     const Notifier& notify, quint32* handle, QString* detail);
-    // RasGetConnectStatus: 0 with the state; 6 for a handle that is gone.
-    virtual int connectStatus(quint32 handle, int* state);
-    // RasHangUp: 0, or 6 for a handle that is gone. Waits for the DELETE's
-    // answer at most `kHangUpWaitS` seconds.
-    virtual int hangUp(quint32 handle);
+    // Writes (replaces) the phone-book entry; 87 for a value that cannot be
+    // written, or the file's Win32 code, the text saying why.
+    virtual Result writeEntry(const StrongswanEntry& entry);
+    // RasDial: the connection's handle when the dial started (its outcome
+    // comes to `notify` on the dial's thread), else the error: 623 no such
+    // entry, 632 an account that does not fit, 2 charon missing.
+    virtual Result dial(const QString& entryName, const QString& user, const QString& password,
+                        const Notifier& notify, quint32* handle);
+    // RasGetConnectStatus: the state; 6 for a handle that is gone.
+    virtual Result connectStatus(quint32 handle, int* state);
+    // RasHangUp: 6 for a handle that is gone. Waits for the DELETE's answer
+    // at most `kHangUpWaitS` seconds.
+    virtual Result hangUp(quint32 handle);
     // RasEnumConnections.
     virtual QList<Connection> connections();
     // At start: removes what a crashed run left (credentials file, socket,
@@ -78,7 +78,7 @@ protected:
 
 private:
     void dialThread(quint32 handle, Notifier notify);
-    bool runInitiate(const QString& conn, const Notifier& notify, int* error);
+    Result runInitiate(const QString& conn, const Notifier& notify);
     void watchSession(const QString& conn);
     void markDown();
     void endWorker();

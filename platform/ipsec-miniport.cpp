@@ -43,7 +43,7 @@ int aliases(QHash<quint32, QString>* out)
 
 } // namespace
 
-int IpsecMiniport::list(QList<AdapterEntry>* out)
+Result IpsecMiniport::list(QList<AdapterEntry>* out)
 {
     out->clear();
     QList<LinkInfo> links;
@@ -80,7 +80,7 @@ quint32 IpsecMiniport::tunOfProcess(qint64 pid)
     return 0;
 }
 
-int IpsecMiniport::setDescription(quint32 index, const QString& text)
+Result IpsecMiniport::setDescription(quint32 index, const QString& text)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = linkMessage(buf, RTM_NEWLINK, 0, index);

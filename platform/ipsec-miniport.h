@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/netlink-links.h"
+#include "platform/result.h"
 
 #include <QList>
 #include <QString>
@@ -25,12 +26,12 @@ class IpsecMiniport
 {
 public:
     // Every interface of the calling thread's network namespace: 0 or the Win32 code.
-    static int list(QList<AdapterEntry>* out);
+    static Result list(QList<AdapterEntry>* out);
     // The interface index of the TUN device that process `pid` holds open
     // (its /proc fdinfo names it); 0 when it holds none.
     static quint32 tunOfProcess(qint64 pid);
     // Sets the interface's description (IFLA_IFALIAS): 0 or the Win32 code.
-    static int setDescription(quint32 index, const QString& text);
+    static Result setDescription(quint32 index, const QString& text);
 };
 
 } // namespace OrvoPlatform

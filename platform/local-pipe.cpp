@@ -1,6 +1,7 @@
 // See unix(7) for SO_PEERCRED.
 #include "platform/local-pipe.h"
 
+#include "platform/error-codes.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -19,13 +20,13 @@ const QString kStale = QStringLiteral("stale pipe exists and cannot be removed")
 
 // The default folder belongs to root and is not writable by users, so nobody
 // else can plant a socket where the service's is expected.
-bool preparePipeDir(QString* error)
+Result preparePipeDir()
 {
     const QString dir = pipeDir();
-    if (!ensureDir(dir, error)) return false;
+    if (const Result made = ensureDir(dir); !made.ok()) return made;
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("ORVO_PIPE_DIR"))
         ::chmod(QFile::encodeName(dir).constData(), 0755);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -45,23 +46,20 @@ bool LocalPipe::isAnswering(const QString& socketPath, int timeoutMs)
     return up;
 }
 
-bool LocalPipe::listen(QLocalServer& server, const QString& pipeName, Access access, QString* error)
+Result LocalPipe::listen(QLocalServer& server, const QString& pipeName, Access access)
 {
-    auto fail = [error](const QString& text) {
-        if (error) *error = text;
-        return false;
-    };
-    if (!preparePipeDir(error)) return false;
+    if (const Result prepared = preparePipeDir(); !prepared.ok()) return prepared;
     const QString path = socketPath(pipeName);
     if (QFile::exists(path)) {
-        if (isAnswering(path)) return fail(kStale);
+        if (isAnswering(path)) return Result(OrvoError::Busy, kStale);
         QLocalServer::removeServer(path);
-        if (QFile::exists(path)) return fail(kStale);
+        if (QFile::exists(path)) return Result(OrvoError::AccessDenied, kStale);
     }
     server.setSocketOptions(access == Access::LocalUsers ? QLocalServer::WorldAccessOption
                                                          : QLocalServer::UserAccessOption);
-    if (!server.listen(path)) return fail(QStringLiteral("listen failed on %1").arg(pipeName));
-    return true;
+    if (!server.listen(path))
+        return Result(OrvoError::GenFailure, QStringLiteral("listen failed on %1").arg(pipeName));
+    return {};
 }
 
 bool LocalPipe::peerCredentials(qintptr socketDescriptor, uint* uid, qint64* pid)

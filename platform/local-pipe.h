@@ -2,6 +2,8 @@
 // root-owned folder, so a client always finds the service's socket.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 class QLocalServer;
@@ -21,10 +23,11 @@ public:
     static QString socketPath(const QString& pipeName);
 
     // Starts `server` listening on the pipe. An existing socket is removed only
-    // after a probe connection finds nobody answering. Errors:
-    // "stale pipe exists and cannot be removed" (someone answers, or removal failed),
-    // "listen failed on <pipeName>".
-    static bool listen(QLocalServer& server, const QString& pipeName, Access access, QString* error);
+    // after a probe connection finds nobody answering. Failures: 170 "stale
+    // pipe exists and cannot be removed" (someone answers), 5 with the same
+    // text (removal failed), 31 "listen failed on <pipeName>", or the pipe
+    // folder's failure.
+    static Result listen(QLocalServer& server, const QString& pipeName, Access access);
 
     // True when a server answers a connection on `socketPath` within `timeoutMs`.
     static bool isAnswering(const QString& socketPath, int timeoutMs = 500);

@@ -1,5 +1,6 @@
 #include "platform/memory-tun-device.h"
 
+#include "platform/error-codes.h"
 #include "platform/wait-event.h"
 
 #include <atomic>
@@ -9,10 +10,6 @@ namespace OrvoPlatform {
 
 namespace {
 
-constexpr int kInvalidParameter = 87; // ERROR_INVALID_PARAMETER
-constexpr int kBusy = 170;            // ERROR_BUSY
-constexpr int kNotFound = 1168;       // ERROR_NOT_FOUND
-constexpr int kNoMoreItems = 259;     // ERROR_NO_MORE_ITEMS
 constexpr quint32 kVersion = 0x10000; // 1.0
 
 std::atomic<MemoryTunDevice*> theDevice{nullptr};
@@ -106,17 +103,17 @@ bool MemoryTunDevice::sessionRunning() const
 TunAdapter* MemoryTunDevice::createAdapter(const QString&, const QString&, const void*)
 {
     MemoryTunDevice* d = current();
-    if (!d) return failWith<TunAdapter>(kNotFound);
+    if (!d) return failWith<TunAdapter>(OrvoError::NotFound);
     std::lock_guard<std::mutex> lock(d->mutex);
     if (d->refusal != 0) return failWith<TunAdapter>(d->refusal);
-    if (d->open) return failWith<TunAdapter>(kBusy);
+    if (d->open) return failWith<TunAdapter>(OrvoError::Busy);
     d->open = true;
     return reinterpret_cast<TunAdapter*>(d);
 }
 
 TunAdapter* MemoryTunDevice::openAdapter(const QString&)
 {
-    return failWith<TunAdapter>(kNotFound); // never persistent
+    return failWith<TunAdapter>(OrvoError::NotFound); // never persistent
 }
 
 void MemoryTunDevice::closeAdapter(TunAdapter* adapter)
@@ -137,9 +134,9 @@ TunSession* MemoryTunDevice::startSession(TunAdapter* adapter, quint32 capacity)
     auto* d = reinterpret_cast<MemoryTunDevice*>(adapter);
     if (capacity < TunLibrary::kMinRingCapacity || capacity > TunLibrary::kMaxRingCapacity ||
         (capacity & (capacity - 1)) != 0)
-        return failWith<TunSession>(kInvalidParameter);
+        return failWith<TunSession>(OrvoError::InvalidParameter);
     std::lock_guard<std::mutex> lock(d->mutex);
-    if (d->running) return failWith<TunSession>(kBusy);
+    if (d->running) return failWith<TunSession>(OrvoError::Busy);
     d->running = true;
     if (!d->waiting.isEmpty()) d->readable->set();
     return reinterpret_cast<TunSession*>(d);
@@ -164,7 +161,7 @@ quint8* MemoryTunDevice::receivePacket(TunSession* session, quint32* size)
     std::lock_guard<std::mutex> lock(d->mutex);
     if (d->waiting.isEmpty()) {
         d->readable->reset();
-        return failWith<quint8>(kNoMoreItems);
+        return failWith<quint8>(OrvoError::NoMoreItems);
     }
     const QByteArray packet = d->waiting.takeFirst();
     if (d->waiting.isEmpty()) d->readable->reset();
@@ -185,7 +182,7 @@ void MemoryTunDevice::releaseReceivePacket(TunSession* session, const quint8* pa
 quint8* MemoryTunDevice::allocateSendPacket(TunSession* session, quint32 size)
 {
     auto* d = reinterpret_cast<MemoryTunDevice*>(session);
-    if (size > TunLibrary::kMaxPacketSize) return failWith<quint8>(kInvalidParameter);
+    if (size > TunLibrary::kMaxPacketSize) return failWith<quint8>(OrvoError::InvalidParameter);
     auto buffer = std::make_unique<std::vector<quint8>>(size);
     quint8* data = buffer->data();
     std::lock_guard<std::mutex> lock(d->mutex);

@@ -1,5 +1,7 @@
 #include "platform/name-resolver.h"
 
+#include "platform/error-codes.h"
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,19 +30,22 @@ SocketAddress fromSockaddr(const sockaddr* sa)
 
 } // namespace
 
-bool NameResolver::resolve(const QString& name, quint16 family, QList<SocketAddress>* out)
+Result NameResolver::resolve(const QString& name, quint16 family, QList<SocketAddress>* out)
 {
     addrinfo hints{};
     hints.ai_family = family == FamilyV6 ? AF_INET6 : AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(name.toUtf8().constData(), nullptr, &hints, &list) != 0) return false;
+    if (const int rc = ::getaddrinfo(name.toUtf8().constData(), nullptr, &hints, &list); rc != 0)
+        return Result(
+            OrvoError::NotFound,
+            QStringLiteral("getaddrinfo(%1) failed: %2").arg(name, QString::fromLocal8Bit(gai_strerror(rc))));
     for (const addrinfo* ai = list; ai; ai = ai->ai_next) {
         const SocketAddress a = fromSockaddr(ai->ai_addr);
         if (a.family != FamilyUnspec) out->append(a);
     }
     ::freeaddrinfo(list);
-    return true;
+    return {};
 }
 
 } // namespace OrvoPlatform

@@ -67,7 +67,7 @@ UnicastAddressRow parseAddress(const nlmsghdr* nlh)
 
 } // namespace
 
-int NetlinkAddresses::add(const UnicastAddressRow& row)
+Result NetlinkAddresses::add(const UnicastAddressRow& row)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = nullptr;
@@ -76,7 +76,7 @@ int NetlinkAddresses::add(const UnicastAddressRow& row)
     return s.acknowledge(nlh);
 }
 
-int NetlinkAddresses::remove(const UnicastAddressRow& row)
+Result NetlinkAddresses::remove(const UnicastAddressRow& row)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = nullptr;
@@ -87,7 +87,7 @@ int NetlinkAddresses::remove(const UnicastAddressRow& row)
     return rc == OrvoError::GenFailure && s.lastErrno() == EADDRNOTAVAIL ? int(OrvoError::NotFound) : rc;
 }
 
-int NetlinkAddresses::list(quint16 family, QList<UnicastAddressRow>* out)
+Result NetlinkAddresses::list(quint16 family, QList<UnicastAddressRow>* out)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = mnl_nlmsg_put_header(buf);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/netlink-links.h"
+#include "platform/result.h"
 #include "platform/socket-address.h"
 
 #include <QList>
@@ -26,11 +27,11 @@ class NetlinkAddresses
 public:
     // CreateUnicastIpAddressEntry: 5010 when the address is already on the
     // interface, 87 for a bad prefix length, 1168 for an unknown interface.
-    static int add(const UnicastAddressRow& row);
+    static Result add(const UnicastAddressRow& row);
     // DeleteUnicastIpAddressEntry: 1168 when the address is not there.
-    static int remove(const UnicastAddressRow& row);
+    static Result remove(const UnicastAddressRow& row);
     // Every unicast address of `family` (2 or 23), all interfaces.
-    static int list(quint16 family, QList<UnicastAddressRow>* out);
+    static Result list(quint16 family, QList<UnicastAddressRow>* out);
 };
 
 } // namespace OrvoPlatform

@@ -195,7 +195,7 @@ NetLuid NetlinkLinks::luidFromIndex(quint32 index)
     return index == 0 ? 0 : kLuidTag | index;
 }
 
-int NetlinkLinks::indexToLuid(quint32 index, NetLuid* luid)
+Result NetlinkLinks::indexToLuid(quint32 index, NetLuid* luid)
 {
     if (index == 0) return OrvoError::InvalidParameter;
     LinkInfo info;
@@ -204,7 +204,7 @@ int NetlinkLinks::indexToLuid(quint32 index, NetLuid* luid)
     return OrvoError::Success;
 }
 
-int NetlinkLinks::luidToIndex(NetLuid luid, quint32* index)
+Result NetlinkLinks::luidToIndex(NetLuid luid, quint32* index)
 {
     if ((luid & ~NetLuid(0xFFFFFFFFu)) != kLuidTag || (luid & 0xFFFFFFFFu) == 0)
         return luid == 0 ? OrvoError::InvalidParameter : OrvoError::NotFound;
@@ -215,14 +215,14 @@ int NetlinkLinks::luidToIndex(NetLuid luid, quint32* index)
     return OrvoError::Success;
 }
 
-int NetlinkLinks::find(quint32 index, LinkInfo* out)
+Result NetlinkLinks::find(quint32 index, LinkInfo* out)
 {
     if (index == 0) return OrvoError::NotFound;
     char buf[NetlinkSocket::kRequestSize];
     return getLink(linkRequest(buf, RTM_GETLINK, 0, index), out);
 }
 
-int NetlinkLinks::findByName(const QString& name, LinkInfo* out)
+Result NetlinkLinks::findByName(const QString& name, LinkInfo* out)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = linkRequest(buf, RTM_GETLINK, 0, 0);
@@ -230,7 +230,7 @@ int NetlinkLinks::findByName(const QString& name, LinkInfo* out)
     return getLink(nlh, out);
 }
 
-int NetlinkLinks::list(QList<LinkInfo>* out)
+Result NetlinkLinks::list(QList<LinkInfo>* out)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = linkRequest(buf, RTM_GETLINK, NLM_F_DUMP, 0);
@@ -243,7 +243,7 @@ int NetlinkLinks::list(QList<LinkInfo>* out)
     return rc;
 }
 
-int NetlinkLinks::adapters(QList<AdapterNames>* out)
+Result NetlinkLinks::adapters(QList<AdapterNames>* out)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = linkRequest(buf, RTM_GETLINK, NLM_F_DUMP, 0);
@@ -256,17 +256,17 @@ int NetlinkLinks::adapters(QList<AdapterNames>* out)
     return rc;
 }
 
-int NetlinkLinks::setUp(quint32 index, bool up)
+Result NetlinkLinks::setUp(quint32 index, bool up)
 {
     return changeLink(index, up ? IFF_UP : 0, IFF_UP, nullptr);
 }
 
-int NetlinkLinks::setMtu(quint32 index, quint32 mtu)
+Result NetlinkLinks::setMtu(quint32 index, quint32 mtu)
 {
     return changeLink(index, 0, 0, &mtu);
 }
 
-int NetlinkLinks::ipInterface(quint16 family, NetLuid luid, IpInterfaceRow* row)
+Result NetlinkLinks::ipInterface(quint16 family, NetLuid luid, IpInterfaceRow* row)
 {
     quint32 index = 0;
     if (const int rc = luidToIndex(luid, &index)) return rc;
@@ -280,7 +280,7 @@ int NetlinkLinks::ipInterface(quint16 family, NetLuid luid, IpInterfaceRow* row)
     return OrvoError::Success;
 }
 
-int NetlinkLinks::setIpInterface(const IpInterfaceRow& row)
+Result NetlinkLinks::setIpInterface(const IpInterfaceRow& row)
 {
     IpInterfaceRow current;
     if (const int rc = ipInterface(row.family, row.luid, &current)) return rc;

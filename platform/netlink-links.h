@@ -4,6 +4,8 @@
 // calling thread's network namespace.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QList>
 #include <QString>
 
@@ -79,26 +81,26 @@ public:
     static NetLuid luidFromIndex(quint32 index);
     // ConvertInterfaceIndexToLuid / ConvertInterfaceLuidToIndex: 1168 when no
     // such interface exists, 87 for index or LUID 0.
-    static int indexToLuid(quint32 index, NetLuid* luid);
-    static int luidToIndex(NetLuid luid, quint32* index);
+    static Result indexToLuid(quint32 index, NetLuid* luid);
+    static Result luidToIndex(NetLuid luid, quint32* index);
 
     // GetIfEntry2: 1168 when the index names no interface.
-    static int find(quint32 index, LinkInfo* out);
-    static int findByName(const QString& name, LinkInfo* out);
+    static Result find(quint32 index, LinkInfo* out);
+    static Result findByName(const QString& name, LinkInfo* out);
     // Every interface, in index order.
-    static int list(QList<LinkInfo>* out);
+    static Result list(QList<LinkInfo>* out);
     // GetAdaptersAddresses: every interface with its names, in index order.
-    static int adapters(QList<AdapterNames>* out);
+    static Result adapters(QList<AdapterNames>* out);
 
     // Sets the link administratively up or down (ip link set up/down).
-    static int setUp(quint32 index, bool up);
+    static Result setUp(quint32 index, bool up);
     // Sets the link MTU; 87 when the kernel refuses the value.
-    static int setMtu(quint32 index, quint32 mtu);
+    static Result setMtu(quint32 index, quint32 mtu);
 
     // GetIpInterfaceEntry / SetIpInterfaceEntry for `row.family` on `row.luid`;
     // 1168 when the interface does not exist.
-    static int ipInterface(quint16 family, NetLuid luid, IpInterfaceRow* row);
-    static int setIpInterface(const IpInterfaceRow& row);
+    static Result ipInterface(quint16 family, NetLuid luid, IpInterfaceRow* row);
+    static Result setIpInterface(const IpInterfaceRow& row);
 };
 
 } // namespace OrvoPlatform

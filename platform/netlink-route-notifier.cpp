@@ -20,11 +20,12 @@ RouteChangeNotifier::~RouteChangeNotifier()
     cancel();
 }
 
-int RouteChangeNotifier::start(quint16 family, Callback cb, bool initialNotification)
+Result RouteChangeNotifier::start(quint16 family, Callback cb, bool initialNotification)
 {
+    Result made;
+    stop = WaitEvent::create(WaitEvent::Reset::Manual, &made);
+    if (!stop) return made.code();
     int error = 0;
-    stop = WaitEvent::create(WaitEvent::Reset::Manual, &error);
-    if (!stop) return error;
     auto* s = mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC | SOCK_NONBLOCK);
     // A link losing or regaining its carrier changes which routes the table
     // reports (see NetlinkRoutes::list) without a route notice of its own.

@@ -3,6 +3,8 @@
 // socket and one thread that calls the callback for each burst of notices.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -27,7 +29,7 @@ public:
     // state changes, which move routes in and out of the table) and calls `callback` on
     // the notifier's thread, once right away when `initialNotification` is set.
     // Returns 0, or the Win32 code of the failed socket, bind or thread start.
-    int start(quint16 family, Callback callback, bool initialNotification);
+    Result start(quint16 family, Callback callback, bool initialNotification);
     // Stops the notices; when it returns, the callback is not running and never
     // runs again. Must not be called from the callback.
     void cancel();

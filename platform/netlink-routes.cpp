@@ -234,7 +234,7 @@ int lookup(const SocketAddress& destination, quint32 ifIndex, RouteRow* out)
 
 } // namespace
 
-int NetlinkRoutes::add(const RouteRow& row)
+Result NetlinkRoutes::add(const RouteRow& row)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = nullptr;
@@ -248,7 +248,7 @@ int NetlinkRoutes::add(const RouteRow& row)
     return s.acknowledge(nlh);
 }
 
-int NetlinkRoutes::remove(const RouteRow& row)
+Result NetlinkRoutes::remove(const RouteRow& row)
 {
     char buf[NetlinkSocket::kRequestSize];
     nlmsghdr* nlh = nullptr;
@@ -257,7 +257,7 @@ int NetlinkRoutes::remove(const RouteRow& row)
     return s.acknowledge(nlh);
 }
 
-int NetlinkRoutes::find(const RouteRow& row)
+Result NetlinkRoutes::find(const RouteRow& row)
 {
     quint32 index = 0;
     if (const int rc = resolveIndex(row, &index)) return rc;
@@ -269,17 +269,17 @@ int NetlinkRoutes::find(const RouteRow& row)
     return OrvoError::NotFound;
 }
 
-int NetlinkRoutes::list(quint16 family, QList<RouteRow>* out)
+Result NetlinkRoutes::list(quint16 family, QList<RouteRow>* out)
 {
     return listRoutes(family, false, out);
 }
 
-int NetlinkRoutes::listEveryTable(quint16 family, QList<RouteRow>* out)
+Result NetlinkRoutes::listEveryTable(quint16 family, QList<RouteRow>* out)
 {
     return listRoutes(family, false, out, true);
 }
 
-int NetlinkRoutes::bestInterface(const SocketAddress& destination, quint32* ifIndex)
+Result NetlinkRoutes::bestInterface(const SocketAddress& destination, quint32* ifIndex)
 {
     RouteRow r;
     if (const int rc = lookup(destination, 0, &r)) return rc;
@@ -288,7 +288,7 @@ int NetlinkRoutes::bestInterface(const SocketAddress& destination, quint32* ifIn
     return OrvoError::Success;
 }
 
-int NetlinkRoutes::bestRoute(quint32 ifIndex, const SocketAddress& destination, RouteRow* route)
+Result NetlinkRoutes::bestRoute(quint32 ifIndex, const SocketAddress& destination, RouteRow* route)
 {
     RouteRow r;
     if (const int rc = lookup(destination, ifIndex, &r)) return rc;

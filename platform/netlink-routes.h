@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/netlink-links.h"
+#include "platform/result.h"
 #include "platform/socket-address.h"
 
 #include <QList>
@@ -44,27 +45,27 @@ public:
     // on another interface or next hop is added beside it. An IPv4 next hop is
     // taken as on-link, so a next hop outside the link's subnets is accepted.
     // 87 for a bad prefix length or family, 1168 when the interface is unknown.
-    static int add(const RouteRow& row);
+    static Result add(const RouteRow& row);
     // DeleteIpForwardEntry2 of exactly that route; 1168 when it is not there.
-    static int remove(const RouteRow& row);
+    static Result remove(const RouteRow& row);
     // GetIpForwardEntry2: 0 when that exact route is in the table (also on a
     // link without carrier), else 1168.
-    static int find(const RouteRow& row);
+    static Result find(const RouteRow& row);
     // GetIpForwardTable2: the unicast routes of the main table for one family.
     // Routes on a link without carrier are left out, as the table the callers
     // expect drops them while the medium is disconnected.
-    static int list(quint16 family, QList<RouteRow>* out);
+    static Result list(quint16 family, QList<RouteRow>* out);
     // The same rows from every routing table, so that routes a policy-routing
     // VPN keeps in a table of its own are seen too (the one routing table of
     // GetIpForwardTable). Links without carrier are left out as above.
-    static int listEveryTable(quint16 family, QList<RouteRow>* out);
+    static Result listEveryTable(quint16 family, QList<RouteRow>* out);
 
     // GetBestInterfaceEx: the interface the system would use toward `destination`.
-    static int bestInterface(const SocketAddress& destination, quint32* ifIndex);
+    static Result bestInterface(const SocketAddress& destination, quint32* ifIndex);
     // GetBestRoute2 limited to `ifIndex`: the route that carries traffic toward
     // `destination` out of that interface (next hop unspecified when on-link);
     // 31 when no route leads there through it.
-    static int bestRoute(quint32 ifIndex, const SocketAddress& destination, RouteRow* route);
+    static Result bestRoute(quint32 ifIndex, const SocketAddress& destination, RouteRow* route);
 };
 
 } // namespace OrvoPlatform

@@ -61,7 +61,7 @@ bool isWireless(const QList<WirelessInterface>& wireless, quint32 index)
 
 } // namespace
 
-int NetworkSnapshot::read(NetworkSnapshot* out)
+Result NetworkSnapshot::read(NetworkSnapshot* out)
 {
     NetworkSnapshot s;
     QList<LinkInfo> links;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/netlink-links.h"
+#include "platform/result.h"
 #include "platform/wireless-interfaces.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ struct NetworkSnapshot
 
     // Fills `out` from the system; routes whose link lost its carrier are not in
     // the table. The code of the first failing call, `out` untouched then.
-    static int read(NetworkSnapshot* out);
+    static Result read(NetworkSnapshot* out);
 };
 
 } // namespace OrvoPlatform

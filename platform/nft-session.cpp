@@ -167,7 +167,7 @@ quint32 NftSession::run(const QString& commands, QString* detail, QString* outpu
     return rc == 0 ? 0 : hresultFromNftError(error);
 }
 
-quint32 NftSession::open()
+Result NftSession::open()
 {
     if (context) return 0;
     context = nft_ctx_new(NFT_CTX_DEFAULT);
@@ -189,7 +189,7 @@ quint32 NftSession::open()
     return 0;
 }
 
-quint32 NftSession::beginTransaction()
+Result NftSession::beginTransaction()
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (inTransaction) return OrvoError::FwpTxnInProgress;
@@ -197,7 +197,7 @@ quint32 NftSession::beginTransaction()
     return 0;
 }
 
-quint32 NftSession::deleteSublayer(const QUuid& key)
+Result NftSession::deleteSublayer(const QUuid& key)
 {
     if (!context) return OrvoError::InvalidHandleHr;
     const QString table = tableName(key);
@@ -213,7 +213,7 @@ quint32 NftSession::deleteSublayer(const QUuid& key)
     return 0;
 }
 
-quint32 NftSession::addSublayer(const SublayerSpec& sublayer)
+Result NftSession::addSublayer(const SublayerSpec& sublayer)
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
@@ -225,7 +225,7 @@ quint32 NftSession::addSublayer(const SublayerSpec& sublayer)
     return 0;
 }
 
-quint32 NftSession::addFilter(const FilterSpec& filter)
+Result NftSession::addFilter(const FilterSpec& filter)
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
@@ -253,7 +253,7 @@ quint32 NftSession::addFilter(const FilterSpec& filter)
     return 0;
 }
 
-quint32 NftSession::deleteFilter(const QUuid& key)
+Result NftSession::deleteFilter(const QUuid& key)
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (!inTransaction) return OrvoError::FwpNoTxnInProgress;
@@ -361,7 +361,7 @@ quint32 NftSession::flowMark(const QUuid& key)
     return 1u << (16 + ((key.data1 >> 16) & 0xF));
 }
 
-quint32 NftSession::commit()
+Result NftSession::commit()
 {
     if (!context) return OrvoError::InvalidHandleHr;
     if (!inTransaction) return OrvoError::FwpNoTxnInProgress;

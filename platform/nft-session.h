@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/filter-engine.h"
+#include "platform/result.h"
 
 #include <QStringList>
 
@@ -24,27 +25,27 @@ public:
     // Opens the context and checks that the caller may change filters
     // (E_ACCESSDENIED otherwise). The tables that exist are noted here, so
     // later steps never send a command that is bound to fail.
-    quint32 open() override;
+    Result open() override;
     // FWP_E_TXN_IN_PROGRESS when one is open, E_HANDLE before open.
-    quint32 beginTransaction() override;
+    Result beginTransaction() override;
     // Deletes the table of `key` at once (outside the transaction); a table
     // held by another live session cannot be deleted. FwpNotFound, without
     // asking the kernel, when the table was not there at open.
-    quint32 deleteSublayer(const QUuid& key) override;
+    Result deleteSublayer(const QUuid& key) override;
     // The table "orvo_<Data1 in hex>" with an output-hook chain "connect" and
     // an input-hook chain "recv"; created at commit. One per session.
     // FwpAlreadyExists when the table exists (another session holds it).
-    quint32 addSublayer(const SublayerSpec& sublayer) override;
+    Result addSublayer(const SublayerSpec& sublayer) override;
     // One rule in the chain of the filter's direction; inbound filters match
     // the remote address and port as source. E_INVALIDARG for a condition
     // this engine cannot express (an interface type other than loopback, a
     // non-contiguous mask).
-    quint32 addFilter(const FilterSpec& filter) override;
-    quint32 deleteFilter(const QUuid& key) override;
+    Result addFilter(const FilterSpec& filter) override;
+    Result deleteFilter(const QUuid& key) override;
     // The first commit creates the table; a later one replaces the chains'
     // rules in the same batch, so packets meet the old rule set or the new
     // one, never a mix or none.
-    quint32 commit() override;
+    Result commit() override;
     void abort() override;
     void close() override;
 

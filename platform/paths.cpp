@@ -1,8 +1,13 @@
 #include "platform/paths.h"
 
+#include "platform/error-codes.h"
+#include "platform/win32-error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace OrvoPlatform {
 
@@ -32,11 +37,13 @@ QString pipeDir()
     return fromEnvOr("ORVO_PIPE_DIR", QStringLiteral("/run/orvo"));
 }
 
-bool ensureDir(const QString& dir, QString* error)
+Result ensureDir(const QString& dir)
 {
-    if (QDir().mkpath(dir)) return true;
-    if (error) *error = QStringLiteral("cannot create folder %1").arg(dir);
-    return false;
+    errno = 0;
+    if (QDir().mkpath(dir)) return {};
+    const int err = errno;
+    return Result(err ? win32FromErrno(err) : int(OrvoError::GenFailure),
+                  QStringLiteral("cannot create folder %1").arg(dir));
 }
 
 } // namespace OrvoPlatform

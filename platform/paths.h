@@ -1,6 +1,8 @@
 // Where the system keeps its files on this machine.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace OrvoPlatform {
@@ -14,7 +16,7 @@ QString applicationDir();
 // The named-pipe folder: /run/orvo, or the folder named by ORVO_PIPE_DIR.
 QString pipeDir();
 
-// Makes `dir` (and missing parents). Returns false and fills `error` on failure.
-bool ensureDir(const QString& dir, QString* error = nullptr);
+// Makes `dir` (and missing parents); "cannot create folder <dir>" on failure.
+Result ensureDir(const QString& dir);
 
 } // namespace OrvoPlatform

@@ -12,7 +12,7 @@
 
 namespace OrvoPlatform {
 
-int ProcessSnapshot::take(QList<ProcessEntry>* out)
+Result ProcessSnapshot::take(QList<ProcessEntry>* out)
 {
     out->clear();
     QDir proc(QStringLiteral("/proc"));

@@ -2,6 +2,8 @@
 // QueryFullProcessImageName) over /proc, see proc(5).
 #pragma once
 
+#include "platform/result.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,7 +20,7 @@ class ProcessSnapshot
 {
 public:
     // Every process, in id order: 0, or 5 / 31 when /proc cannot be read.
-    static int take(QList<ProcessEntry>* out);
+    static Result take(QList<ProcessEntry>* out);
     // The full path of the process's executable; empty when it cannot be read
     // (another user's process, a kernel thread, a process that ended).
     static QString imagePath(quint32 pid);

@@ -24,25 +24,20 @@ bool isElevated()
     return ::geteuid() == 0;
 }
 
-bool executablePath(QString* path, int* error)
+Result executablePath(QString* path)
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) {
-        *error = win32FromErrno(errno);
-        return false;
-    }
+    if (n <= 0) return Result::fromErrno(QStringLiteral("readlink(/proc/self/exe)"), errno);
     *path = QFile::decodeName(QByteArray(buffer, int(n)));
-    return true;
+    return {};
 }
 
-bool terminateProcess(qint64 pid, int* error)
+Result terminateProcess(qint64 pid)
 {
-    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0) {
-        *error = pid <= 0 ? int(OrvoError::InvalidParameter) : win32FromErrno(errno);
-        return false;
-    }
-    return true;
+    if (pid <= 0) return Result(OrvoError::InvalidParameter, QStringLiteral("no process id"));
+    if (::kill(pid_t(pid), SIGKILL) != 0) return Result::fromErrno(QStringLiteral("kill"), errno);
+    return {};
 }
 
 } // namespace OrvoPlatform

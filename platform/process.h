@@ -1,6 +1,8 @@
 // Process-wide settings the Windows build gets from its subsystem.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace OrvoPlatform {
@@ -14,11 +16,11 @@ void ignoreBrokenPipe();
 // True when the process runs with administrator rights (effective user id 0).
 bool isElevated();
 
-// The full path of the running program; false with the Win32 code when unknown.
-bool executablePath(QString* path, int* error);
+// The full path of the running program, or the Win32 code when unknown.
+Result executablePath(QString* path);
 
 // TerminateProcess: ends the process `pid` at once (SIGKILL, see kill(2)).
-// False with the Win32 code (1168 no such process, 5 not allowed).
-bool terminateProcess(qint64 pid, int* error);
+// Codes: 1168 no such process, 5 not allowed, 87 for no process id.
+Result terminateProcess(qint64 pid);
 
 } // namespace OrvoPlatform

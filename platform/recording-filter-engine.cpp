@@ -13,38 +13,38 @@ bool RecordingFilterEngine::failing(const QString& call, const QString& filter) 
     return journal->failFilter.isEmpty() || journal->failFilter == filter;
 }
 
-quint32 RecordingFilterEngine::open()
+Result RecordingFilterEngine::open()
 {
     if (failing(QStringLiteral("open"))) return journal->failCode;
     journal->open = true;
     return 0;
 }
 
-quint32 RecordingFilterEngine::beginTransaction()
+Result RecordingFilterEngine::beginTransaction()
 {
     return failing(QStringLiteral("begin")) ? journal->failCode : 0;
 }
 
-quint32 RecordingFilterEngine::deleteSublayer(const QUuid&)
+Result RecordingFilterEngine::deleteSublayer(const QUuid&)
 {
-    return failing(QStringLiteral("deleteSublayer")) ? journal->failCode : 0x80320008u;
+    return failing(QStringLiteral("deleteSublayer")) ? journal->failCode : quint32(OrvoError::FwpNotFound);
 }
 
-quint32 RecordingFilterEngine::addSublayer(const SublayerSpec& sublayer)
+Result RecordingFilterEngine::addSublayer(const SublayerSpec& sublayer)
 {
     if (failing(QStringLiteral("addSublayer"))) return journal->failCode;
     pendingSublayers << sublayer;
     return 0;
 }
 
-quint32 RecordingFilterEngine::addFilter(const FilterSpec& filter)
+Result RecordingFilterEngine::addFilter(const FilterSpec& filter)
 {
     if (failing(QStringLiteral("addFilter"), filter.name)) return journal->failCode;
     journal->pending << filter;
     return 0;
 }
 
-quint32 RecordingFilterEngine::deleteFilter(const QUuid& key)
+Result RecordingFilterEngine::deleteFilter(const QUuid& key)
 {
     if (failing(QStringLiteral("deleteFilter"))) return journal->failCode;
     const bool committed = std::any_of(journal->filters.begin(), journal->filters.end(),
@@ -54,7 +54,7 @@ quint32 RecordingFilterEngine::deleteFilter(const QUuid& key)
     return 0;
 }
 
-quint32 RecordingFilterEngine::commit()
+Result RecordingFilterEngine::commit()
 {
     if (failing(QStringLiteral("commit"))) return journal->failCode;
     journal->sublayers << pendingSublayers;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/filter-engine.h"
+#include "platform/result.h"
 
 #include <QStringList>
 
@@ -29,13 +30,13 @@ public:
 
     explicit RecordingFilterEngine(std::shared_ptr<Journal> journal) : journal(std::move(journal)) {}
 
-    quint32 open() override;
-    quint32 beginTransaction() override;
-    quint32 deleteSublayer(const QUuid& key) override;
-    quint32 addSublayer(const SublayerSpec& sublayer) override;
-    quint32 addFilter(const FilterSpec& filter) override;
-    quint32 deleteFilter(const QUuid& key) override;
-    quint32 commit() override;
+    Result open() override;
+    Result beginTransaction() override;
+    Result deleteSublayer(const QUuid& key) override;
+    Result addSublayer(const SublayerSpec& sublayer) override;
+    Result addFilter(const FilterSpec& filter) override;
+    Result deleteFilter(const QUuid& key) override;
+    Result commit() override;
     void abort() override;
     void close() override;
 

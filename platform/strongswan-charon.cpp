@@ -167,30 +167,27 @@ QByteArray StrongswanCharon::buildConf()
     return w.text();
 }
 
-bool StrongswanCharon::prepare(QString* error)
+Result StrongswanCharon::prepare()
 {
     QStringList dirs = {root, runFolder(), swanctlFolder()};
     for (const QString& d : kSwanctlDirs)
         dirs << swanctlFolder() + QLatin1Char('/') + d;
     for (const QString& dir : dirs) {
-        if (!QDir().mkpath(dir) || !QFile::setPermissions(dir, kOwnerFolder)) {
-            if (error) *error = QStringLiteral("cannot make the private folder %1").arg(dir);
-            return false;
-        }
+        if (!QDir().mkpath(dir) || !QFile::setPermissions(dir, kOwnerFolder))
+            return Result(OrvoError::AccessDenied,
+                          QStringLiteral("cannot make the private folder %1").arg(dir));
     }
-    if (writeOwnerOnly(confPath(), buildConf())) return true;
-    if (error) *error = QStringLiteral("cannot write %1").arg(confPath());
-    return false;
+    if (writeOwnerOnly(confPath(), buildConf())) return {};
+    return Result(OrvoError::AccessDenied, QStringLiteral("cannot write %1").arg(confPath()));
 }
 
-int StrongswanCharon::start(int waitMs, QString* detail)
+Result StrongswanCharon::start(int waitMs)
 {
     QMutexLocker guard(&lock);
-    if (child && !reapLocked(false)) return OrvoError::Success;
-    if (!QFileInfo(QLatin1String(kCharonPath)).isExecutable()) {
-        if (detail) *detail = QStringLiteral("%1 is not installed").arg(QLatin1String(kCharonPath));
-        return OrvoError::FileNotFound;
-    }
+    if (child && !reapLocked(false)) return {};
+    if (!QFileInfo(QLatin1String(kCharonPath)).isExecutable())
+        return Result(OrvoError::FileNotFound,
+                      QStringLiteral("%1 is not installed").arg(QLatin1String(kCharonPath)));
     removeLeftovers();
     CharonExec e;
     e.runFolder = QFile::encodeName(runFolder());
@@ -203,10 +200,7 @@ int StrongswanCharon::start(int waitMs, QString* detail)
     if (pid == 0) execCharon(e);
     const int forkErrno = errno;
     if (e.output >= 0) ::close(e.output);
-    if (pid < 0) {
-        if (detail) *detail = callFailed(QStringLiteral("fork"), forkErrno);
-        return win32FromErrno(forkErrno);
-    }
+    if (pid < 0) return Result::fromErrno(QStringLiteral("fork"), forkErrno);
     ::setpgid(pid, pid);
     child = pid;
     QElapsedTimer t;
@@ -216,12 +210,11 @@ int StrongswanCharon::start(int waitMs, QString* detail)
         if (reapLocked(false) || t.elapsed() > waitMs) {
             guard.unlock();
             stop(0);
-            if (detail) *detail = QStringLiteral("charon did not answer on its control socket");
-            return OrvoError::Timeout;
+            return Result(OrvoError::Timeout, QStringLiteral("charon did not answer on its control socket"));
         }
         QThread::msleep(20);
     }
-    return OrvoError::Success;
+    return {};
 }
 
 bool StrongswanCharon::reapLocked(bool wait)
@@ -277,8 +270,8 @@ void StrongswanCharon::sweep()
     QFile::remove(logPath());
 }
 
-bool StrongswanCharon::swanctl(const QStringList& args, int limitMs, int* exitCode, QString* output,
-                               QString* detail, const std::function<void(const QString&)>& onLine)
+Result StrongswanCharon::swanctl(const QStringList& args, int limitMs, int* exitCode, QString* output,
+                                 const std::function<void(const QString&)>& onLine)
 {
     QProcess p;
     QProcessEnvironment env;
@@ -289,10 +282,9 @@ bool StrongswanCharon::swanctl(const QStringList& args, int limitMs, int* exitCo
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start(QLatin1String(kSwanctlPath),
             args + QStringList{"--uri", QStringLiteral("unix://") + socketPath()});
-    if (!p.waitForStarted(8000)) {
-        if (detail) *detail = QStringLiteral("could not start %1").arg(QLatin1String(kSwanctlPath));
-        return false;
-    }
+    if (!p.waitForStarted(8000))
+        return Result(OrvoError::FileNotFound,
+                      QStringLiteral("could not start %1").arg(QLatin1String(kSwanctlPath)));
     QElapsedTimer t;
     t.start();
     QByteArray all, pending;
@@ -311,16 +303,15 @@ bool StrongswanCharon::swanctl(const QStringList& args, int limitMs, int* exitCo
     if (p.state() == QProcess::Running) {
         p.kill();
         p.waitForFinished(2000);
-        if (detail)
-            *detail =
-                QStringLiteral("%1 timed out after %2 ms").arg(QLatin1String(kSwanctlPath)).arg(limitMs);
-        return false;
+        return Result(
+            OrvoError::Timeout,
+            QStringLiteral("%1 timed out after %2 ms").arg(QLatin1String(kSwanctlPath)).arg(limitMs));
     }
     drain();
     all += pending;
     if (output) *output = QString::fromUtf8(all);
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return true;
+    return {};
 }
 
 } // namespace OrvoPlatform

@@ -14,6 +14,8 @@
 // carrying kCharonRouteMark use, so routing stays with the route manager.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -47,23 +49,23 @@ public:
     // strongswan.conf of the instance (paths as charon sees them, under /run).
     static QByteArray buildConf();
 
-    // Makes the folders (0700) and writes strongswan.conf.
-    bool prepare(QString* error);
+    // Makes the folders (0700) and writes strongswan.conf; 5 when it cannot.
+    Result prepare();
     // Starts charon and waits up to `waitMs` for its control socket to answer;
-    // 0 at once when it runs. Win32 codes: 2 when charon is not installed,
+    // at once when it runs. Win32 codes: 2 when charon is not installed,
     // 1460 when it did not answer (it is then stopped), the failing call's.
-    int start(int waitMs, QString* detail);
+    Result start(int waitMs);
     // SIGTERM to the group, SIGKILL after `graceMs`, reaped; then the run
     // folder's leftovers go. Nothing when it does not run.
     void stop(int graceMs = 3000);
     bool isRunning();
     qint64 pid();
 
-    // Runs swanctl with `args` and the instance's socket; false with `detail`
-    // when it could not start or outlived `limitMs` (it is then killed).
+    // Runs swanctl with `args` and the instance's socket; fails with 2 when
+    // it could not start, 1460 when it outlived `limitMs` (it is then killed).
     // `onLine` gets each output line as it comes.
-    bool swanctl(const QStringList& args, int limitMs, int* exitCode, QString* output, QString* detail,
-                 const std::function<void(const QString&)>& onLine = {});
+    Result swanctl(const QStringList& args, int limitMs, int* exitCode, QString* output,
+                   const std::function<void(const QString&)>& onLine = {});
 
     // Removes what an earlier run left in the run and swanctl folders.
     void sweep();

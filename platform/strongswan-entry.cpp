@@ -1,5 +1,6 @@
 #include "platform/strongswan-entry.h"
 
+#include "platform/error-codes.h"
 #include "platform/socket-address.h"
 #include "platform/strongswan-conf-writer.h"
 
@@ -16,14 +17,16 @@ QString exactIdentity(const QString& user)
     return QStringLiteral("keyid:#") + QString::fromLatin1(user.toUtf8().toHex());
 }
 
-bool finish(const StrongswanConfWriter& w, QByteArray* text, QString* error)
+Result refused(const QString& why)
 {
-    if (!w.ok()) {
-        if (error) *error = w.error();
-        return false;
-    }
+    return Result(OrvoError::InvalidParameter, why);
+}
+
+Result finish(const StrongswanConfWriter& w, QByteArray* text)
+{
+    if (!w.ok()) return refused(w.error());
     *text = w.text();
-    return true;
+    return {};
 }
 
 } // namespace
@@ -36,13 +39,11 @@ QString StrongswanEntry::connectionName(const QString& entryName)
     return name.isEmpty() ? QStringLiteral("entry") : name;
 }
 
-bool StrongswanEntry::buildConf(QByteArray* text, QString* error) const
+Result StrongswanEntry::buildConf(QByteArray* text) const
 {
     SocketAddress address;
-    if (!SocketAddress::parseV4(server, &address) || address.toString() != server) {
-        if (error) *error = QStringLiteral("the server address %1 is not a dotted IPv4 address").arg(server);
-        return false;
-    }
+    if (!SocketAddress::parseV4(server, &address) || address.toString() != server)
+        return refused(QStringLiteral("the server address %1 is not a dotted IPv4 address").arg(server));
     const QString conn = connectionName(name);
     StrongswanConfWriter w;
     w.begin(QStringLiteral("connections"));
@@ -62,10 +63,8 @@ bool StrongswanEntry::buildConf(QByteArray* text, QString* error) const
     w.token(QStringLiteral("auth"), QStringLiteral("pubkey"));
     w.token(QStringLiteral("id"), server);
     for (const QString& file : caFiles) {
-        if (!QDir::isAbsolutePath(file)) {
-            if (error) *error = QStringLiteral("the CA file %1 is not an absolute path").arg(file);
-            return false;
-        }
+        if (!QDir::isAbsolutePath(file))
+            return refused(QStringLiteral("the CA file %1 is not an absolute path").arg(file));
         w.quoted(QStringLiteral("cacerts"), file);
     }
     w.end();
@@ -77,17 +76,14 @@ bool StrongswanEntry::buildConf(QByteArray* text, QString* error) const
     w.end();
     w.end();
     w.end();
-    return finish(w, text, error);
+    return finish(w, text);
 }
 
-bool StrongswanEntry::buildCredentials(const QString& entryName, const QString& entryFile,
-                                       const QString& user, const QString& password, QByteArray* text,
-                                       QString* error)
+Result StrongswanEntry::buildCredentials(const QString& entryName, const QString& entryFile,
+                                         const QString& user, const QString& password, QByteArray* text)
 {
-    if (user.isEmpty() || password.isEmpty()) {
-        if (error) *error = QStringLiteral("the EAP user name and password must not be empty");
-        return false;
-    }
+    if (user.isEmpty() || password.isEmpty())
+        return refused(QStringLiteral("the EAP user name and password must not be empty"));
     const QString conn = connectionName(entryName);
     StrongswanConfWriter w;
     w.include(entryFile);
@@ -104,7 +100,7 @@ bool StrongswanEntry::buildCredentials(const QString& entryName, const QString& 
     w.hex(QStringLiteral("secret"), password.toUtf8());
     w.end();
     w.end();
-    return finish(w, text, error);
+    return finish(w, text);
 }
 
 } // namespace OrvoPlatform

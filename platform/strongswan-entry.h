@@ -5,6 +5,8 @@
 // the dial adds the user's EAP identity and secret in a file of its own.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,15 +24,15 @@ struct StrongswanEntry
     // The swanctl name of an entry: lower case, every other character '-'.
     static QString connectionName(const QString& entryName);
 
-    // The connection's section; false with the reason for a value that cannot
+    // The connection's section; 87 with the reason for a value that cannot
     // be written (a server that is not a dotted quad, a bad path).
-    bool buildConf(QByteArray* text, QString* error) const;
+    Result buildConf(QByteArray* text) const;
 
     // The dial's file: includes the entry's file, adds the EAP identity to the
     // connection and the EAP secret. Both are written in binary form (an exact
     // identity, a 0x secret), so no character of them can change the file.
-    static bool buildCredentials(const QString& entryName, const QString& entryFile, const QString& user,
-                                 const QString& password, QByteArray* text, QString* error);
+    static Result buildCredentials(const QString& entryName, const QString& entryFile, const QString& user,
+                                   const QString& password, QByteArray* text);
 };
 
 } // namespace OrvoPlatform

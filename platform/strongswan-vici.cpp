@@ -60,7 +60,7 @@ StrongswanVici::~StrongswanVici()
     close();
 }
 
-int StrongswanVici::connect(const QString& path)
+Result StrongswanVici::connect(const QString& path)
 {
     close();
     const QByteArray name = QFile::encodeName(path);
@@ -124,7 +124,7 @@ bool StrongswanVici::readPacket(QByteArray* packet)
     return readExactly(packet->data(), size);
 }
 
-int StrongswanVici::registerEvent(const QByteArray& name)
+Result StrongswanVici::registerEvent(const QByteArray& name)
 {
     if (fd < 0) return OrvoError::InvalidParameter;
     timeval limit{5, 0};

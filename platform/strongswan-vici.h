@@ -4,6 +4,8 @@
 // swanctl; this client only listens.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -29,9 +31,9 @@ public:
     StrongswanVici& operator=(const StrongswanVici&) = delete;
 
     // Connects to the socket at `path`: 0, or the Win32 code of the failure.
-    int connect(const QString& path);
+    Result connect(const QString& path);
     // Registers for the event `name` and waits up to 5 s for the confirmation.
-    int registerEvent(const QByteArray& name);
+    Result registerEvent(const QByteArray& name);
     // Blocks until the next event; false when the connection ended or shutdown() was called.
     bool nextEvent(QByteArray* name, Message* message);
     // Any thread: ends a blocked nextEvent.

@@ -33,9 +33,6 @@ struct TunSession
 
 namespace {
 
-constexpr int kNoMoreItems = 259; // ERROR_NO_MORE_ITEMS
-constexpr int kHandleEof = 38;    // ERROR_HANDLE_EOF
-
 thread_local int threadLastError = 0;
 
 template <typename T> T* failWith(int code)
@@ -190,8 +187,9 @@ quint8* TunLibrary::receivePacket(TunSession* session, quint32* size)
     quint8 buffer[kMaxPacketSize];
     const ssize_t n = ::read(session->adapter->fd, buffer, sizeof buffer);
     if (n < 0)
-        return failWith<quint8>(errno == EAGAIN || errno == EINTR ? kNoMoreItems : win32FromErrno(errno));
-    if (n == 0) return failWith<quint8>(kHandleEof);
+        return failWith<quint8>(errno == EAGAIN || errno == EINTR ? OrvoError::NoMoreItems
+                                                                  : win32FromErrno(errno));
+    if (n == 0) return failWith<quint8>(OrvoError::HandleEof);
     quint8* packet = allocatePacket(quint32(n));
     std::memcpy(packet, buffer, size_t(n));
     *size = quint32(n);

@@ -95,7 +95,7 @@ int setPersistent(const QString& name, bool persistent)
 
 } // namespace
 
-int TuntapAdapter::list(QStringList* names)
+Result TuntapAdapter::list(QStringList* names)
 {
     names->clear();
     return dumpLinks([&](const LinkState& s) {
@@ -103,21 +103,21 @@ int TuntapAdapter::list(QStringList* names)
     });
 }
 
-int TuntapAdapter::create(const QString& name)
+Result TuntapAdapter::create(const QString& name)
 {
     LinkState existing;
     if (findLink(name, &existing)) return OrvoError::ObjectAlreadyExists;
     return setPersistent(name, true);
 }
 
-int TuntapAdapter::setEnabled(const QString& name, bool enabled)
+Result TuntapAdapter::setEnabled(const QString& name, bool enabled)
 {
     LinkState s;
     if (!findLink(name, &s)) return OrvoError::NotFound;
     return NetlinkLinks::setUp(s.index, enabled);
 }
 
-int TuntapAdapter::remove(const QString& name)
+Result TuntapAdapter::remove(const QString& name)
 {
     LinkState s;
     if (!findLink(name, &s) || !s.tun) return OrvoError::NotFound;

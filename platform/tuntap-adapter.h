@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/netlink-links.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,15 +21,15 @@ class TuntapAdapter
 {
 public:
     // Every TUN or TAP device, attached or not (ip tuntap list), from rtnetlink.
-    static int list(QStringList* names);
+    static Result list(QStringList* names);
     // A new persistent TUN device without packet information, down (ip tuntap
     // add mode tun); 5010 when a link of that name exists.
-    static int create(const QString& name);
+    static Result create(const QString& name);
     // ip link set up / down; 1168 when there is no such link.
-    static int setEnabled(const QString& name, bool enabled);
+    static Result setEnabled(const QString& name, bool enabled);
     // Deletes the persistent device (ip tuntap del); 1168 when missing, 170
     // while a program still holds it.
-    static int remove(const QString& name);
+    static Result remove(const QString& name);
     // Listed as the IP stack lists adapters: the link exists and is up. `luid`
     // (may be null) gets its LUID.
     static bool isListed(const QString& name, NetLuid* luid = nullptr);

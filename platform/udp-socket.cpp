@@ -1,6 +1,7 @@
 // socket(2), udp(7), ip(7) IP_UNICAST_IF, ipv6(7) IPV6_UNICAST_IF, socket(7) SO_MARK.
 #include "platform/udp-socket.h"
 
+#include "platform/error-codes.h"
 #include "platform/win32-error.h"
 
 #include <arpa/inet.h>
@@ -55,7 +56,7 @@ SocketAddress fromSockaddr(const sockaddr_storage& ss)
 
 int lastError()
 {
-    return (errno == EAGAIN || errno == EWOULDBLOCK) ? UdpSocket::kWouldBlock : win32FromErrno(errno);
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? OrvoError::WouldBlock : win32FromErrno(errno);
 }
 
 } // namespace
@@ -67,16 +68,16 @@ UdpSocket::~UdpSocket()
     if (fd >= 0) ::close(fd);
 }
 
-std::unique_ptr<UdpSocket> UdpSocket::create(quint16 family, int* error)
+std::unique_ptr<UdpSocket> UdpSocket::create(quint16 family, Result* error)
 {
     if (family != FamilyV4 && family != FamilyV6) {
-        if (error) *error = win32FromErrno(EINVAL);
+        if (error) *error = Result(win32FromErrno(EINVAL), QStringLiteral("no such address family"));
         return nullptr;
     }
     const int af = family == FamilyV6 ? AF_INET6 : AF_INET;
     const int fd = ::socket(af, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) {
-        if (error) *error = win32FromErrno(errno);
+        if (error) *error = Result::fromErrno(QStringLiteral("socket"), errno);
         return nullptr;
     }
     const quint32 mark = kPermitSocketMark;
@@ -84,7 +85,7 @@ std::unique_ptr<UdpSocket> UdpSocket::create(quint16 family, int* error)
     return std::unique_ptr<UdpSocket>(new UdpSocket(fd, family, marked));
 }
 
-int UdpSocket::bindAny(quint16 port)
+Result UdpSocket::bindAny(quint16 port)
 {
     SocketAddress any = SocketAddress::anyOf(fam);
     any.port = htons(port);
@@ -93,18 +94,18 @@ int UdpSocket::bindAny(quint16 port)
     return ::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) == 0 ? 0 : win32FromErrno(errno);
 }
 
-int UdpSocket::setSendBuffer(int bytes)
+Result UdpSocket::setSendBuffer(int bytes)
 {
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0 ? 0 : win32FromErrno(errno);
 }
 
-int UdpSocket::sendBuffer(int* bytes) const
+Result UdpSocket::sendBuffer(int* bytes) const
 {
     socklen_t len = sizeof *bytes;
     return ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, bytes, &len) == 0 ? 0 : win32FromErrno(errno);
 }
 
-int UdpSocket::pinToInterface(quint32 ifIndex)
+Result UdpSocket::pinToInterface(quint32 ifIndex)
 {
     // Linux reads both options' index in network byte order.
     const quint32 value = htonl(ifIndex);
@@ -122,7 +123,7 @@ quint16 UdpSocket::localPort() const
     return ntohs(fromSockaddr(ss).port);
 }
 
-int UdpSocket::sendTo(const SocketAddress& to, const void* data, size_t len)
+Result UdpSocket::sendTo(const SocketAddress& to, const void* data, size_t len)
 {
     sockaddr_storage ss;
     const socklen_t sl = toSockaddr(to, &ss);

@@ -1,7 +1,9 @@
 // See crypto_aead_xchacha20poly1305_ietf_encrypt in the libsodium manual and open(2).
 #include "platform/user-key-seal.h"
 
+#include "platform/error-codes.h"
 #include "platform/paths.h"
+#include "platform/win32-error.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,24 +35,20 @@ QString defaultKeyFile()
     return config + QStringLiteral("/orvo/seal.key");
 }
 
-bool fail(QString* error, const QString& text)
+// "<call> <path>: <strerror>" with the code of errno.
+Result callOn(const char* call, const QString& path, int err = errno)
 {
-    if (error) *error = text;
-    return false;
-}
-
-QString errnoText(const char* call, const QString& path)
-{
-    return QStringLiteral("%1 %2: %3")
-        .arg(QLatin1String(call), path, QString::fromLocal8Bit(strerror(errno)));
+    return Result(
+        win32FromErrno(err),
+        QStringLiteral("%1 %2: %3").arg(QLatin1String(call), path, QString::fromLocal8Bit(strerror(err))));
 }
 
 // A key is only trusted when it is ours alone; a file that others can read or
 // replace would make the seal worthless.
-bool readKey(const QString& path, unsigned char* key, QString* error)
+Result readKey(const QString& path, unsigned char* key)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return fail(error, errnoText("open", path));
+    if (fd < 0) return callOn("open", path);
     struct stat st
     {
     };
@@ -58,44 +56,48 @@ bool readKey(const QString& path, unsigned char* key, QString* error)
               (st.st_mode & 077) == 0 && st.st_size == kKeyBytes;
     ok = ok && ::read(fd, key, kKeyBytes) == kKeyBytes;
     ::close(fd);
-    if (!ok) return fail(error, QStringLiteral("seal key %1 is not a private 32-byte key").arg(path));
-    return true;
+    if (!ok)
+        return Result(OrvoError::AccessDenied,
+                      QStringLiteral("seal key %1 is not a private 32-byte key").arg(path));
+    return {};
 }
 
-bool makeFolder(const QString& dir, QString* error)
+Result makeFolder(const QString& dir)
 {
-    if (!QDir().mkpath(dir)) return fail(error, QStringLiteral("cannot create folder %1").arg(dir));
-    if (::chmod(QFile::encodeName(dir).constData(), 0700) != 0) return fail(error, errnoText("chmod", dir));
-    return true;
+    if (const Result made = ensureDir(dir); !made.ok()) return made;
+    if (::chmod(QFile::encodeName(dir).constData(), 0700) != 0) return callOn("chmod", dir);
+    return {};
 }
 
 // Writes a fresh key beside the final name and links it into place, so two
 // first users racing each other end up sharing whichever key landed first.
-bool createKey(const QString& path, QString* error)
+Result createKey(const QString& path)
 {
-    if (!makeFolder(QFileInfo(path).absolutePath(), error)) return false;
+    if (const Result made = makeFolder(QFileInfo(path).absolutePath()); !made.ok()) return made;
     unsigned char key[kKeyBytes];
     randombytes_buf(key, sizeof key);
     const QByteArray temp = QFile::encodeName(
         path + QStringLiteral(".%1-%2.new").arg(::getpid()).arg(randombytes_random(), 8, 16));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(error, errnoText("open", QFile::decodeName(temp)));
+    if (fd < 0) return callOn("open", QFile::decodeName(temp));
     const bool written = ::write(fd, key, sizeof key) == kKeyBytes && ::fsync(fd) == 0;
     ::close(fd);
     sodium_memzero(key, sizeof key);
     const bool linked =
         written && (::link(temp.constData(), QFile::encodeName(path).constData()) == 0 || errno == EEXIST);
-    const QString linkError = errnoText("link", path);
+    const Result linkError = callOn("link", path);
     ::unlink(temp.constData());
-    if (!written) return fail(error, QStringLiteral("cannot write seal key %1").arg(path));
-    if (!linked) return fail(error, linkError);
-    return true;
+    if (!written) return Result(OrvoError::GenFailure, QStringLiteral("cannot write seal key %1").arg(path));
+    if (!linked) return linkError;
+    return {};
 }
 
-bool loadOrCreateKey(const QString& path, unsigned char* key, QString* error)
+Result loadOrCreateKey(const QString& path, unsigned char* key)
 {
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink() && !createKey(path, error)) return false;
-    return readKey(path, key, error);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        if (const Result created = createKey(path); !created.ok()) return created;
+    }
+    return readKey(path, key);
 }
 
 } // namespace
@@ -106,9 +108,16 @@ UserKeySeal::UserKeySeal(const QString& keyFile) : keyPath(keyFile) {}
 
 bool UserKeySeal::seal(const QByteArray& plain, QByteArray* sealed, QString* error) const
 {
-    if (sodium_init() < 0) return fail(error, QStringLiteral("sodium_init failed"));
+    const Result made = sealBlob(plain, sealed);
+    if (!made.ok() && error) *error = made.text();
+    return made.ok();
+}
+
+Result UserKeySeal::sealBlob(const QByteArray& plain, QByteArray* sealed) const
+{
+    if (sodium_init() < 0) return Result(OrvoError::GenFailure, QStringLiteral("sodium_init failed"));
     unsigned char key[kKeyBytes];
-    if (!loadOrCreateKey(keyPath, key, error)) return false;
+    if (const Result loaded = loadOrCreateKey(keyPath, key); !loaded.ok()) return loaded;
     QByteArray out(kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, kNonceBytes);
@@ -119,14 +128,14 @@ bool UserKeySeal::seal(const QByteArray& plain, QByteArray* sealed, QString* err
         quint64(kAssociated.size()), nullptr, nonce, key);
     sodium_memzero(key, sizeof key);
     *sealed = out;
-    return true;
+    return {};
 }
 
 bool UserKeySeal::open(const QByteArray& sealed, QByteArray* plain) const
 {
     if (sodium_init() < 0 || sealed.size() < kNonceBytes + kTagBytes) return false;
     unsigned char key[kKeyBytes];
-    if (!QFileInfo::exists(keyPath) || !readKey(keyPath, key, nullptr)) return false;
+    if (!QFileInfo::exists(keyPath) || !readKey(keyPath, key).ok()) return false;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
     QByteArray out(sealed.size() - kNonceBytes - kTagBytes, Qt::Uninitialized);
     unsigned long long plainLen = 0;

@@ -3,6 +3,8 @@
 // open it again. Blob layout: 24-byte nonce, then ciphertext with its 16-byte tag.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,7 +24,10 @@ public:
     // Seals `plain` (any bytes, empty included) into `sealed`. The key file is
     // made on first use (32 random bytes, mode 0600, folder 0700). Fails when
     // the key cannot be made or read, or is not a 32-byte file of this user's
-    // with no group or other access; `error` names the failing step.
+    // with no group or other access; the text names the failing step.
+    Result sealBlob(const QByteArray& plain, QByteArray* sealed) const;
+    // The same as a yes or no with the text in `error`, the form the
+    // interface's code and tests use.
     bool seal(const QByteArray& plain, QByteArray* sealed, QString* error = nullptr) const;
 
     // Opens a blob made by seal() with the same key. A damaged blob, another

@@ -19,11 +19,11 @@ WaitEvent::~WaitEvent()
     if (owned && fd >= 0) ::close(fd);
 }
 
-std::unique_ptr<WaitEvent> WaitEvent::create(Reset reset, int* error)
+std::unique_ptr<WaitEvent> WaitEvent::create(Reset reset, Result* error)
 {
     const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) {
-        if (error) *error = win32FromErrno(errno);
+        if (error) *error = Result::fromErrno(QStringLiteral("eventfd"), errno);
         return nullptr;
     }
     return std::unique_ptr<WaitEvent>(new WaitEvent(fd, true, reset));

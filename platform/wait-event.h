@@ -3,6 +3,8 @@
 // automatic reset) or watches a descriptor that is signalled while readable.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QList>
 
 #include <memory>
@@ -22,8 +24,8 @@ public:
     WaitEvent(const WaitEvent&) = delete;
     WaitEvent& operator=(const WaitEvent&) = delete;
 
-    // A new, not signalled event; null with the Win32 code in `error` on failure.
-    static std::unique_ptr<WaitEvent> create(Reset reset, int* error = nullptr);
+    // A new, not signalled event; null with the failure in `error`.
+    static std::unique_ptr<WaitEvent> create(Reset reset, Result* error = nullptr);
     // An event signalled while `fd` is readable; `fd` stays the caller's.
     static std::unique_ptr<WaitEvent> readable(int fd);
 

@@ -7,31 +7,25 @@
 
 namespace OrvoPlatform {
 
-int win32FromErrno(int err)
+int winsockFromErrno(int err)
 {
     switch (err) {
-    case 0:
-        return OrvoError::Success;
-    case EEXIST:
-        return OrvoError::ObjectAlreadyExists;
-    case ENOENT:
-    case ESRCH:
-    case ENODEV:
-        return OrvoError::NotFound;
-    case EPERM:
+    case EADDRNOTAVAIL:
+        return OrvoError::WsaAddressNotAvailable;
+    case EADDRINUSE:
+        return OrvoError::WsaAddressInUse;
     case EACCES:
-        return OrvoError::AccessDenied;
-    case EINVAL:
-        return OrvoError::InvalidParameter;
-    case ENOMEM:
+        return OrvoError::WsaAccess;
+    case EMFILE:
+        return OrvoError::WsaTooManySockets;
     case ENOBUFS:
-        return OrvoError::NotEnoughMemory;
-    case ETIMEDOUT:
-        return OrvoError::Timeout;
-    case EBUSY:
-        return OrvoError::Busy;
+        return OrvoError::WsaNoBufferSpace;
+    case ENETUNREACH:
+        return OrvoError::WsaNetworkUnreachable;
+    case EHOSTUNREACH:
+        return OrvoError::WsaHostUnreachable;
     default:
-        return OrvoError::GenFailure;
+        return OrvoError::WsaInvalidArgument;
     }
 }
 

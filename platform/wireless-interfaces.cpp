@@ -171,7 +171,7 @@ int listNl80211(QList<WirelessInterface>* out)
 
 } // namespace
 
-int WirelessInterfaces::list(QList<WirelessInterface>* out)
+Result WirelessInterfaces::list(QList<WirelessInterface>* out)
 {
     std::optional<QList<WirelessInterface>> installed;
     {

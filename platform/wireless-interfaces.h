@@ -5,6 +5,8 @@
 // install a model that answers in its place.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -25,7 +27,7 @@ public:
     // Every wireless interface, in the order nl80211 lists them (the model's
     // order while one is installed). 0 with an empty list when the system has
     // no wireless stack; the code of the failing netlink call otherwise.
-    static int list(QList<WirelessInterface>* out);
+    static Result list(QList<WirelessInterface>* out);
 
     // From now on `list` answers `model` (entries named by link get their
     // index looked up), until `removeModel`. For tests on machines without Wi-Fi.

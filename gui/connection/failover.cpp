@@ -3,6 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/protocol-planes.h"
+#include "platform/error-codes.h"
 
 #include <QRegularExpression>
 
@@ -11,10 +12,10 @@
 namespace {
 
 // backendFailure codes that end in their toast without failover.
-constexpr int kServiceDidNotStart = 603;
-constexpr int kAnotherVpnBlocks = 700;
-constexpr int kTunnelFailed = 701;
-constexpr int kAlreadyActive = 1;
+constexpr int kServiceDidNotStart = OrvoError::TunnelServiceFailed;
+constexpr int kAnotherVpnBlocks = OrvoError::AdapterSetupFailed;
+constexpr int kTunnelFailed = OrvoError::TunnelFailed;
+constexpr int kAlreadyActive = OrvoError::AlreadyActive;
 
 QString penaltyKey(const FailoverPair& pair)
 {

@@ -1,5 +1,6 @@
 #include "platform/models/nrpt-store.h"
 
+#include "platform/error-codes.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -22,9 +23,6 @@ namespace OrvoPlatform {
 
 namespace {
 
-constexpr quint32 kNotFound = 0x80041002u;      // WBEM_E_NOT_FOUND
-constexpr quint32 kInvalidHandle = 0x80070006u; // E_HANDLE: not connected
-
 // Serialises the file's read-modify-write between the workers of this process.
 QMutex tableMutex;
 
@@ -35,7 +33,7 @@ class StoreLock
 public:
     StoreLock()
     {
-        if (!ensureDir(programDataDir())) return;
+        if (!ensureDir(programDataDir()).ok()) return;
         const QByteArray path = QFile::encodeName(NrptStore::storePath() + QStringLiteral(".lock"));
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -93,7 +91,7 @@ bool saveLocked(const QList<NrptRuleRecord>& rules)
                                  {"comment", r.comment},
                                  {"displayName", r.displayName}});
     }
-    if (!ensureDir(programDataDir())) return false;
+    if (!ensureDir(programDataDir()).ok()) return false;
     QSaveFile file(NrptStore::storePath());
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(QJsonDocument(array).toJson());
@@ -124,17 +122,17 @@ int NrptStore::callCount(const QString& method)
 QString NrptStore::systemMessage(quint32 code)
 {
     switch (code) {
-    case 0x80041001u:
+    case OrvoError::WbemFailed:
         return QStringLiteral("Generic failure ");
-    case 0x80041002u:
+    case OrvoError::WbemNotFound:
         return QStringLiteral("Not found ");
-    case 0x80041003u:
+    case OrvoError::WbemAccessDenied:
         return QStringLiteral("Access denied ");
-    case 0x8004100Eu:
+    case OrvoError::WbemInvalidNamespace:
         return QStringLiteral("Invalid namespace ");
-    case 0x80070005u:
+    case OrvoError::AccessDeniedHr:
         return QStringLiteral("Access is denied.\r\n");
-    case 0x800706BAu:
+    case OrvoError::RpcUnavailableHr:
         return QStringLiteral("The RPC server is unavailable.\r\n");
     default:
         return {};
@@ -158,18 +156,18 @@ quint32 NrptStore::enter(const QString& method)
         if (faults.failMethod == method && inWindow) rc = faults.failCode;
     }
     if (stall > 0) QThread::msleep(ulong(stall));
-    if (rc == 0 && method != QLatin1String("connect") && !connected) rc = kInvalidHandle;
+    if (rc == 0 && method != QLatin1String("connect") && !connected) rc = OrvoError::InvalidHandleHr;
     return rc;
 }
 
-quint32 NrptStore::connect()
+Result NrptStore::connect()
 {
     const quint32 rc = enter(QStringLiteral("connect"));
     connected = rc == 0;
     return rc;
 }
 
-quint32 NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* name)
+Result NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* name)
 {
     if (const quint32 rc = enter(QStringLiteral("Add"))) return rc;
     {
@@ -183,12 +181,12 @@ quint32 NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* na
     NrptRuleRecord added = rule;
     added.name = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     rules << added;
-    if (!saveLocked(rules)) return 0x80041001u;
+    if (!saveLocked(rules)) return OrvoError::WbemFailed;
     *name = added.name;
     return 0;
 }
 
-quint32 NrptStore::list(QList<NrptRuleRecord>* rules)
+Result NrptStore::list(QList<NrptRuleRecord>* rules)
 {
     if (const quint32 rc = enter(QStringLiteral("Get"))) return rc;
     QMutexLocker lock(&tableMutex);
@@ -197,7 +195,7 @@ quint32 NrptStore::list(QList<NrptRuleRecord>* rules)
     return 0;
 }
 
-quint32 NrptStore::remove(const QString& name, int* returnValue)
+Result NrptStore::remove(const QString& name, int* returnValue)
 {
     *returnValue = 0;
     if (const quint32 rc = enter(QStringLiteral("Remove"))) return rc;
@@ -206,8 +204,8 @@ quint32 NrptStore::remove(const QString& name, int* returnValue)
     QList<NrptRuleRecord> rules = loadLocked();
     const qsizetype before = rules.size();
     rules.removeIf([&name](const NrptRuleRecord& r) { return r.name == name; });
-    if (rules.size() == before) return kNotFound;
-    return saveLocked(rules) ? 0 : 0x80041001u;
+    if (rules.size() == before) return OrvoError::WbemNotFound;
+    return saveLocked(rules) ? 0u : quint32(OrvoError::WbemFailed);
 }
 
 } // namespace OrvoPlatform

@@ -6,6 +6,8 @@
 // HRESULTs (0 success); a method's own "ReturnValue" is reported apart.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,14 +39,14 @@ public:
     };
 
     // CoInitializeEx + ConnectServer(ROOT\Microsoft\Windows\DNS).
-    quint32 connect();
+    Result connect();
     bool isConnected() const { return connected; }
     // Add: on success `name` is the new rule's identifier.
-    quint32 add(const NrptRuleRecord& rule, int* returnValue, QString* name);
+    Result add(const NrptRuleRecord& rule, int* returnValue, QString* name);
     // Get: every rule, in the order they were added.
-    quint32 list(QList<NrptRuleRecord>* rules);
+    Result list(QList<NrptRuleRecord>* rules);
     // Remove with Force: WBEM_E_NOT_FOUND (0x80041002) when no rule has that name.
-    quint32 remove(const QString& name, int* returnValue);
+    Result remove(const QString& name, int* returnValue);
     void close() { connected = false; }
 
     // <programData>/nrpt-rules.json

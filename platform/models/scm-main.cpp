@@ -37,9 +37,8 @@ int main(int argc, char** argv)
     OrvoPlatform::ServiceSupervisor supervisor;
     QObject::connect(&supervisor, &OrvoPlatform::ServiceSupervisor::finished, &app, &QCoreApplication::quit);
     if (signalFd >= 0) supervisor.watchTerminationSignals(signalFd);
-    QString error;
-    if (!supervisor.start(&error)) {
-        qWarning("orvo-scm: %s", qUtf8Printable(error));
+    if (const OrvoPlatform::Result started = supervisor.start(); !started.ok()) {
+        qWarning("orvo-scm: %s", qUtf8Printable(started.text()));
         return 1;
     }
     return app.exec();

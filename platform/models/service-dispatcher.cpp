@@ -88,7 +88,7 @@ void relayControls(const std::atomic<bool>& finished)
 
 } // namespace
 
-int ServiceDispatcher::run(const QString& serviceName, ServiceMain serviceMain)
+Result ServiceDispatcher::run(const QString& serviceName, ServiceMain serviceMain)
 {
     const int fd = takeChannel();
     if (fd < 0) return OrvoError::FailedServiceControllerConnect;
@@ -111,21 +111,21 @@ int ServiceDispatcher::run(const QString& serviceName, ServiceMain serviceMain)
     return 0;
 }
 
-bool ServiceDispatcher::registerControlHandler(const QString& serviceName, ControlHandler controlHandler)
+Result ServiceDispatcher::registerControlHandler(const QString& serviceName, ControlHandler controlHandler)
 {
     QMutexLocker lock(&channelLock);
-    if (channel < 0 || serviceName != runningName) return false;
+    if (channel < 0 || serviceName != runningName) return OrvoError::ServiceDoesNotExist;
     handler = std::move(controlHandler);
-    return true;
+    return {};
 }
 
-bool ServiceDispatcher::reportStatus(const ServiceStatus& s)
+Result ServiceDispatcher::reportStatus(const ServiceStatus& s)
 {
     const QByteArray line = QByteArrayLiteral("status ") + QByteArray::number(quint32(s.state)) + ' ' +
                             QByteArray::number(s.controlsAccepted) + ' ' +
                             QByteArray::number(s.win32ExitCode) + ' ' + QByteArray::number(s.checkPoint) +
                             ' ' + QByteArray::number(s.waitHintMs);
-    return writeLine(line);
+    return writeLine(line) ? Result() : Result(OrvoError::FailedServiceControllerConnect);
 }
 
 } // namespace OrvoPlatform

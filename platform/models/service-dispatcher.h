@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/models/service-manager.h"
+#include "platform/result.h"
 
 #include <functional>
 
@@ -24,17 +25,17 @@ public:
     // supervisor relays to the registered handler. Returns 0 once serviceMain
     // has returned; 1063 at once when the process was not started by the
     // supervisor. One service per process.
-    static int run(const QString& serviceName, ServiceMain serviceMain);
+    static Result run(const QString& serviceName, ServiceMain serviceMain);
 
-    // Registers the handler for the service being run; false (1060) for
-    // another name or outside run(). Controls that arrive before it are
-    // answered without a handler.
-    static bool registerControlHandler(const QString& serviceName, ControlHandler handler);
+    // Registers the handler for the service being run; 1060 for another name
+    // or outside run(). Controls that arrive before it are answered without
+    // a handler.
+    static Result registerControlHandler(const QString& serviceName, ControlHandler handler);
 
     // Reports the service's status to the supervisor; any thread. The
-    // process id is filled in by the supervisor. False when no supervisor
+    // process id is filled in by the supervisor. 1063 when no supervisor
     // connection exists or it is gone.
-    static bool reportStatus(const ServiceStatus& status);
+    static Result reportStatus(const ServiceStatus& status);
 };
 
 } // namespace OrvoPlatform

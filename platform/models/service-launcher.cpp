@@ -79,28 +79,29 @@ ExecPlan makePlan(const QStringList& words)
 
 } // namespace
 
-qint64 ServiceLauncher::launch(const QString& commandLine, int* channel, int* error)
+Result ServiceLauncher::launch(const QString& commandLine, qint64* pid, int* channel)
 {
     const QStringList words = QProcess::splitCommand(commandLine);
     const QFileInfo program(words.value(0));
     if (words.isEmpty() || !program.isAbsolute() || !program.isFile())
-        return *error = OrvoError::FileNotFound, 0;
+        return Result(OrvoError::FileNotFound, QStringLiteral("no program %1").arg(words.value(0)));
     if (::access(QFile::encodeName(program.filePath()).constData(), X_OK) != 0)
-        return *error = OrvoError::AccessDenied, 0;
+        return Result::fromErrno(OrvoError::AccessDenied, QStringLiteral("access"), errno);
     const ExecPlan plan = makePlan(words);
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        return *error = win32FromErrno(errno), 0;
-    const pid_t pid = ::fork();
-    if (pid == 0) execChild(plan, pair[1]);
+        return Result::fromErrno(QStringLiteral("socketpair"), errno);
+    const pid_t child = ::fork();
+    if (child == 0) execChild(plan, pair[1]);
     const int forkErrno = errno;
     ::close(pair[1]);
-    if (pid < 0) {
+    if (child < 0) {
         ::close(pair[0]);
-        return *error = win32FromErrno(forkErrno), 0;
+        return Result::fromErrno(QStringLiteral("fork"), forkErrno);
     }
+    *pid = child;
     *channel = pair[0];
-    return pid;
+    return {};
 }
 
 bool ServiceLauncher::fileExists(const QString& path)

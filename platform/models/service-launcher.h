@@ -3,6 +3,8 @@
 // the supervisor's, and one end of a socket pair as ORVO_SCM_CHANNEL.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace OrvoPlatform {
@@ -11,10 +13,10 @@ class ServiceLauncher
 {
 public:
     // Launches `commandLine` (Windows-style quoting; the program must be an
-    // absolute path). Returns the process id and fills `channel` with the
-    // supervisor's end; 0 with `error` 2 (program missing), 5 (not
-    // executable) or the failing call's code.
-    static qint64 launch(const QString& commandLine, int* channel, int* error);
+    // absolute path): the process id in `pid`, the supervisor's end in
+    // `channel`. Fails with 2 (program missing), 5 (not executable) or the
+    // failing call's code.
+    static Result launch(const QString& commandLine, qint64* pid, int* channel);
 
     // True when `path` names an existing file (a driver image).
     static bool fileExists(const QString& path);

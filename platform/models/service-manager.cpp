@@ -161,7 +161,7 @@ int ServiceManager::connectOnce()
     return fd >= 0 ? 0 : int(OrvoError::ServiceRequestTimeout);
 }
 
-int ServiceManager::open(ManagerAccess access)
+Result ServiceManager::open(ManagerAccess access)
 {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -192,17 +192,17 @@ int ServiceManager::call(const QJsonObject& request, QJsonObject* reply)
     return int(answer.value("error").toInteger(OrvoError::GenFailure));
 }
 
-int ServiceManager::createService(const ServiceConfig& config)
+Result ServiceManager::createService(const ServiceConfig& config)
 {
     return call({{"op", "create"}, {"config", config.toJson()}});
 }
 
-int ServiceManager::openService(const QString& name, quint32 rights)
+Result ServiceManager::openService(const QString& name, quint32 rights)
 {
     return call({{"op", "open"}, {"name", name}, {"rights", qint64(rights)}});
 }
 
-int ServiceManager::queryConfig(const QString& name, ServiceConfig* config)
+Result ServiceManager::queryConfig(const QString& name, ServiceConfig* config)
 {
     QJsonObject reply;
     const int code = call({{"op", "config"}, {"name", name}}, &reply);
@@ -210,12 +210,12 @@ int ServiceManager::queryConfig(const QString& name, ServiceConfig* config)
     return code;
 }
 
-int ServiceManager::changeConfig(const QString& name, const ServiceConfig& config)
+Result ServiceManager::changeConfig(const QString& name, const ServiceConfig& config)
 {
     return call({{"op", "change"}, {"name", name}, {"config", config.toJson()}});
 }
 
-int ServiceManager::setFailureActions(const QString& name, const FailureActions& actions)
+Result ServiceManager::setFailureActions(const QString& name, const FailureActions& actions)
 {
     QJsonArray delays;
     for (int d : actions.restartDelaysMs)
@@ -226,17 +226,17 @@ int ServiceManager::setFailureActions(const QString& name, const FailureActions&
                  {"delays", delays}});
 }
 
-int ServiceManager::setAccessRule(const QString& name, const ServiceAccessRule& rule)
+Result ServiceManager::setAccessRule(const QString& name, const ServiceAccessRule& rule)
 {
     return call({{"op", "accessRule"}, {"name", name}, {"sddl", rule.text()}});
 }
 
-int ServiceManager::startService(const QString& name)
+Result ServiceManager::startService(const QString& name)
 {
     return call({{"op", "start"}, {"name", name}});
 }
 
-int ServiceManager::controlService(const QString& name, ServiceControl control, ServiceStatus* status)
+Result ServiceManager::controlService(const QString& name, ServiceControl control, ServiceStatus* status)
 {
     QJsonObject reply;
     const int code = call({{"op", "control"}, {"name", name}, {"control", qint64(control)}}, &reply);
@@ -245,7 +245,7 @@ int ServiceManager::controlService(const QString& name, ServiceControl control, 
     return code;
 }
 
-int ServiceManager::queryStatus(const QString& name, ServiceStatus* status)
+Result ServiceManager::queryStatus(const QString& name, ServiceStatus* status)
 {
     QJsonObject reply;
     const int code = call({{"op", "status"}, {"name", name}}, &reply);
@@ -253,12 +253,12 @@ int ServiceManager::queryStatus(const QString& name, ServiceStatus* status)
     return code;
 }
 
-int ServiceManager::deleteService(const QString& name)
+Result ServiceManager::deleteService(const QString& name)
 {
     return call({{"op", "delete"}, {"name", name}});
 }
 
-int ServiceManager::shutdownSupervisor()
+Result ServiceManager::shutdownSupervisor()
 {
     return call({{"op", "shutdown"}});
 }

@@ -40,6 +40,7 @@
 #pragma once
 
 #include "platform/models/service-access-rule.h"
+#include "platform/result.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -138,31 +139,31 @@ public:
     // Connects to the supervisor, starting it when the caller is root and none
     // runs. 5 when `access` needs root and the caller is not, or when no
     // supervisor runs and the caller may not start one.
-    int open(ManagerAccess access);
+    Result open(ManagerAccess access);
 
     // Creates the record (root). Access rule: the default until setAccessRule.
-    int createService(const ServiceConfig& config);
+    Result createService(const ServiceConfig& config);
     // 0 when the service exists and the caller holds `rights` (ServiceRight bits).
-    int openService(const QString& name, quint32 rights);
-    int queryConfig(const QString& name, ServiceConfig* config);
+    Result openService(const QString& name, quint32 rights);
+    Result queryConfig(const QString& name, ServiceConfig* config);
     // Replaces the record's configuration (not its name); takes effect at the next start.
-    int changeConfig(const QString& name, const ServiceConfig& config);
-    int setFailureActions(const QString& name, const FailureActions& actions);
-    int setAccessRule(const QString& name, const ServiceAccessRule& rule);
+    Result changeConfig(const QString& name, const ServiceConfig& config);
+    Result setFailureActions(const QString& name, const FailureActions& actions);
+    Result setAccessRule(const QString& name, const ServiceAccessRule& rule);
 
     // Launches the service and returns once its dispatcher connected (the
     // service then reports start pending, running ... itself).
-    int startService(const QString& name);
+    Result startService(const QString& name);
     // Relays `control` to the service's control handler and returns once the
     // handler returned; `status` gets the status after it.
-    int controlService(const QString& name, ServiceControl control, ServiceStatus* status = nullptr);
-    int queryStatus(const QString& name, ServiceStatus* status);
+    Result controlService(const QString& name, ServiceControl control, ServiceStatus* status = nullptr);
+    Result queryStatus(const QString& name, ServiceStatus* status);
     // Marks the service for deletion; the record goes once it is stopped.
-    int deleteService(const QString& name);
+    Result deleteService(const QString& name);
 
     // Root: sends shutdown to every running service that accepts it, waits up
     // to 20 s for the processes to end (then kills them), and ends the supervisor.
-    int shutdownSupervisor();
+    Result shutdownSupervisor();
 
     // The supervisor's socket.
     static QString socketPath();

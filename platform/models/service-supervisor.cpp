@@ -39,7 +39,6 @@ constexpr int kDispatcherTimeoutMs = 30000; // a started program must reach its 
 constexpr int kControlTimeoutMs = 30000;    // a handler must return
 constexpr int kShutdownWaitMs = 20000;
 constexpr int kInitialWaitHintMs = 2000;
-constexpr int kShutdownInProgress = 1115;
 constexpr qsizetype kMaxRequestBytes = 1 << 16;
 constexpr qint64 kIdleLimitMs = 10000; // ORVO_SCM_IDLE_MS overrides it (tests)
 constexpr int kLockWaitMs = 1000;
@@ -114,28 +113,28 @@ ServiceSupervisor::~ServiceSupervisor()
     if (lockFd >= 0) ::close(lockFd);
 }
 
-bool ServiceSupervisor::start(QString* error)
+Result ServiceSupervisor::start()
 {
-    if (!ensureDir(pipeDir(), error)) return false;
+    if (const Result made = ensureDir(pipeDir()); !made.ok()) return made;
     const QByteArray lock = QFile::encodeName(ServiceManager::socketPath() + QStringLiteral(".lock"));
     lockFd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0 || !takeLock(lockFd)) {
-        *error = QStringLiteral("another supervisor runs");
-        return false;
-    }
-    if (!LocalPipe::listen(server, QStringLiteral("orvo-scm"), LocalPipe::Access::LocalUsers, error))
-        return false;
+    if (lockFd < 0 || !takeLock(lockFd))
+        return Result(OrvoError::ServiceDatabaseLocked, QStringLiteral("another supervisor runs"));
+    if (const Result listening =
+            LocalPipe::listen(server, QStringLiteral("orvo-scm"), LocalPipe::Access::LocalUsers);
+        !listening.ok())
+        return listening;
     socketInode = inodeOf(ServiceManager::socketPath());
     loadRecords();
     reaper.start(100);
     watchdog.start(1000);
     const bool boot = !QFile::exists(idleMarkerPath());
     QFile::remove(idleMarkerPath());
-    if (!boot) return true;
+    if (!boot) return {};
     for (const auto& s : std::as_const(services)) {
         if (s->config.startType == StartType::Auto && !s->deletePending) startService(*s);
     }
-    return true;
+    return {};
 }
 
 // --- clients ---
@@ -318,7 +317,7 @@ void ServiceSupervisor::opStart(QLocalSocket* socket, const Client& client, cons
 
 int ServiceSupervisor::startService(Service& s)
 {
-    if (shuttingDown) return kShutdownInProgress;
+    if (shuttingDown) return OrvoError::ShutdownInProgress;
     if (s.deletePending) return OrvoError::ServiceMarkedForDelete;
     if (s.config.startType == StartType::Disabled) return OrvoError::ServiceDisabled;
     if (s.status.state != ServiceState::Stopped || s.launchWhenGone) return OrvoError::ServiceAlreadyRunning;
@@ -329,10 +328,10 @@ int ServiceSupervisor::startService(Service& s)
         return 0;
     }
     if (s.pid != 0) return launchAfterPreviousEnds(s);
-    int error = 0;
+    qint64 pid = 0;
     int channel = -1;
-    const qint64 pid = ServiceLauncher::launch(s.config.commandLine, &channel, &error);
-    if (pid == 0) return error;
+    if (const Result launched = ServiceLauncher::launch(s.config.commandLine, &pid, &channel); !launched.ok())
+        return launched.code();
     s.pid = pid;
     s.channel = channel;
     s.dispatched = false;
@@ -537,7 +536,9 @@ void ServiceSupervisor::scheduleRestart(Service& s)
     const QString name = s.config.name;
     const quint64 generation = s.generation;
     ++pendingRestarts;
-    QTimer::singleShot(delay, this, [this, name, generation] {
+    // The failure action's delay is the least time before the restart: a
+    // coarse timer of two seconds or more may fire up to 5% early.
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, name, generation] {
         --pendingRestarts;
         const auto it = services.find(name);
         if (it == services.end() || (*it)->generation != generation) return; // started or deleted meanwhile
@@ -646,7 +647,7 @@ QString ServiceSupervisor::recordPath(const QString& name) const
 bool ServiceSupervisor::save(const Service& s) const
 {
     const QString dir = programDataDir() + QStringLiteral("/services");
-    if (!ensureDir(dir)) return false;
+    if (!ensureDir(dir).ok()) return false;
     ::chmod(QFile::encodeName(dir).constData(), 0700);
     QJsonArray delays;
     for (int d : s.failure.restartDelaysMs)

@@ -11,6 +11,7 @@
 
 #include "platform/models/service-access-rule.h"
 #include "platform/models/service-manager.h"
+#include "platform/result.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -34,9 +35,9 @@ public:
     explicit ServiceSupervisor(QObject* parent = nullptr);
     ~ServiceSupervisor() override;
 
-    // Takes the supervisor lock, listens and loads the records; false when
-    // another supervisor holds the lock or the socket cannot be made.
-    bool start(QString* error);
+    // Takes the supervisor lock, listens and loads the records. Fails with
+    // 1055 when another supervisor holds the lock, or when the socket cannot be made.
+    Result start();
 
     // A readable `signalFd` (a signalfd of SIGTERM and SIGINT) shuts down as
     // shutdownSupervisor() does.

@@ -1,5 +1,7 @@
 #include "platform/models/split-driver-device.h"
 
+#include "platform/error-codes.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -8,12 +10,6 @@
 namespace OrvoPlatform {
 
 namespace {
-
-constexpr int kInvalidFunction = 1;   // ERROR_INVALID_FUNCTION
-constexpr int kFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
-constexpr int kInvalidHandle = 6;     // ERROR_INVALID_HANDLE
-constexpr int kSharingViolation = 32; // ERROR_SHARING_VIOLATION
-constexpr int kInvalidParameter = 87; // ERROR_INVALID_PARAMETER
 
 QMutex deviceMutex;
 SplitDriverDevice::State driver;
@@ -53,69 +49,70 @@ int applyLocked(quint32 code, const void* input, quint32 size) // deviceMutex he
         QString path;
         if (!readRecord(input, size, &r) || !readText(r.path, 260, &path) ||
             (r.action != 0 && r.action != 1) || r.reserved != 0)
-            return kInvalidParameter;
+            return OrvoError::InvalidParameter;
         driver.appRules.append({path, r.action});
         return 0;
     }
     case SetDefaultAction: {
         int32_t action = 0;
-        if (!readRecord(input, size, &action) || (action != 0 && action != 1)) return kInvalidParameter;
+        if (!readRecord(input, size, &action) || (action != 0 && action != 1))
+            return OrvoError::InvalidParameter;
         driver.defaultAction = action;
         return 0;
     }
     case SetBypassConfig: {
         SplitBypassRecord r;
         if (!readRecord(input, size, &r) || (r.mode != 1 && r.mode != 2) || r.ipv4 == 0 || r.luid == 0)
-            return kInvalidParameter;
+            return OrvoError::InvalidParameter;
         driver.bypass = r;
         driver.bypassSet = true;
         return 0;
     }
     case AddPid: {
         uint32_t pid = 0;
-        if (!readRecord(input, size, &pid) || pid == 0) return kInvalidParameter;
+        if (!readRecord(input, size, &pid) || pid == 0) return OrvoError::InvalidParameter;
         driver.pids.append(pid);
         return 0;
     }
     case AddNameRule: {
         SplitNameRuleRecord r;
         QString name;
-        if (!readRecord(input, size, &r) || !readText(r.name, 64, &name)) return kInvalidParameter;
+        if (!readRecord(input, size, &r) || !readText(r.name, 64, &name)) return OrvoError::InvalidParameter;
         driver.nameRules.append(name);
         return 0;
     }
     case ClearRules:
-        if (!noInput(input, size)) return kInvalidParameter;
+        if (!noInput(input, size)) return OrvoError::InvalidParameter;
         driver.appRules.clear();
         return 0;
     case ClearPids:
-        if (!noInput(input, size)) return kInvalidParameter;
+        if (!noInput(input, size)) return OrvoError::InvalidParameter;
         driver.pids.clear();
         return 0;
     case ClearNameRules:
-        if (!noInput(input, size)) return kInvalidParameter;
+        if (!noInput(input, size)) return OrvoError::InvalidParameter;
         driver.nameRules.clear();
         return 0;
     default:
-        return kInvalidFunction;
+        return OrvoError::InvalidFunction;
     }
 }
 
 } // namespace
 
-int SplitDriverDevice::open(const QString& path)
+Result SplitDriverDevice::open(const QString& path)
 {
     QMutexLocker lock(&deviceMutex);
-    if (!driver.loaded || path != QLatin1String(kDevicePath)) return kFileNotFound;
-    if (handleOpen) return kSharingViolation;
+    if (!driver.loaded || path != QLatin1String(kDevicePath)) return OrvoError::FileNotFound;
+    if (handleOpen) return OrvoError::SharingViolation;
     handleOpen = isOpen = true;
     return 0;
 }
 
-int SplitDriverDevice::control(quint32 code, const void* input, quint32 inputSize, void*, quint32)
+Result SplitDriverDevice::control(quint32 code, const void* input, quint32 inputSize, void*, quint32)
 {
     QMutexLocker lock(&deviceMutex);
-    if (!isOpen) return kInvalidHandle;
+    if (!isOpen) return OrvoError::InvalidHandle;
     if (code == failingCode && failingError != 0) return failingError;
     const int rc = applyLocked(code, input, inputSize);
     if (rc == 0) driver.calls.append(code);
@@ -149,9 +146,9 @@ void SplitDriverDevice::setFailure(quint32 code, int error)
     failingError = error;
 }
 
-int queryDosDevice(const QString& drive, QString* target)
+Result queryDosDevice(const QString& drive, QString* target)
 {
-    if (drive.compare(QLatin1String("C:"), Qt::CaseInsensitive) != 0) return kFileNotFound;
+    if (drive.compare(QLatin1String("C:"), Qt::CaseInsensitive) != 0) return OrvoError::FileNotFound;
     *target = QStringLiteral("\\Device\\HarddiskVolume1");
     return 0;
 }

@@ -5,6 +5,8 @@
 // It routes nothing. Results are Win32 codes (0 success).
 #pragma once
 
+#include "platform/result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -80,10 +82,10 @@ public:
 
     // CreateFile on `path`: 0; 2 when the driver is not loaded or the path
     // names no device of it; 32 when another handle is open (no sharing).
-    int open(const QString& path);
+    Result open(const QString& path);
     // DeviceIoControl: 0; 6 when not open; 1 for an unknown code; 87 when the
     // input is not the code's record or its fields are out of range.
-    int control(quint32 code, const void* input, quint32 inputSize, void* output, quint32 outputSize);
+    Result control(quint32 code, const void* input, quint32 inputSize, void* output, quint32 outputSize);
     void close();
 
     // The kernel service started or stopped; unloading forgets everything.
@@ -98,6 +100,6 @@ private:
 
 // QueryDosDevice for a drive ("C:"): the device its files live on. This
 // machine has one drive, C:, standing for the root file system; 2 otherwise.
-int queryDosDevice(const QString& drive, QString* target);
+Result queryDosDevice(const QString& drive, QString* target);
 
 } // namespace OrvoPlatform

@@ -182,9 +182,8 @@ void applyServiceDacl(ServiceManager& scm)
 int installService()
 {
     QString program;
-    int error = 0;
-    if (!executablePath(&program, &error)) {
-        qCritical("GetModuleFileName failed (error %d)", error);
+    if (const Result found = executablePath(&program); !found.ok()) {
+        qCritical("GetModuleFileName failed (error %d)", found.code());
         return 1;
     }
     ServiceManager scm;
@@ -262,7 +261,8 @@ void serviceMain()
 {
     {
         QMutexLocker lock(&statusLock);
-        statusRegistered = ServiceDispatcher::registerControlHandler(kServiceName, serviceControlHandler);
+        statusRegistered =
+            ServiceDispatcher::registerControlHandler(kServiceName, serviceControlHandler).ok();
         if (!statusRegistered) return;
     }
     report(ServiceState::StartPending, 5000);

@@ -10,6 +10,16 @@
 
 #include <functional>
 
+// What the guard's kill switch lets through: the tunnel's server endpoint
+// (with IPsec's protocols to it), and while the tunnel is up its interface.
+struct CrashPermits
+{
+    QHostAddress server;
+    quint16 port = 0;
+    bool ipsec = false;
+    quint64 tunnelLuid = 0; // while up; 0: the adapter named "ORVO"
+};
+
 class CrashGuard
 {
 public:
@@ -23,15 +33,15 @@ public:
     // permitted, redundant beside the daemon's own until the daemon dies.
     // Without `blockAll` it blocks nothing (the daemon's switch lets split
     // sites through, which this one must not stop). A switch in its crash
-    // form is widened in place. False with `error` when no tunnel adapter is
-    // found or the switch cannot be engaged.
-    virtual bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
-                               bool blockAll, QString* error) = 0;
+    // form for the same endpoint is widened in place. False with `error`
+    // when the tunnel adapter is not there or the switch cannot be engaged.
+    virtual bool armKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions, bool blockAll,
+                               QString* error) = 0;
     // The crash form: blocks everything but the server endpoint and the DNS
     // exceptions (no tunnel interface). An armed switch is narrowed in one
     // transaction, so nothing passes between the two forms. True when
     // engaged, also when it already was.
-    virtual bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+    virtual bool engageKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions,
                                   QString* error) = 0;
     virtual void disengageKillSwitch() = 0;
 

@@ -9,7 +9,6 @@
 #include "service/net/geo-routing.h"
 #include "service/net/site-list.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QtEndian>
@@ -53,7 +52,10 @@ IpsecBackend::IpsecBackend(QObject* parent)
 
 IpsecBackend::IpsecBackend(std::unique_ptr<OrvoPlatform::IpsecDialer> d, const QString& folder,
                            QObject* parent)
-    : VpnBackend(parent), dialer(std::move(d)),
+    : VpnBackend(parent),
+      logRing(kLogLines, LogRing::Stamp::DateTimeMs,
+              [](const QString& text) { OrvoService::appendDaemonLog(QStringLiteral("[ipsec] ") + text); }),
+      dialer(std::move(d)),
       caStore(folder.isEmpty() ? OrvoPlatform::programDataDir() + QStringLiteral("/ipsec") : folder),
       entryName(QLatin1String(kEntryName))
 {
@@ -323,25 +325,25 @@ QJsonObject IpsecBackend::status()
     return o;
 }
 
+// charon's sockets are not marked: IKE, NAT-T and ESP to the server pass.
+TunnelPermits IpsecBackend::tunnelPermits()
+{
+    if (!running.load() || !killSwitch.isEngaged()) return {};
+    return {tunnelLuid.load(), serverEndpoint.toString(), kIkePort, true};
+}
+
 void IpsecBackend::appendLog(const QString& line)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    std::lock_guard<std::mutex> guard(logMutex);
-    logRing.append(stamp + QLatin1Char(' ') + line);
-    while (logRing.size() > kLogLines)
-        logRing.removeFirst();
-    OrvoService::appendDaemonLog(QStringLiteral("[ipsec] ") + line);
+    logRing.append(line);
 }
 
 QString IpsecBackend::logs()
 {
-    std::lock_guard<std::mutex> guard(logMutex);
-    return logRing.join(QLatin1Char('\n'));
+    return logRing.joined();
 }
 
 void IpsecBackend::cleanLogs()
 {
-    std::lock_guard<std::mutex> guard(logMutex);
     logRing.clear();
 }
 

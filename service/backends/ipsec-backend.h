@@ -16,6 +16,7 @@
 #include "platform/ipsec-dialer.h"
 #include "platform/ipsec-miniport.h"
 #include "platform/socket-address.h"
+#include "service/core/log-ring.h"
 #include "service/core/vpn-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
@@ -46,6 +47,9 @@ struct IpsecTimings
 class IpsecBackend : public VpnBackend
 {
     Q_OBJECT
+    // First: the members below log into it until they are gone.
+    LogRing logRing;
+
 public:
     static constexpr const char* kEntryName = "ORVO IPsec";
     static constexpr int kLogLines = 500;
@@ -64,6 +68,7 @@ public:
     void activate(const OrvoProto::InterfaceConfig& config) override;
     void deactivate() override;
     QJsonObject status() override;
+    TunnelPermits tunnelPermits() override;
     QString logs() override;
     void cleanLogs() override;
 
@@ -142,7 +147,4 @@ private:
     std::condition_variable watchWake;
     bool watchStop = false;
     std::thread watchThread;
-
-    std::mutex logMutex;
-    QStringList logRing; // logMutex
 };

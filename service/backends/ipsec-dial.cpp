@@ -15,9 +15,8 @@ bool IpsecBackend::installCa(const OrvoProto::InterfaceConfig& config, QString* 
 {
     if (config.ipsecCaCert.trimmed().isEmpty()) return true;
     QStringList files;
-    QString why;
-    if (!caStore.install(config.ipsecCaCert, &files, &why)) {
-        *error = QStringLiteral("could not trust the IKEv2 CA: %1").arg(why.left(300));
+    if (const Result trusted = caStore.install(config.ipsecCaCert, &files); !trusted.ok()) {
+        *error = QStringLiteral("could not trust the IKEv2 CA: %1").arg(trusted.text().left(300));
         return false;
     }
     appendLog(
@@ -43,9 +42,9 @@ bool IpsecBackend::createVpnEntry(const OrvoProto::InterfaceConfig& config, QStr
             entry.caFiles << caStore.caFolder() + QLatin1Char('/') + IpsecCaStore::fingerprint(der) +
                                  QStringLiteral(".pem");
     }
-    QString why;
-    if (dialer->writeEntry(entry, &why) == 0) return true;
-    *error = QStringLiteral("the VPN entry could not be written: %1").arg(why.left(300));
+    const Result written = dialer->writeEntry(entry);
+    if (written.ok()) return true;
+    *error = QStringLiteral("the VPN entry could not be written: %1").arg(written.text().left(300));
     return false;
 }
 
@@ -69,11 +68,12 @@ bool IpsecBackend::dial(const OrvoProto::InterfaceConfig& config, QString* error
     QElapsedTimer t;
     t.start();
     quint32 handle = 0;
-    QString why;
-    const int rc = dialer->dial(entryName, config.ipsecUser, config.ipsecPass, notify, &handle, &why);
-    if (rc != 0) {
-        if (!why.isEmpty()) appendLog(QStringLiteral("IKEv2 dial: %1").arg(why));
-        *error = QStringLiteral("RasDial did not start (%1): %2").arg(rc).arg(systemErrorText(rc));
+    const Result started = dialer->dial(entryName, config.ipsecUser, config.ipsecPass, notify, &handle);
+    if (!started.ok()) {
+        if (!started.text().isEmpty()) appendLog(QStringLiteral("IKEv2 dial: %1").arg(started.text()));
+        *error = QStringLiteral("RasDial did not start (%1): %2")
+                     .arg(started.code())
+                     .arg(systemErrorText(started.code()));
         return false;
     }
     {
@@ -141,7 +141,7 @@ void IpsecBackend::hangUp()
         dialer->hangUp(connection);
         for (int i = 0; i < timings.hangUpPolls; ++i) {
             int state = 0;
-            if (dialer->connectStatus(connection, &state) != 0 || state == DialDisconnected) break;
+            if (!dialer->connectStatus(connection, &state).ok() || state == DialDisconnected) break;
             QThread::msleep(timings.hangUpPollMs);
         }
         connection = 0;

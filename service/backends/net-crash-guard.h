@@ -10,9 +10,9 @@ class NetCrashGuard : public CrashGuard
 {
 public:
     void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
-    bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
-                       bool blockAll, QString* error) override;
-    bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+    bool armKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions, bool blockAll,
+                       QString* error) override;
+    bool engageKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions,
                           QString* error) override;
     void disengageKillSwitch() override;
     bool defaultRouteInterface(quint64* luid) override;
@@ -21,6 +21,8 @@ public:
     int removeServerHostRoutes(const QStringList& servers) override;
 
 private:
+    bool engagedFor(const CrashPermits& permits) const;
+
     KillSwitch killSwitch;
     RouteManager routes;
 };

@@ -117,7 +117,8 @@ bool OpenVpnBackend::resolveEndpoint(QString* error)
     const bool v6 = host.contains(QLatin1Char(':'));
     QList<SocketAddress> found;
     if (!OrvoPlatform::NameResolver::resolve(host, v6 ? OrvoPlatform::FamilyV6 : OrvoPlatform::FamilyV4,
-                                             &found) ||
+                                             &found)
+             .ok() ||
         found.isEmpty()) {
         *error = QStringLiteral("cannot resolve server %1").arg(host);
         return false;
@@ -311,6 +312,13 @@ void OpenVpnBackend::deactivate()
         emit disconnected();
     }
     stopWatchdog();
+}
+
+// openvpn's own socket is not marked: the server endpoint lets it out.
+TunnelPermits OpenVpnBackend::tunnelPermits()
+{
+    if (!active.load() || !killSwitch.isEngaged()) return {};
+    return {adapterLuid, serverEndpoint.toString(), qFromBigEndian(serverEndpoint.port), false};
 }
 
 QJsonObject OpenVpnBackend::status()

@@ -46,6 +46,7 @@ public:
     void activate(const OrvoProto::InterfaceConfig& config) override;
     void deactivate() override;
     QJsonObject status() override;
+    TunnelPermits tunnelPermits() override;
     QString logs() override;
     void cleanLogs() override;
 

@@ -35,7 +35,7 @@ bool writeSecretFile(const QString& path, const QByteArray& bytes)
 {
     OrvoPlatform::ensureDir(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    return OrvoPlatform::FileAccess::appendNoFollow(path, bytes, 0600);
+    return OrvoPlatform::FileAccess::appendNoFollow(path, bytes, 0600).ok();
 }
 
 // QJsonDocument indents by four; each leading blank pair becomes one.
@@ -146,10 +146,10 @@ bool OpenVpnBackend::startOpenVpn(QString* error)
     o.program = openVpnProgram;
     o.arguments = {QStringLiteral("--log"), ovpnLogPath(), QStringLiteral("--config"), ovpnConfigPath()};
     o.workingDirectory = OrvoPlatform::programDataDir();
-    int code = 0;
-    auto child = ChildProcess::start(o, &code);
+    OrvoPlatform::Result started;
+    auto child = ChildProcess::start(o, &started);
     if (!child) {
-        *error = QStringLiteral("CreateProcess(openvpn) failed (error %1)").arg(code);
+        *error = QStringLiteral("CreateProcess(openvpn) failed (error %1)").arg(started.code());
         return false;
     }
     appendLog(QStringLiteral("openvpn started (pid %1)").arg(child->pid()));
@@ -184,10 +184,10 @@ bool OpenVpnBackend::startXrayHost(QString* error)
     o.arguments = {realityConfigPath(), realityLogPath(), QString::number(ifIndex)};
     o.workingDirectory = OrvoPlatform::programDataDir();
     o.outputDescriptor = log.handle();
-    int code = 0;
-    auto child = ChildProcess::start(o, &code);
+    OrvoPlatform::Result started;
+    auto child = ChildProcess::start(o, &started);
     if (!child) {
-        *error = QStringLiteral("CreateProcess(xrayhost) failed (error %1)").arg(code);
+        *error = QStringLiteral("CreateProcess(xrayhost) failed (error %1)").arg(started.code());
         return false;
     }
     appendLog(QStringLiteral("xray host started (pid %1)").arg(child->pid()));

@@ -35,13 +35,13 @@ void ScmTunnelServiceControl::emitLog(const QString& line) const
 bool ScmTunnelServiceControl::installAndStart(const QString& configPath, QString* error, bool retry)
 {
     QString program;
-    int code = 0;
-    if (!executablePath(&program, &code)) {
-        emitLog(QStringLiteral("GetModuleFileName failed (error %1)").arg(code));
+    if (const Result found = executablePath(&program); !found.ok()) {
+        emitLog(QStringLiteral("GetModuleFileName failed (error %1)").arg(found.code()));
         return false;
     }
     const QString commandLine = QStringLiteral("\"%1\" tunneldaemon \"%2\"").arg(program, configPath);
     ServiceManager scm;
+    int code = 0;
     if ((code = scm.open(ServiceManager::AllAccess)) != 0) {
         emitLog(QStringLiteral("OpenSCManager failed (error %1)").arg(code));
         return false;
@@ -144,8 +144,7 @@ qint64 ScmTunnelServiceControl::killIfStillRunning(ServiceManager& scm, const QS
     // A killed service counts as crashed: without this the manager would
     // bring back the very daemon being ended.
     scm.setFailureActions(kServiceName, FailureActions{});
-    int error = 0;
-    if (terminateProcess(status.processId, &error)) emitLog(line.arg(status.processId));
+    if (terminateProcess(status.processId).ok()) emitLog(line.arg(status.processId));
     return status.processId;
 }
 

@@ -1,5 +1,6 @@
 #include "service/backends/tunnel-daemon.h"
 
+#include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/models/service-dispatcher.h"
 #include "service/backends/ipsec-backend.h"
@@ -22,8 +23,6 @@
 using namespace OrvoPlatform;
 
 namespace {
-
-constexpr quint32 kInvalidParameter = 87;
 
 enum class Phase
 {
@@ -62,7 +61,7 @@ void report(ServiceState state, quint32 exitCode, quint32 waitHintMs)
 void failInit(const QString& message)
 {
     logTunnelDaemonInitFailure(message);
-    report(ServiceState::Stopped, kInvalidParameter, 3000);
+    report(ServiceState::Stopped, OrvoError::InvalidParameter, 3000);
 }
 
 // Reads the configuration and builds its backend; false after reporting the failure.
@@ -130,7 +129,8 @@ int runTunnelDaemon(const QString& path)
 void tunnelServiceMain()
 {
     if (!ServiceDispatcher::registerControlHandler(TunnelServiceControl::kServiceName,
-                                                   tunnelServiceCtrlHandler))
+                                                   tunnelServiceCtrlHandler)
+             .ok())
         return;
     report(ServiceState::StartPending, 0, 8000);
     static int argc = 1;

@@ -1,14 +1,14 @@
 #include "service/backends/tunnel-dns-probe.h"
 
+#include "platform/error-codes.h"
 #include "platform/ip-socket.h"
 #include "platform/netlink-addresses.h"
 #include "platform/system-clock.h"
+#include "platform/win32-error.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QtEndian>
-
-#include <cerrno>
 
 using OrvoPlatform::IpSocket;
 
@@ -19,29 +19,6 @@ constexpr int kWaitStepMs = 200;
 qint64 nowMs()
 {
     return qint64(OrvoPlatform::SystemClock::bootTimeMs());
-}
-
-// The Winsock numbers of the socket errors this probe can meet.
-quint32 winsockFromErrno(int e)
-{
-    switch (e) {
-    case EADDRNOTAVAIL:
-        return 10049;
-    case EADDRINUSE:
-        return 10048;
-    case EACCES:
-        return 10013;
-    case EMFILE:
-        return 10024;
-    case ENOBUFS:
-        return 10055;
-    case ENETUNREACH:
-        return 10051;
-    case EHOSTUNREACH:
-        return 10065;
-    default:
-        return 10022; // WSAEINVAL
-    }
 }
 
 // Some interface holds `address` (network order). Linux keeps no duplicate-
@@ -90,14 +67,14 @@ bool TunnelDnsProbe::probe(quint32 local, quint32 server, int limitMs, quint32* 
     const qint64 start = nowMs();
     if (socketError) *socketError = 0;
     if (!addressPresent(local)) {
-        if (socketError) *socketError = kAddressNotAvailable;
+        if (socketError) *socketError = OrvoError::WsaAddressNotAvailable;
         return false;
     }
     IpSocket s;
     int rc = IpSocket::open(IpSocket::Kind::Datagram, &s);
     if (rc == 0) rc = s.bind({qFromBigEndian(local), 0});
     if (rc != 0) {
-        if (socketError) *socketError = winsockFromErrno(rc);
+        if (socketError) *socketError = OrvoPlatform::winsockFromErrno(rc);
         return false;
     }
     quint16 identifier = firstIdentifier(QCoreApplication::applicationPid(), quint64(start));

@@ -10,8 +10,6 @@
 class TunnelDnsProbe
 {
 public:
-    // The Winsock code for a local address no interface holds.
-    static constexpr quint32 kAddressNotAvailable = 10049;
     static constexpr int kResendMs = 1000;
 
     // True when an answer (any response code) to the query arrived within

@@ -15,6 +15,7 @@ namespace {
 
 namespace Type = OrvoProto::FrameType;
 namespace Key = OrvoProto::FrameKey;
+namespace PermitKey = OrvoProto::PermitKey;
 
 } // namespace
 
@@ -42,12 +43,13 @@ TunnelEventServer::~TunnelEventServer()
 
 bool TunnelEventServer::listen(QString* error)
 {
-    QString why;
-    if (OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::RootOnly, &why))
-        return true;
+    const OrvoPlatform::Result listening =
+        OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::RootOnly);
+    if (listening.ok()) return true;
     if (error)
-        *error = why.startsWith(QLatin1String("stale")) ? QStringLiteral("stale tunnel pipe exists")
-                                                        : QStringLiteral("tunnel pipe listen failed");
+        *error = listening.text().startsWith(QLatin1String("stale"))
+                     ? QStringLiteral("stale tunnel pipe exists")
+                     : QStringLiteral("tunnel pipe listen failed");
     return false;
 }
 
@@ -58,7 +60,7 @@ void TunnelEventServer::onNewConnection()
         client = socket;
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientGone(socket); });
         if (connectedLatch) {
-            send({{Key::Type, Type::Connected}, {Key::Pubkey, latchedKey}});
+            send(latchedFrame);
         } else if (failurePending) {
             failurePending = false;
             send({{Key::Type, Type::BackendFailure}, {Key::ErrorCode, pendingCode}});
@@ -77,9 +79,14 @@ void TunnelEventServer::onClientGone(QLocalSocket* socket)
 
 void TunnelEventServer::onBackendConnected(const QString& pubkey)
 {
-    latchedKey = pubkey;
+    latchedFrame = {{Key::Type, Type::Connected}, {Key::Pubkey, pubkey}};
+    if (const TunnelPermits p = backend->tunnelPermits(); p.tunnelLuid != 0)
+        latchedFrame.insert(Key::Permits, QJsonObject{{PermitKey::TunnelLuid, QString::number(p.tunnelLuid)},
+                                                      {PermitKey::Server, p.server},
+                                                      {PermitKey::Port, p.serverPort},
+                                                      {PermitKey::Ipsec, p.ipsec}});
     connectedLatch = true;
-    send({{Key::Type, Type::Connected}, {Key::Pubkey, pubkey}});
+    send(latchedFrame);
 }
 
 void TunnelEventServer::onBackendDisconnected()

@@ -1,14 +1,16 @@
 // The tunnel daemon's publisher of its backend's events on \\.\pipe\orvo-tunnel.
 // One current client (the main service) gets every frame; the last "connected"
 // is replayed to every new client and a failure once, so a client that comes
-// late or reconnects after a crash still learns the tunnel's state.
+// late or reconnects after a crash still learns the tunnel's state. A
+// "connected" carries the backend's permits when its kill switch is engaged,
+// so the main service's own switch can stand beside it.
 #pragma once
 
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
-class QJsonObject;
 class QLocalSocket;
 class QTimer;
 class VpnBackend;
@@ -49,7 +51,7 @@ private:
     QLocalServer server;
     QLocalSocket* client = nullptr;
     bool connectedLatch = false;
-    QString latchedKey;
+    QJsonObject latchedFrame;
     bool failurePending = false;
     int pendingCode = 0;
 };

@@ -30,6 +30,7 @@ namespace {
 
 namespace Type = OrvoProto::FrameType;
 namespace Key = OrvoProto::FrameKey;
+namespace PermitKey = OrvoProto::PermitKey;
 namespace StatusKey = OrvoProto::StatusKey;
 namespace TunnelState = OrvoProto::TunnelState;
 
@@ -116,6 +117,7 @@ void TunnelServiceBackend::activate(const OrvoProto::InterfaceConfig& config)
     stopRecoveryTimers();
     reAdopting = false;
     profile = config;
+    daemonPermits = {};
     attemptValue = config.attempt;
     configPath = OrvoService::TunnelConfigFile::path();
     QString why;
@@ -198,7 +200,8 @@ void TunnelServiceBackend::onCheck(QLocalSocket* socket, QTimer* timer)
         const TunnelServiceControl::State state = control->queryState();
         if (state != TunnelServiceControl::State::Other) {
             timer->stop();
-            appendLog(QStringLiteral("tunnel service stopped before it connected — backend failure 701"));
+            appendLog(QStringLiteral("tunnel service stopped before it connected — backend failure %1")
+                          .arg(OrvoError::TunnelFailed));
             tunnelUp = false;
             emit backendFailure(OrvoError::TunnelFailed);
             if (active && !deactivating) deactivate();
@@ -234,7 +237,10 @@ void TunnelServiceBackend::handleFrame(const QByteArray& frame)
         return;
     }
     appendLog(QStringLiteral("tunnel event: %1").arg(type));
-    if (type == Type::Connected) onTunnelConnected(o.value(Key::Pubkey).toString());
+    if (type == Type::Connected) {
+        notePermits(o.value(Key::Permits).toObject());
+        onTunnelConnected(o.value(Key::Pubkey).toString());
+    }
     if (type == Type::Disconnected) onTunnelDisconnected();
     if (type == Type::BackendFailure) onTunnelFailure(OrvoProto::jsonInt(o, Key::ErrorCode));
 }
@@ -253,6 +259,19 @@ void TunnelServiceBackend::onTunnelConnected(const QString& pubkey)
     emit connected(pubkey);
 }
 
+// A daemon whose kill switch is engaged names what it lets through; one of a
+// tunnel that is up again replaces what an earlier one said.
+void TunnelServiceBackend::notePermits(const QJsonObject& permits)
+{
+    daemonPermits = {};
+    if (permits.isEmpty()) return;
+    daemonPermits.tunnelLuid = permits.value(PermitKey::TunnelLuid).toString().toULongLong();
+    daemonPermits.server = permits.value(PermitKey::Server).toString();
+    daemonPermits.serverPort = quint16(OrvoProto::jsonInt(permits, PermitKey::Port));
+    daemonPermits.ipsec = permits.value(PermitKey::Ipsec).toBool();
+    if (QHostAddress(daemonPermits.server).isNull()) daemonPermits = {};
+}
+
 // Held while the tunnel is up, so that the moment the daemon dies, and its kill
 // switch with it, this one already blocks; it is narrowed to the crash form
 // when the pipe is lost.
@@ -262,11 +281,13 @@ void TunnelServiceBackend::armCrashKillSwitch()
         guard->disengageKillSwitch();
         return;
     }
-    // Only the WireGuard family's daemon sends through sockets that every
-    // switch lets out; the outside programs of the other backends would be
-    // stopped by this one. They get it when the pipe is lost.
+    // The outside programs of these backends do not all send through marked
+    // sockets: only the permits of their daemon's own switch (its adapter and
+    // server endpoint) keep this one from stopping them. The WireGuard
+    // family's daemon sends through marked sockets to the profile's server.
     const QString& p = profile.protocol;
-    if (p == QLatin1String("xray") || p == QLatin1String("openvpn") || p == QLatin1String("ipsec")) {
+    if (daemonPermits.tunnelLuid == 0 &&
+        (p == QLatin1String("xray") || p == QLatin1String("openvpn") || p == QLatin1String("ipsec"))) {
         guard->disengageKillSwitch();
         appendLog(QStringLiteral("crash kill-switch: not armed (%1 backend)").arg(p));
         return;
@@ -276,8 +297,7 @@ void TunnelServiceBackend::armCrashKillSwitch()
     // it blocks nothing.
     const bool blockAll = profile.splitTunnelSitesMode == 0 && profile.geoDirectCategories.isEmpty();
     QString error;
-    if (guard->armKillSwitch(crashServer(), quint16(profile.serverPort), profile.killSwitchDnsExceptions,
-                             blockAll, &error)) {
+    if (guard->armKillSwitch(crashPermits(), profile.killSwitchDnsExceptions, blockAll, &error)) {
         appendLog(QStringLiteral("crash kill-switch: armed"));
         return;
     }
@@ -336,21 +356,27 @@ void TunnelServiceBackend::onPipeLost(QLocalSocket* socket)
 
 bool TunnelServiceBackend::crashKillSwitchWanted() const
 {
-    return profile.killSwitchEnabled && !profile.serverIpv4AddrIn.isEmpty();
+    return profile.killSwitchEnabled &&
+           (daemonPermits.tunnelLuid != 0 || !profile.serverIpv4AddrIn.isEmpty());
 }
 
-QHostAddress TunnelServiceBackend::crashServer() const
+// The daemon's endpoint when it named one (a server it resolved, IKEv2's
+// protocols); else the profile's IPv4 server and port.
+CrashPermits TunnelServiceBackend::crashPermits() const
 {
+    if (daemonPermits.tunnelLuid != 0)
+        return {QHostAddress(daemonPermits.server), daemonPermits.serverPort, daemonPermits.ipsec,
+                daemonPermits.tunnelLuid};
     const QHostAddress server(profile.serverIpv4AddrIn);
-    return server.protocol() == QAbstractSocket::IPv4Protocol ? server : QHostAddress(QHostAddress::AnyIPv4);
+    return {server.protocol() == QAbstractSocket::IPv4Protocol ? server : QHostAddress(QHostAddress::AnyIPv4),
+            quint16(profile.serverPort), false, 0};
 }
 
 void TunnelServiceBackend::engageCrashKillSwitch()
 {
     if (!crashKillSwitchWanted()) return;
     QString error;
-    guard->engageKillSwitch(crashServer(), quint16(profile.serverPort), profile.killSwitchDnsExceptions,
-                            &error);
+    guard->engageKillSwitch(crashPermits(), profile.killSwitchDnsExceptions, &error);
     appendLog(
         QStringLiteral("crash kill-switch: %1").arg(error.isEmpty() ? QStringLiteral("engaged") : error));
 }
@@ -374,7 +400,7 @@ void TunnelServiceBackend::releaseCrashGuard()
 void TunnelServiceBackend::onReadopt()
 {
     if (deactivating || active) return;
-    if (profile.serverIpv4AddrIn.isEmpty()) {
+    if (profile.serverIpv4AddrIn.isEmpty() && daemonPermits.server.isEmpty()) {
         appendLog(QStringLiteral("nothing to re-adopt — removing tunnel service"));
         endRecovery();
         return;
@@ -421,7 +447,9 @@ void TunnelServiceBackend::endRecovery()
 // runs, nobody else will. One that stopped properly has left nothing.
 void TunnelServiceBackend::removeOrphanRoutes()
 {
-    const QStringList servers{profile.serverIpv4AddrIn, profile.serverIpv6AddrIn};
+    QStringList servers{profile.serverIpv4AddrIn, profile.serverIpv6AddrIn};
+    if (!daemonPermits.server.isEmpty() && !servers.contains(daemonPermits.server))
+        servers << daemonPermits.server;
     if (const int removed = guard->removeServerHostRoutes(servers); removed > 0)
         appendLog(QStringLiteral("orphan server host route removed (%1)").arg(removed));
 }
@@ -459,6 +487,7 @@ void TunnelServiceBackend::deactivate()
     sweepDnsPolicy(QStringLiteral("tunnel stopped"), 3, 1000);
     active = tunnelUp = deactivating = false;
     releaseCrashGuard();
+    daemonPermits = {};
     receivedBytes = sentBytes = 0;
     emit disconnected();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 struct LogMailbox;
+struct CrashPermits;
 class CrashGuard;
 class QLocalSocket;
 class TunnelServiceControl;
@@ -61,8 +62,9 @@ private:
     void onTunnelDisconnected();
     void onTunnelFailure(int code);
     void onPipeLost(QLocalSocket* socket);
+    void notePermits(const QJsonObject& permits);
     bool crashKillSwitchWanted() const;
-    QHostAddress crashServer() const;
+    CrashPermits crashPermits() const;
     void armCrashKillSwitch();
     void engageCrashKillSwitch();
     void engageCrashBlackhole();
@@ -87,6 +89,9 @@ private:
     int ignoredAttempt = 0;
     bool ignoringAttempt = false;
     OrvoProto::InterfaceConfig profile;
+    // What the daemon's kill switch lets through, from its "connected"; kept
+    // through a crash for the crash form and the re-adoption.
+    TunnelPermits daemonPermits;
     QString configPath;
     QLocalSocket* eventSocket = nullptr;
     QTimer readoptTimer;

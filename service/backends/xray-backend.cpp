@@ -142,7 +142,8 @@ bool XrayBackend::resolveEndpoint(const OrvoProto::InterfaceConfig& p, QString* 
     const int port = p.xrayServerPort < 1 ? 443 : p.xrayServerPort;
     QList<SocketAddress> found;
     if (!OrvoPlatform::NameResolver::resolve(name, v6 ? OrvoPlatform::FamilyV6 : OrvoPlatform::FamilyV4,
-                                             &found) ||
+                                             &found)
+             .ok() ||
         found.isEmpty()) {
         *error = QStringLiteral("cannot resolve xray server %1").arg(name);
         return false;
@@ -498,6 +499,14 @@ void XrayBackend::tun2socksCleanup()
     }
     emit backendFailure(OrvoError::TunnelFailed);
     emit disconnected();
+}
+
+// The adapter, and the server endpoint for the host's flows that began
+// before a second switch came (its sockets are marked, new ones pass anyway).
+TunnelPermits XrayBackend::tunnelPermits()
+{
+    if (!active.load() || !killSwitch.isEngaged()) return {};
+    return {adapterLuid.load(), endpoint.toString(), qFromBigEndian(endpoint.port), false};
 }
 
 QJsonObject XrayBackend::status()

@@ -27,9 +27,9 @@ constexpr int kPortPollMs = 20;
 // The configuration holds the profile's credentials: a fresh file only root reads.
 bool writePrivateFile(const QString& path, const QByteArray& bytes)
 {
-    if (!OrvoPlatform::ensureDir(QFileInfo(path).absolutePath())) return false;
+    if (!OrvoPlatform::ensureDir(QFileInfo(path).absolutePath()).ok()) return false;
     if (QFile::exists(path) && !QFile::remove(path)) return false;
-    return OrvoPlatform::FileAccess::appendNoFollow(path, bytes, 0600);
+    return OrvoPlatform::FileAccess::appendNoFollow(path, bytes, 0600).ok();
 }
 
 } // namespace
@@ -81,10 +81,10 @@ bool XrayBackend::startXrayHost(QString* error)
     o.arguments = {config, log, QString::number(hostInterfaceIndex())};
     o.workingDirectory = QFileInfo(program).absolutePath();
     o.outputDescriptor = logOpen ? logFile.handle() : -1;
-    int code = 0;
-    std::unique_ptr<ChildProcess> child = ChildProcess::start(o, &code);
+    OrvoPlatform::Result started;
+    std::unique_ptr<ChildProcess> child = ChildProcess::start(o, &started);
     if (!child) {
-        *error = QStringLiteral("CreateProcess(xrayhost) failed (error %1)").arg(code);
+        *error = QStringLiteral("CreateProcess(xrayhost) failed (error %1)").arg(started.code());
         return false;
     }
     appendLog(QStringLiteral("xray host started (pid %1)").arg(child->pid()));
@@ -121,10 +121,10 @@ bool XrayBackend::startTun2socks(QString* error)
                    QStringLiteral("info")};
     o.workingDirectory = QFileInfo(program).absolutePath();
     o.captureOutput = true;
-    int code = 0;
-    std::unique_ptr<ChildProcess> child = ChildProcess::start(o, &code);
+    OrvoPlatform::Result started;
+    std::unique_ptr<ChildProcess> child = ChildProcess::start(o, &started);
     if (!child) {
-        *error = QStringLiteral("CreateProcess(tun2socks) failed (error %1)").arg(code);
+        *error = QStringLiteral("CreateProcess(tun2socks) failed (error %1)").arg(started.code());
         return false;
     }
     appendLog(QStringLiteral("tun2socks started (pid %1)").arg(child->pid()));

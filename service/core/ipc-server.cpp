@@ -4,6 +4,7 @@
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
+#include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
 
 #include <QHash>
@@ -41,8 +42,10 @@ IpcServer::~IpcServer()
 
 bool IpcServer::listen(QString* error)
 {
-    return OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::LocalUsers,
-                                           error);
+    const OrvoPlatform::Result listening =
+        OrvoPlatform::LocalPipe::listen(server, kPipeName, OrvoPlatform::LocalPipe::Access::LocalUsers);
+    if (!listening.ok() && error) *error = listening.text();
+    return listening.ok();
 }
 
 void IpcServer::broadcast(const QJsonObject& event)
@@ -224,6 +227,7 @@ void IpcServer::onLogs(QLocalSocket* socket, const QJsonObject&)
 void IpcServer::onCleanLogs(QLocalSocket*, const QJsonObject&)
 {
     backend->cleanLogs();
+    OrvoService::clearDaemonLog();
 }
 
 void IpcServer::onQuit(QLocalSocket*, const QJsonObject&)

@@ -1,6 +1,6 @@
 // The last lines of a backend's log, kept in memory for the control pipe's
 // `logs` and emptied by `cleanlogs`. Any thread may append; one mutex guards
-// the lines and also covers the copy sink, so lines reach it in ring order.
+// the lines and also covers the copy sink, so texts reach it in ring order.
 #pragma once
 
 #include <QString>
@@ -14,12 +14,14 @@ class LogRing
 public:
     enum class Stamp
     {
-        None,     // the bare text
-        DateTime, // "<local ISO date-time> <text>"
+        None,       // the bare text
+        DateTime,   // "<local ISO date-time> <text>"
+        DateTimeMs, // "<local ISO date-time with milliseconds> <text>"
     };
-    // Receives every line as stored, under the ring's mutex: it must not
-    // append to this ring.
-    using CopySink = std::function<void(const QString& line)>;
+    // Receives every text as appended, without the ring's stamp (the service
+    // log stamps its own lines), under the ring's mutex: it must not append
+    // to this ring.
+    using CopySink = std::function<void(const QString& text)>;
 
     static constexpr int kDefaultCapacity = 512;
 

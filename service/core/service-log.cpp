@@ -1,5 +1,6 @@
 #include "service/core/service-log.h"
 
+#include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/paths.h"
 
@@ -43,12 +44,23 @@ void appendDaemonLog(const QString& text)
     OrvoPlatform::FileAccess::appendNoFollow(path, line);
 }
 
+void clearDaemonLog()
+{
+    QMutexLocker lock(&logLock);
+    const QString path = daemonLogPath();
+    for (const QString& file : {path, path + QStringLiteral(".1")}) {
+        const OrvoPlatform::Result emptied = OrvoPlatform::FileAccess::truncateNoFollow(file);
+        if (!emptied.ok() && emptied.code() != OrvoError::FileNotFound)
+            qWarning("service log not cleared: %s", qUtf8Printable(emptied.text()));
+    }
+}
+
 QString securityDescriptorText(const OrvoPlatform::FileAcl* acl)
 {
     if (!acl || !acl->isValid()) return QStringLiteral("<null-sd>");
-    int error = 0;
-    const QString text = acl->text(&error);
-    return error ? QStringLiteral("<sddl-err %1>").arg(error) : text;
+    QString text;
+    const OrvoPlatform::Result printed = acl->text(&text);
+    return printed.ok() ? text : QStringLiteral("<sddl-err %1>").arg(printed.code());
 }
 
 namespace {
@@ -56,30 +68,29 @@ namespace {
 bool grantSteps(const QString& path, QStringList* steps)
 {
     OrvoPlatform::FileAcl acl;
-    const int got = acl.read(path);
-    steps->append(QStringLiteral("GetSecInfo=%1").arg(got));
-    if (got != 0) return false;
+    const OrvoPlatform::Result got = acl.read(path);
+    steps->append(QStringLiteral("GetSecInfo=%1").arg(got.code()));
+    if (!got.ok()) return false;
     steps->append(QStringLiteral("before='%1'").arg(securityDescriptorText(&acl)));
-    int error = 0;
-    if (!acl.grantGroup(kUsersGroup,
-                        OrvoPlatform::FileRights::GenericRead | OrvoPlatform::FileRights::GenericWrite,
-                        &error)) {
-        steps->append(QStringLiteral("SetEntriesInAcl err=%1").arg(error));
+    const OrvoPlatform::Result granted = acl.grantGroup(
+        kUsersGroup, OrvoPlatform::FileRights::GenericRead | OrvoPlatform::FileRights::GenericWrite);
+    if (!granted.ok()) {
+        steps->append(QStringLiteral("SetEntriesInAcl err=%1").arg(granted.code()));
         return false;
     }
-    const int set = acl.write(path);
-    steps->append(QStringLiteral("SetSecInfo=%1").arg(set));
-    if (set != 0) return false;
+    const OrvoPlatform::Result set = acl.write(path);
+    steps->append(QStringLiteral("SetSecInfo=%1").arg(set.code()));
+    if (!set.ok()) return false;
 
     OrvoPlatform::FileAcl back;
-    if (const int read = back.read(path); read != 0) {
-        steps->append(QStringLiteral("readback err=%1").arg(read));
+    if (const OrvoPlatform::Result read = back.read(path); !read.ok()) {
+        steps->append(QStringLiteral("readback err=%1").arg(read.code()));
         return true;
     }
     steps->append(QStringLiteral("after='%1'").arg(securityDescriptorText(&back)));
     quint32 rights = 0;
-    if (!back.effectiveRights(kUsersGroup, &rights, &error)) {
-        steps->append(QStringLiteral("GetEffectiveRights err=%1").arg(error));
+    if (const OrvoPlatform::Result found = back.effectiveRights(kUsersGroup, &rights); !found.ok()) {
+        steps->append(QStringLiteral("GetEffectiveRights err=%1").arg(found.code()));
         return true;
     }
     const quint32 needed = OrvoPlatform::FileRights::WriteData | OrvoPlatform::FileRights::AppendData;

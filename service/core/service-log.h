@@ -22,6 +22,12 @@ QString daemonLogPath();
 // folder, a symbolic link in the log's place or a full disk drop the line.
 void appendDaemonLog(const QString& text);
 
+// Empties the daemon log and its ".1" generation under the same lock as
+// appendDaemonLog, so no line is cut in half; a missing file stays missing
+// and a symbolic link in either place is left alone. The interface clears
+// the service's log through this (its "cleanlogs"), never by writing it.
+void clearDaemonLog();
+
 // When `path` is larger than `limit`, replaces "<path>.1" with it.
 void rotateLogFile(const QString& path, qint64 limit);
 

@@ -7,6 +7,17 @@
 #include <QObject>
 #include <QString>
 
+// What a kill switch held beside a backend's own must let through while
+// its tunnel is up, so that it stops nothing the backend's switch lets out:
+// the tunnel interface, the server endpoint and IPsec's protocols to it.
+struct TunnelPermits
+{
+    quint64 tunnelLuid = 0; // 0: the backend holds no kill switch
+    QString server;         // an IPv4 or IPv6 literal
+    quint16 serverPort = 0;
+    bool ipsec = false;
+};
+
 class VpnBackend : public QObject
 {
     Q_OBJECT
@@ -24,6 +35,9 @@ public:
     virtual void cleanLogs() = 0;
     // The attempt number that belongs to the events emitted now.
     virtual int attempt() { return 0; }
+    // Asked on the backend's own thread as `connected` is delivered there;
+    // none by default.
+    virtual TunnelPermits tunnelPermits() { return {}; }
 
 signals:
     void connected(const QString& pubkey);

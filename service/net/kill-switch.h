@@ -61,6 +61,8 @@ public:
     // Removes everything by closing the session; no-op when not engaged.
     void disengage();
     bool isEngaged() const { return engineHandle != nullptr; }
+    // What the engaged filter set was planned from.
+    const FilterInput& engagedInput() const { return engaged; }
 
     // Adds one filter in the open transaction; counts it on success.
     bool addFilter(const OrvoPlatform::FilterSpec& filter, QString* error = nullptr);

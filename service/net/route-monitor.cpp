@@ -79,12 +79,12 @@ void RouteManager::stopRouteMonitor()
 
 bool RouteManager::createMonitorEventsLocked(QString* error)
 {
-    int rc = 0;
-    stopEvent = WaitEvent::create(WaitEvent::Reset::Manual, &rc);
-    if (stopEvent) changeEvent = WaitEvent::create(WaitEvent::Reset::Automatic, &rc);
+    OrvoPlatform::Result made;
+    stopEvent = WaitEvent::create(WaitEvent::Reset::Manual, &made);
+    if (stopEvent) changeEvent = WaitEvent::create(WaitEvent::Reset::Automatic, &made);
     if (stopEvent && changeEvent) return true;
     closeMonitorEventsLocked();
-    if (error) *error = QStringLiteral("monitor events create failed (error %1)").arg(rc);
+    if (error) *error = QStringLiteral("monitor events create failed (error %1)").arg(made.code());
     return false;
 }
 

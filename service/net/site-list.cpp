@@ -20,7 +20,7 @@ QString exceptionText(const QString& address, qint32 prefixLength)
 void addResolved(const QString& name, quint16 family, QList<SitePrefix>& prefixes, QStringList* texts)
 {
     QList<SocketAddress> found;
-    if (!OrvoPlatform::NameResolver::resolve(name, family, &found)) return;
+    if (!OrvoPlatform::NameResolver::resolve(name, family, &found).ok()) return;
     for (const SocketAddress& a : found) {
         if (isFull(prefixes)) return;
         SocketAddress plain = a;

@@ -1,7 +1,7 @@
 #include "service/net/split-tunnel-driver.h"
 
+#include "platform/error-codes.h"
 #include "platform/file-access.h"
-
 #include "platform/models/service-manager.h"
 #include "platform/models/split-driver-device.h"
 #include "platform/netlink-addresses.h"
@@ -21,8 +21,6 @@ namespace Ioctl = OrvoPlatform::SplitIoctl;
 
 namespace {
 
-constexpr int kServiceExists = 1073;
-constexpr int kServiceAlreadyRunning = 1056;
 const QString kSvchost = QStringLiteral("C:\\Windows\\System32\\svchost.exe");
 
 QString fileNameOf(const QString& entry)
@@ -76,7 +74,7 @@ public:
     int start(const QString& name) override
     {
         const int rc = scm.startService(name);
-        if (rc == 0 || rc == kServiceAlreadyRunning) SplitDriverDevice::setLoaded(true);
+        if (rc == 0 || rc == OrvoError::ServiceAlreadyRunning) SplitDriverDevice::setLoaded(true);
         return rc;
     }
     void close() override {}
@@ -170,7 +168,7 @@ bool SplitTunnelDriver::ensureInstalled(QString* error)
     int rc = services->create(name, config);
     const bool created = rc == 0;
     bool updated = false;
-    if (rc == kServiceExists) {
+    if (rc == OrvoError::ServiceExists) {
         ServiceManager::Config existing;
         rc = services->query(name, &existing);
         if (rc == 0 && existing.imagePath != file) {
@@ -184,7 +182,7 @@ bool SplitTunnelDriver::ensureInstalled(QString* error)
     }
     rc = services->start(name);
     services->close();
-    if (rc != 0 && rc != kServiceAlreadyRunning)
+    if (rc != 0 && rc != OrvoError::ServiceAlreadyRunning)
         return fail(
             QStringLiteral("StartService(ORVO-Split) failed (error %1) — test signing enabled?").arg(rc));
     installed = true;

@@ -1,5 +1,6 @@
 #include "service/wg/awg-transport.h"
 
+#include "platform/error-codes.h"
 #include "platform/name-resolver.h"
 #include "platform/udp-socket.h"
 #include "platform/wait-event.h"
@@ -48,7 +49,7 @@ bool AwgTransport::resolve(const OrvoProto::InterfaceConfig& config, QString* er
     }
     const quint16 family = text.contains(QLatin1Char(':')) ? OrvoPlatform::FamilyV6 : OrvoPlatform::FamilyV4;
     QList<OrvoPlatform::SocketAddress> found;
-    if (!OrvoPlatform::NameResolver::resolve(text, family, &found) || found.isEmpty()) {
+    if (!OrvoPlatform::NameResolver::resolve(text, family, &found).ok() || found.isEmpty()) {
         *error = QStringLiteral("cannot resolve server address %1").arg(text);
         return false;
     }
@@ -63,10 +64,10 @@ bool AwgTransport::resolve(const OrvoProto::InterfaceConfig& config, QString* er
 
 bool AwgTransport::open(QString* error)
 {
-    int code = 0;
-    auto fresh = makeSocket(server.family, &code);
+    OrvoPlatform::Result made;
+    auto fresh = makeSocket(server.family, &made);
     if (!fresh) {
-        *error = QStringLiteral("socket() failed (error %1)").arg(code);
+        *error = QStringLiteral("socket() failed (error %1)").arg(made.code());
         return false;
     }
     if (const int rc = fresh->setSendBuffer(kSendBufferBytes); rc != 0) {
@@ -117,10 +118,10 @@ void AwgTransport::repin(quint32 ifIndex)
 
 bool AwgTransport::rebind()
 {
-    int code = 0;
-    auto fresh = makeSocket(server.family, &code);
+    OrvoPlatform::Result made;
+    auto fresh = makeSocket(server.family, &made);
     if (!fresh) {
-        log(QStringLiteral("flow rebind: socket() failed (error %1) — keeping this flow").arg(code));
+        log(QStringLiteral("flow rebind: socket() failed (error %1) — keeping this flow").arg(made.code()));
         return false;
     }
     fresh->bindAny(0);
@@ -131,7 +132,9 @@ bool AwgTransport::rebind()
         oldPort = socket ? socket->localPort() : 0;
         socketEvent.reset();
         socket = std::move(fresh);
-        if (!bindEventLocked()) log(QStringLiteral("flow rebind: WSAEventSelect failed (error 8)"));
+        if (!bindEventLocked())
+            log(QStringLiteral("flow rebind: WSAEventSelect failed (error %1)")
+                    .arg(OrvoError::NotEnoughMemory));
         newPort = socket->localPort();
         pinLocked(physicalIndex());
     }
@@ -154,7 +157,7 @@ void AwgTransport::post(const uint8_t* data, size_t len)
     // Waiting for room stands in for the retry of a full socket buffer.
     if (sender.post(data, len, timings.sendRetryMs)) return;
     std::lock_guard<std::mutex> lock(mutex);
-    noteDropLocked(UdpSocket::kWouldBlock);
+    noteDropLocked(OrvoError::WouldBlock);
 }
 
 qint64 AwgTransport::receive(uint8_t* buffer, size_t capacity, OrvoPlatform::SocketAddress* from)
@@ -173,9 +176,9 @@ void AwgTransport::send(const uint8_t* data, size_t len)
     }
     int rc = socket->sendTo(server, data, len);
     if (rc == 0) return;
-    if (rc == UdpSocket::kWouldBlock) {
+    if (rc == OrvoError::WouldBlock) {
         const qint64 until = awgNowMs() + timings.sendRetryMs;
-        while (rc == UdpSocket::kWouldBlock && awgNowMs() < until) {
+        while (rc == OrvoError::WouldBlock && awgNowMs() < until) {
             socket->waitWritable(2);
             rc = socket->sendTo(server, data, len);
         }

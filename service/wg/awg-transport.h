@@ -13,6 +13,7 @@
 #pragma once
 
 #include "common/interface-config.h"
+#include "platform/result.h"
 #include "platform/socket-address.h"
 #include "service/wg/awg-timings.h"
 #include "service/wg/datagram-sender.h"
@@ -33,7 +34,8 @@ class AwgTransport
 {
 public:
     // A new socket of the family, or null with the error code.
-    using SocketFactory = std::function<std::unique_ptr<OrvoPlatform::UdpSocket>(quint16 family, int* error)>;
+    using SocketFactory =
+        std::function<std::unique_ptr<OrvoPlatform::UdpSocket>(quint16 family, OrvoPlatform::Result* error)>;
     using Log = std::function<void(const QString& line)>;
     // The physical interface the socket is pinned to, read whenever it is pinned.
     using PhysicalIndex = std::function<quint32()>;

@@ -8,8 +8,6 @@ using namespace OrvoPlatform;
 
 namespace {
 
-constexpr int kModuleNotFound = 126; // ERROR_MOD_NOT_FOUND
-
 QString errorText(const char* call, int code)
 {
     return QStringLiteral("%1 failed (error %2)").arg(QLatin1String(call)).arg(code);
@@ -98,7 +96,7 @@ bool WintunAdapter::load(QString* error)
         if (!resolver)
             loadError =
                 QStringLiteral("wintun.dll not found (looked next to the executable and on PATH); error %1")
-                    .arg(kModuleNotFound);
+                    .arg(OrvoError::ModuleNotFound);
         else
             loaded = resolveAll(&loadError);
         log(loaded ? QStringLiteral("wintun.dll loaded, driver version %1")

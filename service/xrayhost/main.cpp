@@ -8,6 +8,7 @@
 // cannot be made to take one from outside; the backend's host route to the
 // server sends them through the physical interface.
 #include "platform/child-process.h"
+#include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/filter-engine.h"
 #include "platform/netlink-links.h"
@@ -32,7 +33,7 @@ bool writeV2rayConfig(const QString& clientPath, const QByteArray& config, QStri
 {
     *path = QFileInfo(clientPath).absolutePath() + QStringLiteral("/xray-host-v2ray.json");
     QFile::remove(*path);
-    return OrvoPlatform::FileAccess::appendNoFollow(*path, config, 0600);
+    return OrvoPlatform::FileAccess::appendNoFollow(*path, config, 0600).ok();
 }
 
 void logInterface(XrayOutputLog& log, quint32 index)
@@ -78,11 +79,9 @@ int main(int argc, char** argv)
     o.arguments = {"-config", v2rayConfig};
     o.captureOutput = true;
     o.ownGroup = false;
-    int code = 0;
-    auto v2ray = o.program.isEmpty() ? nullptr : OrvoPlatform::ChildProcess::start(o, &code);
-    if (!v2ray)
-        return failStart(log,
-                         QStringLiteral("cannot start v2ray (error %1)").arg(o.program.isEmpty() ? 2 : code));
+    OrvoPlatform::Result started(OrvoError::FileNotFound);
+    auto v2ray = o.program.isEmpty() ? nullptr : OrvoPlatform::ChildProcess::start(o, &started);
+    if (!v2ray) return failStart(log, QStringLiteral("cannot start v2ray (error %1)").arg(started.code()));
     log.appendLine(QStringLiteral("xray host: v2ray started (pid %1)").arg(v2ray->pid()));
     log.pump(*v2ray);
     v2ray->stop();

@@ -36,13 +36,12 @@ void TestLocalPipe::pathMapping()
 void TestLocalPipe::accessModes()
 {
     QLocalServer users, rootOnly;
-    QString error;
-    QVERIFY2(OrvoPlatform::LocalPipe::listen(users, "\\\\.\\pipe\\t-users",
-                                             OrvoPlatform::LocalPipe::Access::LocalUsers, &error),
-             qPrintable(error));
-    QVERIFY2(OrvoPlatform::LocalPipe::listen(rootOnly, "\\\\.\\pipe\\t-root",
-                                             OrvoPlatform::LocalPipe::Access::RootOnly, &error),
-             qPrintable(error));
+    const OrvoPlatform::Result forUsers = OrvoPlatform::LocalPipe::listen(
+        users, "\\\\.\\pipe\\t-users", OrvoPlatform::LocalPipe::Access::LocalUsers);
+    QVERIFY2(forUsers.ok(), qPrintable(forUsers.text()));
+    const OrvoPlatform::Result forRoot = OrvoPlatform::LocalPipe::listen(
+        rootOnly, "\\\\.\\pipe\\t-root", OrvoPlatform::LocalPipe::Access::RootOnly);
+    QVERIFY2(forRoot.ok(), qPrintable(forRoot.text()));
     const auto others = QFileDevice::WriteOther | QFileDevice::ReadOther;
     QCOMPARE(QFileInfo(OrvoPlatform::LocalPipe::socketPath("t-users")).permissions() & others, others);
     QCOMPARE(QFileInfo(OrvoPlatform::LocalPipe::socketPath("t-root")).permissions() & others,
@@ -53,9 +52,8 @@ void TestLocalPipe::accessModes()
 void TestLocalPipe::peerCredentials()
 {
     QLocalServer server;
-    QString error;
-    QVERIFY(OrvoPlatform::LocalPipe::listen(server, "creds", OrvoPlatform::LocalPipe::Access::LocalUsers,
-                                            &error));
+    QVERIFY(
+        OrvoPlatform::LocalPipe::listen(server, "creds", OrvoPlatform::LocalPipe::Access::LocalUsers).ok());
     QLocalSocket client;
     client.connectToServer(OrvoPlatform::LocalPipe::socketPath("creds"));
     QVERIFY(client.waitForConnected(2000));

@@ -181,9 +181,9 @@ void TestUdpSocket::sendBufferAndMark()
 
 void TestUdpSocket::createRejectsOtherFamily()
 {
-    int error = 0;
+    OrvoPlatform::Result error;
     QVERIFY(!UdpSocket::create(OrvoPlatform::FamilyUnspec, &error));
-    QCOMPARE(error, int(OrvoError::InvalidParameter));
+    QCOMPARE(error.code(), int(OrvoError::InvalidParameter));
 }
 
 QTEST_GUILESS_MAIN(TestUdpSocket)

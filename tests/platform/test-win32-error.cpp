@@ -24,22 +24,23 @@ private slots:
 
 void TestWin32Error::failingCalls()
 {
-    int error = 0;
-    QVERIFY(!terminateProcess(0x3FFFFFFF, &error)); // above any pid_max: no such process
-    QCOMPARE(error, 1168);
-    QVERIFY(!terminateProcess(0, &error));
-    QCOMPARE(error, 87);
+    const Result noSuchProcess = terminateProcess(0x3FFFFFFF); // above any pid_max
+    QVERIFY(!noSuchProcess.ok());
+    QCOMPARE(noSuchProcess.code(), 1168);
+    QVERIFY2(noSuchProcess.text().startsWith("kill failed (error 1168): "), qPrintable(noSuchProcess.text()));
+    QCOMPARE(terminateProcess(0).code(), 87);
 
     QTemporaryDir dir;
     const QString file = dir.filePath("file"), link = dir.filePath("link");
     FileAcl acl;
-    QCOMPARE(acl.read(file), 2); // missing
+    QCOMPARE(acl.read(file).code(), 2); // missing
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    QCOMPARE(acl.read(file), 0);
+    QCOMPARE(acl.read(file).code(), 0);
     QVERIFY(QFile::link(file, link));
-    QCOMPARE(acl.read(link), 31); // a symbolic link is refused, with nothing closer than "general failure"
+    QCOMPARE(acl.read(link).code(),
+             31); // a symbolic link is refused, with nothing closer than "general failure"
 }
 
 void TestWin32Error::logLines_data()

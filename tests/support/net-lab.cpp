@@ -63,6 +63,9 @@ QProcess* NetLab::startInPeer(const QStringList& command) const
 bool NetLab::start(QString* why, bool defaultRoute)
 {
     const QString name = QStringLiteral("orvo-t%1-%2").arg(::getpid()).arg(labCounter.fetchAndAddRelaxed(1));
+    // A namespace of this name can only be left by a killed run whose process
+    // id we now hold: it is stale.
+    run({"ip", "netns", "del", name});
     // Duplicate-address detection off on both ends: no address of the lab is
     // ever tentative, so neighbour discovery works from the first packet.
     const QList<QStringList> local = {

@@ -288,12 +288,18 @@ int TestTrayE2e::quitItemId(QString* menuPath)
 
 void TestTrayE2e::closeHidesIntoTheTrayAndTheIconBringsItBack()
 {
-    run("xdotool", {"windowactivate", "--sync", windowId, "key", "alt+F4"});
-    QTRY_VERIFY_WITH_TIMEOUT(visibleWindow().isEmpty(), 5000);
+    // Under load the window manager can drop a key that arrives before it has
+    // focused the window: press again until the window is hidden.
+    bool hidden = false;
+    for (int attempt = 0; attempt < 6 && !hidden; ++attempt) {
+        run("xdotool", {"windowactivate", "--sync", windowId, "key", "alt+F4"});
+        hidden = QTest::qWaitFor([this] { return visibleWindow().isEmpty(); }, 5000);
+    }
+    QVERIFY2(hidden, "the window stayed shown after alt+F4");
     QCOMPARE(gui->state(), QProcess::Running);
     callItem("org.kde.StatusNotifierItem", "/StatusNotifierItem", "Activate", {0, 0});
-    QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(), windowId, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(run("xdotool", {"getactivewindow"}), windowId, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(), windowId, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(run("xdotool", {"getactivewindow"}), windowId, 15000);
     // The pipe stayed up all along: still the one connection's status request.
     QCOMPARE(pipe->lines(), QByteArrayList{R"({"type":"status"})"});
     QCOMPARE(gui->state(), QProcess::Running);

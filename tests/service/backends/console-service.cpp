@@ -1,5 +1,6 @@
 #include "tests/service/backends/console-service.h"
 
+#include "platform/error-codes.h"
 #include "platform/local-pipe.h"
 #include "platform/models/service-manager.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -10,6 +11,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace OrvoTest {
@@ -109,6 +113,41 @@ qint64 tunnelDaemonPid()
     if (scm.open(OrvoPlatform::ServiceManager::Connect) != 0) return 0;
     if (scm.queryStatus(QStringLiteral("ORVOWGTunnel$ORVO"), &s) != 0) return 0;
     return s.state == OrvoPlatform::ServiceState::Running ? s.processId : 0;
+}
+
+LeakProbe::LeakProbe()
+{
+    thread = std::thread([this] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(9);
+        ::inet_pton(AF_INET, NetLab::kPeer4, &to.sin_addr);
+        while (!stop) {
+            ::sendto(fd, "leak", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(fd);
+    });
+}
+
+LeakProbe::~LeakProbe()
+{
+    stop = true;
+    thread.join();
+}
+
+bool tunnelServiceGone(int ms)
+{
+    OrvoPlatform::ServiceManager scm;
+    if (scm.open(OrvoPlatform::ServiceManager::AllAccess) != 0) return false;
+    return QTest::qWaitFor(
+        [&] {
+            return scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"),
+                                   OrvoPlatform::ServiceRight::QueryStatus) == OrvoError::ServiceDoesNotExist;
+        },
+        ms);
 }
 
 } // namespace OrvoTest

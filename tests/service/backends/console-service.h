@@ -9,6 +9,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include <atomic>
+#include <thread>
+
 namespace OrvoTest {
 
 class ConsoleService
@@ -44,7 +47,27 @@ private:
     QList<QJsonObject> pending;
 };
 
+// Sends a datagram every millisecond to the peer's port 9, straight out of the
+// physical link: any that gets through while the tunnel is held shows up in
+// the peer's counter.
+class LeakProbe
+{
+public:
+    LeakProbe();
+    ~LeakProbe();
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+
+private:
+    std::thread thread;
+};
+
 // The tunnel daemon's process id, 0 when it does not run.
 qint64 tunnelDaemonPid();
+
+// True once the tunnel daemon's service record is gone within `ms`: the
+// supervisor deletes it only after the stopped daemon's process has ended,
+// so its kill switch, adapter and children are gone with it.
+bool tunnelServiceGone(int ms);
 
 } // namespace OrvoTest

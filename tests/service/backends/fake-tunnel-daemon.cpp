@@ -32,6 +32,7 @@ void FakeTunnelService::launch()
 {
     server.reset();
     tunnel = std::make_unique<ScriptedTunnel>();
+    tunnel->permits = permits;
     server = std::make_unique<OrvoService::TunnelEventServer>(tunnel.get());
     QString error;
     QVERIFY2(server->listen(&error), qPrintable(error));
@@ -54,13 +55,25 @@ void RecordingCrashGuard::sweepDnsPolicy(int attempts, int delayMs, std::functio
     }).detach();
 }
 
-bool RecordingCrashGuard::armKillSwitch(const QHostAddress& server, quint16 port,
-                                        const QStringList& dnsExceptions, bool blockAll, QString* error)
+namespace {
+
+// "<server>:<port>", with " ipsec" and " on <luid>" when they are set.
+QString permitsText(const CrashPermits& p, bool withLuid)
 {
-    calls << QStringLiteral("arm %1:%2 %3 %4")
-                 .arg(server.toString())
-                 .arg(port)
-                 .arg(dnsExceptions.join(','),
+    return QStringLiteral("%1:%2%3%4")
+        .arg(p.server.toString())
+        .arg(p.port)
+        .arg(p.ipsec ? QStringLiteral(" ipsec") : QString())
+        .arg(withLuid && p.tunnelLuid ? QStringLiteral(" on %1").arg(p.tunnelLuid) : QString());
+}
+
+} // namespace
+
+bool RecordingCrashGuard::armKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions,
+                                        bool blockAll, QString* error)
+{
+    calls << QStringLiteral("arm %1 %2 %3")
+                 .arg(permitsText(permits, true), dnsExceptions.join(','),
                       blockAll ? QStringLiteral("blocking") : QStringLiteral("relaxed"));
     const QString failure = hasTunnelAdapter ? killSwitchError : QStringLiteral("no tunnel adapter");
     if (error) *error = failure;
@@ -69,10 +82,10 @@ bool RecordingCrashGuard::armKillSwitch(const QHostAddress& server, quint16 port
     return true;
 }
 
-bool RecordingCrashGuard::engageKillSwitch(const QHostAddress& server, quint16 port,
-                                           const QStringList& dnsExceptions, QString* error)
+bool RecordingCrashGuard::engageKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions,
+                                           QString* error)
 {
-    calls << QStringLiteral("engage %1:%2 %3").arg(server.toString()).arg(port).arg(dnsExceptions.join(','));
+    calls << QStringLiteral("engage %1 %2").arg(permitsText(permits, false), dnsExceptions.join(','));
     if (error) *error = killSwitchError;
     if (!killSwitchError.isEmpty()) return false;
     killSwitchEngaged = true;

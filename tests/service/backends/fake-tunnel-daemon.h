@@ -21,6 +21,8 @@ public:
     QJsonObject status() override { return {{"connected", true}, {"rxBytes", rx}, {"txBytes", tx}}; }
     QString logs() override { return {}; }
     void cleanLogs() override {}
+    TunnelPermits tunnelPermits() override { return permits; }
+    TunnelPermits permits; // none: a daemon backend of the WireGuard family
     double rx = 1500;
     double tx = 700;
 };
@@ -43,6 +45,7 @@ public:
     bool connectOnLaunch = true;
     State stateAfterStart = State::Other;
     State state = State::Missing;
+    TunnelPermits permits; // what each launched daemon's backend reports
     int starts = 0;
     int stopDeletes = 0;
     QString lastConfigPath;
@@ -55,9 +58,9 @@ class RecordingCrashGuard : public CrashGuard
 {
 public:
     void sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log) override;
-    bool armKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
-                       bool blockAll, QString* error) override;
-    bool engageKillSwitch(const QHostAddress& server, quint16 port, const QStringList& dnsExceptions,
+    bool armKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions, bool blockAll,
+                       QString* error) override;
+    bool engageKillSwitch(const CrashPermits& permits, const QStringList& dnsExceptions,
                           QString* error) override;
     void disengageKillSwitch() override;
     bool defaultRouteInterface(quint64* luid) override;

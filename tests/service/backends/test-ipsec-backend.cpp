@@ -41,14 +41,14 @@ public:
     explicit FakeDialer(const QString& folder) : IpsecDialer(folder) {}
     ~FakeDialer() override { dropAdapter(); }
 
-    int writeEntry(const StrongswanEntry& e, QString*) override
+    Result writeEntry(const StrongswanEntry& e) override
     {
         ++entries;
         entry = e;
-        return 0;
+        return {};
     }
-    int dial(const QString&, const QString& user, const QString&, const Notifier& notify, quint32* handle,
-             QString*) override
+    Result dial(const QString&, const QString& user, const QString&, const Notifier& notify,
+                quint32* handle) override
     {
         ++dials;
         dialUser = user;
@@ -58,21 +58,21 @@ public:
         if (outcome == Outcome::Connect) makeAdapter();
         if (outcome == Outcome::Connect || outcome == Outcome::NoMiniport) notify(DialConnected, 0);
         if (outcome == Outcome::Refused) notify(DialAuthenticate, refusal);
-        return 0;
+        return {};
     }
-    int connectStatus(quint32 handle, int* state) override
+    Result connectStatus(quint32 handle, int* state) override
     {
-        if (!live || handle != 7) return IpsecError::InvalidHandle;
+        if (!live || handle != 7) return OrvoError::InvalidHandle;
         *state = DialConnected;
-        return 0;
+        return {};
     }
-    int hangUp(quint32 handle) override
+    Result hangUp(quint32 handle) override
     {
-        if (!live || handle != 7) return IpsecError::InvalidHandle;
+        if (!live || handle != 7) return OrvoError::InvalidHandle;
         ++hangUps;
         live = false;
         dropAdapter();
-        return 0;
+        return {};
     }
     QList<Connection> connections() override
     {
@@ -98,7 +98,7 @@ public:
     }
 
     Outcome outcome = Outcome::Connect;
-    int refusal = IpsecError::Authentication;
+    int refusal = OrvoError::RasAuthentication;
     int entries = 0, dials = 0, hangUps = 0;
     QString dialUser;
     StrongswanEntry entry;
@@ -480,8 +480,7 @@ void TestIpsecBackend::logRing()
 void TestIpsecBackend::caLeftByACrashIsRemovedAtStart()
 {
     QStringList files;
-    QString error;
-    QVERIFY(IpsecCaStore(folder()).install(fixture("ca-bundle.pem"), &files, &error));
+    QVERIFY(IpsecCaStore(folder()).install(fixture("ca-bundle.pem"), &files).ok());
     QCOMPARE(caFiles().size(), 2);
     Run r = make();
     QVERIFY2(r.backend->logs().contains("removed 2 IKEv2 CA certificate(s) left by an earlier run"),

@@ -3,7 +3,9 @@
 // dials the strongSwan responder of the peer namespace. Needs root, Debian's
 // strongSwan and openssl; skips otherwise.
 #include "platform/models/service-manager.h"
+#include "platform/nft-session.h"
 #include "service/backends/tunnel-config-file.h"
+#include "service/net/kill-switch.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/backends/ipsec-responder-lab.h"
 #include "tests/support/test-environment.h"
@@ -64,6 +66,10 @@ void TestIpsecDaemonE2e::daemonDialsAndHangsUp()
     QCOMPARE(up.value("attempt").toInt(), 9);
     QVERIFY(responder.hasSession());
     QCOMPARE(IpsecResponderLab::charonsUsing(root.filePath("programdata/ipsec/run")), 1);
+    // The main service's kill switch stands beside the daemon's; IKE and ESP pass both.
+    const QString crashTable =
+        OrvoPlatform::NftSession::tableName(KillSwitch::objectKey(KillSwitch::kCrashKeyBase));
+    QVERIFY(NetLab::output({"nft", "list", "tables"}).contains(crashTable.toLatin1()));
     QVERIFY(NetLab::ping(IpsecResponderLab::kBehind));
     const QJsonObject s = a.status();
     QCOMPARE(s.value("backend").toString(), QStringLiteral("ipsec"));
@@ -72,6 +78,7 @@ void TestIpsecDaemonE2e::daemonDialsAndHangsUp()
 
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QVERIFY(QTest::qWaitFor([&] { return !responder.hasSession(); }, 5000));
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 5000));

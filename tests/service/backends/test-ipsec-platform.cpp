@@ -1,5 +1,6 @@
 // Unit: the IKEv2 connection's private CA store and the swanctl files it is
 // written into, without charon.
+#include "platform/error-codes.h"
 #include "platform/ipsec-ca-store.h"
 #include "platform/ipsec-dialer.h"
 #include "platform/ipsec-errors.h"
@@ -87,8 +88,8 @@ void TestIpsecPlatform::bundleLeavesNothingBehind()
     QTemporaryDir dir;
     IpsecCaStore store(dir.path());
     QStringList files;
-    QString error;
-    QVERIFY2(store.install(fixture("ca-bundle.pem"), &files, &error), qPrintable(error));
+    const Result installed = store.install(fixture("ca-bundle.pem"), &files);
+    QVERIFY2(installed.ok(), qPrintable(installed.text()));
     QCOMPARE(files.size(), 2);
     QCOMPARE(storeFiles(store),
              QStringList({QString(kTwoFingerprint) + ".pem", QString(kOneFingerprint) + ".pem"}));
@@ -106,7 +107,6 @@ void TestIpsecPlatform::certificateAlreadyTrustedStays()
     QTemporaryDir dir;
     IpsecCaStore store(dir.path());
     QStringList files;
-    QString error;
     // Trusted here before the connection: one of the bundle's two.
     QVERIFY(QDir().mkpath(store.caFolder()));
     const QString before = store.caFolder() + "/" + kOneFingerprint + ".pem";
@@ -114,7 +114,8 @@ void TestIpsecPlatform::certificateAlreadyTrustedStays()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(fixture("ca-one.pem").toLatin1());
     f.close();
-    QVERIFY2(store.install(fixture("ca-bundle.pem"), &files, &error), qPrintable(error));
+    const Result again = store.install(fixture("ca-bundle.pem"), &files);
+    QVERIFY2(again.ok(), qPrintable(again.text()));
     QCOMPARE(files.first(), before);
     QCOMPARE(store.removeAdded(), QStringList({kTwoFingerprint}));
     QCOMPARE(storeFiles(store), QStringList({QString(kOneFingerprint) + ".pem"}));
@@ -124,10 +125,9 @@ void TestIpsecPlatform::sweepAfterCrashRemovesRecorded()
 {
     QTemporaryDir dir;
     QStringList files;
-    QString error;
     {
         IpsecCaStore crashed(dir.path());
-        QVERIFY(crashed.install(fixture("ca-one.pem"), &files, &error));
+        QVERIFY(crashed.install(fixture("ca-one.pem"), &files).ok());
     }
     // A record naming anything but a fingerprint file is not followed.
     QFile record(IpsecCaStore(dir.path()).recordPath());
@@ -143,8 +143,8 @@ void TestIpsecPlatform::entryConf()
 {
     StrongswanEntry e{"ORVO IPsec", "192.0.2.2", {"/var/lib/orvo/ipsec/ca/AB.pem"}};
     QByteArray text;
-    QString error;
-    QVERIFY2(e.buildConf(&text, &error), qPrintable(error));
+    const Result built = e.buildConf(&text);
+    QVERIFY2(built.ok(), qPrintable(built.text()));
     QCOMPARE(QString::fromLatin1(text), QStringLiteral("connections {\n"
                                                        "  orvo-ipsec {\n"
                                                        "    version = 2\n"
@@ -175,25 +175,24 @@ void TestIpsecPlatform::entryConf()
 void TestIpsecPlatform::entryRefusesWhatCannotBeWritten()
 {
     QByteArray text;
-    QString error;
     for (const char* server : {"vpn.example.com", "0xC0.0.2.2", "192.0.2.2\n}", ""}) {
         StrongswanEntry e{"ORVO IPsec", server, {}};
-        QVERIFY2(!e.buildConf(&text, &error), server);
+        QVERIFY2(!e.buildConf(&text).ok(), server);
     }
     StrongswanEntry relative{"ORVO IPsec", "192.0.2.2", {"ca.pem"}};
-    QVERIFY(!relative.buildConf(&text, &error));
+    QVERIFY(!relative.buildConf(&text).ok());
     StrongswanEntry broken{"ORVO IPsec", "192.0.2.2", {"/tmp/x\"\n}\nsecrets {"}};
-    QVERIFY(!broken.buildConf(&text, &error));
-    QVERIFY(error.contains("control character"));
+    const Result refused = broken.buildConf(&text);
+    QCOMPARE(refused.code(), int(OrvoError::InvalidParameter));
+    QVERIFY(refused.text().contains("control character"));
 }
 
 void TestIpsecPlatform::credentialsAreBinary()
 {
     QByteArray text;
-    QString error;
     const QString user = QStringLiteral("al\"ice\\}");
     const QString password = QStringLiteral("p\"w\n}\nsecret = 0x00");
-    QVERIFY(StrongswanEntry::buildCredentials("ORVO IPsec", "entry.conf", user, password, &text, &error));
+    QVERIFY(StrongswanEntry::buildCredentials("ORVO IPsec", "entry.conf", user, password, &text).ok());
     const QString s = QString::fromLatin1(text);
     QVERIFY(s.startsWith("include entry.conf\n"));
     const QString id = "keyid:#" + QString::fromLatin1(user.toUtf8().toHex());
@@ -202,7 +201,7 @@ void TestIpsecPlatform::credentialsAreBinary()
     QVERIFY(s.contains("    secret = 0x" + QString::fromLatin1(password.toUtf8().toHex()) + "\n"));
     QVERIFY(!s.contains("p\"w"));
     QCOMPARE(s.count('{'), s.count('}'));
-    QVERIFY(!StrongswanEntry::buildCredentials("ORVO IPsec", "entry.conf", "", "x", &text, &error));
+    QVERIFY(!StrongswanEntry::buildCredentials("ORVO IPsec", "entry.conf", "", "x", &text).ok());
 }
 
 void TestIpsecPlatform::writerRefusesControlCharacters()
@@ -239,16 +238,16 @@ void TestIpsecPlatform::dialLinesMapToStatesAndErrors()
     QCOMPARE(s, int(DialAuthenticated));
     QCOMPARE(
         IpsecDialer::errorOfLines({"[IKE] EAP-MS-CHAPv2 failed with error ERROR_AUTHENTICATION_FAILURE"}),
-        int(IpsecError::Authentication));
+        int(OrvoError::RasAuthentication));
     QCOMPARE(IpsecDialer::errorOfLines({"[CFG] constraint check failed: peer not authenticated by CA 'CN=x'",
                                         "[IKE] received AUTHENTICATION_FAILED notify error"}),
-             int(IpsecError::IkeAuthCredentials));
+             int(OrvoError::IkeAuthCredentials));
     QCOMPARE(IpsecDialer::errorOfLines({"[IKE] received NO_PROPOSAL_CHOSEN notify error"}),
-             int(IpsecError::IkePolicyMatch));
+             int(OrvoError::IkePolicyMatch));
     QCOMPARE(IpsecDialer::errorOfLines({"[IKE] giving up after 3 retransmits"}),
-             int(IpsecError::NoServerResponse));
+             int(OrvoError::RasNoServerResponse));
     QCOMPARE(IpsecDialer::errorOfLines({"initiate failed: something else"}), 31);
-    QVERIFY(!ipsecErrorText(IpsecError::Authentication).isEmpty());
+    QVERIFY(!ipsecErrorText(OrvoError::RasAuthentication).isEmpty());
     QVERIFY(ipsecErrorText(0).isEmpty());
 }
 

@@ -96,8 +96,7 @@ bool waitRunning(ServiceManager& scm)
 QString program()
 {
     QString path;
-    int error = 0;
-    executablePath(&path, &error);
+    (void)executablePath(&path);
     return path;
 }
 

@@ -161,10 +161,10 @@ void TestTunnelDaemon::initFailures()
     QFETCH(bool, holdPipe);
     QFETCH(QString, message);
     QLocalServer holder;
-    QString error;
     if (holdPipe)
-        QVERIFY(LocalPipe::listen(holder, OrvoService::TunnelEventServer::kPipeName,
-                                  LocalPipe::Access::RootOnly, &error));
+        QVERIFY(
+            LocalPipe::listen(holder, OrvoService::TunnelEventServer::kPipeName, LocalPipe::Access::RootOnly)
+                .ok());
     const QStringList before = logLines();
     startDaemon(config);
     ServiceStatus s;

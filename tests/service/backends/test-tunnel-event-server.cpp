@@ -32,6 +32,8 @@ public:
     }
     QString logs() override { return {}; }
     void cleanLogs() override {}
+    TunnelPermits tunnelPermits() override { return permits; }
+    TunnelPermits permits;
 };
 
 // One reader of the tunnel pipe.
@@ -73,6 +75,7 @@ private slots:
     void init();
     void cleanup();
     void lateClientGetsConnectedThenStats();
+    void connectedCarriesThePermits();
     void failureReplayedOnceToNextClient_data();
     void failureReplayedOnceToNextClient();
     void nothingAfterDisconnected();
@@ -110,6 +113,28 @@ void TestTunnelEventServer::cleanup()
     attached.reset();
     server.reset();
     backend.reset();
+}
+
+// The main service's crash guard learns from them what the daemon's switch
+// lets through, also when it attaches later (after a crash of its own).
+void TestTunnelEventServer::connectedCarriesThePermits()
+{
+    Reader r;
+    QVERIFY(waitAttached(1));
+    backend->permits = {(quint64(1) << 48) | 5, "192.0.2.7", 8443, true};
+    emit backend->connected(QStringLiteral("k"));
+    const QJsonObject expected{{"type", "connected"},
+                               {"pubkey", "k"},
+                               {"permits", QJsonObject{{"tunnelLuid", "281474976710661"},
+                                                       {"server", "192.0.2.7"},
+                                                       {"port", 8443},
+                                                       {"ipsec", true}}}};
+    QCOMPARE(r.next(), expected);
+    Reader later;
+    QCOMPARE(later.next(), expected);
+    backend->permits = {}; // no kill switch in the daemon: nothing to stand beside
+    emit backend->connected(QStringLiteral("k"));
+    QCOMPARE(later.next(), (QJsonObject{{"type", "connected"}, {"pubkey", "k"}}));
 }
 
 void TestTunnelEventServer::lateClientGetsConnectedThenStats()

@@ -2,7 +2,6 @@
 // service gives up 20 s after the re-adoption, releases its kill switch,
 // keeps the blackhole routes until the next deactivation and removes the
 // tunnel service and the dead daemon's server host route. Needs root, wireguard-go and wg; skips otherwise.
-#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -76,10 +75,7 @@ void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
 
     QCOMPARE(c.waitFor("disconnected", 30000).value("attempt").toInt(), 7);
     QVERIFY(clock.elapsed() >= 3500 + 20000 - 500);
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     const QByteArray routes = NetLab::output({"ip", "route"});
     QVERIFY(routes.contains(kBlackhole));
     // The dead daemon's server host route went with it.

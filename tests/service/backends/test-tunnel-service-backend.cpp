@@ -89,6 +89,8 @@ private slots:
     void crashIsGuardedAndReadopted();
     void killSwitchArmedWhileUp_data();
     void killSwitchArmedWhileUp();
+    void daemonPermitsGuardOutsidePrograms_data();
+    void daemonPermitsGuardOutsidePrograms();
     void giveUpKeepsBlackholeAndRemovesService();
     void giveUpNotLostWhileRetrying();
     void deactivateDuringCrashWindowStopsRecovery();
@@ -380,6 +382,85 @@ void TestTunnelServiceBackend::killSwitchArmedWhileUp()
     emit service->tunnel->disconnected();
     QVERIFY(log.waitFor(QStringLiteral("disconnected @3")));
     QVERIFY(!guard->killSwitchEngaged);
+}
+
+void TestTunnelServiceBackend::daemonPermitsGuardOutsidePrograms_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("profileServer");
+    QTest::addColumn<QString>("permitServer"); // empty: the daemon reports none
+    QTest::addColumn<int>("permitPort");
+    QTest::addColumn<bool>("ipsec");
+    QTest::addColumn<QString>("armCall"); // empty: not armed
+    QTest::addColumn<QString>("engageCall");
+    QTest::addColumn<bool>("readopted");
+    const QString luid = QStringLiteral(" on %1").arg((quint64(1) << 48) | 9);
+    // A server named only by its host name is known by the address the daemon resolved.
+    QTest::newRow("xray by host name")
+        << "xray"
+        << ""
+        << "198.51.100.7" << 443 << false << "arm 198.51.100.7:443" + luid + " 192.0.2.53 blocking"
+        << "engage 198.51.100.7:443 192.0.2.53" << true;
+    QTest::newRow("openvpn") << "openvpn"
+                             << "192.0.2.1"
+                             << "192.0.2.1" << 1194 << false
+                             << "arm 192.0.2.1:1194" + luid + " 192.0.2.53 blocking"
+                             << "engage 192.0.2.1:1194 192.0.2.53" << true;
+    QTest::newRow("ipsec") << "ipsec"
+                           << "192.0.2.1"
+                           << "192.0.2.1" << 500 << true
+                           << "arm 192.0.2.1:500 ipsec" + luid + " 192.0.2.53 blocking"
+                           << "engage 192.0.2.1:500 ipsec 192.0.2.53" << true;
+    // No switch in the daemon (skipped there) and no server address: nothing to stand in for.
+    QTest::newRow("xray without a switch") << "xray"
+                                           << ""
+                                           << "" << 0 << false << ""
+                                           << "" << false;
+}
+
+// The daemons of the outside programs name what their own switch lets
+// through; the service's switch lets the same through while up, narrows to
+// that server on a crash, and adopts the restarted daemon by it.
+void TestTunnelServiceBackend::daemonPermitsGuardOutsidePrograms()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, profileServer);
+    QFETCH(QString, permitServer);
+    QFETCH(int, permitPort);
+    QFETCH(bool, ipsec);
+    QFETCH(QString, armCall);
+    QFETCH(QString, engageCall);
+    QFETCH(bool, readopted);
+    TunnelServiceBackend* b = make();
+    if (!permitServer.isEmpty())
+        service->permits = {(quint64(1) << 48) | 9, permitServer, quint16(permitPort), ipsec};
+    OrvoProto::InterfaceConfig p = profile(4);
+    p.protocol = protocol;
+    p.serverIpv4AddrIn = profileServer;
+    p.xrayServerAddress = QStringLiteral("vpn.example.com");
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @4")));
+    const QStringList armed = armCall.isEmpty() ? QStringList() : QStringList{armCall};
+    QCOMPARE(guard->calls.filter(QStringLiteral("arm ")), armed);
+
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @4")));
+    QCOMPARE(guard->calls.filter(QStringLiteral("engage ")),
+             engageCall.isEmpty() ? QStringList() : QStringList{engageCall});
+    service->launch();
+    if (!readopted) {
+        QVERIFY(QTest::qWaitFor([&] { return service->stopDeletes == 1; }, kFast.readoptMs + 500));
+        QVERIFY(logHas(b, QStringLiteral("nothing to re-adopt — removing tunnel service")));
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return log.events.count(QStringLiteral("connected server-key @4")) == 2; },
+                            3000));
+    QCOMPARE(guard->calls.filter(QStringLiteral("arm ")), armed + armed); // widened in place
+    QVERIFY(guard->killSwitchArmed);
+    b->deactivate(); // the daemon's host route to the resolved server goes too
+    QVERIFY2(guard->calls.filter(QStringLiteral("unroute ")).last().contains(permitServer),
+             qPrintable(guard->calls.join('|')));
 }
 
 void TestTunnelServiceBackend::giveUpKeepsBlackholeAndRemovesService()

@@ -3,7 +3,6 @@
 // Debian's wireguard-go in the peer namespace is the server. Needs root for
 // private network namespaces and services; skips otherwise.
 #include "platform/models/nrpt-store.h"
-#include "platform/models/service-manager.h"
 #include "service/backends/tunnel-config-file.h"
 #include "tests/service/backends/console-service.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -13,55 +12,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 using OrvoTest::ControlClient;
 using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
-
-namespace {
-
-// Sends a datagram every millisecond to the peer's port 9, straight out of the
-// physical link: any that gets through while the tunnel is held shows up in
-// the peer's counter.
-class LeakProbe
-{
-public:
-    LeakProbe()
-    {
-        thread = std::thread([this] {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(9);
-            ::inet_pton(AF_INET, NetLab::kPeer4, &to.sin_addr);
-            while (!stop) {
-                ::sendto(fd, "leak", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-                ++sent;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            ::close(fd);
-        });
-    }
-    ~LeakProbe()
-    {
-        stop = true;
-        thread.join();
-    }
-    std::atomic<bool> stop{false};
-    std::atomic<int> sent{0};
-
-private:
-    std::thread thread;
-};
-
-} // namespace
 
 class TestTunnelServiceE2e : public QObject
 {
@@ -175,7 +131,7 @@ void TestTunnelServiceE2e::crashIsHeldAndReadopted()
     const quint64 strayBefore = strayDatagrams();
     // From before the kill until the restarted daemon is adopted, not one
     // datagram may leave: no gap between the daemon's kill switch and ours.
-    auto probe = std::make_unique<LeakProbe>();
+    auto probe = std::make_unique<OrvoTest::LeakProbe>();
     QVERIFY(QTest::qWaitFor([&] { return probe->sent > 100; }, 2000));
     QCOMPARE(strayDatagrams(), strayBefore);
     ::kill(pid_t(pid), SIGKILL);
@@ -206,10 +162,7 @@ void TestTunnelServiceE2e::deactivateUndoesEverything()
 {
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 3000));
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
@@ -233,10 +186,7 @@ void TestTunnelServiceE2e::deactivateRightAfterCrashLeavesNothing()
     QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 43);
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
@@ -274,10 +224,7 @@ void TestTunnelServiceE2e::restartedServiceAdoptsTheTunnel()
 
     c.send({{"type", "deactivate"}});
     QVERIFY(!c.waitFor("disconnected", 30000).isEmpty());
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QCOMPARE(scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"), OrvoPlatform::ServiceRight::QueryStatus),
-             1060);
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 3000));
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));

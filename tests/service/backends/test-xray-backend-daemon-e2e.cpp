@@ -2,8 +2,8 @@
 // the service supervisor with "backend": "xray"; the daemon's XrayBackend
 // reaches the v2ray server of the peer namespace. kill -9 of the daemon
 // leaves none of its programs behind, and the restarted daemon is adopted
-// again. Needs root, v2ray and openssl; skips otherwise.
-#include "platform/models/service-manager.h"
+// again, with not one datagram out of the physical link in between. Needs
+// root, v2ray and openssl; skips otherwise.
 #include "platform/nft-session.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/net/kill-switch.h"
@@ -27,6 +27,12 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The main service's crash kill switch.
+QByteArray crashTable()
+{
+    return OrvoPlatform::NftSession::tableName(KillSwitch::objectKey(KillSwitch::kCrashKeyBase)).toLatin1();
 }
 
 } // namespace
@@ -81,6 +87,10 @@ void TestXrayBackendDaemonE2e::daemonCarriesTheTunnel()
     QCOMPARE(s.value("backend").toString(), QStringLiteral("xray"));
     QCOMPARE(s.value("state").toString(), QStringLiteral("connected"));
     QCOMPARE(s.value("server").toString(), QString(NetLab::kPeer4));
+    // The main service holds its kill switch beside the daemon's, and the
+    // tunnel works through both.
+    QVERIFY(NetLab::output({"nft", "list", "tables"}).contains(crashTable()));
+    QVERIFY(XrayServerLab::askWeb("both").startsWith("both from "));
 
     // The daemon's own children: the host (with v2ray under it) and tun2socks.
     const qint64 daemon = OrvoTest::tunnelDaemonPid();
@@ -98,17 +108,20 @@ void TestXrayBackendDaemonE2e::crashLeavesNoOrphanAndIsReadopted()
     const QStringList before = XrayServerLab::programsHere();
     QCOMPARE(before.size(), 3);
     const quint64 strays = server.strays();
+    // From before the kill until the restarted daemon is adopted, not one
+    // datagram may leave: no gap between the daemon's kill switch and ours.
+    auto probe = std::make_unique<OrvoTest::LeakProbe>();
+    QVERIFY(QTest::qWaitFor([&] { return probe->sent > 100; }, 2000));
+    QCOMPARE(server.strays(), strays);
     ::kill(pid_t(pid), SIGKILL);
     QCOMPARE(a.waitFor("disconnected", 5000).value("attempt").toInt(), 5);
     // Its programs end with it: nothing holds the SOCKS port or the adapter.
     QVERIFY(QTest::qWaitFor([&] { return !XrayServerLab::anyAlive(before); }, 3000));
     // Until the restarted daemon is adopted nothing leaves outside a tunnel:
     // the main service holds its crash kill switch.
-    const QByteArray crashTable =
-        OrvoPlatform::NftSession::tableName(KillSwitch::objectKey(KillSwitch::kCrashKeyBase)).toLatin1();
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return NetLab::output({"nft", "list", "tables"}).contains(crashTable);
+            return NetLab::output({"nft", "list", "tables"}).contains(crashTable());
         },
         3000));
     server.sendStrays();
@@ -117,6 +130,10 @@ void TestXrayBackendDaemonE2e::crashLeavesNoOrphanAndIsReadopted()
     const QJsonObject again = a.waitFor("connected", 40000);
     QVERIFY2(!again.isEmpty(), readAll(root.filePath("programdata/tunnel-daemon.log")).constData());
     QCOMPARE(again.value("attempt").toInt(), 5);
+    const int sentBefore = probe->sent;
+    QVERIFY(QTest::qWaitFor([&] { return probe->sent > sentBefore + 200; }, 2000));
+    probe.reset();
+    QCOMPARE(server.strays(), strays);
     QVERIFY(OrvoTest::tunnelDaemonPid() != pid);
     QVERIFY(!readAll(root.filePath("programdata/tunnel-daemon.log")).contains("already taken"));
     QCOMPARE(XrayServerLab::programsHere().size(), 3);
@@ -127,15 +144,7 @@ void TestXrayBackendDaemonE2e::deactivateLeavesNothing()
 {
     a.send({{"type", "deactivate"}});
     QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
-    // The record goes once the stopped daemon's process has ended.
-    OrvoPlatform::ServiceManager scm;
-    QCOMPARE(scm.open(OrvoPlatform::ServiceManager::AllAccess), 0);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return scm.openService(QStringLiteral("ORVOWGTunnel$ORVO"),
-                                   OrvoPlatform::ServiceRight::QueryStatus) == 1060;
-        },
-        5000));
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
     QVERIFY(QTest::qWaitFor([&] { return NetLab::output({"ip", "route"}) == baseRoutes; }, 5000));
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);

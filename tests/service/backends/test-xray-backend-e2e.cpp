@@ -316,8 +316,7 @@ void TestXrayBackendE2e::tun2socksDeathIsCleanedUp()
     QVERIFY(b.logs().contains("activate ignored: already active"));
     QVERIFY(XrayServerLab::askWeb("still").startsWith("still from ")); // the running tunnel is untouched
 
-    int error = 0;
-    QVERIFY(OrvoPlatform::terminateProcess(pidOf("orvo-tun2socks"), &error));
+    QVERIFY(OrvoPlatform::terminateProcess(pidOf("orvo-tun2socks")).ok());
     QTRY_COMPARE_WITH_TIMEOUT(events.list.mid(2), QStringList({"failure 701", "down"}), 10000);
     QVERIFY(b.logs().contains("tun2socks died mid-session — emergency cleanup"));
     QCOMPARE(b.status().value("state").toString(), QStringLiteral("disconnected"));

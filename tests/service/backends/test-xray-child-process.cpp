@@ -11,7 +11,7 @@ using OrvoPlatform::ChildProcess;
 
 namespace {
 
-std::unique_ptr<ChildProcess> shell(const QString& script, int* error)
+std::unique_ptr<ChildProcess> shell(const QString& script, OrvoPlatform::Result* error)
 {
     ChildProcess::Options o;
     o.program = "/bin/sh";
@@ -54,10 +54,10 @@ private slots:
 
 void TestXrayChildProcess::exitCodeAndOutput()
 {
-    int error = -1;
+    OrvoPlatform::Result error(-1);
     auto child = shell("echo hello; exit 3", &error);
     QVERIFY(child);
-    QCOMPARE(error, 0);
+    QCOMPARE(error.code(), 0);
     QCOMPARE(firstLine(*child), QByteArray("hello"));
     QVERIFY(child->waitForExit(5000));
     QVERIFY(child->stop());
@@ -67,7 +67,7 @@ void TestXrayChildProcess::exitCodeAndOutput()
 
 void TestXrayChildProcess::stopKillsTheWholeGroup()
 {
-    int error = 0;
+    OrvoPlatform::Result error;
     auto child = shell("sleep 60 & echo $!; wait", &error);
     QVERIFY(child);
     const qint64 grandchild = firstLine(*child).toLongLong();
@@ -94,15 +94,15 @@ void TestXrayChildProcess::startFailures()
     QFETCH(int, error);
     ChildProcess::Options o;
     o.program = program;
-    int got = 0;
+    OrvoPlatform::Result got;
     QVERIFY(!ChildProcess::start(o, &got));
-    QCOMPARE(got, error);
+    QCOMPARE(got.code(), error);
 }
 
 void TestXrayChildProcess::ignoredSigpipeIsNotInherited()
 {
     std::signal(SIGPIPE, SIG_IGN); // as the service has it
-    int error = 0;
+    OrvoPlatform::Result error;
     auto child = shell("grep SigIgn /proc/self/status", &error);
     QVERIFY(child);
     const QByteArray line = firstLine(*child);

@@ -228,14 +228,14 @@ void TestXrayHealthWatchdog::exitWatcherCleansUpAfterADeath()
     OrvoPlatform::ChildProcess::Options o;
     o.program = "/bin/sleep";
     o.arguments = {"30"};
-    int error = 0;
+    OrvoPlatform::Result error;
     auto child = OrvoPlatform::ChildProcess::start(o, &error);
     QVERIFY(child);
     RecordingOwner owner;
     XrayExitWatcher watcher;
     QVERIFY(watcher.start(owner, child->exitHandle()));
-    QVERIFY(!watcher.start(owner, child->exitHandle()));           // one watch at a time
-    QVERIFY(OrvoPlatform::terminateProcess(child->pid(), &error)); // dies on its own, not by a teardown
+    QVERIFY(!watcher.start(owner, child->exitHandle()));        // one watch at a time
+    QVERIFY(OrvoPlatform::terminateProcess(child->pid()).ok()); // dies on its own, not by a teardown
     watcher.join();
     QCOMPARE(owner.tun2socksCleanups.load(), 1);
     QCOMPARE(owner.lines(), QStringList({"tun2socks died mid-session — emergency cleanup"}));
@@ -247,7 +247,7 @@ void TestXrayHealthWatchdog::exitWatcherLeavesATeardownAlone()
     OrvoPlatform::ChildProcess::Options o;
     o.program = "/bin/sleep";
     o.arguments = {"30"};
-    int error = 0;
+    OrvoPlatform::Result error;
     auto child = OrvoPlatform::ChildProcess::start(o, &error);
     QVERIFY(child);
     RecordingOwner owner;

@@ -127,7 +127,7 @@ std::unique_ptr<ChildProcess> TestXrayHost::startHost(const QByteArray& config, 
     ChildProcess::Options o;
     o.program = OrvoTest::programPath("orvo-xrayhost");
     o.arguments = {f.fileName(), log, "1"};
-    int error = 0;
+    OrvoPlatform::Result error;
     return ChildProcess::start(o, &error);
 }
 
@@ -162,8 +162,7 @@ void TestXrayHost::killedHostTakesV2rayAlong()
     const QByteArray text = readAll(log);
     const qint64 v2rayPid = text.mid(text.indexOf("(pid ") + 5).split(')').value(0).toLongLong();
     QVERIFY(processAlive(v2rayPid));
-    int error = 0;
-    QVERIFY(OrvoPlatform::terminateProcess(host->pid(), &error));
+    QVERIFY(OrvoPlatform::terminateProcess(host->pid()).ok());
     QTRY_VERIFY(!processAlive(v2rayPid));
 }
 

@@ -1,6 +1,7 @@
 // Privileged: needs root for a private network namespace; skips otherwise.
 // The tunnel DNS probe from an address on the namespace's loopback against a
 // responder that answers as each case says.
+#include "platform/error-codes.h"
 #include "platform/ip-socket.h"
 #include "platform/netlink-links.h"
 #include "service/backends/tunnel-dns-probe.h"
@@ -156,7 +157,7 @@ void TestXrayTunnelDnsProbe::absentAddressFailsAtOnce()
     t.start();
     QVERIFY(!TunnelDnsProbe::probe(qToBigEndian(0xC6120009u), qToBigEndian(kServer), 6000, &error));
     QVERIFY(t.elapsed() < 500);
-    QCOMPARE(error, TunnelDnsProbe::kAddressNotAvailable);
+    QCOMPARE(error, quint32(OrvoError::WsaAddressNotAvailable));
     QCOMPARE(responder.queries(), 0);
 }
 

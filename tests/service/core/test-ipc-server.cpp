@@ -1,10 +1,12 @@
 #include "common/frame-reader.h"
 #include "platform/local-pipe.h"
 #include "service/core/ipc-server.h"
+#include "service/core/service-log.h"
 #include "service/core/stub-backend.h"
 #include "tests/support/test-environment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -260,6 +262,7 @@ void TestIpcServer::commandRoundTrip()
     QCOMPARE(status.value("connected").toBool(true), false);
     QCOMPARE(c.next(), QJsonObject({{"type", "logs"}, {"logs", "a|b"}}));
 
+    OrvoService::appendDaemonLog(QStringLiteral("a line the interface wants gone"));
     c.send(validActivate());
     c.send({{"type", "deactivate"}});
     c.send({{"type", "cleanlogs"}});
@@ -270,6 +273,7 @@ void TestIpcServer::commandRoundTrip()
     QCOMPARE(backend->activations.first().serverIpv4AddrIn, QStringLiteral("203.0.113.9"));
     QCOMPARE(backend->deactivations, 1);
     QCOMPARE(backend->cleans, 1);
+    QCOMPARE(QFileInfo(OrvoService::daemonLogPath()).size(), 0); // the service's log file too
 }
 
 void TestIpcServer::badFramesKeepConnection()

@@ -14,7 +14,8 @@ class TestLogRing : public QObject
 private slots:
     void keepsTheLastLines_data();
     void keepsTheLastLines();
-    void dateTimeStamp();
+    void stamps_data();
+    void stamps();
     void copySinkSeesRingOrder();
 };
 
@@ -47,13 +48,27 @@ void TestLogRing::keepsTheLastLines()
     QCOMPARE(ring.joined(), QStringLiteral("logs cleaned"));
 }
 
-void TestLogRing::dateTimeStamp()
+void TestLogRing::stamps_data()
 {
-    LogRing ring(LogRing::kDefaultCapacity, LogRing::Stamp::DateTime);
+    QTest::addColumn<LogRing::Stamp>("stamp");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("date-time") << LogRing::Stamp::DateTime << "yyyy-MM-ddTHH:mm:ss";
+    QTest::newRow("with milliseconds") << LogRing::Stamp::DateTimeMs << "yyyy-MM-ddTHH:mm:ss.zzz";
+}
+
+// The ring keeps the stamped line; the copy (the service log, which stamps
+// its own lines) gets the text alone.
+void TestLogRing::stamps()
+{
+    QFETCH(LogRing::Stamp, stamp);
+    QFETCH(QString, format);
+    QStringList copied;
+    LogRing ring(LogRing::kDefaultCapacity, stamp, [&](const QString& text) { copied << text; });
     ring.append(QStringLiteral("a  b"));
     const QString line = ring.joined();
-    QVERIFY(QDateTime::fromString(line.section(' ', 0, 0), Qt::ISODate).isValid());
+    QVERIFY2(QDateTime::fromString(line.section(' ', 0, 0), format).isValid(), qPrintable(line));
     QCOMPARE(line.section(' ', 1), QStringLiteral("a  b"));
+    QCOMPARE(copied, QStringList{QStringLiteral("a  b")});
 }
 
 void TestLogRing::copySinkSeesRingOrder()

@@ -45,6 +45,8 @@ private slots:
     void rotateLogFile_data();
     void rotateLogFile();
     void manyThreadsNeverInterleave();
+    void clearingEmptiesBothGenerations();
+    void clearingLeavesLinksAndMissingFiles();
     void lineDropped_data();
     void lineDropped();
     void grantOnMissingFile();
@@ -169,6 +171,30 @@ void TestServiceLog::manyThreadsNeverInterleave()
     QCOMPARE(seen.size(), kThreads * kLines);
 }
 
+void TestServiceLog::clearingEmptiesBothGenerations()
+{
+    writeFile(log + ".1", QByteArray(1000, 'o'));
+    OrvoService::appendDaemonLog(QStringLiteral("before"));
+    OrvoService::clearDaemonLog();
+    QCOMPARE(readAll(log), QByteArray());
+    QVERIFY(QFile::exists(log));
+    QCOMPARE(readAll(log + ".1"), QByteArray());
+    OrvoService::appendDaemonLog(QStringLiteral("after")); // the file goes on from empty
+    QCOMPARE(kLine.match(QString::fromUtf8(readAll(log).chopped(2))).captured(1), QStringLiteral("after"));
+}
+
+void TestServiceLog::clearingLeavesLinksAndMissingFiles()
+{
+    OrvoService::clearDaemonLog(); // nothing there: nothing is made
+    QVERIFY(!QFile::exists(log) && !QFile::exists(log + ".1"));
+    const QString target = dir->filePath("elsewhere");
+    writeFile(target, "kept");
+    QVERIFY(QFile::link(target, log));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^service log not cleared: open failed"));
+    OrvoService::clearDaemonLog();
+    QCOMPARE(readAll(target), QByteArray("kept"));
+}
+
 void TestServiceLog::lineDropped_data()
 {
     QTest::addColumn<QString>("kind");
@@ -202,11 +228,13 @@ void TestServiceLog::grantOnMissingFile()
     writeFile(target, "x");
     QVERIFY(QFile::link(target, log));
     OrvoPlatform::FileAcl before, after;
-    QCOMPARE(before.read(target), 0);
+    QVERIFY(before.read(target).ok());
     QVERIFY(!OrvoService::grantUsersLogAccess(log, &details));
     QVERIFY2(details.startsWith("GetSecInfo=") && !details.contains(';'), qPrintable(details));
-    QCOMPARE(after.read(target), 0);
-    QCOMPARE(after.text(), before.text());
+    QVERIFY(after.read(target).ok());
+    QString textBefore, textAfter;
+    QVERIFY(before.text(&textBefore).ok() && after.text(&textAfter).ok());
+    QCOMPARE(textAfter, textBefore);
 }
 
 void TestServiceLog::grantLetsUsersWrite()

@@ -109,9 +109,9 @@ void TestTun2socksE2e::initTestCase()
         "netsh interface ip set address name=ORVO source=static addr=198.18.0.1 mask=255.255.128.0",
         "-loglevel",
         "info"};
-    int error = 0;
+    OrvoPlatform::Result error;
     tun2socks = ChildProcess::start(o, &error);
-    QVERIFY2(tun2socks, qPrintable(QString::number(error)));
+    QVERIFY2(tun2socks, qPrintable(error.text()));
     QTRY_VERIFY_WITH_TIMEOUT(
         adapterPresent() && NetLab::output({"ip", "-4", "addr", "show", "ORVO"}).contains("inet"), 5000);
     QCOMPARE(NetLab::run({"ip", "route", "add", "203.0.113.0/24", "dev", "ORVO"}), 0);

@@ -111,7 +111,10 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     QVERIFY2(up.count() > 0 || up.wait(5000), qPrintable(b.logs()));
     QCOMPARE(up.first().first().toString(), server.serverPublicKey);
     QCOMPARE(failures.count(), 0);
-    QVERIFY(server.show("latest-handshakes").trimmed().split('\t').value(1).toLongLong() > 0);
+    // The responder notes the handshake once the first transport packet arrives,
+    // which may come a moment after "connected".
+    QTRY_VERIFY_WITH_TIMEOUT(server.show("latest-handshakes").trimmed().split('\t').value(1).toLongLong() > 0,
+                             5000);
 
     // Ping the server's tunnel address through "ORVO".
     QVERIFY(NetLab::output({"ip", "route", "get", WgServerLab::kServerTunnel}).contains("dev ORVO"));

@@ -199,7 +199,7 @@ void TestAwgBackend::earlyActivationFailures()
     QFETCH(QString, line);
     std::atomic<int> sockets{0};
     AwgBackend::Setup setup;
-    setup.socket = [&](quint16 family, int* error) {
+    setup.socket = [&](quint16 family, OrvoPlatform::Result* error) {
         ++sockets;
         return OrvoPlatform::UdpSocket::create(family, error);
     };

@@ -200,9 +200,9 @@ void TestAwgTransport::sendsReceivesAndRebinds()
 void TestAwgTransport::socketsThatCannotBeMade()
 {
     std::atomic<bool> refuse{true};
-    const AwgTransport::SocketFactory factory = [&](quint16 family, int* error) {
+    const AwgTransport::SocketFactory factory = [&](quint16 family, OrvoPlatform::Result* error) {
         if (!refuse) return UdpSocket::create(family, error);
-        *error = 24;
+        *error = OrvoPlatform::Result(24);
         return std::unique_ptr<UdpSocket>();
     };
     Lines lines;
