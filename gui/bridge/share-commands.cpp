@@ -38,14 +38,6 @@ QVariantList ShareCommands::shareProtos() const
     return protos;
 }
 
-QStringList ShareCommands::shareFormats(const QString& protocol)
-{
-    QStringList names;
-    for (const int f : shareableFormats(protocol))
-        names << shareFormatName(f);
-    return names;
-}
-
 void ShareCommands::setName(const QString& name)
 {
     if (ports.nameField) ports.nameField->setText(name);

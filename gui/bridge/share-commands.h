@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -53,7 +52,6 @@ public:
 
     // {id, name} of each catalogue protocol the current server file holds.
     QVariantList shareProtos() const;
-    static QStringList shareFormats(const QString& protocol);
     void setName(const QString& name);
 
     void run(const QString& protocol, int formatIdx, bool fullAccess);

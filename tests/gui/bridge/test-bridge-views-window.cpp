@@ -207,6 +207,10 @@ void TestBridgeViewsWindow::shareByName()
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareProtos", Q_RETURN_ARG(QVariantList, protos)));
     QCOMPARE(protos.size(), 1);
     QCOMPARE(protos[0].toMap().value("id").toString(), "awg");
+    QStringList formats;
+    QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareFormats", Q_RETURN_ARG(QStringList, formats),
+                                      Q_ARG(QString, "xray")));
+    QCOMPARE(formats, (QStringList{"For the ORVO app", "XRay native format"}));
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareSetName", Q_ARG(QString, "Anna")));
     QCOMPARE(window->sharePage->nameEdit()->text(), "Anna");
     // Prepared only: the Share page's selection follows, nothing is stored.

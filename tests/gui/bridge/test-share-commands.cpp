@@ -199,8 +199,6 @@ void TestShareCommands::protocolsOfTheCurrentServer()
         ids << p.toMap().value("id").toString();
     }
     QCOMPARE(ids, (QStringList{"awg", "xray"}));
-    QCOMPARE(ShareCommands::shareFormats("xray"), (QStringList{"For the ORVO app", "XRay native format"}));
-    QCOMPARE(ShareCommands::shareFormats("ipsec"), QStringList{"For the ORVO app"});
 }
 
 void TestShareCommands::prepareIssuesNothing()
