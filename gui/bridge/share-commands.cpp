@@ -1,6 +1,5 @@
 #include "gui/bridge/share-commands.h"
 
-#include "gui/base/text-translation.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/provisioning/qr-code.h"
 #include "gui/provisioning/share-content.h"
