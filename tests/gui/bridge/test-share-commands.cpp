@@ -250,6 +250,20 @@ void TestShareCommands::copyRunStoresACopy()
     // The note is the share run's: a later preparation is no run.
     commands->prepare("awg", 0);
     QVERIFY(commands->note().isEmpty());
+    // A separate user already called "client" keeps its record: the copy takes the next free name.
+    clients->registerShareClient("client", "{}",
+                                 QJsonObject{{"kind", "user"}, {"plane", "awg"}, {"id", "client"}});
+    commands->copyRun("awg", 1);
+    QCOMPARE(clients->shareClients(), (QStringList{"client", "client 2"}));
+    QCOMPARE(clients->record("client").kind, QString("user"));
+    // While a separate user is being made, no copy starts beside it.
+    useServer(true);
+    commands->run("awg", 0, false);
+    QVERIFY(session->busy());
+    const qsizetype shown = ready.size();
+    commands->copyRun("awg", 1);
+    QCOMPARE(ready.size(), shown);
+    QVERIFY(session->busy());
 }
 
 void TestShareCommands::noServerNothingPrepared()
