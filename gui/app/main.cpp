@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     }
 
     const QString appDir = QCoreApplication::applicationDirPath();
+    QTranslator plurals;
+    if (!loadPluralForms(&plurals, appDir)) bootLog(QStringLiteral("plural forms: orvo_en.qm not found"));
     QTranslator translator;
     loadInterfaceLanguage(&translator, appDir);
     const QFont font = loadApplicationFonts(appDir + QStringLiteral("/fonts"), uiLanguage);

@@ -18,8 +18,9 @@
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
 //   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
 //   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
+//   loggingStateLabel -> loggingStatusLabel
 //   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
-//   appSplitEnabled, appSplitMode, appSplitPaths -> appSplit (through appSplitState())
+//   appSplitEnabled, appSplitMode, appSplitPaths -> connection->appSplit (through appSplitState())
 //   ksEdit, ksAddButton -> ksExceptionField, ksExceptionAddButton
 //   siteField, siteAddButton -> siteSplitField, siteSplitAddButton
 //   appSearchField, appAddButton -> appSplitField, appSplitAddButton
@@ -247,8 +248,6 @@ private:
     void readAppSplitSettings();
     void startIpc();
     void armStartupShots(const QString& lastConfig);
-    // Service link: the shared restart of a language or theme change.
-    void restartWithSetting(const QString& key, const QString& value);
     bool trayShowsIcon() const;
 
     // Navigation.
@@ -294,6 +293,9 @@ public:
     // Store the setting and restart the interface (the theme only when it changes).
     void pickLanguage(const QString& code);
     void pickTheme(const QString& theme);
+    // Ends this instance for a successor started with `arguments`, quitting
+    // `quitDelayMs` later (language, theme, simple mode, the reset of all settings).
+    void restartInterface(const QStringList& arguments, int quitDelayMs);
     // The XDG autostart entry for this program, written or removed.
     void setAutostart(bool on);
     // A desktop notification, else a tray balloon; true when the notification went out.
@@ -354,8 +356,6 @@ public:
     QPointer<LoggingPage> loggingPage;
     QPointer<LogViewerPage> logViewerPage;
     QPointer<UpdateProgressSheet> updateProgress;
-    // The application page's Logging row state; null until that page exists.
-    QPointer<QLabel> loggingStateLabel;
     QPointer<QNetworkAccessManager> networkManager;
     QPointer<LogViewerModel> logViewerModel;
     QPointer<LogCleaner> logClearing;
@@ -801,14 +801,12 @@ public:
     // The home page's split pill: its sheet, and its status line (splitStatusLabel).
     void showSplitDrawer();
     void updateSplitStatus();
-    // The application split the pages edit and a connect sends.
+    // The application split the pages edit and a connect sends: the connection controller's.
     OrvoSettings::AppSplitSettings* appSplitState();
     void loadNews();
     bool hasUnreadNews() const;
     void updateNewsBadge();
     void resetAllSettings();
-    // Ends this instance for a successor started with `arguments`.
-    void restartInterface(const QStringList& arguments, int quitDelayMs);
     void onAboutCheckForUpdates();
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
@@ -816,13 +814,13 @@ public:
 
     // What the pages reach of the window; tests replace entries (dialogs, restart).
     PreferencePorts preferencePorts = makePreferencePorts();
-    OrvoSettings::AppSplitSettings appSplit;
     std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
     int selectedNewsIndex = -1;
     // The home page's split status line; the home page sets it when it builds its pill.
     QPointer<QLabel> splitStatusLabel;
     QPointer<QLabel> newsBadgeLabel;
-    // The Logging row's status on the application page (the logging page rewrites it).
+    // The Logging row's status on the application page; null until that page
+    // exists (refreshLoggingPage rewrites it).
     QPointer<QLabel> loggingStatusLabel;
     QPointer<QWidget> newsUnreadDot;
     QPointer<QLineEdit> ksExceptionField;

@@ -13,6 +13,11 @@ QString t(const char* en, const char* ru)
     return uiRussian == 1 ? QString::fromUtf8(ru) : english;
 }
 
+QString tn(const char* en, int n)
+{
+    return QCoreApplication::translate(kTranslationContext, en, nullptr, n);
+}
+
 QString localeName(const QString& code)
 {
     return code == QLatin1String("ru") ? QStringLiteral("ru_RU") : code;

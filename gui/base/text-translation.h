@@ -16,6 +16,11 @@ inline constexpr char kTranslationContext[] = "OrvoUi";
 // else the Russian twin while the interface is Russian, else `en`. Both UTF-8.
 QString t(const char* en, const char* ru);
 
+// A text with a count: `en` holds "%n", and the translation files give its
+// plural forms (the English ones come from orvo_en.qm); without them "%n" is
+// just the number.
+QString tn(const char* en, int n);
+
 // The suffix of a language's translation file: "ru" is looked up as "ru_RU".
 QString localeName(const QString& code);
 

@@ -141,7 +141,6 @@ ConnectionController* MainWindow::makeConnectionController()
 void MainWindow::onConnectClicked()
 {
     serverStore();
-    connection->appSplit = *appSplitState();
     connection->onConnectClicked();
 }
 
@@ -161,7 +160,6 @@ void MainWindow::onConnectControlClicked()
 void MainWindow::autoConnectOnLaunch(const QString&)
 {
     serverStore();
-    connection->appSplit = *appSplitState();
     connection->autoConnectOnLaunch();
 }
 

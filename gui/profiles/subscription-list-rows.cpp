@@ -2,7 +2,6 @@
 
 #include "gui/base/text-translation.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 
@@ -32,7 +31,7 @@ QString subscriptionIdText(const QJsonObject& record)
 QString subscriptionDetailText(const QJsonObject& record)
 {
     const int servers = int(record.value(QLatin1String("serverPaths")).toArray().size());
-    QString text = QCoreApplication::translate(kTranslationContext, "%n servers", nullptr, servers);
+    QString text = tn("%n servers", servers);
     const qint64 expire = storedInteger(record.value(QLatin1String("expire")));
     if (expire > 0) {
         const QString date =

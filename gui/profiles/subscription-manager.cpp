@@ -7,7 +7,6 @@
 #include "gui/profiles/subscription-file.h"
 #include "gui/profiles/url-redaction.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -124,8 +123,7 @@ QString SubscriptionManager::insecureUrlText()
 
 QString SubscriptionManager::importedText(int servers)
 {
-    return QCoreApplication::translate(kTranslationContext, "Subscription imported: %n servers", nullptr,
-                                       servers);
+    return tn("Subscription imported: %n servers", servers);
 }
 
 QJsonArray SubscriptionManager::loadSubscriptions() const

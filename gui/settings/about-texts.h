@@ -2,12 +2,13 @@
 // and of the add-connection page, and the icon set's licence notice.
 #pragma once
 
+#include "gui/base/app-version.h"
+
 #include <QString>
 
 class AboutTexts
 {
 public:
-    static constexpr char kAppVersion[] = "0.8.0";
     static constexpr char kBuildDate[] = " (Nov 21 2026)";
     static constexpr char kBuildTag[] = "0.7 (portable)";
     static constexpr int kToastMs = 4000;

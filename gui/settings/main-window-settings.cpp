@@ -3,6 +3,7 @@
 // they ask for (pages, the split status line, the news badge, the reset and
 // the restart). Built into orvo-gui (gui/app).
 #include "gui/app/mainwindow.h"
+#include "gui/connection/connection-controller.h"
 
 #include "gui/base/page-id.h"
 #include "gui/base/process-state.h"
@@ -309,7 +310,7 @@ void MainWindow::updateSplitStatus()
 
 OrvoSettings::AppSplitSettings* MainWindow::appSplitState()
 {
-    return &appSplit;
+    return &connection->appSplit;
 }
 
 void MainWindow::loadNews()
@@ -342,21 +343,9 @@ void MainWindow::resetAllSettings()
     ApplicationPrefs::resetAll(&store, &settings, ports);
 }
 
-// As the shell's restart of a language or theme change: the successor waits
-// for the single-instance channel this instance gives up.
-void MainWindow::restartInterface(const QStringList& arguments, int quitDelayMs)
-{
-    if (instanceGuard) instanceGuard->release();
-    bootLog(QStringLiteral("restart: starting the successor"));
-    serviceControl().startDetached(QCoreApplication::applicationFilePath(), arguments, QString());
-    if (trayIcon) trayIcon->hide();
-    quitting = true;
-    QTimer::singleShot(quitDelayMs, qApp, &QCoreApplication::quit);
-}
-
 void MainWindow::onAboutCheckForUpdates()
 {
-    appendLog(QStringLiteral("update check: not available in this build yet"));
+    checkForUpdates(false);
 }
 
 void MainWindow::onBuildTagClicked()

@@ -2,7 +2,6 @@
 
 #include "gui/base/text-translation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,7 +109,7 @@ bool NewsFeed::open(int index)
 QString NewsFeed::badgeText(int unread)
 {
     if (unread <= 0) return t("All read", "Все прочитаны");
-    return QCoreApplication::translate(kTranslationContext, "%n unread", nullptr, unread);
+    return tn("%n unread", unread);
 }
 
 QString NewsFeed::welcomeTitle()

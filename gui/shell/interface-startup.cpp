@@ -47,11 +47,11 @@ const char* const kStyleRules[] = {
     "QScrollBar:horizontal { height: 0; }",
     "QScrollBar::handle:horizontal { width: 0; }",
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }",
-    "QPushButton#secondaryPill { background-color: qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAFAFA,"
-    "stop:1 #B4B4B6); color: #0A0A0B; border: none; border-radius: 8px; font-size: 16px; font-weight: 600; "
-    "min-height: 24px; padding: 12px 16px; outline: none; }",
-    "QPushButton#secondaryPill:hover { background-color: #FAFAFA; }",
-    "QPushButton#secondaryPill:pressed { background-color: #B4B4B6; }",
+    "QPushButton#secondaryPill { background-color: qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 @bgAction@,"
+    "stop:1 @textSecondary@); color: @textInverted@; border: none; border-radius: 8px; font-size: 16px; "
+    "font-weight: 600; min-height: 24px; padding: 12px 16px; outline: none; }",
+    "QPushButton#secondaryPill:hover { background-color: @bgAction@; }",
+    "QPushButton#secondaryPill:pressed { background-color: @textSecondary@; }",
     "QFrame#ddRow { background-color: @bgSurface@; border: none; border-radius: 16px; }",
     "QFrame#ddRow:hover { background-color: @bgDdHover@; }",
     "QFrame#ddRow[pressed=\"true\"] { background-color: @bgDdPress@; }",
@@ -110,6 +110,13 @@ QString addMyanmarFamily(const QString& dir)
 }
 
 } // namespace
+
+bool loadPluralForms(QTranslator* translator, const QString& appDir)
+{
+    if (!translator->load(translationFilePath(appDir, QStringLiteral("en")))) return false;
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 void loadInterfaceLanguage(QTranslator* translator, const QString& appDir)
 {

@@ -13,6 +13,10 @@ struct ThemePalette;
 // file does not load) and lays the application out right to left for ar, fa
 // and ur when their file loaded.
 void loadInterfaceLanguage(QTranslator* translator, const QString& appDir);
+// Installs the English plural forms of counted texts ("1 server", "2 servers")
+// from "translations/orvo_en.qm" under `appDir`; install it before the
+// language's file, which then goes first. False when the file does not load.
+bool loadPluralForms(QTranslator* translator, const QString& appDir);
 
 // Registers the fonts of `fontsDir` and returns the application font: Inter
 // (or a PT Root UI family), else the base font; the Myanmar face joins its

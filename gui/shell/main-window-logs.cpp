@@ -81,7 +81,7 @@ QWidget* MainWindow::buildLogViewerPage()
 void MainWindow::refreshLoggingPage()
 {
     const LoggingPageState now = readLoggingPageState();
-    if (loggingStateLabel) loggingStateLabel->setText(now.stateText());
+    if (loggingStatusLabel) loggingStatusLabel->setText(now.stateText());
     if (loggingPage) loggingPage->showState(now);
 }
 

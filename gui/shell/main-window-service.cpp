@@ -7,6 +7,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/settings/successor-restart.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/system-service-control.h"
@@ -25,6 +26,14 @@ namespace {
 // From the quit request to the end of the event loop, so that the frames reach the service.
 constexpr int kQuitDelayConnectedMs = 1200;
 constexpr int kQuitDelayMs = 300;
+
+// On disk before the successor starts, which reads it at once.
+void storeSetting(const QString& key, const QString& value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+}
 
 } // namespace
 
@@ -141,33 +150,26 @@ void MainWindow::realQuit()
 
 void MainWindow::pickLanguage(const QString& code)
 {
-    restartWithSetting(QStringLiteral("lang"), code);
+    storeSetting(QStringLiteral("lang"), code);
+    restartInterface(SuccessorRestart::arguments(isRunningAsAdmin()), 0);
 }
 
 void MainWindow::pickTheme(const QString& theme)
 {
     if (theme == themeSetting()) return;
-    restartWithSetting(QStringLiteral("theme"), theme);
+    storeSetting(QStringLiteral("theme"), theme);
+    restartInterface(SuccessorRestart::arguments(isRunningAsAdmin()), 0);
 }
 
-// The setting is on disk before the successor starts; the successor waits
-// for the single-instance name this process gives up.
-void MainWindow::restartWithSetting(const QString& key, const QString& value)
+// The successor waits for the single-instance channel this instance gives up.
+void MainWindow::restartInterface(const QStringList& arguments, int quitDelayMs)
 {
-    {
-        QSettings settings;
-        settings.setValue(key, value);
-        settings.sync();
-    }
-    QStringList args;
-    if (!isRunningAsAdmin()) args << QStringLiteral("--no-admin-prompt");
-    args << QStringLiteral("--successor");
     if (instanceGuard) instanceGuard->release();
-    bootLog(QStringLiteral("restart: %1 changed, starting the successor").arg(key));
-    serviceControl().startDetached(QCoreApplication::applicationFilePath(), args, QString());
+    bootLog(QStringLiteral("restart: starting the successor"));
+    serviceControl().startDetached(QCoreApplication::applicationFilePath(), arguments, QString());
     if (trayIcon) trayIcon->hide();
     quitting = true;
-    QCoreApplication::quit();
+    QTimer::singleShot(quitDelayMs, qApp, &QCoreApplication::quit);
 }
 
 void MainWindow::setAutostart(bool on)

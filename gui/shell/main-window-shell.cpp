@@ -18,6 +18,7 @@
 #include "gui/widgets/sheet-card.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -354,6 +355,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (step == MouseStep::InsideDrawer) return false;
     }
     if (type == QEvent::Wheel && filterWheel(watched, static_cast<QWheelEvent*>(event))) return true;
+    // A new object can take a dead one's address: joining a parent shows it is alive.
+    if (type == QEvent::ChildAdded) deadObjects.remove(static_cast<QChildEvent*>(event)->child());
     if (watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         hoverNamedRow(widget, event);
@@ -432,19 +435,21 @@ bool MainWindow::filterWheel(QObject* watched, QWheelEvent* event)
     return scrollGestures->edgeBounce(watched, event);
 }
 
+// A row deleted under the pointer still gets a leave after its destroyed()
+// (its children's deletion moves the pointer off them): a dead row is neither
+// watched again nor styled.
 void MainWindow::hoverNamedRow(QWidget* widget, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Enter && type != QEvent::Leave) return;
     const QString name = widget->objectName();
     if (name != QLatin1String("srvRow") && name != QLatin1String("orvoRow")) return;
-    // A widget's last event comes after its destroyed(): watching it then would
-    // keep a dangling pointer.
-    if (event->type() == QEvent::Destroy) return;
-    watchObject(widget);
     if (deadObjects.contains(widget)) return;
-    if (event->type() == QEvent::Enter)
+    watchObject(widget);
+    if (type == QEvent::Enter)
         widget->setStyleSheet(themed(
             QStringLiteral("#%1{background-color:rgba(250,250,250,20);border-radius:8px;}").arg(name)));
-    else if (event->type() == QEvent::Leave)
+    else
         widget->setStyleSheet(themed(QStringLiteral("#%1{background:transparent;}").arg(name)));
 }
 

@@ -4,12 +4,12 @@
 // the https rule and the texts of the offer sheet.
 #pragma once
 
+#include "gui/base/app-version.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
-// The version this build announces.
-inline constexpr char kAppVersion[] = "0.8.0";
 // Asked once when the built-in primary endpoint fails (another host, same path).
 inline constexpr char kFallbackUpdateEndpoint[] = "https://update-mirror.orvo.example/update.json";
 

@@ -23,11 +23,11 @@ const char kCardStyle[] =
     "24px;padding:12px 16px;}"
     "QPushButton#primaryPill:hover{background-color:@accentLight@;}"
     "QPushButton#primaryPill:pressed{background-color:@accentDefault@;}"
-    "QPushButton#secondaryPill{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAFAFA,stop:1 "
-    "#B4B4B6);color:#0A0A0B;border:none;border-radius:8px;font-size:16px;font-weight:600;min-height:24px;"
-    "padding:12px 16px;}"
-    "QPushButton#secondaryPill:hover{background-color:#FAFAFA;}"
-    "QPushButton#secondaryPill:pressed{background-color:#B4B4B6;}";
+    "QPushButton#secondaryPill{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 @bgAction@,stop:1 "
+    "@textSecondary@);color:@textInverted@;border:none;border-radius:8px;font-size:16px;font-weight:600;"
+    "min-height:24px;padding:12px 16px;}"
+    "QPushButton#secondaryPill:hover{background-color:@bgAction@;}"
+    "QPushButton#secondaryPill:pressed{background-color:@textSecondary@;}";
 
 void slide(SheetCard* card, QObject* parent, int toY, QEasingCurve::Type curve)
 {

@@ -136,3 +136,13 @@ QLabel* valueCaption(const QString& text)
     label->setStyleSheet(themed(QStringLiteral("color:#A1A1AA;background:transparent;border:none;")));
     return label;
 }
+
+QLabel* wrappedLabel(const QString& text, int px, int weight, const char* colour)
+{
+    auto* label = new QLabel(text);
+    label->setFont(refFont(px, weight, 0));
+    label->setWordWrap(true);
+    label->setStyleSheet(
+        themed(QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour))));
+    return label;
+}

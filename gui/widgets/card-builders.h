@@ -35,3 +35,6 @@ QFrame* wrapBadgeCard(QWidget* content, const QString& badge, int minHeight);
 
 // The muted right-hand value of a settings row.
 QLabel* valueCaption(const QString& text);
+
+// A word-wrapped label in the reference font, `colour` (themed) on no background.
+QLabel* wrappedLabel(const QString& text, int px, int weight, const char* colour);

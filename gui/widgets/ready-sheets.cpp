@@ -3,6 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/card-builders.h"
 #include "gui/widgets/click-frame.h"
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/page-scaffold.h"
@@ -21,14 +22,10 @@
 
 namespace {
 
-QLabel* wrappedLabel(const QString& text, int px, int weight, const char* colour, int width)
+QLabel* fittedLabel(const QString& text, int px, int weight, const char* colour, int width)
 {
-    auto* label = new QLabel(text);
-    label->setFont(refFont(px, weight, 0));
-    label->setWordWrap(true);
+    QLabel* label = wrappedLabel(text, px, weight, colour);
     label->setFixedHeight(label->heightForWidth(width) + 14);
-    label->setStyleSheet(
-        themed(QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour))));
     return label;
 }
 
@@ -62,9 +59,9 @@ QWidget* questionButtons(BottomSheets& sheets, const QString& okLabel, const QSt
     if (singleButton) return block;
     QPushButton* cancel = sheetButton(cancelLabel);
     cancel->setStyleSheet(themed(QStringLiteral(
-        "QPushButton{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAFAFA,stop:1 "
-        "#B4B4B6);color:#0A0A0B;border:none;border-radius:8px;}QPushButton:hover{background-color:#FAFAFA;}"
-        "QPushButton:pressed{background-color:#B4B4B6;}")));
+        "QPushButton{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 @bgAction@,stop:1 "
+        "@textSecondary@);color:@textInverted@;border:none;border-radius:8px;}QPushButton:hover{"
+        "background-color:@bgAction@;}QPushButton:pressed{background-color:@textSecondary@;}")));
     QObject::connect(cancel, &QPushButton::clicked, cancel, sheets.closeThen(nullptr));
     box->addWidget(cancel);
     return block;
@@ -125,11 +122,11 @@ void openQuestionSheet(BottomSheets& sheets, const QString& title, const QString
     QVBoxLayout* layout = sheets.openSheetOverlay();
     const int width = sheets.host().window->width() - 32;
     // Once fixed, a label's height for width is its fixed height (text + 14).
-    QLabel* titleLabel = wrappedLabel(title, 15, 600, "#E4E4E7", width);
+    QLabel* titleLabel = fittedLabel(title, 15, 600, "#E4E4E7", width);
     layout->addWidget(titleLabel);
     int height = titleLabel->heightForWidth(width) + 84;
     if (!text.isEmpty()) {
-        QLabel* textLabel = wrappedLabel(text, 13, 500, "#A1A1AA", width);
+        QLabel* textLabel = fittedLabel(text, 13, 500, "#A1A1AA", width);
         layout->addWidget(textLabel);
         height += textLabel->heightForWidth(width);
     }

@@ -26,7 +26,8 @@ void setTreeEnabled(QWidget* root, bool on)
             continue;
         }
         if (!saved.isValid()) label->setProperty(property, label->styleSheet());
-        label->setStyleSheet(themed(QStringLiteral("color:#55555A;background:transparent;border:none;")));
+        label->setStyleSheet(
+            themed(QStringLiteral("color:@textDisabled@;background:transparent;border:none;")));
     }
     // Toggles live in the widget toolkit, which builds on this library: find them by class name.
     for (QWidget* child : root->findChildren<QWidget*>()) {

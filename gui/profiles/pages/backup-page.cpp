@@ -75,8 +75,6 @@ BackupPage::BackupPage(const ToolkitHost& host, QWidget* parent) : QWidget(paren
     restore = new QPushButton(t("Restore from backup", "Восстановить из резервной копии"));
     restore->setObjectName(QStringLiteral("secondaryPill"));
     restore->setCursor(Qt::PointingHandCursor);
-    // The shared look, with text that stays readable where the light theme darkens the pill.
-    restore->setStyleSheet(themed(QStringLiteral("QPushButton#secondaryPill{color:@textInverted@;}")));
     connect(restore, &QPushButton::clicked, this, &BackupPage::restoreRequested);
     buttons->addWidget(restore);
     auto* layout = new QVBoxLayout(this);

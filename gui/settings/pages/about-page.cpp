@@ -50,10 +50,10 @@ AboutPage::AboutPage(const PreferencePorts& ports, QWidget* parent) : QWidget(pa
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(QStringLiteral("background:transparent;"));
     box->addWidget(wrapped(mark, 0, 24));
-    QLabel* heading = centred(textLabel(AboutTexts::heading(), 30, 700, "#FAFAFA"));
+    QLabel* heading = centred(wrappedLabel(AboutTexts::heading(), 30, 700, "#FAFAFA"));
     heading->setWordWrap(false);
     box->addWidget(wrapped(heading, 16, 12));
-    box->addWidget(wrapped(centred(textLabel(AboutTexts::appeal(), 16, 400, "#E4E4E7")), 16, 8));
+    box->addWidget(wrapped(centred(wrappedLabel(AboutTexts::appeal(), 16, 400, "#E4E4E7")), 16, 8));
     box->addWidget(buildSections());
     fill(this,
          buildSubPage(ports.host, AboutTexts::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
@@ -67,7 +67,7 @@ QWidget* AboutPage::buildSections()
     box->setSpacing(24);
     auto* contacts = new QVBoxLayout;
     contacts->setSpacing(12);
-    contacts->addWidget(textLabel(AboutTexts::contacts(), 16, 400, "#A1A1AA"));
+    contacts->addWidget(wrappedLabel(AboutTexts::contacts(), 16, 400, "#A1A1AA"));
     contacts->addWidget(buildWebsiteRow());
     box->addLayout(contacts);
     box->addWidget(buildVersionRow());
@@ -82,7 +82,7 @@ QWidget* AboutPage::buildSections()
     links->addWidget(privacy);
     box->addLayout(links);
     // The icon set's licence asks for its notice wherever the icons ship.
-    licence = centred(textLabel(AboutTexts::iconLicenceLine(), 12, 400, "#A1A1AA"));
+    licence = centred(wrappedLabel(AboutTexts::iconLicenceLine(), 12, 400, "#A1A1AA"));
     box->addWidget(licence);
     return block;
 }

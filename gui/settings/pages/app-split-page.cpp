@@ -69,7 +69,7 @@ QWidget* AppSplitPage::buildBody()
                                      });
     box->addWidget(segments);
     box->addSpacing(8);
-    appsDescription = textLabel(QString(), 16, 400, "#E4E4E7");
+    appsDescription = wrappedLabel(QString(), 16, 400, "#E4E4E7");
     box->addWidget(appsDescription);
     box->addSpacing(24);
     box->addWidget(buildNotice());
@@ -96,7 +96,7 @@ QWidget* AppSplitPage::buildNotice()
     icon->setPixmap(makeIcon(IconInfo, tc(QColor(9, 9, 11)), 24));
     icon->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     box->addWidget(icon, 0, Qt::AlignTop);
-    noticeLabel = textLabel(AppSplitRules::notice(), 14, 400, "#09090B");
+    noticeLabel = wrappedLabel(AppSplitRules::notice(), 14, 400, "#09090B");
     box->addWidget(noticeLabel, 1);
     return frame;
 }

@@ -25,7 +25,8 @@ DnsExceptionsPage::DnsExceptionsPage(const PreferencePorts& ports, QWidget* pare
     auto* below = new QWidget;
     QVBoxLayout* box = vbox(below, 0, 0, 0, 0);
     auto* explanation = new QWidget;
-    vbox(explanation, 16, 0, 16, 0)->addWidget(textLabel(DnsExceptions::explanation(), 16, 400, "#E4E4E7"));
+    vbox(explanation, 16, 0, 16, 0)
+        ->addWidget(wrappedLabel(DnsExceptions::explanation(), 16, 400, "#E4E4E7"));
     box->addWidget(explanation);
     auto* background = new LuxBg;
     background->panelTop = 6;
@@ -68,7 +69,7 @@ void DnsExceptionsPage::refresh()
     if (addresses.isEmpty()) {
         // In a plain holder: the row pass below would take a label for a row.
         auto* holder = new QWidget;
-        vbox(holder, 0, 0, 0, 0)->addWidget(textLabel(DnsExceptions::emptyText(), 14, 400, "#A1A1AA"));
+        vbox(holder, 0, 0, 0, 0)->addWidget(wrappedLabel(DnsExceptions::emptyText(), 14, 400, "#A1A1AA"));
         ksListLayout->addWidget(holder);
     }
     for (const QString& address : addresses) {

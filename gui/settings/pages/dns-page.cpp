@@ -35,7 +35,7 @@ DnsPage::DnsPage(const PreferencePorts& ports, QWidget* parent) : QWidget(parent
     auto* content = new QWidget;
     QVBoxLayout* box = vbox(content, 16, 0, 16, 0);
     box->setSpacing(10);
-    box->addWidget(textLabel(DnsSettings::explanation(), 16, 400, "#E4E4E7"));
+    box->addWidget(wrappedLabel(DnsSettings::explanation(), 16, 400, "#E4E4E7"));
     const DnsSettings::Fields fields = DnsSettings::initialFields();
     QLineEdit* edit = nullptr;
     box->addWidget(makeDnsField(DnsSettings::primaryCaption(), fields.primary, &edit));

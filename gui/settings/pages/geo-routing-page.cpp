@@ -27,7 +27,7 @@ GeoRoutingPage::GeoRoutingPage(const PreferencePorts& ports, QWidget* parent) : 
     geoMainRow = flipRow(GeoRoutingChoice::mainTitle(), GeoRoutingChoice::mainSubtitle(), geoToggle);
     box->addWidget(geoMainRow);
     box->addSpacing(16);
-    QLabel* explanation = textLabel(GeoRoutingChoice::explanation(), 16, 400, "#E4E4E7");
+    QLabel* explanation = wrappedLabel(GeoRoutingChoice::explanation(), 16, 400, "#E4E4E7");
     box->addWidget(explanation);
     box->addSpacing(20);
     geoLockList << geoMainRow << explanation;

@@ -25,7 +25,7 @@ KillSwitchPage::KillSwitchPage(const PreferencePorts& ports, QWidget* parent) : 
     QVBoxLayout* box = vbox(body, 16, 0, 16, 16);
     box->addWidget(buildSwitchRow());
     box->addSpacing(16);
-    QLabel* text = textLabel(KillSwitchSetting::explanation(), 16, 400, "#E4E4E7");
+    QLabel* text = wrappedLabel(KillSwitchSetting::explanation(), 16, 400, "#E4E4E7");
     text->setContentsMargins(16, 0, 16, 0);
     box->addWidget(text);
     box->addSpacing(24);

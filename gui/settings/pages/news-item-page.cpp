@@ -16,7 +16,7 @@ NewsItemPage::NewsItemPage(const PreferencePorts& ports, QWidget* parent) : QWid
 {
     auto* body = new QWidget;
     QVBoxLayout* box = PageParts::vbox(body, 16, 6, 16, 6);
-    newsItemText = PageParts::textLabel(QString(), 16, 400, "#E4E4E7");
+    newsItemText = wrappedLabel(QString(), 16, 400, "#E4E4E7");
     newsItemText->setTextFormat(Qt::RichText);
     newsItemText->setOpenExternalLinks(true);
     newsItemText->setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -24,7 +24,7 @@ NewsPage::NewsPage(const PreferencePorts& ports, std::shared_ptr<NewsFeed> feed,
     newsListLayout = vbox(list, 0, 0, 0, 0);
     box->addWidget(list);
     newsEmptyState = new QWidget;
-    QLabel* empty = textLabel(NewsFeed::emptyText(), 18, 400, "#FAFAFA");
+    QLabel* empty = wrappedLabel(NewsFeed::emptyText(), 18, 400, "#FAFAFA");
     empty->setAlignment(Qt::AlignHCenter);
     vbox(newsEmptyState, 0, 200, 0, 0)->addWidget(empty);
     box->addWidget(newsEmptyState, 1);

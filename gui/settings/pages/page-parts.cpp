@@ -86,16 +86,6 @@ SpecRow makeSpecRow(const ToolkitHost& host, const RowSpec& spec, std::function<
     return made;
 }
 
-QLabel* textLabel(const QString& text, int px, int weight, const char* colour)
-{
-    auto* label = new QLabel(text);
-    label->setFont(refFont(px, weight, 0));
-    label->setWordWrap(true);
-    label->setStyleSheet(
-        themed(QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour))));
-    return label;
-}
-
 QLabel* trashMark(int side)
 {
     auto* label = new QLabel;
@@ -129,9 +119,6 @@ void clearRows(const ToolkitHost& host, QBoxLayout* layout)
         QWidget* widget = layout->itemAt(i)->widget();
         if (!widget) continue;
         if (host.detachFilter) host.detachFilter(widget);
-        // The window's filter sees a row's events until its last one (the
-        // destroy event); without the row name it no longer takes it for a row.
-        widget->setObjectName(QString());
     }
     clearLayout(layout);
 }

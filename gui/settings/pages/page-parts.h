@@ -6,6 +6,7 @@
 
 #include "gui/settings/list-menu.h"
 #include "gui/settings/row-spec.h"
+#include "gui/widgets/card-builders.h"
 
 #include <QColor>
 #include <QList>
@@ -52,7 +53,6 @@ SpecRow makeSpecRow(const ToolkitHost& host, const RowSpec& spec, std::function<
                     SwitchClick flip = SwitchClick::Toggle);
 
 // A word-wrapped label: `px` and `weight`, text colour `colour` (themed).
-QLabel* textLabel(const QString& text, int px, int weight, const char* colour);
 
 // The trash mark at the right end of a list row: `side` square, icon 24 px.
 QLabel* trashMark(int side);

@@ -63,7 +63,7 @@ QWidget* SiteSplitPage::buildBody()
                                      });
     box->addWidget(segments);
     box->addSpacing(8);
-    sitesDescription = textLabel(QString(), 16, 400, "#E4E4E7");
+    sitesDescription = wrappedLabel(QString(), 16, 400, "#E4E4E7");
     box->addWidget(sitesDescription);
     box->addSpacing(24);
     sitesListArea = transparentArea("orvoSplitListScroll", "orvoSplitListVp");

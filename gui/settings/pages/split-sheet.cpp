@@ -22,12 +22,12 @@ QWidget* header(const SplitStatus::Sheet& texts)
     block->setStyleSheet(QStringLiteral("background:transparent;"));
     QVBoxLayout* box = PageParts::vbox(block, 0, 0, 0, 0);
     box->setSpacing(8);
-    QLabel* title = PageParts::textLabel(texts.title, 24, 500, "#FAFAFA");
+    QLabel* title = wrappedLabel(texts.title, 24, 500, "#FAFAFA");
     title->setFont(refFont(24, 500, 0.4));
     box->addWidget(title);
-    QLabel* text = PageParts::textLabel(QStringLiteral("<p style=\"line-height:26px;margin:0\">%1</p>")
-                                            .arg(texts.explanation.toHtmlEscaped()),
-                                        16, 400, "#E4E4E7");
+    QLabel* text = wrappedLabel(QStringLiteral("<p style=\"line-height:26px;margin:0\">%1</p>")
+                                    .arg(texts.explanation.toHtmlEscaped()),
+                                16, 400, "#E4E4E7");
     text->setTextFormat(Qt::RichText);
     box->addWidget(text);
     return block;

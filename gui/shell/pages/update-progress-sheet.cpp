@@ -4,6 +4,7 @@
 #include "gui/base/theme-engine.h"
 #include "gui/shell/log-sizes.h"
 #include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/card-builders.h"
 #include "gui/widgets/paint-helpers.h"
 
 #include <QLabel>
@@ -13,16 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-QLabel* sheetLabel(const QString& text, int px, int weight, const char* colour)
-{
-    auto* label = new QLabel(text);
-    label->setFont(refFont(px, weight, 0));
-    label->setWordWrap(true);
-    label->setStyleSheet(
-        themed(QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour))));
-    return label;
-}
 
 } // namespace
 
@@ -37,14 +28,14 @@ UpdateProgressSheet* UpdateProgressSheet::open(BottomSheets& sheets, const QStri
 }
 
 UpdateProgressSheet::UpdateProgressSheet(const QString& version)
-    : progressBar(new QProgressBar), detailLabel(sheetLabel(QString(), 13, 500, "#A1A1AA"))
+    : progressBar(new QProgressBar), detailLabel(wrappedLabel(QString(), 13, 500, "#A1A1AA"))
 {
     setStyleSheet(QStringLiteral("background:transparent;"));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(12);
     box->addWidget(
-        sheetLabel(t("Downloading ORVO %1", "Скачиваем ORVO %1").arg(version), 15, 600, "#E4E4E7"));
+        wrappedLabel(t("Downloading ORVO %1", "Скачиваем ORVO %1").arg(version), 15, 600, "#E4E4E7"));
     progressBar->setTextVisible(false);
     progressBar->setFixedHeight(6);
     progressBar->setRange(0, 0);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,12 +11,47 @@
 #include <memory>
 #include <vector>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kShown = QStringLiteral("shown, entering event loop");
 const QString kAskedToRaise =
     QStringLiteral("single instance: another copy is running - asked it to come forward, exiting");
 const QString kRaised = QStringLiteral("single instance: asked to come forward");
+
+// The processes whose parent is this test: with the test as their subreaper,
+// what a copy started detached (its portable orvo-service) lands here once
+// that copy has ended.
+QList<pid_t> ownChildren()
+{
+    const QByteArray me = QByteArray::number(::getpid());
+    QList<pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
+        if (!isPid || !status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("PPid:") && line.mid(5).trimmed() == me) children << pid;
+        }
+    }
+    return children;
+}
+
+// Ends and reaps them, until none is left (one may still be starting another).
+void reapOwnChildren()
+{
+    for (QList<pid_t> left = ownChildren(); !left.isEmpty(); left = ownChildren()) {
+        for (const pid_t pid : left) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+}
 
 // One user's folders, shared by the copies of orvo-gui a test starts.
 class User
@@ -48,6 +84,7 @@ public:
             if (!process->waitForFinished(3000)) process->kill();
             process->waitForFinished(3000);
         }
+        reapOwnChildren();
     }
 
     QProcess* start(const QStringList& args = {}, bool allowMulti = false)
@@ -99,6 +136,9 @@ class TestOrvoGuiProgram : public QObject
 {
     Q_OBJECT
 private slots:
+    // A copy that runs past its first retry starts orvo-service detached; it
+    // must not outlive the test.
+    void initTestCase() { QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
     void bootLogRunsFromConstructorToEventLoop();
     void secondStartRaisesTheFirstAndExits();
     void allowMultiEvenEmptyLetsBothRun();

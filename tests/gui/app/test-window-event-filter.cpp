@@ -86,6 +86,8 @@ private slots:
     void rowPressAndReleaseRunsOnce();
     void disabledRowRunsNothing();
     void rowWithoutSlotLightsUp();
+    void namedRowDeletedUnderThePointer();
+    void rowAtADeadAddressLightsUp();
     void sheetDrag_data();
     void sheetDrag();
     void sheetSettlesBackBelowTheThreshold();
@@ -170,6 +172,40 @@ void TestWindowEventFilter::rowWithoutSlotLightsUp()
     QCOMPARE(row->property("lit").toBool(), true);
     window->clearRowHover();
     QCOMPARE(row->property("lit").toBool(), false);
+}
+
+// A page row deleted while the pointer is on it: its last events (the leave
+// its children's deletion sends, the destroy event) come after destroyed().
+void TestWindowEventFilter::namedRowDeletedUnderThePointer()
+{
+    auto* row = new QFrame(window.get());
+    row->setObjectName(QStringLiteral("orvoRow"));
+    row->setGeometry(20, 200, 300, 64);
+    auto* label = new QLabel(QStringLiteral("row"), row);
+    label->setGeometry(10, 10, 200, 40);
+    row->show();
+    QTest::mouseMove(label, QPoint(20, 20));
+    QTRY_VERIFY(row->styleSheet().contains(QLatin1String("rgba(250,250,250,20)")));
+    QObject* const address = row;
+    QVERIFY(window->watchedObjects.contains(address));
+    delete row;
+    QVERIFY(!window->watchedObjects.contains(address));
+    QVERIFY(window->deadObjects.contains(address));
+    window.reset(); // disconnects what it still watches
+}
+
+// A new row at a dead row's address is watched and lit again.
+void TestWindowEventFilter::rowAtADeadAddressLightsUp()
+{
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("srvRow"));
+    window->deadObjects.insert(row);
+    row->setParent(window.get());
+    row->show();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(row, &enter);
+    QVERIFY(row->styleSheet().contains(QLatin1String("rgba(250,250,250,20)")));
+    QVERIFY(window->watchedObjects.contains(row));
 }
 
 void TestWindowEventFilter::sheetDrag_data()

@@ -29,6 +29,7 @@ private slots:
     void displayName_data();
     void displayName();
     void pageSheet();
+    void pageSheetLight();
 
 private:
     static void setTheme(bool light)
@@ -300,8 +301,17 @@ void TestThemeEngine::pageSheet()
                                           "border:1px solid #232326;border-radius:14px;")));
     QCOMPARE(sheet.count(QStringLiteral("border-radius:8px")), 2);
     QVERIFY(sheet.contains(QStringLiteral("stop:0 #FFC98D,stop:1 #F59E0B")));
-    QVERIFY(sheet.contains(QStringLiteral("stop:0 #fafafa,stop:1 #B4B4B6")));
+    QVERIFY(sheet.contains(QStringLiteral("stop:0 #FAFAFA,stop:1 #B4B4B6);color:#0A0A0B;")));
     QVERIFY(sheet.endsWith(QStringLiteral("QPushButton#secondaryPill:pressed{background-color:#B4B4B6;}")));
+}
+
+// The light pill turns dark in the light theme; its text turns light with it.
+void TestThemeEngine::pageSheetLight()
+{
+    setTheme(true);
+    const QString sheet = transparentPageQss(QStringLiteral("logPage"));
+    QVERIFY(sheet.contains(QStringLiteral("stop:0 #0A0A0B,stop:1 #55555A);color:#FFFFFF;")));
+    QVERIFY(sheet.endsWith(QStringLiteral("QPushButton#secondaryPill:pressed{background-color:#55555A;}")));
 }
 
 QTEST_MAIN(TestThemeEngine)

@@ -89,10 +89,21 @@ QString SubscriptionProvider::url(const QString& route, const QString& scheme) c
 
 void SubscriptionProvider::serve(const QString& route, const QByteArray& body, const QByteArray& userInfo)
 {
-    const QString base = site_ + "/routes/sub_" + route;
+    const QString base = routeFile(route);
     writeBytes(base + ".body", body);
     QFile::remove(base + ".userinfo");
     if (!userInfo.isEmpty()) writeBytes(base + ".userinfo", userInfo);
+}
+
+QString SubscriptionProvider::routeFile(const QString& route) const
+{
+    return site_ + "/routes/sub_" + route;
+}
+
+void SubscriptionProvider::clearRoutes()
+{
+    QDir(site_ + "/routes").removeRecursively();
+    QDir().mkpath(site_ + "/routes");
 }
 
 QList<QJsonObject> SubscriptionProvider::events() const

@@ -1,4 +1,4 @@
-// A subscription provider on 127.0.0.1 for window tests: the Python HTTPS
+// A subscription provider on 127.0.0.1 for tests: the Python HTTPS
 // server of tests/data/profiles with a certificate from a CA made for this run.
 // The CA is trusted only through tls(), never by the system's store.
 #pragma once
@@ -26,6 +26,11 @@ public:
     QString url(const QString& route, const QString& scheme = QStringLiteral("https")) const;
     // Answers /sub/<route> with `body` and, when not empty, the usage header.
     void serve(const QString& route, const QByteArray& body, const QByteArray& userInfo = {});
+    // The files behind /sub/<route> are this plus ".body", ".userinfo",
+    // ".nolength" (no Content-Length) or ".redirect" (the address to send to).
+    QString routeFile(const QString& route) const;
+    // Forgets every route: all of them answer 404.
+    void clearRoutes();
     // Every connection and request the server saw, oldest first.
     QList<QJsonObject> events() const;
     void clearEvents();

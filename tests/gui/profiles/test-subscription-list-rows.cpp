@@ -5,17 +5,29 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTranslator>
 
 class TestSubscriptionListRows : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init() { uiRussian = 0; }
     void rows_data();
     void rows();
     void fetchesInProgress();
+
+private:
+    QTranslator plurals;
 };
+
+// The English plural forms, as the program loads them at start.
+void TestSubscriptionListRows::initTestCase()
+{
+    QVERIFY(plurals.load(translationFilePath(QStringLiteral(ORVO_BIN_DIR), QStringLiteral("en"))));
+    QCoreApplication::installTranslator(&plurals);
+}
 
 void TestSubscriptionListRows::rows_data()
 {
@@ -26,7 +38,7 @@ void TestSubscriptionListRows::rows_data()
     QTest::newRow("no end date") << QByteArray(R"({"id":"17","serverPaths":["a","b"],"expire":0})") << "17"
                                  << "2 servers";
     QTest::newRow("end date") << QByteArray(R"({"id":"17","serverPaths":["a"],"expire":1893456000})") << "17"
-                              << "1 servers · until " + until;
+                              << "1 server · until " + until;
     QTest::newRow("end date as text, id as number")
         << QByteArray(R"({"id":1700000000123,"expire":"1893456000"})") << "1700000000123"
         << "0 servers · until " + until;

@@ -1,10 +1,11 @@
-// Subscriptions against a provider on 127.0.0.1: a Python HTTPS server with a
-// certificate from a CA made for this run, trusted only by the manager under
-// test. As root the whole test runs in private network and mount namespaces.
+// Subscriptions against the test provider on 127.0.0.1 (its CA is trusted only
+// by the manager under test). As root the whole test runs in private network
+// and mount namespaces.
 #include "gui/base/text-translation.h"
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-file.h"
 #include "gui/profiles/subscription-manager.h"
+#include "tests/gui/profiles/subscription-provider.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
 
@@ -12,26 +13,21 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 using Outcome = SubscriptionManager::Outcome;
 
 namespace {
 
-constexpr char kToken[] = "S3CRET-T0KEN";
+constexpr const char* kToken = SubscriptionProvider::kToken;
 
 // Every Qt message of the run, to look for the token in.
 QStringList qtMessages;
@@ -95,18 +91,18 @@ private slots:
     void timerRefreshesOnlyWhenSwitchedOn();
 
 private:
-    QString url(const char* route) const;
-    void serve(const char* route, const QByteArray& body, const QByteArray& userInfo = {});
+    QString url(const char* route) const { return provider_.url(route); }
+    void serve(const char* route, const QByteArray& body, const QByteArray& userInfo = {})
+    {
+        provider_.serve(route, body, userInfo);
+    }
     Outcome fetch(const QString& url, const QString& name = {});
-    QList<QJsonObject> events() const;
+    QList<QJsonObject> events() const { return provider_.events(); }
     QStringList importAlpha(); // three servers from /sub/alpha
 
     QTemporaryDir root_;
-    QString siteDir_;
-    QProcess provider_;
-    int port_ = 0;
+    SubscriptionProvider provider_;
     bool inMountNamespace_ = false;
-    QSslConfiguration tls_;
     QSettings* settings_ = nullptr;
     ServerStore* store_ = nullptr;
     SubscriptionManager* manager_ = nullptr;
@@ -116,8 +112,9 @@ private:
 
 void TestSubscriptionManager::initTestCase()
 {
-    QString why;
-    if (!OrvoTest::enterPrivateNetworkNamespace(&why)) qInfo("on the host's loopback: %s", qPrintable(why));
+    QString where;
+    if (!OrvoTest::enterPrivateNetworkNamespace(&where))
+        qInfo("on the host's loopback: %s", qPrintable(where));
     // Mounts made here stay here.
     inMountNamespace_ =
         ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 && run("mount", {"--make-rprivate", "/"}) == 0;
@@ -129,41 +126,15 @@ void TestSubscriptionManager::initTestCase()
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     qInstallMessageHandler(keepMessage);
 
-    const QString pki = root_.filePath("pki");
-    QDir().mkpath(pki);
-    const QString ec = "ec:" + pki + "/curve.pem";
-    QCOMPARE(run("openssl", {"ecparam", "-name", "prime256v1", "-out", pki + "/curve.pem"}), 0);
-    QCOMPARE(run("openssl", {"req", "-x509", "-newkey", ec, "-nodes", "-days", "2", "-subj",
-                             "/CN=ORVO test CA", "-keyout", pki + "/ca.key", "-out", pki + "/ca.pem"}),
-             0);
-    QCOMPARE(run("openssl", {"req", "-newkey", ec, "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                             pki + "/server.key", "-out", pki + "/server.csr"}),
-             0);
-    writeBytes(pki + "/ext.cnf", "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
-    QCOMPARE(run("openssl", {"x509", "-req", "-in", pki + "/server.csr", "-CA", pki + "/ca.pem", "-CAkey",
-                             pki + "/ca.key", "-CAcreateserial", "-days", "2", "-extfile", pki + "/ext.cnf",
-                             "-out", pki + "/server.pem"}),
-             0);
-    tls_ = QSslConfiguration::defaultConfiguration();
-    tls_.setCaCertificates(QSslCertificate::fromPath(pki + "/ca.pem")); // the system's store is not used
-
-    siteDir_ = root_.filePath("site");
-    QDir().mkpath(siteDir_ + "/routes");
-    const QString python = QStandardPaths::findExecutable("python3");
-    QVERIFY2(!python.isEmpty(), "python3 is needed");
-    provider_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // never outlives the test
-    provider_.start(python, {QFINDTESTDATA("../../data/profiles/subscription-server.py"), siteDir_,
-                             pki + "/server.pem", pki + "/server.key"});
-    QVERIFY(provider_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(provider_.canReadLine() || provider_.state() != QProcess::Running, 20000);
-    port_ = provider_.readLine().trimmed().toInt();
-    QVERIFY2(port_ > 0, provider_.readAllStandardError().constData());
+    QString why;
+    QVERIFY2(provider_.start(root_.filePath("provider"),
+                             QFINDTESTDATA("../../data/profiles/subscription-server.py"), &why),
+             qPrintable(why));
 }
 
 void TestSubscriptionManager::cleanupTestCase()
 {
-    provider_.kill();
-    provider_.waitForFinished();
+    provider_.stop();
     qInstallMessageHandler(nullptr);
     for (const QString& line : std::as_const(qtMessages))
         QVERIFY2(!line.contains(kToken) && !line.contains("/sub/"), qPrintable(line));
@@ -174,16 +145,15 @@ void TestSubscriptionManager::init()
     QDir(ServerStore::serversDir()).removeRecursively();
     QFile::remove(subscriptionsPath());
     QDir().rmdir(subscriptionsPath());
-    QDir(siteDir_ + "/routes").removeRecursively();
-    QDir().mkpath(siteDir_ + "/routes");
-    QFile::remove(siteDir_ + "/events.log");
+    provider_.clearRoutes();
+    provider_.clearEvents();
     QFile::remove(root_.filePath("settings.ini"));
     QDir().rmdir(root_.filePath("settings.ini"));
     settings_ = new QSettings(root_.filePath("settings.ini"), QSettings::IniFormat);
     store_ = new ServerStore(settings_);
     store_->defaultPath = root_.filePath("orvo-config.json");
     manager_ = new SubscriptionManager(store_, settings_); // a network manager of its own each time
-    manager_->setTlsConfiguration(tls_);
+    manager_->setTlsConfiguration(provider_.tls());
     logs_.clear();
     toasts_.clear();
     connect(manager_, &SubscriptionManager::logLine, this, [this](const QString& line) { logs_ << line; });
@@ -202,19 +172,6 @@ void TestSubscriptionManager::cleanup()
     delete settings_;
 }
 
-QString TestSubscriptionManager::url(const char* route) const
-{
-    return QStringLiteral("https://127.0.0.1:%1/sub/%2?token=%3").arg(port_).arg(route, kToken);
-}
-
-void TestSubscriptionManager::serve(const char* route, const QByteArray& body, const QByteArray& userInfo)
-{
-    const QString base = siteDir_ + "/routes/sub_" + route;
-    writeBytes(base + ".body", body);
-    QFile::remove(base + ".userinfo");
-    if (!userInfo.isEmpty()) writeBytes(base + ".userinfo", userInfo);
-}
-
 Outcome TestSubscriptionManager::fetch(const QString& address, const QString& name)
 {
     QSignalSpy done(manager_, &SubscriptionManager::fetchFinished);
@@ -222,15 +179,6 @@ Outcome TestSubscriptionManager::fetch(const QString& address, const QString& na
     if (done.isEmpty()) done.wait(45000);
     if (done.size() != 1) qFatal("no single answer to a fetch");
     return done.first().at(1).value<Outcome>();
-}
-
-QList<QJsonObject> TestSubscriptionManager::events() const
-{
-    QList<QJsonObject> out;
-    for (const QByteArray& line : readBytes(siteDir_ + "/events.log").split('\n')) {
-        if (!line.isEmpty()) out << QJsonDocument::fromJson(line).object();
-    }
-    return out;
 }
 
 QStringList TestSubscriptionManager::importAlpha()
@@ -349,7 +297,7 @@ void TestSubscriptionManager::refusedUrlsAreNeverRequested_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("logged");
-    const QString http = QStringLiteral("http://127.0.0.1:%1/sub/alpha?token=%2").arg(port_).arg(kToken);
+    const QString http = provider_.url("alpha", "http");
     QTest::newRow("http to the provider's port")
         << http << "security: subscription over plain HTTP — MITM server-injection risk: 127.0.0.1";
     QTest::newRow("HTTP in capitals")
@@ -410,7 +358,7 @@ void TestSubscriptionManager::laterFetchKeepsEverything()
     const QStringList paths = importAlpha();
     const QByteArray before = readBytes(subscriptionsPath());
     const QStringList list = settings_->value("serverList").toStringList();
-    const QString base = siteDir_ + "/routes/sub_alpha";
+    const QString base = provider_.routeFile("alpha");
     if (change == "trust nothing") {
         manager_->setNetworkAccessManager(new QNetworkAccessManager(manager_)); // no connection to reuse
         manager_->setTlsConfiguration(QSslConfiguration::defaultConfiguration());
@@ -418,9 +366,7 @@ void TestSubscriptionManager::laterFetchKeepsEverything()
     if (change == "remove") QFile::remove(base + ".body");
     if (change.startsWith("large")) writeBytes(base + ".body", QByteArray(5 * 1024 * 1024, 'a'));
     if (change == "large without length") writeBytes(base + ".nolength", "");
-    if (change == "redirect")
-        writeBytes(base + ".redirect",
-                   QStringLiteral("http://127.0.0.1:%1/sub/alpha?token=%2").arg(port_).arg(kToken).toUtf8());
+    if (change == "redirect") writeBytes(base + ".redirect", provider_.url("alpha", "http").toUtf8());
     if (change == "text") writeBytes(base + ".body", "no links here\n");
     if (change == "unsupported") writeBytes(base + ".body", "http://198.51.100.9/a\ntrojan://@t.example\n");
     toasts_.clear();

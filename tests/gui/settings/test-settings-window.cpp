@@ -5,12 +5,14 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
 #include "gui/base/theme-palette.h"
+#include "gui/connection/connection-controller.h"
 #include "gui/profiles/server-store.h"
 #include "gui/settings/application-prefs.h"
 #include "gui/settings/dns-exceptions.h"
 #include "gui/settings/kill-switch-setting.h"
 #include "gui/settings/list-file.h"
 #include "gui/settings/news-feed.h"
+#include "gui/settings/pages/about-page.h"
 #include "gui/settings/pages/app-split-page.h"
 #include "gui/settings/pages/application-page.h"
 #include "gui/settings/pages/connection-hub-page.h"
@@ -118,6 +120,7 @@ private slots:
     void dnsSaveReachesTheProfile();
     void siteMenuThroughTheWindow();
     void newsBadge();
+    void aboutAndLoggingRowReachTheShell();
     void languageAndThemeRestart();
     void resetEmptiesTheStore();
     void screenshots();
@@ -297,10 +300,10 @@ void TestSettingsWindow::homeStatusLineFollowsThePages()
     window->siteSplitPage->enableToggle()->setChecked(false);
     window->openAppSplitPage();
     window->appSplitPage->enableToggle()->setChecked(true);
-    QVERIFY(window->appSplitState()->enabled);
     QCOMPARE(pill.statusLabel()->text(), QStringLiteral("Split tunneling on"));
-    // What a connect sends is the window's application split.
-    QCOMPARE(SettingsTest::merged({}, *window->appSplitState()).value("splitTunnelMode").toInt(), 1);
+    // The page edits the split the connection controller sends, with no copy between.
+    QVERIFY(window->connection->appSplit.enabled);
+    QCOMPARE(SettingsTest::merged({}, window->connection->appSplit).value("splitTunnelMode").toInt(), 1);
 }
 
 // ---- what the pages store ------------------------------------------------------------------
@@ -372,6 +375,22 @@ void TestSettingsWindow::newsBadge()
     QCOMPARE(current(), 3);
     QCOMPARE(window->newsBadgeLabel->text(), QStringLiteral("All read"));
     QVERIFY(!window->hasUnreadNews());
+}
+
+// The about page's update check is the log pages' one; the logging page's
+// refresh rewrites the application page's Logging row.
+void TestSettingsWindow::aboutAndLoggingRowReachTheShell()
+{
+    QSettings().setValue(QStringLiteral("updateUrl"), QStringLiteral("http://127.0.0.1:9/update.json"));
+    makeWindow();
+    show(11);
+    window->aboutPage->updatesButton()->click();
+    QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Update check failed — try again later")});
+    show(9);
+    QCOMPARE(window->loggingStatusLabel->text(), QStringLiteral("Disabled"));
+    QSettings().setValue(QStringLiteral("loggingEnabled"), true);
+    window->refreshLoggingPage();
+    QCOMPARE(window->loggingStatusLabel->text(), QStringLiteral("Enabled"));
 }
 
 // ---- restarts and the reset -----------------------------------------------------------------

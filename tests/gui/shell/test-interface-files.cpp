@@ -1,4 +1,5 @@
 #include "gui/base/text-translation.h"
+#include "gui/shell/interface-startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,8 @@ class TestInterfaceFiles : public QObject
 private slots:
     void russianFileLoads();
     void everySourceHasItsFile();
+    void pluralForms_data();
+    void pluralForms();
     void fonts_data();
     void fonts();
 };
@@ -46,6 +49,40 @@ void TestInterfaceFiles::everySourceHasItsFile()
         QTranslator translator;
         QVERIFY2(translator.load(kBin + QStringLiteral("/translations/") + name), qPrintable(name));
     }
+}
+
+void TestInterfaceFiles::pluralForms_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en one") << "en" << QByteArray("%n servers") << 1 << "1 server";
+    QTest::newRow("en many") << "en" << QByteArray("%n servers") << 3 << "3 servers";
+    QTest::newRow("en toast one") << "en" << QByteArray("Subscription imported: %n servers") << 1
+                                  << "Subscription imported: 1 server";
+    QTest::newRow("en none") << "en" << QByteArray("%n servers") << 0 << "0 servers";
+    QTest::newRow("ru one") << "ru" << QByteArray("%n servers") << 21 << "21 сервер";
+    QTest::newRow("ru few") << "ru" << QByteArray("%n servers") << 3 << "3 сервера";
+    QTest::newRow("ru many") << "ru" << QByteArray("%n servers") << 11 << "11 серверов";
+    QTest::newRow("ru unread") << "ru" << QByteArray("%n unread") << 2 << "2 непрочитанных";
+}
+
+// The English file gives the counted texts their singular; a language's file
+// goes before it.
+void TestInterfaceFiles::pluralForms()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, source);
+    QFETCH(int, n);
+    QTranslator plurals;
+    QVERIFY(loadPluralForms(&plurals, kBin));
+    QTranslator translator;
+    if (language != QLatin1String("en")) {
+        QVERIFY(translator.load(translationFilePath(kBin, language)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    QTEST(tn(source.constData(), n), "text");
 }
 
 void TestInterfaceFiles::fonts_data()

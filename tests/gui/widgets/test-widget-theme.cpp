@@ -18,6 +18,7 @@ class TestWidgetTheme : public QObject
 private slots:
     void cleanup() { setTheme(false); }
     void treeEnabled();
+    void treeDisabledLight();
     void widgetTextColour();
 
 private:
@@ -58,6 +59,16 @@ void TestWidgetTheme::treeEnabled()
     QCOMPARE(plain->styleSheet(), QString());
     QVERIFY(toggle->isEnabled());
     QCOMPARE(root.cursor().shape(), Qt::PointingHandCursor);
+}
+
+// In the light theme the grey must differ from the secondary text (#55555A there).
+void TestWidgetTheme::treeDisabledLight()
+{
+    setTheme(true);
+    QWidget root;
+    auto* label = new QLabel(&root);
+    setTreeEnabled(&root, false);
+    QCOMPARE(label->styleSheet(), QStringLiteral("color:#B4B4B6;background:transparent;border:none;"));
 }
 
 void TestWidgetTheme::widgetTextColour()
