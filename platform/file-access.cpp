@@ -5,6 +5,7 @@
 #include "platform/win32-error.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <acl/libacl.h>
 #include <cerrno>
@@ -215,6 +216,14 @@ Result FileAcl::effectiveRights(const QString& group, quint32* rights) const
     acl_entry_t mask = findEntry(list, ACL_MASK);
     *rights = entryRights(entry) & (mask ? entryRights(mask) : ~0u);
     return {};
+}
+
+bool FileAccess::writeOwnerOnly(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return f.write(bytes) == bytes.size() && f.commit();
 }
 
 } // namespace OrvoPlatform

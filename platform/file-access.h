@@ -44,6 +44,10 @@ public:
     // such as /tmp is no weak point, since nobody else may rename what lies in
     // it. `weakPoint` names the first path that fails.
     static bool replaceableByOthers(const QString& file, QString* weakPoint);
+
+    // Replaces `path` as a whole (a new file renamed over it) with `bytes`,
+    // readable and writable by its owner only; false when it cannot be written.
+    static bool writeOwnerOnly(const QString& path, const QByteArray& bytes);
 };
 
 // The access list of one file, read, changed and written back as a whole.

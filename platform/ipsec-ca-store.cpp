@@ -1,11 +1,11 @@
 #include "platform/ipsec-ca-store.h"
 
 #include "platform/error-codes.h"
+#include "platform/file-access.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace OrvoPlatform {
 
@@ -31,14 +31,6 @@ QByteArray pemOf(const QByteArray& der)
     for (qsizetype i = 0; i < body.size(); i += 64)
         out += body.mid(i, 64) + '\n';
     return out + "-----END CERTIFICATE-----\n";
-}
-
-bool writeOwnerOnly(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.setPermissions(kOwnerOnly);
-    return f.write(bytes) == bytes.size() && f.commit();
 }
 
 } // namespace
@@ -110,9 +102,9 @@ QStringList IpsecCaStore::recorded() const
 
 Result IpsecCaStore::record(const QStringList& fingerprints)
 {
-    if (fingerprints.isEmpty()
-            ? (!QFile::exists(recordPath()) || QFile::remove(recordPath()))
-            : writeOwnerOnly(recordPath(), fingerprints.join(QLatin1Char('\n')).toLatin1() + '\n'))
+    if (fingerprints.isEmpty() ? (!QFile::exists(recordPath()) || QFile::remove(recordPath()))
+                               : FileAccess::writeOwnerOnly(
+                                     recordPath(), fingerprints.join(QLatin1Char('\n')).toLatin1() + '\n'))
         return {};
     return Result(OrvoError::AccessDenied, QStringLiteral("cannot write %1").arg(recordPath()));
 }
@@ -133,7 +125,7 @@ Result IpsecCaStore::install(const QString& pem, QStringList* files)
         // Recorded before it exists, so a crash in between leaves nothing unrecorded.
         if (!added.contains(fp)) added << fp;
         if (const Result kept = record(added); !kept.ok()) return kept;
-        if (!writeOwnerOnly(path, pemOf(der)))
+        if (!FileAccess::writeOwnerOnly(path, pemOf(der)))
             return Result(OrvoError::AccessDenied, QStringLiteral("cannot write %1").arg(path));
     }
     return {};

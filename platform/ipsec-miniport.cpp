@@ -16,22 +16,11 @@ namespace OrvoPlatform {
 
 namespace {
 
-nlmsghdr* linkMessage(char* buf, quint16 type, quint16 flags, quint32 index)
-{
-    nlmsghdr* nlh = mnl_nlmsg_put_header(buf);
-    nlh->nlmsg_type = type;
-    nlh->nlmsg_flags = NLM_F_REQUEST | flags;
-    auto* ifi = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(ifinfomsg)));
-    ifi->ifi_family = AF_UNSPEC;
-    ifi->ifi_index = int(index);
-    return nlh;
-}
-
 int aliases(QHash<quint32, QString>* out)
 {
     char buf[NetlinkSocket::kRequestSize];
     NetlinkSocket s;
-    return s.query(linkMessage(buf, RTM_GETLINK, NLM_F_DUMP, 0), [&](const nlmsghdr* nlh) {
+    return s.query(linkRequest(buf, RTM_GETLINK, NLM_F_DUMP, 0), [&](const nlmsghdr* nlh) {
         if (nlh->nlmsg_type != RTM_NEWLINK) return;
         const auto* ifi = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(nlh));
         forEachAttribute(nlh, sizeof(*ifi), [&](const nlattr* a) {
@@ -83,7 +72,7 @@ quint32 IpsecMiniport::tunOfProcess(qint64 pid)
 Result IpsecMiniport::setDescription(quint32 index, const QString& text)
 {
     char buf[NetlinkSocket::kRequestSize];
-    nlmsghdr* nlh = linkMessage(buf, RTM_NEWLINK, 0, index);
+    nlmsghdr* nlh = linkRequest(buf, RTM_NEWLINK, 0, index);
     const QByteArray alias = text.toUtf8().left(IFALIASZ - 1);
     mnl_attr_put(nlh, IFLA_IFALIAS, size_t(alias.size()), alias.constData());
     NetlinkSocket s;

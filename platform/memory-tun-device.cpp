@@ -41,31 +41,7 @@ MemoryTunDevice* MemoryTunDevice::current()
 
 TunLibrary::Proc MemoryTunDevice::resolve(const char* name)
 {
-    using Proc = TunLibrary::Proc;
-    struct Export
-    {
-        const char* name;
-        Proc proc;
-    };
-    static const Export exports[] = {
-        {"WintunCreateAdapter", reinterpret_cast<Proc>(&createAdapter)},
-        {"WintunOpenAdapter", reinterpret_cast<Proc>(&openAdapter)},
-        {"WintunCloseAdapter", reinterpret_cast<Proc>(&closeAdapter)},
-        {"WintunDeleteDriver", reinterpret_cast<Proc>(&deleteDriver)},
-        {"WintunStartSession", reinterpret_cast<Proc>(&startSession)},
-        {"WintunEndSession", reinterpret_cast<Proc>(&endSession)},
-        {"WintunGetReadWaitEvent", reinterpret_cast<Proc>(&readWaitEvent)},
-        {"WintunReceivePacket", reinterpret_cast<Proc>(&receivePacket)},
-        {"WintunReleaseReceivePacket", reinterpret_cast<Proc>(&releaseReceivePacket)},
-        {"WintunAllocateSendPacket", reinterpret_cast<Proc>(&allocateSendPacket)},
-        {"WintunSendPacket", reinterpret_cast<Proc>(&sendPacket)},
-        {"WintunGetAdapterLUID", reinterpret_cast<Proc>(&adapterLuid)},
-        {"WintunGetRunningDriverVersion", reinterpret_cast<Proc>(&runningDriverVersion)},
-    };
-    for (const Export& e : exports) {
-        if (std::strcmp(e.name, name) == 0) return e.proc;
-    }
-    return nullptr;
+    return TunLibrary::resolveIn<MemoryTunDevice>(name);
 }
 
 void MemoryTunDevice::refuseAdapter(int code)

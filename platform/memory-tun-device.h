@@ -49,6 +49,7 @@ public:
     bool sessionRunning() const;
 
 private:
+    friend class TunLibrary; // its export table takes the functions below
     static MemoryTunDevice* current();
     static TunAdapter* createAdapter(const QString& name, const QString& type, const void* guid);
     static TunAdapter* openAdapter(const QString& name);

@@ -152,17 +152,6 @@ AdapterNames parseAdapter(const nlmsghdr* nlh)
     return entry;
 }
 
-nlmsghdr* linkRequest(char* buf, quint16 type, quint16 flags, quint32 index)
-{
-    nlmsghdr* nlh = mnl_nlmsg_put_header(buf);
-    nlh->nlmsg_type = type;
-    nlh->nlmsg_flags = NLM_F_REQUEST | flags;
-    auto* ifi = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(ifinfomsg)));
-    ifi->ifi_family = AF_UNSPEC;
-    ifi->ifi_index = int(index);
-    return nlh;
-}
-
 int getLink(nlmsghdr* request, LinkInfo* out)
 {
     NetlinkSocket s;

@@ -42,6 +42,17 @@ void forEachNested(const nlattr* nest, const AttributeVisitor& visit)
     mnl_attr_parse_nested(nest, attributeCallback, const_cast<AttributeVisitor*>(&visit));
 }
 
+nlmsghdr* linkRequest(char* buf, unsigned short type, unsigned short flags, unsigned index)
+{
+    nlmsghdr* nlh = mnl_nlmsg_put_header(buf);
+    nlh->nlmsg_type = type;
+    nlh->nlmsg_flags = NLM_F_REQUEST | flags;
+    auto* ifi = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(ifinfomsg)));
+    ifi->ifi_family = AF_UNSPEC;
+    ifi->ifi_index = int(index);
+    return nlh;
+}
+
 NetlinkSocket::~NetlinkSocket()
 {
     if (socket) mnl_socket_close(socket);

@@ -52,4 +52,8 @@ using AttributeVisitor = std::function<void(const nlattr*)>;
 void forEachAttribute(const nlmsghdr* nlh, unsigned offset, const AttributeVisitor& visit);
 void forEachNested(const nlattr* nest, const AttributeVisitor& visit);
 
+// A link message (RTM_NEWLINK, RTM_GETLINK ...) in `buf` (kRequestSize bytes)
+// for the link `index` (0: any), with NLM_F_REQUEST and `flags`.
+nlmsghdr* linkRequest(char* buf, unsigned short type, unsigned short flags, unsigned index);
+
 } // namespace OrvoPlatform

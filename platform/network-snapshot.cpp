@@ -21,11 +21,7 @@ namespace {
 int readAliases(QMap<quint32, QString>* out)
 {
     char buf[NetlinkSocket::kRequestSize];
-    nlmsghdr* nlh = mnl_nlmsg_put_header(buf);
-    nlh->nlmsg_type = RTM_GETLINK;
-    nlh->nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    auto* ifi = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(ifinfomsg)));
-    ifi->ifi_family = AF_UNSPEC;
+    nlmsghdr* nlh = linkRequest(buf, RTM_GETLINK, NLM_F_DUMP, 0);
     NetlinkSocket s;
     return s.query(nlh, [&](const nlmsghdr* m) {
         if (m->nlmsg_type != RTM_NEWLINK) return;

@@ -3,6 +3,7 @@
 #include "platform/strongswan-charon.h"
 
 #include "platform/error-codes.h"
+#include "platform/file-access.h"
 #include "platform/paths.h"
 #include "platform/strongswan-conf-writer.h"
 #include "platform/strongswan-vici.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QThread>
 
 #include <csignal>
@@ -80,14 +80,6 @@ struct CharonExec
                     nullptr};
     ::execve(e.program.constData(), argv, envp);
     ::_exit(127);
-}
-
-bool writeOwnerOnly(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.setPermissions(kOwnerOnly);
-    return f.write(bytes) == bytes.size() && f.commit();
 }
 
 } // namespace
@@ -177,7 +169,7 @@ Result StrongswanCharon::prepare()
             return Result(OrvoError::AccessDenied,
                           QStringLiteral("cannot make the private folder %1").arg(dir));
     }
-    if (writeOwnerOnly(confPath(), buildConf())) return {};
+    if (FileAccess::writeOwnerOnly(confPath(), buildConf())) return {};
     return Result(OrvoError::AccessDenied, QStringLiteral("cannot write %1").arg(confPath()));
 }
 

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 namespace OrvoPlatform {
 
 class WaitEvent;
@@ -27,6 +29,9 @@ public:
     static int lastError();
     // Sets it, for stand-ins of these exports (memory-tun-device.h).
     static void setLastError(int code);
+    // The export table over the functions of `Impl` with the names and shapes
+    // below: this class's own, or a stand-in's (which befriends this class).
+    template <class Impl> static Proc resolveIn(const char* name);
 
     // Largest packet a session moves (WINTUN_MAX_IP_PACKET_SIZE).
     static constexpr quint32 kMaxPacketSize = 0xFFFF;
@@ -60,5 +65,33 @@ public:
     // Kernel version as major << 16 | minor: the TUN driver has no version of its own.
     static quint32 runningDriverVersion();
 };
+
+template <class Impl> TunLibrary::Proc TunLibrary::resolveIn(const char* name)
+{
+    struct Export
+    {
+        const char* name;
+        Proc proc;
+    };
+    static const Export exports[] = {
+        {"WintunCreateAdapter", reinterpret_cast<Proc>(&Impl::createAdapter)},
+        {"WintunOpenAdapter", reinterpret_cast<Proc>(&Impl::openAdapter)},
+        {"WintunCloseAdapter", reinterpret_cast<Proc>(&Impl::closeAdapter)},
+        {"WintunDeleteDriver", reinterpret_cast<Proc>(&Impl::deleteDriver)},
+        {"WintunStartSession", reinterpret_cast<Proc>(&Impl::startSession)},
+        {"WintunEndSession", reinterpret_cast<Proc>(&Impl::endSession)},
+        {"WintunGetReadWaitEvent", reinterpret_cast<Proc>(&Impl::readWaitEvent)},
+        {"WintunReceivePacket", reinterpret_cast<Proc>(&Impl::receivePacket)},
+        {"WintunReleaseReceivePacket", reinterpret_cast<Proc>(&Impl::releaseReceivePacket)},
+        {"WintunAllocateSendPacket", reinterpret_cast<Proc>(&Impl::allocateSendPacket)},
+        {"WintunSendPacket", reinterpret_cast<Proc>(&Impl::sendPacket)},
+        {"WintunGetAdapterLUID", reinterpret_cast<Proc>(&Impl::adapterLuid)},
+        {"WintunGetRunningDriverVersion", reinterpret_cast<Proc>(&Impl::runningDriverVersion)},
+    };
+    for (const Export& e : exports) {
+        if (std::strcmp(e.name, name) == 0) return e.proc;
+    }
+    return nullptr;
+}
 
 } // namespace OrvoPlatform

@@ -6,8 +6,8 @@
 #include "platform/paths.h"
 #include "service/backends/tunnel-dns-probe.h"
 #include "service/core/service-log.h"
-#include "service/net/geo-routing.h"
-#include "service/net/site-list.h"
+#include "service/net/optional-network.h"
+#include "service/net/site-routing.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -182,12 +182,10 @@ void IpsecBackend::failActivation(const QString& error)
 // false after reporting a failure of the catch-all routes.
 bool IpsecBackend::routeTunnel()
 {
-    QList<SitePrefix> prefixes;
-    QStringList v4;
-    bool geoApplied = false;
-    applySites(&prefixes, &v4, &geoApplied);
+    const auto toLog = [this](const QString& line) { appendLog(line); };
+    const SiteRouting sites = collectSiteRouting(profile, toLog);
     QString killError, error;
-    const bool killSwitchOn = engageKillSwitch(v4, geoApplied, &killError);
+    const bool killSwitchOn = engageKillSwitch(sites.v4, sites.geoApplied, &killError);
     if (profile.splitTunnelSitesMode != 2 && !routes.addCatchAllRoutes(tunnelLuid, &error)) {
         appendLog(QStringLiteral("activate failed: %1").arg(error));
         killSwitch.disengage();
@@ -198,30 +196,9 @@ bool IpsecBackend::routeTunnel()
     }
     if (profile.killSwitchEnabled && !killSwitchOn)
         appendLog(QStringLiteral("warning: kill-switch not engaged — %1").arg(killError));
-    applyOptionalNetwork(prefixes, geoApplied, profile.killSwitchEnabled && killSwitchOn);
+    applyOptionalNetwork(routes, splitTunnel, profile, tunnelLuid, sites,
+                         profile.killSwitchEnabled && killSwitchOn, toLog);
     return true;
-}
-
-void IpsecBackend::applySites(QList<SitePrefix>* prefixes, QStringList* v4, bool* geoApplied)
-{
-    const int mode = profile.splitTunnelSitesMode;
-    if (mode != 0) {
-        parseSiteList(profile.splitTunnelSites, *prefixes, v4);
-        appendLog(QStringLiteral("site split mode %1: %2 prefixes, %3 v4 ips")
-                      .arg(mode)
-                      .arg(prefixes->size())
-                      .arg(v4->size()));
-    }
-    QString geoError;
-    *geoApplied = geoRoutingPrefixes(profile.geoDirectCategories, mode, *prefixes, *v4, &geoError);
-    if (*geoApplied) {
-        appendLog(QStringLiteral("geo-routing active (%1): plane %2 prefixes, %3 covers")
-                      .arg(profile.geoDirectCategories.join(QLatin1Char(',')))
-                      .arg(prefixes->size())
-                      .arg(v4->size()));
-    } else if (!profile.geoDirectCategories.isEmpty() && mode != 2 && !geoError.isEmpty()) {
-        appendLog(QStringLiteral("warning: geo-routing not applied — %1").arg(geoError));
-    }
 }
 
 // True when engaged; with the kill switch off by the settings it counts as fine.
@@ -235,28 +212,6 @@ bool IpsecBackend::engageKillSwitch(const QStringList& v4, bool geoApplied, QStr
     const QStringList exceptions = (mode == 1 || geoApplied) ? v4 : QStringList();
     return killSwitch.engage(tunnelLuid, hostAddressOf(serverEndpoint), kIkePort,
                              profile.killSwitchDnsExceptions, error, exceptions, mode == 2, true);
-}
-
-void IpsecBackend::applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool geoApplied, bool killSwitchOn)
-{
-    const int mode = profile.splitTunnelSitesMode;
-    QString error;
-    if (!profile.primaryDnsServer.isEmpty() &&
-        !routes.setAdapterDns(tunnelLuid, profile.primaryDnsServer, profile.secondaryDnsServer, &error))
-        appendLog(QStringLiteral("warning: DNS not applied — %1").arg(error));
-    RouteManager::DnsPolicyInput dns;
-    dns.tunnelDns = profile.primaryDnsServer;
-    dns.secondaryDns = profile.secondaryDnsServer;
-    dns.sitesMode = mode;
-    dns.sites = profile.splitTunnelSites;
-    dns.killSwitch = killSwitchOn;
-    routes.applyDnsPolicy(dns);
-    if (profile.splitTunnelMode != 0 &&
-        !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps,
-                                routes.physicalIfIndex.load(), &error))
-        appendLog(QStringLiteral("warning: split tunnel not applied — %1").arg(error));
-    if ((mode != 0 || geoApplied) && !routes.addSiteRoutes(prefixes, mode == 2, tunnelLuid, &error))
-        appendLog(QStringLiteral("warning: site routes not applied — %1").arg(error));
 }
 
 void IpsecBackend::runDnsProbe()

@@ -97,9 +97,7 @@ public:
 
 private:
     // ipsec-backend.cpp
-    void applySites(QList<SitePrefix>* prefixes, QStringList* v4, bool* geoApplied);
     bool engageKillSwitch(const QStringList& v4, bool geoApplied, QString* error);
-    void applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool geoApplied, bool killSwitchOn);
     void runDnsProbe();
     void failActivation(const QString& error);
     void teardown();

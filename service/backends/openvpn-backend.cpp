@@ -7,8 +7,8 @@
 #include "platform/paths.h"
 #include "service/backends/tunnel-dns-probe.h"
 #include "service/core/service-log.h"
-#include "service/net/geo-routing.h"
-#include "service/net/site-list.h"
+#include "service/net/optional-network.h"
+#include "service/net/site-routing.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -17,13 +17,6 @@
 #include <cstring>
 
 using OrvoPlatform::SocketAddress;
-
-struct OpenVpnBackend::Sites
-{
-    QList<SitePrefix> prefixes;
-    QStringList v4;
-    bool geoApplied = false;
-};
 
 namespace {
 
@@ -90,8 +83,8 @@ void OpenVpnBackend::activate(const OrvoProto::InterfaceConfig& config)
     if (!startTransport(&error)) return;
     if (!routes.captureDefaultRoute(serverEndpoint, &error))
         appendLog(QStringLiteral("warning: physical capture failed — %1").arg(error));
-    Sites sites;
-    collectSites(&sites);
+    const auto toLog = [this](const QString& line) { appendLog(line); };
+    const SiteRouting sites = collectSiteRouting(profile, toLog);
     if (!engageNetwork(sites, &error)) {
         appendLog(QStringLiteral("activate failed: %1").arg(error));
         {
@@ -101,7 +94,7 @@ void OpenVpnBackend::activate(const OrvoProto::InterfaceConfig& config)
         emit backendFailure(OrvoError::TunnelFailed);
         return;
     }
-    applyOptionalNetwork(sites);
+    applyOptionalNetwork(routes, splitTunnel, profile, adapterLuid, sites, profile.killSwitchEnabled, toLog);
     runDnsProbe();
     goLive();
 }
@@ -161,31 +154,9 @@ void OpenVpnBackend::failStart(const QString& error, bool stopPrograms)
     emit backendFailure(OrvoError::TunnelFailed);
 }
 
-void OpenVpnBackend::collectSites(Sites* s)
-{
-    const int mode = profile.splitTunnelSitesMode;
-    if (mode != 0) {
-        parseSiteList(profile.splitTunnelSites, s->prefixes, &s->v4);
-        appendLog(QStringLiteral("site split mode %1: %2 prefixes, %3 v4 ips")
-                      .arg(mode)
-                      .arg(s->prefixes.size())
-                      .arg(s->v4.size()));
-    }
-    QString geoError;
-    s->geoApplied = geoRoutingPrefixes(profile.geoDirectCategories, mode, s->prefixes, s->v4, &geoError);
-    if (s->geoApplied) {
-        appendLog(QStringLiteral("geo-routing active (%1): plane %2 prefixes, %3 covers")
-                      .arg(profile.geoDirectCategories.join(QLatin1Char(',')))
-                      .arg(s->prefixes.size())
-                      .arg(s->v4.size()));
-    } else if (!profile.geoDirectCategories.isEmpty() && mode != 2 && !geoError.isEmpty()) {
-        appendLog(QStringLiteral("warning: geo-routing not applied — %1").arg(geoError));
-    }
-}
-
 // Kill switch, IPv6 catch-alls, server host route and IPv4 catch-alls; the
 // first error that stopped them.
-bool OpenVpnBackend::engageNetwork(const Sites& s, QString* error)
+bool OpenVpnBackend::engageNetwork(const SiteRouting& s, QString* error)
 {
     const int mode = profile.splitTunnelSitesMode;
     QString killSwitchError;
@@ -222,28 +193,6 @@ bool OpenVpnBackend::runIpv6Step(QString* error)
     if (!routes.addCatchAllRoutesV6(adapterLuid, error)) return false;
     appendLog(QStringLiteral("IPv6 catch-alls applied (::/1 + 8000::/1)"));
     return true;
-}
-
-void OpenVpnBackend::applyOptionalNetwork(const Sites& s)
-{
-    const int mode = profile.splitTunnelSitesMode;
-    QString error;
-    if (!profile.primaryDnsServer.isEmpty() &&
-        !routes.setAdapterDns(adapterLuid, profile.primaryDnsServer, profile.secondaryDnsServer, &error))
-        appendLog(QStringLiteral("warning: DNS not applied — %1").arg(error));
-    RouteManager::DnsPolicyInput dns;
-    dns.tunnelDns = profile.primaryDnsServer;
-    dns.secondaryDns = profile.secondaryDnsServer;
-    dns.sitesMode = mode;
-    dns.sites = profile.splitTunnelSites;
-    dns.killSwitch = profile.killSwitchEnabled;
-    routes.applyDnsPolicy(dns);
-    if (profile.splitTunnelMode != 0 &&
-        !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps,
-                                routes.physicalIfIndex.load(), &error))
-        appendLog(QStringLiteral("warning: split tunnel not applied — %1").arg(error));
-    if ((mode != 0 || s.geoApplied) && !routes.addSiteRoutes(s.prefixes, mode == 2, adapterLuid, &error))
-        appendLog(QStringLiteral("warning: site routes not applied — %1").arg(error));
 }
 
 void OpenVpnBackend::runDnsProbe()

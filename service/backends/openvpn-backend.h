@@ -18,6 +18,7 @@
 #include "service/core/vpn-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
+#include "service/net/site-routing.h"
 #include "service/net/split-tunnel-driver.h"
 
 #include <QStringList>
@@ -91,13 +92,10 @@ public:
     qint64 openVpnPid() const;
 
 private:
-    struct Sites;
     bool resolveEndpoint(QString* error);
     bool startTransport(QString* error);
-    void collectSites(Sites* sites);
-    bool engageNetwork(const Sites& sites, QString* error);
+    bool engageNetwork(const SiteRouting& sites, QString* error);
     bool runIpv6Step(QString* error);
-    void applyOptionalNetwork(const Sites& sites);
     void runDnsProbe();
     void goLive();
     void teardownLocked(); // teardownMutex held

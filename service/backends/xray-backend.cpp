@@ -10,8 +10,8 @@
 #include "service/backends/xray-output-log.h"
 #include "service/backends/xray-probes.h"
 #include "service/core/service-log.h"
-#include "service/net/geo-routing.h"
-#include "service/net/site-list.h"
+#include "service/net/optional-network.h"
+#include "service/net/site-routing.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -210,15 +210,14 @@ bool XrayBackend::bringUpTunnel()
     setAdapterIpv6();
     if (!routes.captureDefaultRoute(endpoint, &error))
         appendLog(QStringLiteral("warning: physical capture failed — %1").arg(error));
-    QList<SitePrefix> prefixes;
-    QStringList v4;
-    bool geoApplied = false;
-    applySites(&prefixes, &v4, &geoApplied);
-    if (!routeTunnel(v4, geoApplied, &error)) {
+    const auto toLog = [this](const QString& line) { appendLog(line); };
+    const SiteRouting sites = collectSiteRouting(profile, toLog);
+    if (!routeTunnel(sites.v4, sites.geoApplied, &error)) {
         failTunnel(QStringLiteral("activate failed: %1").arg(error));
         return false;
     }
-    applyOptionalNetwork(prefixes, geoApplied);
+    applyOptionalNetwork(routes, splitTunnel, profile, adapterLuid.load(), sites,
+                         !killSwitchSkipped() && profile.killSwitchEnabled, toLog);
     if (!restartHost(&error)) {
         failTunnel(QStringLiteral("activate failed (host restart): %1").arg(error));
         return false;
@@ -239,28 +238,6 @@ void XrayBackend::setAdapterIpv6()
                          : 1;
     appendLog(
         QStringLiteral("adapter v6 address %1 set (netsh exit %2)").arg(profile.deviceIpv6Address).arg(exit));
-}
-
-void XrayBackend::applySites(QList<SitePrefix>* prefixes, QStringList* v4, bool* geoApplied)
-{
-    const int mode = profile.splitTunnelSitesMode;
-    if (mode != 0) {
-        parseSiteList(profile.splitTunnelSites, *prefixes, v4);
-        appendLog(QStringLiteral("site split mode %1: %2 prefixes, %3 v4 ips")
-                      .arg(mode)
-                      .arg(prefixes->size())
-                      .arg(v4->size()));
-    }
-    QString geoError;
-    *geoApplied = geoRoutingPrefixes(profile.geoDirectCategories, mode, *prefixes, *v4, &geoError);
-    if (*geoApplied) {
-        appendLog(QStringLiteral("geo-routing active (%1): plane %2 prefixes, %3 covers")
-                      .arg(profile.geoDirectCategories.join(QLatin1Char(',')))
-                      .arg(prefixes->size())
-                      .arg(v4->size()));
-    } else if (!profile.geoDirectCategories.isEmpty() && mode != 2 && !geoError.isEmpty()) {
-        appendLog(QStringLiteral("warning: geo-routing not applied — %1").arg(geoError));
-    }
 }
 
 // True when engaged, skipped by the environment or off by the settings.
@@ -304,29 +281,6 @@ bool XrayBackend::routeTunnel(const QStringList& v4, bool geoApplied, QString* e
     if (!v6Ok) return (*error = v6Error), false;
     if (!routes.addServerHostRoute(endpoint, error)) return false;
     return mode == 2 || routes.addCatchAllRoutes(luid, error);
-}
-
-void XrayBackend::applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool geoApplied)
-{
-    const int mode = profile.splitTunnelSitesMode;
-    const NetLuid luid = adapterLuid.load();
-    QString error;
-    if (!profile.primaryDnsServer.isEmpty() &&
-        !routes.setAdapterDns(luid, profile.primaryDnsServer, profile.secondaryDnsServer, &error))
-        appendLog(QStringLiteral("warning: DNS not applied — %1").arg(error));
-    RouteManager::DnsPolicyInput dns;
-    dns.tunnelDns = profile.primaryDnsServer;
-    dns.secondaryDns = profile.secondaryDnsServer;
-    dns.sitesMode = mode;
-    dns.sites = profile.splitTunnelSites;
-    dns.killSwitch = !killSwitchSkipped() && profile.killSwitchEnabled;
-    routes.applyDnsPolicy(dns);
-    if (profile.splitTunnelMode != 0 &&
-        !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps,
-                                routes.physicalIfIndex.load(), &error))
-        appendLog(QStringLiteral("warning: split tunnel not applied — %1").arg(error));
-    if ((mode != 0 || geoApplied) && !routes.addSiteRoutes(prefixes, mode == 2, luid, &error))
-        appendLog(QStringLiteral("warning: site routes not applied — %1").arg(error));
 }
 
 // The host again, now with the captured physical interface, and a probe

@@ -108,10 +108,8 @@ private:
     void finishProxyOnly();
     bool bringUpTunnel();
     void setAdapterIpv6();
-    void applySites(QList<SitePrefix>* prefixes, QStringList* v4, bool* geoApplied);
     bool engageKillSwitch(const QStringList& v4, bool geoApplied, QString* error);
     bool routeTunnel(const QStringList& v4, bool geoApplied, QString* error);
-    void applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool geoApplied);
     bool restartHost(QString* error);
     void runDnsProbe();
     void startGuards();

@@ -4,8 +4,8 @@
 #include "platform/error-codes.h"
 #include "platform/wait-event.h"
 #include "service/core/service-log.h"
-#include "service/net/geo-routing.h"
-#include "service/net/site-list.h"
+#include "service/net/optional-network.h"
+#include "service/net/site-routing.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -195,16 +195,13 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
     transport.startSending();
     pumpThread = std::thread([this] { pumpLoop(); });
 
-    QList<SitePrefix> prefixes;
-    QStringList v4;
-    bool geoApplied = false;
-    applySites(&prefixes, &v4, &geoApplied);
-    if (!engageNetwork(v4, geoApplied, &error)) {
+    const SiteRouting sites = collectSiteRouting(profile, [this](const QString& line) { appendLog(line); });
+    if (!engageNetwork(sites.v4, sites.geoApplied, &error)) {
         appendLog(QStringLiteral("activate failed: %1").arg(error));
         failActivation();
         return;
     }
-    applyOptionalNetwork(prefixes, geoApplied);
+    applyOptionalNetworkAndMonitor(sites);
     appendLog(QStringLiteral("awg tunnel starting: %1:%2 — adapter %3")
                   .arg(profile.serverIpv4AddrIn)
                   .arg(profile.serverPort)
@@ -229,28 +226,6 @@ void AwgBackend::resetForActivation()
     leash = AwgLeashState{lastPass};
     handshakeHold = false;
     flowRebindsReported = -1;
-}
-
-void AwgBackend::applySites(QList<SitePrefix>* prefixes, QStringList* v4, bool* geoApplied)
-{
-    const int mode = profile.splitTunnelSitesMode;
-    if (mode != 0) {
-        parseSiteList(profile.splitTunnelSites, *prefixes, v4);
-        appendLog(QStringLiteral("site split mode %1: %2 prefixes, %3 v4 ips")
-                      .arg(mode)
-                      .arg(prefixes->size())
-                      .arg(v4->size()));
-    }
-    QString geoError;
-    *geoApplied = geoRoutingPrefixes(profile.geoDirectCategories, mode, *prefixes, *v4, &geoError);
-    if (*geoApplied) {
-        appendLog(QStringLiteral("geo-routing active (%1): plane %2 prefixes, %3 covers")
-                      .arg(profile.geoDirectCategories.join(QLatin1Char(',')))
-                      .arg(prefixes->size())
-                      .arg(v4->size()));
-    } else if (!profile.geoDirectCategories.isEmpty() && mode != 2 && !geoError.isEmpty()) {
-        appendLog(QStringLiteral("warning: geo-routing not applied — %1").arg(geoError));
-    }
 }
 
 bool AwgBackend::killSwitchSkipped() const
@@ -283,28 +258,14 @@ bool AwgBackend::engageNetwork(const QStringList& v4, bool geoApplied, QString* 
     return true;
 }
 
-void AwgBackend::applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool geoApplied)
+void AwgBackend::applyOptionalNetworkAndMonitor(const SiteRouting& sites)
 {
-    const int mode = profile.splitTunnelSitesMode;
+    const auto toLog = [this](const QString& line) { appendLog(line); };
+    applyOptionalNetwork(routes, splitTunnel, profile, adapter->luid(), sites,
+                         !killSwitchSkipped() && profile.killSwitchEnabled, toLog);
     QString error;
-    if (!profile.primaryDnsServer.isEmpty() &&
-        !routes.setAdapterDns(adapter->luid(), profile.primaryDnsServer, profile.secondaryDnsServer, &error))
-        appendLog(QStringLiteral("warning: DNS not applied — %1").arg(error));
-    RouteManager::DnsPolicyInput dns;
-    dns.tunnelDns = profile.primaryDnsServer;
-    dns.secondaryDns = profile.secondaryDnsServer;
-    dns.sitesMode = mode;
-    dns.sites = profile.splitTunnelSites;
-    dns.killSwitch = !killSwitchSkipped() && profile.killSwitchEnabled;
-    routes.applyDnsPolicy(dns);
-    if (profile.splitTunnelMode != 0 &&
-        !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps,
-                                routes.physicalIfIndex.load(), &error))
-        appendLog(QStringLiteral("warning: split tunnel not applied — %1").arg(error));
-    if ((mode != 0 || geoApplied) && !routes.addSiteRoutes(prefixes, mode == 2, adapter->luid(), &error))
-        appendLog(QStringLiteral("warning: site routes not applied — %1").arg(error));
     if (!routes.startRouteMonitor([this](quint32 index) { transport.repin(index); }, &error))
-        appendLog(QStringLiteral("warning: route monitor not started — %1").arg(error));
+        toLog(QStringLiteral("warning: route monitor not started — %1").arg(error));
 }
 
 void AwgBackend::failActivation()

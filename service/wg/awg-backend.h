@@ -21,6 +21,7 @@
 #include "service/core/vpn-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
+#include "service/net/site-routing.h"
 #include "service/net/split-tunnel-driver.h"
 #include "service/wg/awg-health-watchdog.h"
 #include "service/wg/awg-leash.h"
@@ -94,9 +95,8 @@ private:
     // Activation and undo, on the owner's thread.
     bool openTransport(const OrvoProto::InterfaceConfig& config, QString* error);
     void resetForActivation();
-    void applySites(QList<SitePrefix>* prefixes, QStringList* v4, bool* geoApplied);
     bool engageNetwork(const QStringList& v4, bool geoApplied, QString* error);
-    void applyOptionalNetwork(const QList<SitePrefix>& prefixes, bool geoApplied);
+    void applyOptionalNetworkAndMonitor(const SiteRouting& sites);
     bool killSwitchSkipped() const;
     void failActivation();
     // Everything after the pump, in reverse order of activation; also run by the pump's roll-back.

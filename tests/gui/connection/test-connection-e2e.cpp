@@ -9,183 +9,26 @@
 #include "tests/service/backends/console-service.h"
 #include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/test-environment.h"
+#include "tests/support/tray-desktop.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <memory>
 
 using OrvoTest::NetLab;
+using OrvoTest::TrayDesktop;
 using OrvoTest::WgServerLab;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void stop(QProcess* process)
-{
-    if (process->state() == QProcess::NotRunning) return;
-    process->terminate();
-    if (!process->waitForFinished(3000)) process->kill();
-    process->waitForFinished(3000);
-}
-
-// The panel's side of the tray protocol: items register here.
-class TrayWatcher : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const
-    {
-        QMutexLocker locked(&lock);
-        return registered;
-    }
-public slots:
-    void RegisterStatusNotifierItem(const QString& service)
-    {
-        QMutexLocker locked(&lock);
-        registered << service;
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-
-private:
-    mutable QMutex lock;
-    QStringList registered;
-};
-
-// Xvfb with openbox, a bus daemon, and the watcher answering on a thread of its own.
-class Desktop
-{
-public:
-    bool start(const QString& folder, QString* why)
-    {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "dbus-daemon"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                *why = QStringLiteral("%1 is not installed (scripts/packages*.txt)").arg(tool);
-                return false;
-            }
-        }
-        x.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QByteArray number;
-        while (!number.contains('\n') && x.waitForReadyRead(10000))
-            number += x.readAllStandardOutput();
-        if (!number.contains('\n')) {
-            *why = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        display = ':' + QString::fromLatin1(number.trimmed());
-        qputenv("DISPLAY", display.toLatin1());
-        wm.start("openbox", {"--sm-disable"});
-        if (!QTest::qWaitFor(
-                [] {
-                    return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-                },
-                10000)) {
-            *why = QStringLiteral("openbox did not start");
-            return false;
-        }
-        bus.start("dbus-daemon", {"--session", "--nofork", "--print-address",
-                                  "--address=unix:path=" + folder + "/session-bus"});
-        if (!bus.waitForStarted() || !bus.waitForReadyRead(5000)) {
-            *why = QStringLiteral("dbus-daemon did not start");
-            return false;
-        }
-        busAddress = QString::fromUtf8(bus.readLine()).trimmed();
-        watcher = new TrayWatcher;
-        watcher->moveToThread(&thread);
-        thread.start();
-        bool served = false;
-        QMetaObject::invokeMethod(
-            watcher,
-            [this, &served] {
-                QDBusConnection connection = QDBusConnection::connectToBus(busAddress, "tray-host");
-                served = connection.registerService("org.kde.StatusNotifierWatcher") &&
-                         connection.registerObject("/StatusNotifierWatcher", watcher,
-                                                   QDBusConnection::ExportAllSlots |
-                                                       QDBusConnection::ExportAllProperties);
-            },
-            Qt::BlockingQueuedConnection);
-        if (!served) *why = QStringLiteral("the tray host stand-in could not take its name");
-        return served;
-    }
-    ~Desktop()
-    {
-        if (watcher) {
-            QMetaObject::invokeMethod(watcher, &QObject::deleteLater);
-            thread.quit();
-            thread.wait();
-        }
-        QDBusConnection::disconnectFromBus("tray-host");
-        QDBusConnection::disconnectFromBus("test");
-        stop(&bus);
-        stop(&wm);
-        stop(&x);
-    }
-    QDBusConnection connection() { return QDBusConnection::connectToBus(busAddress, "test"); }
-
-    QString display;
-    QString busAddress;
-    TrayWatcher* watcher = nullptr;
-
-private:
-    QProcess x;
-    QProcess wm;
-    QProcess bus;
-    QThread thread;
-};
-
-struct MenuItem
-{
-    int id = 0;
-    QString label;
-};
-
-// The items of a com.canonical.dbusmenu layout, depth first: (ia{sv}av).
-void readLayout(const QDBusArgument& arg, QList<MenuItem>* items)
-{
-    int id = 0;
-    QVariantMap properties;
-    arg.beginStructure();
-    arg >> id >> properties;
-    items->append({id, properties.value("label").toString()});
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QDBusVariant child;
-        arg >> child;
-        readLayout(child.variant().value<QDBusArgument>(), items);
-    }
-    arg.endArray();
-    arg.endStructure();
-}
 
 // The title of a StatusNotifierItem tool tip: (s a(iiay) s s).
 QString toolTipTitle(const QDBusArgument& arg)
@@ -222,16 +65,13 @@ private:
     bool startGui(QString* why);
     QStringList bootLines() const;
     QString tooltip();
-    int menuItem(const QString& label, QString* menuPath);
-    QDBusMessage callItem(const QString& interface, const QString& path, const QString& method,
-                          const QVariantList& args);
     bool handshakeSeen() const;
     qint64 peerReceived() const;
 
     QTemporaryDir root;
     WgServerLab server;
     OrvoTest::ConsoleService service;
-    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<TrayDesktop> desktop;
     std::unique_ptr<QProcess> gui;
     QString user;
     QString item;
@@ -244,7 +84,7 @@ void TestConnectionE2e::initTestCase()
     QString why;
     if (!OrvoTest::ConsoleService::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
-    desktop = std::make_unique<Desktop>();
+    desktop = std::make_unique<TrayDesktop>();
     if (!desktop->start(root.path(), &why)) QSKIP(qPrintable(why));
     QVERIFY2(service.start(&why), qPrintable(why));
     user = root.filePath("gui");
@@ -254,7 +94,7 @@ void TestConnectionE2e::initTestCase()
 
 void TestConnectionE2e::cleanupTestCase()
 {
-    if (gui) stop(gui.get());
+    if (gui) OrvoTest::stopProcess(gui.get());
     gui.reset();
     service.stopWithSupervisor();
     desktop.reset();
@@ -306,7 +146,9 @@ bool TestConnectionE2e::startGui(QString* why)
     gui->setProcessEnvironment(env);
     gui->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     gui->start(OrvoTest::programPath("orvo-gui"));
-    const auto window = [] { return run("xdotool", {"search", "--onlyvisible", "--name", "^ORVO$"}); };
+    const auto window = [] {
+        return OrvoTest::runTool("xdotool", {"search", "--onlyvisible", "--name", "^ORVO$"});
+    };
     if (!QTest::qWaitFor([&] { return !window().isEmpty(); }, 15000)) {
         *why = QStringLiteral("the window never showed");
         return false;
@@ -330,36 +172,13 @@ QStringList TestConnectionE2e::bootLines() const
     return lines;
 }
 
-QDBusMessage TestConnectionE2e::callItem(const QString& interface, const QString& path, const QString& method,
-                                         const QVariantList& args)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(item.section('/', 0, 0), path, interface, method);
-    call.setArguments(args);
-    return desktop->connection().call(call, QDBus::Block, 5000);
-}
-
 QString TestConnectionE2e::tooltip()
 {
-    const QDBusMessage reply = callItem("org.freedesktop.DBus.Properties", "/StatusNotifierItem", "Get",
-                                        {"org.kde.StatusNotifierItem", "ToolTip"});
+    const QDBusMessage reply =
+        desktop->callItem(item, "org.freedesktop.DBus.Properties", "/StatusNotifierItem", "Get",
+                          {"org.kde.StatusNotifierItem", "ToolTip"});
     if (reply.arguments().isEmpty()) return {};
     return toolTipTitle(reply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>());
-}
-
-int TestConnectionE2e::menuItem(const QString& label, QString* menuPath)
-{
-    const QDBusMessage menu = callItem("org.freedesktop.DBus.Properties", "/StatusNotifierItem", "Get",
-                                       {"org.kde.StatusNotifierItem", "Menu"});
-    if (menu.arguments().isEmpty()) return -1;
-    *menuPath = menu.arguments().at(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
-    const QDBusMessage layout =
-        callItem("com.canonical.dbusmenu", *menuPath, "GetLayout", {0, -1, QStringList()});
-    if (layout.arguments().size() < 2) return -1;
-    QList<MenuItem> items;
-    readLayout(layout.arguments().at(1).value<QDBusArgument>(), &items);
-    for (const MenuItem& entry : items)
-        if (entry.label == label) return entry.id;
-    return -1;
 }
 
 // wg's latest handshake time of the client's key, 0 before the first one.
@@ -396,10 +215,10 @@ void TestConnectionE2e::connectsByItselfAndDisconnectsFromTheTray()
     QVERIFY(lines.indexOf("home: Connecting…") < lines.indexOf("home: Connected"));
 
     QString menuPath;
-    const int disconnect = menuItem(QStringLiteral("Disconnect"), &menuPath);
+    const int disconnect = desktop->menuItemId(item, QStringLiteral("Disconnect"), &menuPath);
     QVERIFY(disconnect > 0);
-    callItem("com.canonical.dbusmenu", menuPath, "Event",
-             {disconnect, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
+    desktop->callItem(item, "com.canonical.dbusmenu", menuPath, "Event",
+                      {disconnect, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
     QTRY_VERIFY_WITH_TIMEOUT(bootLines().contains("ipc send: deactivate (user disconnect)"), 5000);
     // The page's words after it said "Connected".
     const auto after = [this] {

@@ -4,16 +4,17 @@
 // an address behind it, under its routes and kill switch.
 #include "service/backends/ipsec-backend.h"
 #include "tests/service/backends/ipsec-responder-lab.h"
+#include "tests/support/leak-counters.h"
 #include "tests/support/test-environment.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 using OrvoTest::IpsecResponderLab;
+using OrvoTest::LeakCounters;
 using OrvoTest::NetLab;
 
 namespace {
@@ -53,9 +54,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    void installLeakCounters();
-    QMap<QString, quint64> leakCounters() const;
-    void sendOutsideTheTunnel();
     void expectNothingLeft();
     QString caFolder() const { return root.filePath("programdata/ipsec/ca"); }
 
@@ -70,7 +68,7 @@ void TestIpsecBackendE2e::initTestCase()
     QString why;
     if (!IpsecResponderLab::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(responder.start(&why), qPrintable(why));
-    installLeakCounters();
+    QVERIFY2(LeakCounters::install(responder.lab, "{ 500, 4500 }", "ike", &why), qPrintable(why));
     baseRoutes = NetLab::output({"ip", "route"});
     baseRules = NetLab::output({"ip", "rule"});
     baseTables = NetLab::output({"nft", "list", "tables"});
@@ -81,48 +79,6 @@ void TestIpsecBackendE2e::cleanupTestCase()
 {
     // Never touched: not at activation, not at removal.
     if (!baseTrust.isEmpty()) QCOMPARE(trustStoreSnapshot(), baseTrust);
-}
-
-// Counters on the responder's side of the lab for everything the client
-// sends besides IKE and ESP in UDP.
-void TestIpsecBackendE2e::installLeakCounters()
-{
-    const QString from = QStringLiteral("iifname lab1 ip saddr %1 ").arg(NetLab::kLocal4);
-    const QStringList rules = {
-        "add table inet leak",
-        "add chain inet leak in { type filter hook input priority 0 ; }",
-        from + "udp dport { 500, 4500 } counter comment ike",
-        from + "udp dport != { 500, 4500 } counter comment \"udp\"",
-        from + "ip protocol != udp counter comment other",
-        QStringLiteral("iifname lab1 ip6 saddr %1 meta l4proto { tcp, udp } counter comment v6")
-            .arg(NetLab::kLocal6),
-    };
-    for (const QString& rule : rules) {
-        QStringList args = rule.split(' ');
-        if (rule.startsWith("iifname")) args = QStringList{"add", "rule", "inet", "leak", "in"} + args;
-        QCOMPARE(responder.lab.runInPeer(QStringList{"nft"} + args), 0);
-    }
-}
-
-QMap<QString, quint64> TestIpsecBackendE2e::leakCounters() const
-{
-    QByteArray out;
-    responder.lab.runInPeer({"nft", "list", "chain", "inet", "leak", "in"}, &out);
-    QMap<QString, quint64> counters;
-    static const QRegularExpression re(R"re(counter packets (\d+) bytes \d+ comment "?(\w+)"?)re");
-    for (auto it = re.globalMatch(QString::fromLatin1(out)); it.hasNext();) {
-        const auto m = it.next();
-        counters.insert(m.captured(2), m.captured(1).toULongLong());
-    }
-    return counters;
-}
-
-void TestIpsecBackendE2e::sendOutsideTheTunnel()
-{
-    NetLab::ping(NetLab::kPeer4, {"-I", NetLab::kLocalLink});
-    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer4)});
-    NetLab::run({"bash", "-c", QStringLiteral("timeout 1 bash -c '</dev/tcp/%1/80'").arg(NetLab::kPeer4)});
-    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer6)});
 }
 
 void TestIpsecBackendE2e::expectNothingLeft()
@@ -170,10 +126,10 @@ void TestIpsecBackendE2e::tunnelCarriesTrafficAndLeavesNothing()
     QVERIFY2(NetLab::ping(IpsecResponderLab::kBehind), qPrintable(b.logs()));
 
     // With the kill switch on nothing but IKE and ESP in UDP leaves outside the tunnel.
-    const auto before = leakCounters();
-    sendOutsideTheTunnel();
+    const auto before = LeakCounters::read(responder.lab);
+    LeakCounters::sendOutsideTheTunnel();
     QVERIFY(NetLab::ping(IpsecResponderLab::kBehind));
-    const auto during = leakCounters();
+    const auto during = LeakCounters::read(responder.lab);
     for (const char* kind : {"udp", "other", "v6"})
         QVERIFY2(during.value(kind) == before.value(kind), kind);
     QVERIFY(during.value("ike") > before.value("ike"));

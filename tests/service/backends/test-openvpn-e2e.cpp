@@ -4,6 +4,7 @@
 // are made here, and carries traffic under its routes and kill switch.
 #include "platform/tuntap-adapter.h"
 #include "service/backends/openvpn-backend.h"
+#include "tests/support/leak-counters.h"
 #include "tests/support/net-lab.h"
 #include "tests/support/test-environment.h"
 
@@ -11,11 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
+using OrvoTest::LeakCounters;
 using OrvoTest::NetLab;
 
 namespace {
@@ -190,9 +191,6 @@ private slots:
     void killedOpenVpnCleansUp();
 
 private:
-    void installLeakCounters();
-    QMap<QString, quint64> leakCounters() const;
-    void sendOutsideTheTunnel();
     void expectCleanTable();
 
     QTemporaryDir root;
@@ -211,51 +209,9 @@ void TestOpenVpnE2e::initTestCase()
     QString why;
     if (!OrvoTest::enterPrivateNetworkNamespace(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
-    installLeakCounters();
+    QVERIFY2(LeakCounters::install(server.lab, "1194", "tunnel", &why), qPrintable(why));
     baseRoutes = NetLab::output({"ip", "route"});
     baseTables = NetLab::output({"nft", "list", "tables"});
-}
-
-// Counters on the server side of the lab for everything the client sends
-// outside the tunnel's own datagrams.
-void TestOpenVpnE2e::installLeakCounters()
-{
-    const QString from = QStringLiteral("iifname lab1 ip saddr %1 ").arg(NetLab::kLocal4);
-    const QStringList rules = {
-        "add table inet leak",
-        "add chain inet leak in { type filter hook input priority 0 ; }",
-        from + "udp dport 1194 counter comment tunnel",
-        from + "udp dport != 1194 counter comment \"udp\"",
-        from + "ip protocol != udp counter comment other",
-        QStringLiteral("iifname lab1 ip6 saddr %1 meta l4proto { tcp, udp } counter comment v6")
-            .arg(NetLab::kLocal6),
-    };
-    for (const QString& rule : rules) {
-        QStringList args = rule.split(' ');
-        if (rule.startsWith("iifname")) args = QStringList{"add", "rule", "inet", "leak", "in"} + args;
-        QCOMPARE(server.lab.runInPeer(QStringList{"nft"} + args), 0);
-    }
-}
-
-QMap<QString, quint64> TestOpenVpnE2e::leakCounters() const
-{
-    QByteArray out;
-    server.lab.runInPeer({"nft", "list", "chain", "inet", "leak", "in"}, &out);
-    QMap<QString, quint64> counters;
-    static const QRegularExpression re(R"re(counter packets (\d+) bytes \d+ comment "?(\w+)"?)re");
-    for (auto it = re.globalMatch(QString::fromLatin1(out)); it.hasNext();) {
-        const auto m = it.next();
-        counters.insert(m.captured(2), m.captured(1).toULongLong());
-    }
-    return counters;
-}
-
-void TestOpenVpnE2e::sendOutsideTheTunnel()
-{
-    NetLab::ping(NetLab::kPeer4, {"-I", NetLab::kLocalLink});
-    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer4)});
-    NetLab::run({"bash", "-c", QStringLiteral("timeout 1 bash -c '</dev/tcp/%1/80'").arg(NetLab::kPeer4)});
-    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer6)});
 }
 
 void TestOpenVpnE2e::expectCleanTable()
@@ -299,10 +255,10 @@ void TestOpenVpnE2e::tunnelCarriesTraffic()
     QVERIFY(!s.contains("rxBytes"));
 
     // With the kill switch on nothing but openvpn's datagrams leaves.
-    const auto before = leakCounters();
-    sendOutsideTheTunnel();
+    const auto before = LeakCounters::read(server.lab);
+    LeakCounters::sendOutsideTheTunnel();
     QVERIFY(NetLab::ping(kServerTunnel));
-    const auto during = leakCounters();
+    const auto during = LeakCounters::read(server.lab);
     for (const char* kind : {"udp", "other", "v6"})
         QVERIFY2(during.value(kind) == before.value(kind), kind);
     QVERIFY(during.value("tunnel") > before.value("tunnel"));
@@ -322,8 +278,8 @@ void TestOpenVpnE2e::tunnelCarriesTraffic()
     QCOMPARE(b.status().value("connected").toBool(), false);
     // Traffic leaves through the physical interface again.
     QVERIFY(NetLab::ping(NetLab::kPeer4));
-    sendOutsideTheTunnel();
-    const auto after = leakCounters();
+    LeakCounters::sendOutsideTheTunnel();
+    const auto after = LeakCounters::read(server.lab);
     for (const char* kind : {"udp", "other", "v6"})
         QVERIFY2(after.value(kind) > during.value(kind), kind);
 }

@@ -3,6 +3,7 @@
 // traffic to a real WireGuard peer under its routes and kill switch.
 #include "service/wg/awg-backend.h"
 #include "tests/service/wg/wg-server-lab.h"
+#include "tests/support/leak-counters.h"
 #include "tests/support/test-environment.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using OrvoTest::LeakCounters;
 using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
 
@@ -31,9 +33,6 @@ private slots:
     void wrongServerKeyRollsBack();
 
 private:
-    void installLeakCounters();
-    QMap<QString, quint64> leakCounters() const;
-    void sendOutsideTheTunnel();
     void expectCleanTable();
 
     QTemporaryDir root;
@@ -48,51 +47,9 @@ void TestAwgBackendE2e::initTestCase()
     QString why;
     if (!WgServerLab::prepareHost(&why)) QSKIP(qPrintable(why));
     QVERIFY2(server.start(&why), qPrintable(why));
-    installLeakCounters();
+    QVERIFY2(LeakCounters::install(server.lab, "51820", "tunnel", &why), qPrintable(why));
     baseRoutes = NetLab::output({"ip", "route"});
     baseTables = NetLab::output({"nft", "list", "tables"});
-}
-
-// Counters on the server side of the lab for everything the client sends
-// outside the tunnel's own datagrams.
-void TestAwgBackendE2e::installLeakCounters()
-{
-    const QString from = QStringLiteral("iifname lab1 ip saddr %1 ").arg(NetLab::kLocal4);
-    const QStringList rules = {
-        "add table inet leak",
-        "add chain inet leak in { type filter hook input priority 0 ; }",
-        from + "udp dport 51820 counter comment tunnel",
-        from + "udp dport != 51820 counter comment \"udp\"",
-        from + "ip protocol != udp counter comment other",
-        QStringLiteral("iifname lab1 ip6 saddr %1 meta l4proto { tcp, udp } counter comment v6")
-            .arg(NetLab::kLocal6),
-    };
-    for (const QString& rule : rules) {
-        QStringList args = rule.split(' ');
-        if (rule.startsWith("iifname")) args = QStringList{"add", "rule", "inet", "leak", "in"} + args;
-        QCOMPARE(server.lab.runInPeer(QStringList{"nft"} + args), 0);
-    }
-}
-
-QMap<QString, quint64> TestAwgBackendE2e::leakCounters() const
-{
-    QByteArray out;
-    server.lab.runInPeer({"nft", "list", "chain", "inet", "leak", "in"}, &out);
-    QMap<QString, quint64> counters;
-    static const QRegularExpression re(R"re(counter packets (\d+) bytes \d+ comment "?(\w+)"?)re");
-    for (auto it = re.globalMatch(QString::fromLatin1(out)); it.hasNext();) {
-        const auto m = it.next();
-        counters.insert(m.captured(2), m.captured(1).toULongLong());
-    }
-    return counters;
-}
-
-void TestAwgBackendE2e::sendOutsideTheTunnel()
-{
-    NetLab::ping(NetLab::kPeer4, {"-I", NetLab::kLocalLink});
-    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer4)});
-    NetLab::run({"bash", "-c", QStringLiteral("timeout 1 bash -c '</dev/tcp/%1/80'").arg(NetLab::kPeer4)});
-    NetLab::run({"bash", "-c", QStringLiteral("echo x > /dev/udp/%1/9").arg(NetLab::kPeer6)});
 }
 
 void TestAwgBackendE2e::expectCleanTable()
@@ -140,10 +97,10 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     QVERIFY(b.logs().contains("socket protected: egress pinned to ifIndex "));
 
     // With the kill switch on nothing but the tunnel's datagrams leaves.
-    const auto before = leakCounters();
-    sendOutsideTheTunnel();
+    const auto before = LeakCounters::read(server.lab);
+    LeakCounters::sendOutsideTheTunnel();
     QVERIFY(NetLab::ping(WgServerLab::kServerTunnel));
-    const auto during = leakCounters();
+    const auto during = LeakCounters::read(server.lab);
     for (const char* kind : {"udp", "other", "v6"})
         QVERIFY2(during.value(kind) == before.value(kind), kind);
     QVERIFY(during.value("tunnel") > before.value("tunnel"));
@@ -154,8 +111,8 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     expectCleanTable();
     // Traffic leaves through the physical interface again.
     QVERIFY(NetLab::ping(NetLab::kPeer4));
-    sendOutsideTheTunnel();
-    const auto after = leakCounters();
+    LeakCounters::sendOutsideTheTunnel();
+    const auto after = LeakCounters::read(server.lab);
     for (const char* kind : {"udp", "other", "v6"})
         QVERIFY2(after.value(kind) > during.value(kind), kind);
 }
