@@ -81,10 +81,13 @@ HysteriaForm hysteriaForm(const QVariantMap& f)
     return form;
 }
 
-bool isBooleanSetting(const QString& key)
+// Keys no page reads are stored as given; a known key of another type is not,
+// a bool there would break its readers.
+bool acceptsBoolean(const QString& key)
 {
+    if (key.isEmpty() || key.endsWith(QLatin1Char('/'))) return false;
     const OrvoSettings::KeyInfo* info = OrvoSettings::findKey(key);
-    return info && info->type == OrvoSettings::KeyType::Bool && !key.endsWith(QLatin1Char('/'));
+    return !info || info->type == OrvoSettings::KeyType::Bool;
 }
 
 } // namespace
@@ -398,8 +401,8 @@ void MobileBridge::mobileToggleKillSwitch()
 // would break the readers of that key.
 void MobileBridge::mobileSetSetting(const QString& key, bool value)
 {
-    if (!isBooleanSetting(key)) {
-        window->showToast(t("Unknown setting: %1", "Неизвестная настройка: %1").arg(key), 4000, true);
+    if (!acceptsBoolean(key)) {
+        window->showToast(t("Not an on/off setting: %1", "Это не переключатель: %1").arg(key), 4000, true);
         return;
     }
     QSettings().setValue(key, value);

@@ -263,17 +263,21 @@ void TestBridgeWindow::preferenceCommands()
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileSetSetting", Q_ARG(QString, "proxyOnly"),
                                       Q_ARG(bool, true)));
     QCOMPARE(QSettings().value("proxyOnly").typeId(), QMetaType::Bool);
-    QCOMPARE(changed.count(), 5);
-    // A key that is no boolean setting is refused: a bool would break its readers.
+    // A key no page reads is stored as a bool too.
+    QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileSetSetting", Q_ARG(QString, "noSuchKey"),
+                                      Q_ARG(bool, true)));
+    QCOMPARE(QSettings().value("noSuchKey").typeId(), QMetaType::Bool);
+    QCOMPARE(changed.count(), 6);
+    // A known key of another type is refused: a bool would break its readers.
     QSettings().setValue("lastConfig", "/somewhere/server.json");
     const Snapshot before = snapshot();
-    for (const char* key : {"lastConfig", "serverList", "noSuchKey"}) {
+    for (const char* key : {"lastConfig", "serverList"}) {
         clearToasts(window.get());
         QVERIFY(
             QMetaObject::invokeMethod(bridge(), "mobileSetSetting", Q_ARG(QString, key), Q_ARG(bool, true)));
-        QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Unknown setting: ") + key});
+        QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Not an on/off setting: ") + key});
     }
-    QCOMPARE(changed.count(), 5);
+    QCOMPARE(changed.count(), 6);
     verifyUnchanged(before);
 }
 
