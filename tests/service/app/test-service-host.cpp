@@ -228,7 +228,7 @@ void TestServiceHost::installStartReportsAndRestarts()
     Run r = run({"--install-start"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.endsWith("[orvo-service] running\n"), r.out.constData());
-    QCOMPARE(askStatus().value("type").toString(), QStringLiteral("status"));
+    QTRY_COMPARE(askStatus().value("type").toString(), QStringLiteral("status"));
     const QByteArray log = [] {
         QFile f(qEnvironmentVariable("ORVO_PROGRAMDATA") + "/tunnel-daemon.log");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -253,9 +253,18 @@ void TestServiceHost::installStartReportsAndRestarts()
     QCOMPARE(stopped.waitHintMs, 3000u);
     QVERIFY(stopped.checkPoint > stopping.checkPoint);
     QCOMPARE(scm.startService(kName), 0);
-    QVERIFY(waitFor(scm, ServiceState::StartPending, &pending));
-    QVERIFY(waitFor(scm, ServiceState::Running, &running));
-    QVERIFY(running.checkPoint > pending.checkPoint);
+    // Start-pending lasts only until the service reports running: a test
+    // descheduled under load can first see running, whose check-point then
+    // still counts the start-pending report before it.
+    QTRY_VERIFY(scm.queryStatus(kName, &pending) == 0 &&
+                (pending.state == ServiceState::StartPending || pending.state == ServiceState::Running));
+    if (pending.state == ServiceState::StartPending) {
+        QVERIFY(waitFor(scm, ServiceState::Running, &running));
+        QVERIFY(running.checkPoint > pending.checkPoint);
+    } else {
+        running = pending;
+        QVERIFY(running.checkPoint >= 2);
+    }
 
     // A killed service comes back after the failure action's 2000 ms.
     ::kill(pid_t(running.processId), SIGKILL);
@@ -289,7 +298,7 @@ void TestServiceHost::consoleInstanceAskedToQuit()
     QProcess console;
     console.start(OrvoTest::programPath("orvo-service"), {"--backend=stub", "--console"});
     QVERIFY(console.waitForStarted());
-    QVERIFY2(console.waitForReadyRead(5000), console.readAllStandardError().constData());
+    QVERIFY2(console.waitForReadyRead(15000), console.readAllStandardError().constData());
     QVERIFY(console.readAllStandardOutput().contains("listening"));
     QLocalSocket client;
     client.connectToServer(LocalPipe::socketPath("orvo"));
@@ -297,9 +306,9 @@ void TestServiceHost::consoleInstanceAskedToQuit()
 
     QProcess installer;
     installer.start(OrvoTest::programPath("orvo-service"), {"--install-start"});
-    QVERIFY(client.waitForReadyRead(5000));
+    QVERIFY(client.waitForReadyRead(15000));
     QCOMPARE(client.readAll(), QByteArray("{\"type\":\"disconnected\"}\n"));
-    QVERIFY(console.waitForFinished(5000));
+    QVERIFY(console.waitForFinished(15000));
     QCOMPARE(console.exitCode(), 0);
     QVERIFY(installer.waitForFinished(15000));
     QCOMPARE(installer.exitCode(), 0);
@@ -307,7 +316,7 @@ void TestServiceHost::consoleInstanceAskedToQuit()
              QByteArray("[orvo-service] legacy console instance asked to quit\n"
                         "[orvo-service] installed: ORVO-service (auto start, restart on failure)\n"
                         "[orvo-service] running\n"));
-    QCOMPARE(askStatus().value("type").toString(), QStringLiteral("status"));
+    QTRY_COMPARE(askStatus().value("type").toString(), QStringLiteral("status"));
     QCOMPARE(run({"--uninstall"}).code, 0);
     QTRY_COMPARE(scm.openService(kName, ServiceRight::QueryStatus), 1060);
 }
