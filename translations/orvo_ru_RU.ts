@@ -2925,5 +2925,40 @@ Thank you for being with us!</source>
         <extracomment>Нет</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This server is not in the list</source>
+        <extracomment>Этого сервера нет в списке</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This is not a backup; nothing was changed</source>
+        <extracomment>Это не резервная копия; ничего не изменено</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose UDP or TCP and a port from 1 to 65535</source>
+        <extracomment>Выберите UDP или TCP и порт от 1 до 65535</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not a client setting: %1</source>
+        <extracomment>Это не настройка клиента: %1</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not an on/off setting: %1</source>
+        <extracomment>Это не переключатель: %1</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sites imported</source>
+        <extracomment>Сайты импортированы</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown language: %1</source>
+        <extracomment>Неизвестный язык: %1</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
