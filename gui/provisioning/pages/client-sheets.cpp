@@ -3,6 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/provisioning/pages/share-page-frame.h"
+#include "gui/provisioning/pages/sheet-parts.h"
 #include "gui/provisioning/share-client-store.h"
 #include "gui/provisioning/share-session.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -17,19 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
-
-QLabel* sheetLabel(const QString& text, int px, int weight, double spacing, const char* colour)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(refFont(px, weight, spacing));
-    label->setStyleSheet(
-        themed(QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour))));
-    return label;
-}
 
 QPushButton* sheetPill(const QString& text, const char* objectName)
 {
@@ -102,16 +92,7 @@ void openClientRenameSheet(BottomSheets& sheets, const QString& name,
 
 void openConfigTextSheet(BottomSheets& sheets, const QString& title, const QString& text)
 {
-    QVBoxLayout* layout = sheets.openSheetOverlay();
-    emptyLayout(layout);
-    layout->setContentsMargins(4, 0, 4, 0);
-    auto* back = new QToolButton;
-    back->setIcon(QIcon(makeIcon(IconBack, tc(QColor(0xE4, 0xE4, 0xE7)), 52)));
-    back->setIconSize(QSize(24, 24));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;}"));
-    QObject::connect(back, &QToolButton::clicked, back, sheets.closeThen(nullptr));
-    addSheetHeader(layout, back, 14);
+    QVBoxLayout* layout = openBackSheet(sheets, 0);
     QLabel* heading = sheetLabel(title, 18, 400, -0.4, "#FAFAFA");
     heading->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(heading);

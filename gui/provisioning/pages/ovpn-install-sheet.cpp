@@ -3,6 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/profiles/protocol-catalogue.h"
+#include "gui/provisioning/pages/sheet-parts.h"
 #include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/page-scaffold.h"
@@ -13,19 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 
 namespace {
-
-QLabel* sheetText(const QString& value, int px, int weight, double spacing, const char* colour)
-{
-    auto* label = new QLabel(value);
-    label->setWordWrap(true);
-    label->setFont(refFont(px, weight, spacing));
-    label->setStyleSheet(
-        themed(QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour))));
-    return label;
-}
 
 QWidget* sheetContent(int width)
 {
@@ -38,8 +28,8 @@ QWidget* sheetContent(int width)
     auto* box = new QVBoxLayout(content);
     box->setContentsMargins(16, 0, 16, 16);
     box->setSpacing(8);
-    box->addWidget(sheetText(openVpn.title, 24, 500, 0.4, "#FAFAFA"));
-    box->addWidget(sheetText(openVpn.description, 16, 400, 0, "#E4E4E7"));
+    box->addWidget(sheetLabel(openVpn.title, 24, 500, 0.4, "#FAFAFA"));
+    box->addWidget(sheetLabel(openVpn.description, 16, 400, 0, "#E4E4E7"));
     box->addStretch(1);
     return content;
 }
@@ -48,16 +38,7 @@ QWidget* sheetContent(int width)
 
 void showOvpnInstallSheet(BottomSheets& sheets)
 {
-    QVBoxLayout* layout = sheets.openSheetOverlay();
-    emptyLayout(layout);
-    layout->setContentsMargins(4, 0, 4, 8);
-    auto* back = new QToolButton;
-    back->setIcon(QIcon(makeIcon(IconBack, tc(QColor(0xE4, 0xE4, 0xE7)), 52)));
-    back->setIconSize(QSize(24, 24));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;}"));
-    QObject::connect(back, &QToolButton::clicked, back, sheets.closeThen(nullptr));
-    addSheetHeader(layout, back, 14);
+    QVBoxLayout* layout = openBackSheet(sheets, 8);
     QWidget* window = sheets.host().window;
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
