@@ -3,7 +3,9 @@
 // provisioning log. Privileged: skips without root.
 #pragma once
 
+#include "gui/provisioning/host-key-pins.h"
 #include "gui/provisioning/provisioning-log.h"
+#include "gui/provisioning/ssh-runner.h"
 #include "tests/gui/provisioning/ssh-rig.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
@@ -11,7 +13,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -53,6 +58,20 @@ public:
         if (!enterPrivateNetworkNamespace(&skipReason)) return;
         rig = std::make_unique<SshRig>(kRigPassword);
         if (!rig->start(&skipReason)) rig.reset();
+    }
+
+    // A first set-up putting orvo-server and the OWG plane on the rig, its host
+    // key pinned first; false when the run did not succeed in time.
+    bool firstSetUp(QJsonObject* result = nullptr) const
+    {
+        HostKeyPins::pin(SshRig::kHost, rig->hostFingerprint());
+        SshRunner runner;
+        runner.scriptPath = installScript();
+        QSignalSpy ok(&runner, &SshRunner::succeeded);
+        runner.start(SshRig::kHost, SshRig::kPort, "root", kRigPassword, "awg");
+        if (!ok.wait(60000)) return false;
+        if (result) *result = QJsonDocument::fromJson(ok[0][0].toString().toUtf8()).object();
+        return true;
     }
 
     void clearPins() { QSettings().remove(QStringLiteral("mgmtHostKey")); }

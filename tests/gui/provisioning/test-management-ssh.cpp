@@ -72,13 +72,7 @@ void TestManagementSsh::initTestCase()
     store = std::make_unique<ServerStore>(settings.get());
     serverFile = writeServer(kRigPassword);
     QVERIFY(!serverFile.isEmpty());
-    // A first set-up puts orvo-server and the OWG plane on the server.
-    HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
-    SshRunner runner;
-    runner.scriptPath = OrvoTest::installScript();
-    QSignalSpy ok(&runner, &SshRunner::succeeded);
-    runner.start(SshRig::kHost, SshRig::kPort, "root", kRigPassword, "awg");
-    QVERIFY(ok.wait(60000));
+    QVERIFY(fx.firstSetUp());
 }
 
 void TestManagementSsh::init()

@@ -51,17 +51,12 @@ void TestShareRig::initTestCase()
     settings = std::make_unique<QSettings>();
     servers = std::make_unique<ServerStore>(settings.get());
     clients = std::make_unique<ShareClientStore>(settings.get());
-    HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
 
     // A first set-up puts orvo-server and the OWG plane on the server; its
     // result becomes the owner's server file, as the set-up page stores it.
-    SshRunner runner;
-    runner.scriptPath = OrvoTest::installScript();
-    QSignalSpy ok(&runner, &SshRunner::succeeded);
-    runner.start(SshRig::kHost, SshRig::kPort, "root", kRigPassword, "awg");
-    QVERIFY(ok.wait(60000));
+    QJsonObject result;
+    QVERIFY(fx.firstSetUp(&result));
     SetupRun setup{{}, {}, SshRig::kHost, SshRig::kPort, "root", kRigPassword};
-    const QJsonObject result = QJsonDocument::fromJson(ok[0][0].toString().toUtf8()).object();
     serverFile = servers->writeServerFile(mergeInstallResult({}, result, setup, 1));
     QVERIFY(!serverFile.isEmpty());
     servers->activeConfigPath = serverFile;
