@@ -1,5 +1,6 @@
 #include "tests/gui/app/window-fixture.h"
 
+#include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
 #include "gui/base/settings-keys.h"
 #include "gui/base/theme-palette.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
+#include <QTest>
 
 namespace WindowFixture {
 
@@ -30,6 +32,22 @@ void reset()
     QSettings().clear();
     QFile::remove(bootLogPath());
     OrvoUi::resetProcessState();
+}
+
+bool show(MainWindow* window)
+{
+    window->move(100, 100);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) return false;
+    window->settleNavigation();
+    return true;
+}
+
+void restoreDarkTheme()
+{
+    lightTheme = false;
+    activePalette = &kDarkPalette;
+    qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
 }
 
 QStringList bootLines()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class MainWindow;
 class QObject;
 
 namespace WindowFixture {
@@ -16,6 +17,11 @@ namespace WindowFixture {
 void prepare(const QTemporaryDir& root);
 // Before each window: an empty settings store, no boot log, start-up state reset.
 void reset();
+
+// Placed, shown and settled on its first page; false when it never got exposed.
+bool show(MainWindow* window);
+// After a test that switched themes: the dark palette and its style sheet again.
+void restoreDarkTheme();
 
 // The boot log's texts, time stamps removed.
 QStringList bootLines();

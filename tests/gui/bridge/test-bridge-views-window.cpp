@@ -17,6 +17,7 @@
 #include "gui/widgets/elide-label.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/monitoring/health-fixtures.h"
+#include "tests/gui/support/window-probes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,24 +37,10 @@
 
 using HealthFixture::at;
 
+using WindowProbes::clearToasts;
+using WindowProbes::toastTexts;
+
 namespace {
-
-QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!frame->graphicsEffect()) continue;
-        if (auto* label = frame->findChild<QLabel*>(QStringLiteral("toastText"))) texts << label->text();
-    }
-    return texts;
-}
-
-void clearToasts(QWidget* window)
-{
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (frame->graphicsEffect()) delete frame;
-    }
-}
 
 QJsonObject object(const QString& json)
 {

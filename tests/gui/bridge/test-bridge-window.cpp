@@ -12,6 +12,8 @@
 #include "gui/shell/interface-logs.h"
 #include "gui/widgets/toggle.h"
 #include "tests/gui/app/window-fixture.h"
+#include "tests/gui/support/test-data.h"
+#include "tests/gui/support/window-probes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,40 +33,13 @@
 
 #include <memory>
 
+using TestData::json;
+using TestData::readBytes;
+using TestData::readProfile;
+using WindowProbes::clearToasts;
+using WindowProbes::toastTexts;
+
 namespace {
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject readProfile(const QString& path)
-{
-    return QJsonDocument::fromJson(unsealServerBytes(readBytes(path))).object();
-}
-
-QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!frame->graphicsEffect()) continue;
-        if (auto* label = frame->findChild<QLabel*>(QStringLiteral("toastText"))) texts << label->text();
-    }
-    return texts;
-}
-
-void clearToasts(QWidget* window)
-{
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (frame->graphicsEffect()) delete frame;
-    }
-}
 
 // What a refused command must leave alone: every setting and every file of
 // the user's folders.

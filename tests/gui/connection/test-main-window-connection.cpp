@@ -25,6 +25,7 @@
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/base/fake-pipe-server.h"
 #include "tests/gui/base/fake-service-control.h"
+#include "tests/gui/support/window-probes.h"
 #include "tests/support/test-environment.h"
 
 #include <QAction>
@@ -37,6 +38,8 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
+
+using WindowProbes::click;
 
 namespace {
 
@@ -56,13 +59,6 @@ QList<QJsonObject> framesOfType(const FakePipeServer& pipe, const QString& type)
 void status(FakePipeServer& pipe, const QByteArray& json)
 {
     pipe.send(json + "\n");
-}
-
-void click(QWidget* target)
-{
-    const QPoint centre = target->rect().center();
-    WindowFixture::send(target, QEvent::MouseButtonPress, centre, target->mapToGlobal(centre));
-    WindowFixture::send(target, QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre));
 }
 
 void settleDrawer(ServerDrawer* drawer)

@@ -18,6 +18,8 @@
 #include "gui/widgets/password-eye.h"
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
+#include "tests/gui/support/test-data.h"
+#include "tests/gui/support/window-probes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,88 +44,22 @@
 
 using WindowFixture::send;
 
+using TestData::json;
+using TestData::readBytes;
+using TestData::readProfile;
+using WindowProbes::buttonIn;
+using WindowProbes::clearToasts;
+using WindowProbes::click;
+using WindowProbes::finishAnimations;
+using WindowProbes::labelTexts;
+using WindowProbes::toastCards;
+using WindowProbes::toastTexts;
+
 namespace {
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
 const QString kLink = QStringLiteral("vless://11111111-2222-3333-4444-555555555555@vpn.example.org:8443"
                                      "?type=tcp&security=reality&pbk=PUBKEY&sni=www.example.com&sid=ab12");
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject readProfile(const QString& path)
-{
-    return QJsonDocument::fromJson(unsealServerBytes(readBytes(path))).object();
-}
-
-// A press and a release at the centre of `widget`, through the application.
-void click(QWidget* widget)
-{
-    const QPoint at = widget->rect().center();
-    send(widget, QEvent::MouseButtonPress, at, widget->mapToGlobal(at));
-    send(widget, QEvent::MouseButtonRelease, at, widget->mapToGlobal(at));
-}
-
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
-
-// The cards of toasts and questions: direct frames of the window that fade.
-QList<QFrame*> toastCards(QWidget* window)
-{
-    QList<QFrame*> cards;
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (frame->graphicsEffect()) cards << frame;
-    }
-    return cards;
-}
-
-QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QFrame* card : toastCards(window)) {
-        if (auto* label = card->findChild<QLabel*>(QStringLiteral("toastText"))) texts << label->text();
-    }
-    return texts;
-}
-
-void clearToasts(QWidget* window)
-{
-    for (QFrame* card : toastCards(window))
-        delete card;
-}
-
-QStringList labelTexts(QWidget* root)
-{
-    QStringList texts;
-    if (!root) return texts;
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(root)) continue; // rows on their way out
-        if (auto* elide = dynamic_cast<ElideLabel*>(label))
-            texts << elide->fullText();
-        else if (!label->text().isEmpty())
-            texts << label->text();
-    }
-    return texts;
-}
-
-QPushButton* buttonIn(QWidget* root, const QString& text)
-{
-    for (QPushButton* button : root->findChildren<QPushButton*>()) {
-        if (button->text() == text) return button;
-    }
-    return nullptr;
-}
 
 // The frame (a row) that holds a label with `text`.
 QFrame* rowWith(QWidget* root, const QString& text)
@@ -259,19 +195,14 @@ void TestProfilesWindow::newWindow(bool simpleMode)
     LatencyProbes::setDefaultMeasures(measures);
     window = std::make_unique<MainWindow>();
     window->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->settleNavigation();
+    QVERIFY(WindowFixture::show(window.get()));
 }
 
 void TestProfilesWindow::cleanup()
 {
     window.reset();
     LatencyProbes::setDefaultMeasures(LatencyProbes::offlineMeasures());
-    lightTheme = false;
-    activePalette = &kDarkPalette;
-    qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
+    WindowFixture::restoreDarkTheme();
 }
 
 QString TestProfilesWindow::addServer(const char* profile, bool current)

@@ -23,6 +23,8 @@
 #include "platform/autostart-entry.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/profiles/subscription-provider.h"
+#include "tests/gui/support/test-data.h"
+#include "tests/gui/support/window-probes.h"
 #include "tests/support/test-environment.h"
 
 #include <QApplication>
@@ -47,20 +49,16 @@
 
 using Outcome = SubscriptionManager::Outcome;
 
+using TestData::json;
+using TestData::readBytes;
+using WindowProbes::buttonIn;
+using WindowProbes::finishAnimations;
+using WindowProbes::labelTexts;
+using WindowProbes::toastTexts;
+
 namespace {
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -86,51 +84,11 @@ QStringList serverList()
     return QSettings().value(QStringLiteral("serverList")).toStringList();
 }
 
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
-
 // Closing sheets and rebuilt rows done with.
 void settle(QWidget* window)
 {
     finishAnimations(window);
     QCoreApplication::processEvents();
-}
-
-// The cards of toasts: direct frames of the window that fade.
-QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!frame->graphicsEffect()) continue;
-        if (auto* label = frame->findChild<QLabel*>(QStringLiteral("toastText"))) texts << label->text();
-    }
-    return texts;
-}
-
-QStringList labelTexts(QWidget* root)
-{
-    QStringList texts;
-    if (!root) return texts;
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(root)) continue; // rows on their way out
-        if (auto* elide = dynamic_cast<ElideLabel*>(label))
-            texts << elide->fullText();
-        else if (!label->text().isEmpty())
-            texts << label->text();
-    }
-    return texts;
-}
-
-QPushButton* buttonIn(QWidget* root, const QString& text)
-{
-    if (!root) return nullptr;
-    for (QPushButton* button : root->findChildren<QPushButton*>()) {
-        if (button->text() == text) return button;
-    }
-    return nullptr;
 }
 
 QList<QToolButton*> rowButtons(QWidget* page, const QString& tip)
@@ -239,18 +197,13 @@ void TestSubscriptionsWindow::newWindow()
     window->subscriptionManager()->setTlsConfiguration(provider.tls());
     // The tunnel flag is the test's: no lost service link clears it.
     disconnect(&window->ipc, nullptr, window.get(), nullptr);
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->settleNavigation();
+    QVERIFY(WindowFixture::show(window.get()));
 }
 
 void TestSubscriptionsWindow::cleanup()
 {
     window.reset();
-    lightTheme = false;
-    activePalette = &kDarkPalette;
-    qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
+    WindowFixture::restoreDarkTheme();
     // No log line of a subscription names its path or token.
     const QString log = readFile(appLogPath());
     QVERIFY2(!log.contains(SubscriptionProvider::kToken) && !log.contains("/sub/"), qPrintable(log));

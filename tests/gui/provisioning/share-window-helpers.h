@@ -9,6 +9,8 @@
 #include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
+#include "tests/gui/support/test-data.h"
+#include "tests/gui/support/window-probes.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -19,27 +21,10 @@
 
 namespace ShareTest {
 
-// A press and a release at the centre of `widget`, through the application.
-inline void click(QWidget* widget)
-{
-    const QPoint at = widget->rect().center();
-    WindowFixture::send(widget, QEvent::MouseButtonPress, at, widget->mapToGlobal(at));
-    WindowFixture::send(widget, QEvent::MouseButtonRelease, at, widget->mapToGlobal(at));
-}
-
-inline void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
-
-inline QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("toastText")))
-        texts << label->text();
-    return texts;
-}
+using TestData::storeServer;
+using WindowProbes::click;
+using WindowProbes::finishAnimations;
+using WindowProbes::toastLabelTexts;
 
 // The row the window runs clicks for whose labels include `text`, visible under `root`.
 inline QFrame* rowWith(MainWindow* window, QWidget* root, const QString& text)
@@ -80,17 +65,6 @@ inline QAbstractButton* sheetButton(MainWindow* window, const QString& text)
         }
     }
     return nullptr;
-}
-
-// A server file made current before the window starts.
-inline QString storeServer(const QJsonObject& profile)
-{
-    QSettings settings;
-    ServerStore store(&settings);
-    const QString path = store.writeServerFile(profile);
-    store.addToServerList(path);
-    settings.setValue(QStringLiteral("lastConfig"), path);
-    return path;
 }
 
 // The link an app share's single QR part stands for: the part's data is the

@@ -15,6 +15,8 @@
 #include "gui/widgets/seg-cell.h"
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
+#include "tests/gui/support/test-data.h"
+#include "tests/gui/support/window-probes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,34 +31,13 @@
 
 #include <memory>
 
+using TestData::storeServer;
+using WindowProbes::finishAnimations;
+using WindowProbes::toastLabelTexts;
+
 namespace {
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
-
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
-
-QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("toastText")))
-        texts << label->text();
-    return texts;
-}
-
-// A server file made current before the window starts.
-QString storeServer(const QJsonObject& profile)
-{
-    QSettings settings;
-    ServerStore store(&settings);
-    const QString path = store.writeServerFile(profile);
-    store.addToServerList(path);
-    settings.setValue(QStringLiteral("lastConfig"), path);
-    return path;
-}
 
 QJsonObject server(int sshPort, const QString& user, const QString& password)
 {
@@ -117,9 +98,7 @@ void TestProvisioningWindow::init()
 void TestProvisioningWindow::cleanup()
 {
     window.reset();
-    lightTheme = false;
-    activePalette = &kDarkPalette;
-    qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
+    WindowFixture::restoreDarkTheme();
 }
 
 void TestProvisioningWindow::makeWindow()
@@ -127,10 +106,7 @@ void TestProvisioningWindow::makeWindow()
     window = std::make_unique<MainWindow>();
     // No service runs here: its pipe's "down" reports would clear the tunnel flag the tests set.
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->settleNavigation();
+    QVERIFY(WindowFixture::show(window.get()));
 }
 
 void TestProvisioningWindow::shoot(const QString& name)
@@ -183,7 +159,7 @@ void TestProvisioningWindow::refusedInstallsDropTheRequest()
     auto* protoSheet = new QFrame(window.get());
     window->sheets->protoOverlay = protoSheet;
     window->triggerProtocolInstall(id);
-    QVERIFY(toastTexts(window.get()).contains(toast));
+    QVERIFY(toastLabelTexts(window.get()).contains(toast));
     QVERIFY(window->pending.role.isEmpty() && window->pending.removalTarget.isEmpty());
     QCOMPARE(current(), 0);
     QCOMPARE(window->sheets->protoOverlay.data(), protoSheet); // refused before the sheet closes
@@ -360,7 +336,7 @@ void TestProvisioningWindow::refusedHeaderSendsNothing()
     window->setupContinueButton->click();
     QVERIFY(!window->setupPage->isInstalling());
     QVERIFY(window->findChildren<QProcess*>().isEmpty());
-    const QStringList toasts = toastTexts(window.get());
+    const QStringList toasts = toastLabelTexts(window.get());
     QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 607. ")),
              qPrintable(toasts.join('|')));
     QVERIFY(window->pending.role.isEmpty() && window->pending.ovpnLines.isEmpty());

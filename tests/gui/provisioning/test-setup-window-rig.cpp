@@ -20,6 +20,7 @@
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/provisioning/rig-fixture.h"
+#include "tests/gui/support/window-probes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,24 +36,13 @@
 using OrvoTest::kRigPassword;
 using OrvoTest::SshRig;
 
+using WindowProbes::finishAnimations;
+using WindowProbes::toastLabelTexts;
+
 namespace {
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
 const QString kRigAddress = QStringLiteral("127.0.0.1:2222");
-
-QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("toastText")))
-        texts << label->text();
-    return texts;
-}
-
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
 
 // The texts of the open general sheet, line-break hints removed.
 QString sheetText(MainWindow* window)
@@ -143,17 +133,14 @@ void TestSetupWindowRig::makeWindow()
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
     window->setupScriptPath = OrvoTest::installScript();
     window->setupClient = SshRunner::Client::OpenSsh;
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->settleNavigation();
+    QVERIFY(WindowFixture::show(window.get()));
 }
 
 bool TestSetupWindowRig::runEndsWith(int page, const QString& toast)
 {
     const bool ended = OrvoTest::waitFor(
         [this] { return !window->setupPage->isInstalling() && !window->setupRunner; }, 90000);
-    return ended && current() == page && toastTexts(window.get()).contains(toast);
+    return ended && current() == page && toastLabelTexts(window.get()).contains(toast);
 }
 
 void TestSetupWindowRig::ensureRigServer()
@@ -228,7 +215,7 @@ void TestSetupWindowRig::firstSetUpThroughThePage()
     QVERIFY2(runEndsWith(
                  0, QStringLiteral("Your server is set up and the config has been updated. Press Connect to "
                                    "go through it.")),
-             qPrintable(toastTexts(window.get()).join(" | ") + " / " + fx.logLines.join(" | ")));
+             qPrintable(toastLabelTexts(window.get()).join(" | ") + " / " + fx.logLines.join(" | ")));
     QVERIFY2(steps.contains(2) && steps.last() == 4, qPrintable(QString::number(steps.size())));
     QCOMPARE(HostKeyPins::pinned(SshRig::kHost), fx.rig->hostFingerprint());
 
@@ -268,7 +255,7 @@ void TestSetupWindowRig::installWithStoredCredentialsRunsAlone()
     QTRY_VERIFY(window->setupRunner);
     QCOMPARE(window->setupProtocolLabel->text(), QStringLiteral("WireGuard"));
     QVERIFY2(runEndsWith(15, QStringLiteral("WireGuard installed successfully.")),
-             qPrintable(toastTexts(window.get()).join(" | ")));
+             qPrintable(toastLabelTexts(window.get()).join(" | ")));
     QVERIFY(!window->sheets->sheetCard); // the pinned key asks nothing
     const QJsonObject stored = currentFile();
     QVERIFY(stored.value("wgInstalled").toBool());
@@ -290,7 +277,7 @@ void TestSetupWindowRig::ovpnOptionsReachTheServer()
     QCOMPARE(current(), 13);
     QTRY_VERIFY(window->setupRunner);
     QVERIFY2(runEndsWith(15, QStringLiteral("OpenVPN installed successfully.")),
-             qPrintable(toastTexts(window.get()).join(" | ")));
+             qPrintable(toastLabelTexts(window.get()).join(" | ")));
     const QJsonObject stored = currentFile();
     QCOMPARE(stored.value("ovpnTransport").toString(), QStringLiteral("tcp"));
     QCOMPARE(stored.value("ovpnServerPort").toInt(), 4443);
@@ -310,7 +297,7 @@ void TestSetupWindowRig::removalThroughThePage()
     QCOMPARE(window->setupProtocolLabel->text(), QStringLiteral("OpenVPN"));
     QCOMPARE(window->setupContinueButton->text(), QStringLiteral("Cancel removal"));
     QVERIFY2(runEndsWith(15, QStringLiteral("OpenVPN has been removed from the server '127.0.0.1'")),
-             qPrintable(toastTexts(window.get()).join(" | ")));
+             qPrintable(toastLabelTexts(window.get()).join(" | ")));
     const QJsonObject stored = currentFile();
     QVERIFY(!stored.contains("ovpnInstalled") && !stored.contains("ovpnCaCert"));
     QCOMPARE(stored.value("serverIpv4AddrIn").toString(), QString(SshRig::kHost));
@@ -323,7 +310,7 @@ void TestSetupWindowRig::refusedPasswordBringsTheFormBack()
     fillForm(QStringLiteral("not the password"));
     window->setupContinueButton->click();
     QVERIFY(OrvoTest::waitFor([this] { return !window->setupPage->isInstalling(); }, 60000));
-    const QStringList toasts = toastTexts(window.get());
+    const QStringList toasts = toastLabelTexts(window.get());
     QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 300. ")),
              qPrintable(toasts.join('|')));
     QCOMPARE(current(), 13);
@@ -349,7 +336,7 @@ void TestSetupWindowRig::cancelWhileTheKeyIsAsked()
     finishAnimations(window.get());
     QTRY_VERIFY(!sheet);
     QTest::qWait(300);
-    QVERIFY(toastTexts(window.get()).isEmpty());
+    QVERIFY(toastLabelTexts(window.get()).isEmpty());
     QVERIFY(HostKeyPins::pinned(SshRig::kHost).isEmpty());
     QVERIFY(fx.rig->calls().isEmpty());
     HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
@@ -368,7 +355,7 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
     sheetButton(window.get(), 0)->click();
     window->onClearServerClicked();
     sheetButton(window.get(), 0)->click();
-    QCOMPARE(toastTexts(window.get()),
+    QCOMPARE(toastLabelTexts(window.get()),
              (QStringList{"Cannot reboot server during active connection",
                           "Cannot clear server from ORVO software during active connection"}));
     QTest::qWait(300);
@@ -395,8 +382,8 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
         },
         60000);
     QVERIFY2(asked == 1,
-             qPrintable(toastTexts(window.get()).join(" | ") + " / " + fx.rig->calls().join(" | ") + " / " +
-                        fx.logLines.mid(fx.logLines.size() - 10).join(" | ")));
+             qPrintable(toastLabelTexts(window.get()).join(" | ") + " / " + fx.rig->calls().join(" | ") +
+                        " / " + fx.logLines.mid(fx.logLines.size() - 10).join(" | ")));
     QVERIFY(!window->serverMaintenance()->upgradeInProgress());
     finishAnimations(window.get());
     window->grab().toImage().save(
@@ -406,11 +393,12 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
 
     // Confirmed while still connected: refused. Then down: sent.
     sheetButton(window.get(), 0)->click();
-    QVERIFY(
-        toastTexts(window.get()).contains(QStringLiteral("Cannot reboot server during active connection")));
+    QVERIFY(toastLabelTexts(window.get())
+                .contains(QStringLiteral("Cannot reboot server during active connection")));
     window->state->setTunnelConnected(false);
     window->doReboot();
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window.get()).contains(QStringLiteral("Reboot command sent")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(toastLabelTexts(window.get()).contains(QStringLiteral("Reboot command sent")),
+                             30000);
     QVERIFY2(fx.rig->calls().contains(QStringLiteral("reboot ")), qPrintable(fx.rig->calls().join('\n')));
     QCOMPARE(fx.rig->calls().filter(QStringLiteral("reboot")).size(), 1);
 }

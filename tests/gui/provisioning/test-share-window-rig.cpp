@@ -74,17 +74,12 @@ void TestShareWindowRig::initTestCase()
     });
     QSettings settings;
     settings.setValue(QStringLiteral("simpleMode"), false);
-    HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
 
     // A first set-up puts orvo-server and the OWG plane on the server; its
     // result is the owner's server file, current, as the set-up page stores it.
-    SshRunner runner;
-    runner.scriptPath = OrvoTest::installScript();
-    QSignalSpy ok(&runner, &SshRunner::succeeded);
-    runner.start(SshRig::kHost, SshRig::kPort, "root", kRigPassword, "awg");
-    QVERIFY(ok.wait(60000));
+    QJsonObject result;
+    QVERIFY(fx.firstSetUp(&result));
     SetupRun setup{{}, {}, SshRig::kHost, SshRig::kPort, "root", kRigPassword};
-    const QJsonObject result = QJsonDocument::fromJson(ok[0][0].toString().toUtf8()).object();
     ServerStore store(&settings);
     serverFile = store.writeServerFile(mergeInstallResult({}, result, setup, 1));
     QVERIFY(!serverFile.isEmpty());
@@ -93,10 +88,7 @@ void TestShareWindowRig::initTestCase()
 
     window = std::make_unique<MainWindow>();
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->settleNavigation();
+    QVERIFY(WindowFixture::show(window.get()));
 }
 
 void TestShareWindowRig::cleanupTestCase()
@@ -184,8 +176,9 @@ void TestShareWindowRig::shareThenRevokeThroughThePages()
     settle();
     QCOMPARE(sheetTexts(window.get()).value(0), QString::fromUtf8("Revoke the config for a user - Анна?"));
     sheetButton(window.get(), "Continue")->click();
-    QVERIFY2(OrvoTest::waitFor([&] { return toastTexts(window.get()).contains("Access revoked"); }, 60000),
-             qPrintable(toastTexts(window.get()).join(" | ")));
+    QVERIFY2(
+        OrvoTest::waitFor([&] { return toastLabelTexts(window.get()).contains("Access revoked"); }, 60000),
+        qPrintable(toastLabelTexts(window.get()).join(" | ")));
     QCOMPARE(fx.logLines.value(0), QString("uni215: revoke plane=awg id=anna-2"));
     QVERIFY(!QFileInfo::exists(peerDir("anna-2")));
     QVERIFY(QFileInfo::exists(peerDir("anna")));

@@ -16,6 +16,7 @@
 #include "gui/widgets/seg-cell.h"
 #include "tests/gui/provisioning/qr-decode.h"
 #include "tests/gui/provisioning/share-window-helpers.h"
+#include "tests/gui/support/test-data.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -35,14 +36,11 @@
 
 using namespace ShareTest;
 
+using TestData::json;
+
 namespace {
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // The owner's server: OWG flat with a WireGuard snapshot, XRay and OpenVPN,
 // its SSH user but no stored password, so every share is a copy.
@@ -119,19 +117,14 @@ void TestShareWindow::init()
 void TestShareWindow::cleanup()
 {
     window.reset();
-    lightTheme = false;
-    activePalette = &kDarkPalette;
-    qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
+    WindowFixture::restoreDarkTheme();
 }
 
 void TestShareWindow::makeWindow()
 {
     window = std::make_unique<MainWindow>();
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->settleNavigation();
+    QVERIFY(WindowFixture::show(window.get()));
 }
 
 void TestShareWindow::settle()
@@ -265,7 +258,7 @@ void TestShareWindow::nothingToShareWithoutAServer()
     makeWindow();
     window->showPage(OrvoUi::PageId::Share, true);
     window->sharePage->shareButton()->click();
-    QVERIFY(toastTexts(window.get()).contains("Connect a server first — nothing to share yet."));
+    QVERIFY(toastLabelTexts(window.get()).contains("Connect a server first — nothing to share yet."));
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::Share));
     // An empty name is refused on the page itself.
     window->sharePage->nameEdit()->clear();
@@ -492,7 +485,7 @@ void TestShareWindow::resultPageButtons()
     QVERIFY(content.nativeString.startsWith("vless://"));
     page->copyButton()->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), content.configText);
-    QVERIFY(toastTexts(window.get()).contains("Copied"));
+    QVERIFY(toastLabelTexts(window.get()).contains("Copied"));
     page->copyStringButton()->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), content.nativeString);
     page->settingsButton()->click();
@@ -509,7 +502,7 @@ void TestShareWindow::resultPageButtons()
         return root.filePath("no such folder/x.json");
     };
     page->shareButton()->click();
-    QVERIFY(toastTexts(window.get()).join('\n').contains("Could not save the file"));
+    QVERIFY(toastLabelTexts(window.get()).join('\n').contains("Could not save the file"));
 }
 
 void TestShareWindow::serverCardRows()
@@ -544,7 +537,7 @@ void TestShareWindow::serverCardRows()
     QCOMPARE(page->stack()->currentIndex(), 1);
     QCOMPARE(page->underline()->geometry(), QRect(16 + 116, 48, 116, 1));
     click(rowWith(window.get(), page, "DNS server"));
-    QVERIFY(toastTexts(window.get()).contains("Services are not available in this ORVO build."));
+    QVERIFY(toastLabelTexts(window.get()).contains("Services are not available in this ORVO build."));
     page->tabButton(2)->click();
     settle();
     click(rowWith(window.get(), page, "Reboot server"));

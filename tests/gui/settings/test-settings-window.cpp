@@ -30,6 +30,7 @@
 #include "gui/widgets/toggle.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/settings/settings-store.h"
+#include "tests/gui/support/window-probes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,22 +49,13 @@
 
 using WindowFixture::send;
 
+using WindowProbes::click;
+using WindowProbes::finishAnimations;
+using WindowProbes::toastLabelTexts;
+
 namespace {
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
-
-void click(QWidget* widget)
-{
-    const QPoint at = widget->rect().center();
-    send(widget, QEvent::MouseButtonPress, at, widget->mapToGlobal(at));
-    send(widget, QEvent::MouseButtonRelease, at, widget->mapToGlobal(at));
-}
-
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
 
 // The back arrow of a page's 56 px header.
 QToolButton* backArrow(QWidget* page)
@@ -73,14 +65,6 @@ QToolButton* backArrow(QWidget* page)
             return button;
     }
     return nullptr;
-}
-
-QStringList toastTexts(QWidget* window)
-{
-    QStringList texts;
-    for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("toastText")))
-        texts << label->text();
-    return texts;
 }
 
 // The frame below `root` holding a label that reads `text`.
@@ -247,7 +231,7 @@ void TestSettingsWindow::killSwitchFollowsTheTunnel()
     toggle->setChecked(false);
     QVERIFY(toggle->isChecked());
     QVERIFY(QSettings().value(QStringLiteral("killSwitchEnabled")).toBool());
-    QCOMPARE(toastTexts(window.get()), QStringList{KillSwitchSetting::lockedText()});
+    QCOMPARE(toastLabelTexts(window.get()), QStringList{KillSwitchSetting::lockedText()});
     QVERIFY(SettingsTest::merged().value("killSwitchEnabled").toBool());
     window->state->setTunnelConnected(false);
     QVERIFY(toggle->isEnabled());
@@ -266,7 +250,7 @@ void TestSettingsWindow::splitOpenersLockWhileConnected()
     QCOMPARE(current(), 7);
     for (QWidget* control : window->siteSplitPage->lockList())
         QVERIFY(!control->isEnabled());
-    QCOMPARE(toastTexts(window.get()), QStringList{SplitStatus::lockedText()});
+    QCOMPARE(toastLabelTexts(window.get()), QStringList{SplitStatus::lockedText()});
     window->goBack();
     window->state->setTunnelConnected(false);
     // The split sheet opens the page the same way; the row closes the sheet first.
@@ -315,7 +299,7 @@ void TestSettingsWindow::dnsSaveReachesTheProfile()
     window->dnsPage->primaryEdit()->setText(QStringLiteral(" 9.9.9.9 "));
     window->dnsPage->secondaryEdit()->setText(QStringLiteral("149.112.112.112 "));
     click(window->dnsPage->saveButton());
-    QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Settings saved")});
+    QCOMPARE(toastLabelTexts(window.get()), QStringList{QStringLiteral("Settings saved")});
     QJsonObject profile = SettingsTest::merged({{"primaryDnsServer", "10.0.0.53"}});
     QCOMPARE(profile.value("primaryDnsServer").toString(), QStringLiteral("9.9.9.9"));
     QCOMPARE(profile.value("secondaryDnsServer").toString(), QStringLiteral("149.112.112.112"));
@@ -385,7 +369,8 @@ void TestSettingsWindow::aboutAndLoggingRowReachTheShell()
     makeWindow();
     show(11);
     window->aboutPage->updatesButton()->click();
-    QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Update check failed — try again later")});
+    QCOMPARE(toastLabelTexts(window.get()),
+             QStringList{QStringLiteral("Update check failed — try again later")});
     show(9);
     QCOMPARE(window->loggingStatusLabel->text(), QStringLiteral("Disabled"));
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
@@ -440,7 +425,7 @@ void TestSettingsWindow::resetEmptiesTheStore()
     settings.sync();
     show(9);
     click(window->applicationPage->row(QStringLiteral("reset")));
-    QCOMPARE(toastTexts(window.get()), QStringList{ApplicationPrefs::resetQuestion()});
+    QCOMPARE(toastLabelTexts(window.get()), QStringList{ApplicationPrefs::resetQuestion()});
     QVERIFY(restarts.isEmpty());
     QFrame* yes = frameWithLabel(window.get(), QStringLiteral("Yes"));
     QVERIFY(yes);
@@ -451,7 +436,7 @@ void TestSettingsWindow::resetEmptiesTheStore()
     QCOMPARE(restarts.size(), 1);
     QCOMPARE(restarts.first().arguments, (QStringList{"--no-admin-prompt", "--successor"}));
     QCOMPARE(restarts.first().delayMs, 600);
-    QVERIFY(toastTexts(window.get()).contains(ApplicationPrefs::resetDoneText()));
+    QVERIFY(toastLabelTexts(window.get()).contains(ApplicationPrefs::resetDoneText()));
     QVERIFY(WindowFixture::bootLines().contains(QStringLiteral("ipc send: deactivate (reset)")));
     QFile::remove(other);
 }

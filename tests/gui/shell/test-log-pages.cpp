@@ -20,6 +20,7 @@
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/base/fake-pipe-server.h"
 #include "tests/gui/base/fake-service-control.h"
+#include "tests/gui/support/window-probes.h"
 #include "tests/support/test-environment.h"
 
 #include <QApplication>
@@ -45,6 +46,10 @@
 using WindowFixture::send;
 using P = OrvoUi::PageId;
 
+using WindowProbes::click;
+using WindowProbes::finishAnimations;
+using WindowProbes::toastCards;
+
 namespace {
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
@@ -63,30 +68,7 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A press and a release at the centre of `widget`, through the application.
-void click(QWidget* widget)
-{
-    const QPoint at = widget->rect().center();
-    send(widget, QEvent::MouseButtonPress, at, widget->mapToGlobal(at));
-    send(widget, QEvent::MouseButtonRelease, at, widget->mapToGlobal(at));
-}
-
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
-
 // Toast cards are the window's direct frames with an opacity effect.
-QList<QFrame*> toastCards(QWidget* window)
-{
-    QList<QFrame*> cards;
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (frame->graphicsEffect()) cards << frame;
-    }
-    return cards;
-}
-
 QStringList toastTexts(QWidget* window)
 {
     QStringList texts;
@@ -207,9 +189,7 @@ void TestLogPages::cleanup()
 {
     window.reset();
     setServiceControl(nullptr);
-    lightTheme = false;
-    activePalette = &kDarkPalette;
-    qApp->setStyleSheet(applicationStyleSheet(kDarkPalette));
+    WindowFixture::restoreDarkTheme();
 }
 
 void TestLogPages::newWindow()

@@ -13,6 +13,7 @@
 #include "tests/gui/base/fake-pipe-server.h"
 #include "tests/gui/base/fake-service-control.h"
 #include "tests/gui/shell/update-test-server.h"
+#include "tests/gui/support/window-probes.h"
 #include "tests/support/test-environment.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@
 
 #include <memory>
 
+using WindowProbes::finishAnimations;
+
 namespace {
 
 const QString kTake = QStringLiteral("Download and install");
@@ -37,12 +40,6 @@ const QString kTake = QStringLiteral("Download and install");
 QString sha256Hex(const QByteArray& data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
 }
 
 QStringList sheetTexts(MainWindow* window)

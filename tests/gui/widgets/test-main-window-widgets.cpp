@@ -16,6 +16,7 @@
 #include "gui/widgets/toggle.h"
 #include "gui/widgets/toolkit-log.h"
 #include "tests/gui/app/window-fixture.h"
+#include "tests/gui/support/window-probes.h"
 #include "widget-test-support.h"
 
 #include <QApplication>
@@ -35,6 +36,10 @@
 #include <memory>
 
 using WindowFixture::send;
+
+using WindowProbes::click;
+using WindowProbes::finishAnimations;
+using WindowProbes::toastCards;
 
 namespace {
 
@@ -56,20 +61,6 @@ QString veil(int alpha)
 }
 
 // Runs every slide, fade and spring below `root` to its end.
-void finishAnimations(QObject* root)
-{
-    for (QPropertyAnimation* animation : root->findChildren<QPropertyAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
-
-// A press and a release at the centre of `widget`, through the application.
-void click(QWidget* widget)
-{
-    const QPoint at = widget->rect().center();
-    send(widget, QEvent::MouseButtonPress, at, widget->mapToGlobal(at));
-    send(widget, QEvent::MouseButtonRelease, at, widget->mapToGlobal(at));
-}
-
 // A drag on one widget: press at (10, 10), then moves and the release
 // relative to it, in global coordinates fixed at the press.
 struct Gesture
@@ -83,15 +74,6 @@ struct Gesture
     QWidget* w;
     QPoint start;
 };
-
-QList<QFrame*> toastCards(QWidget* window)
-{
-    QList<QFrame*> cards;
-    for (QFrame* frame : window->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (frame->graphicsEffect()) cards << frame;
-    }
-    return cards;
-}
 
 } // namespace
 
@@ -148,10 +130,7 @@ void TestMainWindowWidgets::newWindow()
     window.reset();
     QSettings().setValue(QStringLiteral("simpleMode"), false);
     window = std::make_unique<MainWindow>();
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->settleNavigation();
+    QVERIFY(WindowFixture::show(window.get()));
 }
 
 void TestMainWindowWidgets::cleanup()
