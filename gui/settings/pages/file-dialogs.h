@@ -1,5 +1,5 @@
 // The file dialogs of the list pages, the way a person meets them: modal over
-// the window, the spec's title, proposed path and filter.
+// the window, with the title, proposed path and filter a FileDialogSpec holds.
 #pragma once
 
 #include "gui/settings/list-file.h"

@@ -46,8 +46,8 @@ struct SpecRow
     Toggle* toggle = nullptr;   // for a switch row
     QLabel* subtitle = nullptr; // when the row has one
 };
-// A row as the spec says: its trailing widget, its tone, a switch set from
-// the spec without running anything, greyed when not enabled. `onClick` runs
+// A row built from its RowSpec: its trailing widget, its tone, a switch set to
+// the stored state without running anything, greyed when not enabled. `onClick` runs
 // on a click (a Row switch row flips its switch instead).
 SpecRow makeSpecRow(const ToolkitHost& host, const RowSpec& spec, std::function<void()> onClick,
                     SwitchClick flip = SwitchClick::Toggle);

@@ -10,6 +10,8 @@
 #include "tests/support/user-folders.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSettings>
@@ -64,6 +66,21 @@ namespace SettingsTest {
 inline QString dataFile(const char* name)
 {
     return QStringLiteral(ORVO_TEST_DATA_DIR "/settings/") + QLatin1String(name);
+}
+
+// An application folder whose translations/ holds files by name only: the
+// language list reads names, never contents. Beside ours, one of another
+// program and a file that is no translation.
+inline QString appFolderIn(const QTemporaryDir& root)
+{
+    const QString app = root.filePath(QStringLiteral("app"));
+    QDir().mkpath(app + QStringLiteral("/translations"));
+    for (const char* name : {"orvo_en.qm", "orvo_pt_BR.qm", "orvo_ru_RU.qm", "orvo_tr.qm", "orvo_zh.qm",
+                             "other_de.qm", "orvo_notes.txt"}) {
+        QFile file(app + QStringLiteral("/translations/") + QLatin1String(name));
+        if (file.open(QIODevice::WriteOnly)) file.write("fixture\n");
+    }
+    return app;
 }
 
 } // namespace SettingsTest

@@ -53,7 +53,7 @@ void TestLanguageTheme::initTestCase()
 {
     QVERIFY(root.isValid());
     SettingsTest::useStoreIn(root);
-    appDir = SettingsTest::dataFile("app");
+    appDir = SettingsTest::appFolderIn(root);
 }
 
 void TestLanguageTheme::init()

@@ -223,7 +223,7 @@ void TestPreferencePages::resetIsAskedFirst()
 
 void TestPreferencePages::languageRowsFromTheFiles()
 {
-    LanguagePage page(rig->ports, SettingsTest::dataFile("app"), QStringLiteral("tr"));
+    LanguagePage page(rig->ports, SettingsTest::appFolderIn(root), QStringLiteral("tr"));
     QCOMPARE(page.codes(), (QStringList{"en", "ru", "pt_BR", "tr", "zh"}));
     QStringList titles;
     QStringList marks;
@@ -241,7 +241,7 @@ void TestPreferencePages::languageRowsFromTheFiles()
 
 void TestPreferencePages::languagePickRestarts()
 {
-    LanguagePage page(rig->ports, SettingsTest::dataFile("app"), QStringLiteral("tr"));
+    LanguagePage page(rig->ports, SettingsTest::appFolderIn(root), QStringLiteral("tr"));
     // The running language restarts all the same.
     QVERIFY(rig->rec.click(page.rows().at(3)));
     QCOMPARE(QSettings().value(QStringLiteral("lang")).toString(), QStringLiteral("tr"));
