@@ -67,17 +67,6 @@ QWidget* questionButtons(BottomSheets& sheets, const QString& okLabel, const QSt
     return block;
 }
 
-QToolButton* sheetBackButton(BottomSheets& sheets)
-{
-    auto* button = new QToolButton;
-    button->setIcon(QIcon(makeIcon(IconBack, tc(QColor(228, 228, 231)), 52)));
-    button->setIconSize(QSize(24, 24));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(themed(QStringLiteral("QToolButton{background:transparent;border:none;}")));
-    QObject::connect(button, &QToolButton::clicked, button, sheets.closeThen(nullptr));
-    return button;
-}
-
 QWidget* radioTitle(const QString& title)
 {
     auto* row = new QWidget;
@@ -114,6 +103,17 @@ QPushButton* menuRow(BottomSheets& sheets, const AnchorMenuItem& item)
 }
 
 } // namespace
+
+QToolButton* sheetBackButton(BottomSheets& sheets)
+{
+    auto* button = new QToolButton;
+    button->setIcon(QIcon(makeIcon(IconBack, tc(QColor(228, 228, 231)), 52)));
+    button->setIconSize(QSize(24, 24));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(themed(QStringLiteral("QToolButton{background:transparent;border:none;}")));
+    QObject::connect(button, &QToolButton::clicked, button, sheets.closeThen(nullptr));
+    return button;
+}
 
 void openQuestionSheet(BottomSheets& sheets, const QString& title, const QString& text,
                        const QString& okLabel, const QString& cancelLabel, std::function<void()> onOk,

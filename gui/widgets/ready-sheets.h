@@ -12,6 +12,7 @@
 #include <functional>
 
 class BottomSheets;
+class QToolButton;
 class QWidget;
 
 // One row of an anchored menu.
@@ -26,6 +27,9 @@ struct AnchorMenuItem
 // Title, optional text and OK (red outline when destructive, else the
 // primary pill) over Cancel (left out when singleButton). Cancel, the dim and
 // a drag dismissal close without a callback.
+// The back arrow of a sheet's header; a click closes the sheet.
+QToolButton* sheetBackButton(BottomSheets& sheets);
+
 void openQuestionSheet(BottomSheets& sheets, const QString& title, const QString& text,
                        const QString& okLabel, const QString& cancelLabel, std::function<void()> onOk,
                        bool destructive, bool singleButton);

@@ -107,14 +107,7 @@ QWidget* AddConnectionPage::buildHeader(const ToolkitHost& host)
     header->setFixedHeight(56);
     auto* box = new QHBoxLayout(header);
     box->setContentsMargins(4, 4, 4, 4);
-    QToolButton* back = headerIconButton(
-        IconBack, QStringLiteral("QToolButton{background:transparent;border:none;border-radius:16px;}"
-                                 "QToolButton:hover{background-color:rgba(250,250,250,20);}"));
-    const auto goBack = host.goBack;
-    connect(back, &QToolButton::clicked, this, [goBack] {
-        if (goBack) goBack();
-    });
-    box->addWidget(back);
+    box->addWidget(backArrowButton(host));
     box->addStretch();
     auto* title = new QLabel(t("Connection", "Соединение"));
     title->setObjectName(QStringLiteral("pageTitle"));

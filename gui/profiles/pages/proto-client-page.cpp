@@ -53,7 +53,7 @@ ProtoClientPage::ProtoClientPage(const ToolkitHost& host, QWidget* parent) : QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildHeader(host));
+    layout->addWidget(pageHeader(host, t("Connection settings", "Настройки подключения"), 0));
     auto* background = new LuxBg;
     background->panelTop = 6;
     auto* backgroundBox = new QVBoxLayout(background);
@@ -65,32 +65,6 @@ ProtoClientPage::ProtoClientPage(const ToolkitHost& host, QWidget* parent) : QWi
     connect(shortcut, &QShortcut::activated, this, [this] {
         if (isVisible()) emit saveRequested();
     });
-}
-
-QWidget* ProtoClientPage::buildHeader(const ToolkitHost& host)
-{
-    auto* header = new QWidget;
-    header->setFixedHeight(56);
-    auto* box = new QHBoxLayout(header);
-    box->setContentsMargins(4, 4, 4, 4);
-    QToolButton* back = headerIconButton(
-        IconBack, QStringLiteral("QToolButton{background:transparent;border:none;border-radius:16px;}"
-                                 "QToolButton:hover{background-color:rgba(250,250,250,20);}"));
-    const auto goBack = host.goBack;
-    connect(back, &QToolButton::clicked, this, [goBack] {
-        if (goBack) goBack();
-    });
-    box->addWidget(back);
-    box->addStretch();
-    auto* title = new QLabel(t("Connection settings", "Настройки подключения"));
-    title->setObjectName(QStringLiteral("pageTitle"));
-    box->addWidget(title);
-    box->addStretch();
-    auto* spacer = new QWidget;
-    spacer->setFixedSize(48, 48);
-    spacer->setStyleSheet(QStringLiteral("background:transparent;"));
-    box->addWidget(spacer);
-    return header;
 }
 
 QWidget* ProtoClientPage::buildCard(const ToolkitHost& host)

@@ -31,7 +31,6 @@ signals:
     void saveRequested();
 
 private:
-    QWidget* buildHeader(const ToolkitHost& host);
     QWidget* buildCard(const ToolkitHost& host);
 
     QList<QLineEdit*> edits;

@@ -2,9 +2,9 @@
 
 #include "gui/base/theme-engine.h"
 #include "gui/widgets/bottom-sheets.h"
-#include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/page-scaffold.h"
 #include "gui/widgets/paint-helpers.h"
+#include "gui/widgets/ready-sheets.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -25,12 +25,6 @@ QVBoxLayout* openBackSheet(BottomSheets& sheets, int bottomMargin)
     QVBoxLayout* layout = sheets.openSheetOverlay();
     emptyLayout(layout);
     layout->setContentsMargins(4, 0, 4, bottomMargin);
-    auto* back = new QToolButton;
-    back->setIcon(QIcon(makeIcon(IconBack, tc(QColor(0xE4, 0xE4, 0xE7)), 52)));
-    back->setIconSize(QSize(24, 24));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;}"));
-    QObject::connect(back, &QToolButton::clicked, back, sheets.closeThen(nullptr));
-    addSheetHeader(layout, back, 14);
+    addSheetHeader(layout, sheetBackButton(sheets), 14);
     return layout;
 }
