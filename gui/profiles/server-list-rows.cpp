@@ -1,5 +1,6 @@
 #include "gui/profiles/server-list-rows.h"
 
+#include "gui/base/health-bands.h"
 #include "gui/base/text-translation.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/server-store.h"
@@ -89,11 +90,8 @@ QString sshAddressText(const QJsonObject& profile)
 LatencyLook latencyLook(int latency)
 {
     if (latency == kNoLatency) return {};
-    if (latency < 0) return {t("offline", "офлайн"), QStringLiteral("#F87171")};
-    const QString ms = QStringLiteral("%1 ms").arg(latency);
-    if (latency <= 150) return {ms, QStringLiteral("#4ADE80")};
-    if (latency <= 300) return {ms, QStringLiteral("#FACC15")};
-    return {ms, QStringLiteral("#FB923C")};
+    if (latency < 0) return {t("offline", "офлайн"), QLatin1String(HealthBands::kBad)};
+    return {QStringLiteral("%1 ms").arg(latency), QLatin1String(HealthBands::latencyBand(latency))};
 }
 
 bool serverOrderLess(const ServerStore& store, const QHash<QString, int>& latencies, const QString& a,

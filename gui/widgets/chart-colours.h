@@ -2,15 +2,17 @@
 // colour their figures with them too.
 #pragma once
 
+#include "gui/base/health-bands.h"
+
 #include <QColor>
 
 namespace ChartColours {
-inline constexpr char kGood[] = "#4ADE80";
-inline constexpr char kFair[] = "#FACC15";
-inline constexpr char kPoor[] = "#FB923C";
-inline constexpr char kBad[] = "#F87171";
-inline constexpr char kNoData[] = "#3F3F46";
-inline constexpr char kLabel[] = "#A1A1AA";
+using HealthBands::kBad;
+using HealthBands::kFair;
+using HealthBands::kGood;
+using HealthBands::kNoData;
+using HealthBands::kPoor;
+inline constexpr const char* kLabel = HealthBands::kMuted;
 } // namespace ChartColours
 
 // An uptime percentage: 100 good, 95..99 fair, 80..94 poor, below bad; negative no data.
