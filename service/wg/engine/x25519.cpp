@@ -161,8 +161,8 @@ void feToBytes(uint8_t s[32], const Fe f)
 }
 
 // A second copy for CPUs with BMI2/ADX (mulx): the loader picks one at start-up.
-__attribute__((target_clones("default", "arch=haswell"))) void ladder(uint8_t out[32], const uint8_t e[32],
-                                                                      const uint8_t point[32])
+__attribute__((target_clones("default", "arch=haswell"), flatten)) void
+ladder(uint8_t out[32], const uint8_t e[32], const uint8_t point[32])
 {
     Fe x1, x2 = {1}, z2 = {0}, x3, z3 = {1}, a, aa, b, bb, ee, c, d, da, cb, t;
     feFromBytes(x1, point);
