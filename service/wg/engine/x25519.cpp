@@ -96,8 +96,9 @@ inline void feSwap(Fe a, Fe b, uint64_t bit)
     }
 }
 
-// z^(p - 2) by the usual addition chain.
-void feInvert(Fe o, const Fe z)
+// z^(p - 2) by the usual addition chain; inlined so that it runs in the
+// ladder's mulx copy too.
+__attribute__((always_inline)) inline void feInvert(Fe o, const Fe z)
 {
     Fe z2, z9, z11, a, b, c, t;
     feSq(z2, z);
@@ -161,8 +162,8 @@ void feToBytes(uint8_t s[32], const Fe f)
 }
 
 // A second copy for CPUs with BMI2/ADX (mulx): the loader picks one at start-up.
-__attribute__((target_clones("default", "arch=haswell"), flatten)) void
-ladder(uint8_t out[32], const uint8_t e[32], const uint8_t point[32])
+__attribute__((target_clones("default", "arch=haswell"))) void ladder(uint8_t out[32], const uint8_t e[32],
+                                                                      const uint8_t point[32])
 {
     Fe x1, x2 = {1}, z2 = {0}, x3, z3 = {1}, a, aa, b, bb, ee, c, d, da, cb, t;
     feFromBytes(x1, point);
