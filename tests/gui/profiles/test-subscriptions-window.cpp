@@ -130,6 +130,7 @@ private slots:
     void unusableBackupsChangeNothing();
     void otherFileAsksBeforeItIsApplied();
     void failedRestoreSaysWhy();
+    void hostileBackupsAreBoundedAndNamed();
     void screenshots();
 
 private:
@@ -632,6 +633,44 @@ void TestSubscriptionsWindow::failedRestoreSaysWhy()
     QCOMPARE(serverList(), QStringList{old});
     QCOMPARE(window->state->currentConfigPath(), old);
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::Backup));
+}
+
+// Too many servers and bad settings: the first 5000 servers and the good
+// settings are restored and both limits are told; a file over 64 MiB is not
+// read and changes nothing.
+void TestSubscriptionsWindow::hostileBackupsAreBoundedAndNamed()
+{
+    const QString a = addServer(R"({"serverName":"A","serverIpv4AddrIn":"203.0.113.1"})", true);
+    QSettings().setValue("lang", "en");
+    const QString huge = root.filePath("huge.backup");
+    {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(qint64(65) * 1024 * 1024));
+    }
+    window->restoreBackupFrom(huge);
+    QVERIFY(toastTexts(window.get())
+                .contains("The file is larger than 64 MiB and was not read; nothing was changed"));
+    QCOMPARE(serverList(), QStringList{a});
+    QFile::remove(huge);
+
+    QJsonArray servers;
+    for (int i = 0; i < 5100; ++i)
+        servers.append(QJsonObject{{"config", QJsonObject{{"serverName", QStringLiteral("S%1").arg(i)}}}});
+    const QJsonObject backup{{"orvoBackup", 1},
+                             {"servers", servers},
+                             {"settings", json(R"({"lang":"../../x","dnsPrimary":"192.0.2.1\n",
+                                                   "dnsSecondary":"192.0.2.2"})")}};
+    window->restoreBackupFrom(writeBackup(backup));
+    const QStringList seen = toastTexts(window.get());
+    QVERIFY2(seen.contains("Only the first 5000 servers were added"), qPrintable(seen.join('|')));
+    QVERIFY2(seen.contains("These settings were not restored, their values are not valid: dnsPrimary, lang"),
+             qPrintable(seen.join('|')));
+    QCOMPARE(serverList().size(), 5000);
+    QCOMPARE(QSettings().value("lang").toString(), QStringLiteral("en"));
+    QCOMPARE(QSettings().value("dnsSecondary").toString(), QStringLiteral("192.0.2.2"));
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(readFile(appLogPath()).contains("backup restore: Only the first 5000 servers were added"));
 }
 
 void TestSubscriptionsWindow::shoot(const QString& name)
