@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -152,8 +153,9 @@ void BackupRestore::commitRestore(const QStringList& written, const QString& cur
     settings_->sync(); // the new list is on disk before any old file goes
     const bool autoLaunch = values.contains(QLatin1String("autoLaunch")) && !refused_.contains("autoLaunch");
     if (autoLaunch && autostart_) autostart_(settings_->value(QStringLiteral("autoLaunch")).toBool());
+    const QSet<QString> restored(written.begin(), written.end()); // thousands each side
     for (const QString& path : oldFiles) {
-        if (!written.contains(path)) QFile::remove(path);
+        if (!restored.contains(path)) QFile::remove(path);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 namespace {
 
@@ -146,8 +147,9 @@ void ServerStaging::settle()
     if (dir_) QFile::remove(dir_->filePath(kJournalName));
 }
 
-void ServerStaging::sweep(const QStringList& listed)
+void ServerStaging::sweep(const QStringList& listedPaths)
 {
+    const QSet<QString> listed(listedPaths.begin(), listedPaths.end());
     const QString servers = ServerStore::serversDir();
     const QDir dir(servers);
     const QStringList folders =

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -261,7 +262,8 @@ void SubscriptionManager::stageSome(const std::shared_ptr<Fetched>& job)
         job->profiles << profile;
     }
     if (job->next < job->links.size()) {
-        QTimer::singleShot(0, this, [this, job] { stageSome(job); });
+        // A timer, not a posted call: input and other timers run between slices.
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this, job] { stageSome(job); });
         return;
     }
     finishImport(*job);
@@ -324,17 +326,20 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     // Entries of missing files stay in the setting unless old servers are replaced.
     QStringList list = oldPaths.isEmpty() ? settings_->value(QStringLiteral("serverList")).toStringList()
                                           : store_->serverFiles();
-    for (const QString& path : oldPaths)
-        list.removeAll(path);
+    // Sets, not list scans: both sides may hold thousands of paths.
+    const QSet<QString> replaced(oldPaths.begin(), oldPaths.end());
+    list.removeIf([&replaced](const QString& path) { return replaced.contains(path); });
+    QSet<QString> listed(list.begin(), list.end());
     for (const QString& path : fetched.paths) {
-        if (!list.contains(path)) list << path;
+        if (!listed.contains(path)) list << path;
+        listed.insert(path);
     }
     store_->saveServerList(list);
     keepCurrentServerValid(oldPaths, fetched);
     settings_->sync(); // on disk before any old file goes
+    const QSet<QString> kept(fetched.paths.begin(), fetched.paths.end());
     QStringList stale = oldPaths;
-    for (const QString& path : fetched.paths)
-        stale.removeAll(path);
+    stale.removeIf([&kept](const QString& path) { return kept.contains(path); });
     removeFiles(stale);
     return true;
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace OrvoTest {
 
 // Resident memory and its high-water mark, in KiB; -1 when unreadable.
@@ -21,7 +23,8 @@ class LoopWatch : public QObject
 {
 public:
     explicit LoopWatch(int intervalMs = 10);
-    qint64 longestGapMs() const { return longest_; }
+    // The gap still open counts too: the last tick may be long ago.
+    qint64 longestGapMs() const { return std::max(longest_, since_.elapsed()); }
     int ticks() const { return ticks_; }
 
 private:

@@ -457,7 +457,21 @@ void TestSubscriptionManager::manyLinksAreCappedAtTheLimit()
                 .entryList({".staging-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
                 .isEmpty());
     QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
-    QVERIFY2(loop.longestGapMs() < 1000, qPrintable(QString::number(loop.longestGapMs())));
+
+    // Refreshed: 5000 new servers replace the 5000 of the last fetch.
+    OrvoTest::LoopWatch again;
+    QCOMPARE(fetch(url("alpha")), Outcome::Imported);
+    std::fprintf(stderr, "refresh: longest event-loop gap %lld ms\n", again.longestGapMs());
+    const QStringList fresh =
+        manager_->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+    QCOMPARE(fresh.size(), 5000);
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + fresh);
+    QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), 5001);
+    QVERIFY(!QFile::exists(paths.first()) && !QFile::exists(paths.last()));
+    QVERIFY2(again.longestGapMs() < 3000, qPrintable(QString::number(again.longestGapMs())));
+    // The links are staged in slices; only the final move and listing of the
+    // 5000 files is one step (about 0.6 s on an idle machine).
+    QVERIFY2(loop.longestGapMs() < 3000, qPrintable(QString::number(loop.longestGapMs())));
 }
 
 void TestSubscriptionManager::expiryWarnings_data()
