@@ -85,6 +85,6 @@ private:
     int leftOut_ = 0;
 };
 
-// "Only the first 5000 servers were added" and the refused settings' notice.
+// The notice naming the refused settings; the refusal of a file over 64 MiB.
 QString refusedSettingsText(const QStringList& keys);
 QString backupTooLargeText();
