@@ -588,6 +588,7 @@ private:
     void applySingleProfile(const QJsonObject& profile);
     void finishRestore();
     void adoptRestoredServers();
+    void showRestoreNotices(const QStringList& notices);
     SubscriptionFetches subscriptionFetches;
     QPointer<SubscriptionManager> subscriptions;
     QPointer<SubscriptionsPage> subscriptionsPage;
