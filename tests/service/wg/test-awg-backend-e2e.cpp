@@ -133,6 +133,8 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     b.deactivate();
     QCOMPARE(down.count(), 1);
     expectCleanTable();
+    const QString faults = OrvoTest::logModeFaults({root.filePath("programdata/tunnel-daemon.log")}, {});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     // Traffic leaves through the physical interface again.
     QVERIFY(NetLab::ping(NetLab::kPeer4));
     LeakCounters::sendOutsideTheTunnel();
