@@ -67,6 +67,8 @@ bool OwgDaemon::start(const std::string& confPath, std::string* error)
     if (const int e = socket.open(c.listenPort))
         return (*error = "cannot listen on udp/" + std::to_string(c.listenPort) + ": " + errnoText(e)), false;
     logLine("listening on udp/" + std::to_string(socket.localPort()));
+    listenPort = c.listenPort;
+    mtu = c.mtu;
     server.apply(c);
     std::error_code ec;
     std::filesystem::create_directories(runDir(), ec);
@@ -120,6 +122,8 @@ void OwgDaemon::reload()
         logLine("reload refused: " + error);
         return;
     }
+    if (c.listenPort != listenPort || c.mtu != mtu)
+        logLine("ListenPort and MTU changes take effect at the next start");
     server.apply(c);
     logLine("reloaded: " + std::to_string(c.peers.size()) + " peers");
     writeStatus();
@@ -161,6 +165,11 @@ void OwgDaemon::writeStatus()
 
 int OwgDaemon::show(const std::string& name)
 {
+    // An interface name, never a path.
+    if (name.empty() || name.size() > 15 || name.find('/') != std::string::npos || name[0] == '.') {
+        std::fprintf(stderr, "orvo-owg-server: %s is not an interface name\n", name.c_str());
+        return 2;
+    }
     std::ifstream f(statusPath(name));
     if (!f) {
         std::fprintf(stderr, "orvo-owg-server: no server %s is running\n", name.c_str());

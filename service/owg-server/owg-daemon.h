@@ -41,7 +41,8 @@ private:
     OrvoPlatform::PacketTun tun;
     OrvoPlatform::DualStackUdp socket;
     OwgServer server;
-    std::string lastStatus;
+    uint16_t listenPort = 0;
+    int mtu = 0;
 };
 
 // One log line to stderr.

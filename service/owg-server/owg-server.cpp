@@ -61,7 +61,10 @@ void OwgServer::apply(const ServerConfig& config)
     const bool keep =
         configured && config.privateKey == cfg.privateKey && sameObfuscation(config.obf, cfg.obf);
     std::vector<std::unique_ptr<OwgPeer>> old;
-    if (keep) old.swap(peers);
+    if (keep)
+        old.swap(peers);
+    else if (configured && log)
+        log("private key or obfuscation changed: every session starts anew");
     peers.clear();
     indexCache.clear();
     cfg = config;
