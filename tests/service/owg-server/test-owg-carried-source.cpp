@@ -1,12 +1,16 @@
 // The OWG server's source as the install script carries it: taken from the
 // generated orvo-install.sh alone, written by its write_owg_source function
 // into a temporary folder, built there with make and the system compiler,
-// and run.
+// and run; and checked to compile for other machines than this one.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,12 @@ class TestOwgCarriedSource : public QObject
     Q_OBJECT
 private slots:
     void buildsFromTheInstallScriptAlone();
+    void compilesForOtherMachines_data();
+    void compilesForOtherMachines();
+
+private:
+    QTemporaryDir dir;
+    QList<QByteArray> sources;
 };
 
 void TestOwgCarriedSource::buildsFromTheInstallScriptAlone()
@@ -60,7 +70,6 @@ void TestOwgCarriedSource::buildsFromTheInstallScriptAlone()
     QVERIFY(script.open(QIODevice::ReadOnly));
     const QByteArray fn = functionText(script.readAll());
     QVERIFY2(!fn.isEmpty(), "no write_owg_source in orvo-install.sh");
-    QTemporaryDir dir;
     QFile f(dir.filePath("fn.sh"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(fn);
@@ -73,11 +82,11 @@ void TestOwgCarriedSource::buildsFromTheInstallScriptAlone()
     // Every carried file is the tree's own, byte for byte.
     QFile list(src + "/sources.txt");
     QVERIFY(list.open(QIODevice::ReadOnly));
-    const QList<QByteArray> sources = list.readAll().split('\n');
+    sources = list.readAll().split('\n');
+    sources.removeAll({});
     QVERIFY(sources.size() > 20);
     const QString root = QStringLiteral(ORVO_TEST_DATA_DIR "/../..");
     for (const QByteArray& s : sources) {
-        if (s.isEmpty()) continue;
         QFile a(src + "/" + s), b(root + "/" + s);
         QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), s.constData());
         QVERIFY2(a.readAll() == b.readAll(), s.constData());
@@ -87,6 +96,64 @@ void TestOwgCarriedSource::buildsFromTheInstallScriptAlone()
     QVERIFY(QFile::exists(src + "/orvo-owg-server"));
     QCOMPARE(run(src + "/orvo-owg-server", {"--version"}, dir.path(), &out), 0);
     QVERIFY2(out.startsWith("orvo-owg-server "), out.constData());
+}
+
+void TestOwgCarriedSource::compilesForOtherMachines_data()
+{
+    QTest::addColumn<QString>("triple");
+    QTest::newRow("arm64") << "aarch64-linux-gnu";
+    QTest::newRow("riscv64") << "riscv64-linux-gnu";
+}
+
+// A user's server need not be x86: every carried file must compile for other
+// 64-bit little-endian machines. Without their C libraries at hand, clang
+// checks the syntax against this machine's headers, with the two x86-only
+// switches of glibc's headers (word size, stubs) stood in for.
+void TestOwgCarriedSource::compilesForOtherMachines()
+{
+    QFETCH(QString, triple);
+    const QString clang = QStandardPaths::findExecutable("clang++");
+    if (clang.isEmpty()) QSKIP("needs clang++");
+    if (sources.isEmpty()) QSKIP("the carried source did not build");
+    QTemporaryDir stand;
+    QDir().mkpath(stand.filePath("gnu"));
+    QDir().mkpath(stand.filePath("bits"));
+    QFile stubs(stand.filePath("gnu/stubs-32.h")), word(stand.filePath("bits/wordsize.h"));
+    QVERIFY(stubs.open(QIODevice::WriteOnly) && word.open(QIODevice::WriteOnly));
+    word.write(
+        "#define __WORDSIZE 64\n#define __WORDSIZE_TIME64_COMPAT32 1\n#define __SYSCALL_WORDSIZE 64\n");
+    word.close();
+    const QString src = dir.filePath("src/owg-server");
+    const QStringList common{"--target=" + triple,
+                             "-std=c++20",
+                             "-fsyntax-only",
+                             "-nostdinc++",
+                             "-isystem",
+                             stand.path(),
+                             "-isystem",
+                             "/usr/include/c++/12",
+                             "-isystem",
+                             "/usr/include/x86_64-linux-gnu/c++/12",
+                             "-isystem",
+                             "/usr/include/x86_64-linux-gnu",
+                             "-I",
+                             src};
+    // Four compilers at a time, as the shared machine allows.
+    QList<QByteArray> pending = sources;
+    while (!pending.isEmpty()) {
+        std::vector<std::unique_ptr<QProcess>> batch;
+        QList<QByteArray> names;
+        while (batch.size() < 4 && !pending.isEmpty()) {
+            names << pending.takeFirst();
+            batch.push_back(std::make_unique<QProcess>());
+            batch.back()->setProcessChannelMode(QProcess::MergedChannels);
+            batch.back()->start(clang, common + QStringList{src + "/" + names.last()});
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            QVERIFY(batch[i]->waitForFinished(120000));
+            QVERIFY2(batch[i]->exitCode() == 0, (names[int(i)] + ": " + batch[i]->readAll()).constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOwgCarriedSource)
