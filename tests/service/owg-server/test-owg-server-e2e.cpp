@@ -61,7 +61,8 @@ struct GoClient
         delete process;
         QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(name));
     }
-    bool start(const OwgServerLab& lab, const OwgServerLab::Peer& peer, int index, QString* why)
+    bool start(const OwgServerLab& lab, const OwgServerLab::Peer& peer, int index, const QString& server,
+               QString* why)
     {
         name = QStringLiteral("oc%1-%2").arg(index).arg(::getpid() % 100000);
         address = peer.tunnelAddress;
@@ -71,12 +72,12 @@ struct GoClient
         if (!pskFile.open()) return false;
         pskFile.write(peer.presharedKey.toLatin1() + "\n");
         pskFile.flush();
-        return WgServerLab::setInterface(
-                   {}, name, peer.privateKey,
-                   {"listen-port", QString::number(41000 + index), "peer", lab.serverPublicKey,
-                    "preshared-key", pskFile.fileName(), "endpoint",
-                    QStringLiteral("%1:%2").arg(NetLab::kPeer4).arg(OwgServerLab::kPort), "allowed-ips",
-                    QString(OwgServerLab::kServerTunnel) + "/32"}) &&
+        return WgServerLab::setInterface({}, name, peer.privateKey,
+                                         {"listen-port", QString::number(41000 + index), "peer",
+                                          lab.serverPublicKey, "preshared-key", pskFile.fileName(),
+                                          "endpoint",
+                                          QStringLiteral("%1:%2").arg(server).arg(OwgServerLab::kPort),
+                                          "allowed-ips", QString(OwgServerLab::kServerTunnel) + "/32"}) &&
                NetLab::run({"ip", "addr", "add", address + "/32", "dev", name}) == 0 &&
                NetLab::run({"ip", "link", "set", name, "up"}) == 0 &&
                NetLab::run({"ip", "route", "add", QString(OwgServerLab::kServerTunnel) + "/32", "dev", name,
@@ -159,7 +160,8 @@ void TestOwgServerE2e::ourClient()
     b.deactivate();
 }
 
-// Two stock wireguard-go clients at once with plain WireGuard; one roams to another port.
+// Two stock wireguard-go clients at once with plain WireGuard, one over IPv4
+// and one over IPv6; the first roams to another port.
 void TestOwgServerE2e::stockClientsAtOnce()
 {
     const OwgServerLab::Peer one = lab.makePeer(3), two = lab.makePeer(4);
@@ -167,14 +169,15 @@ void TestOwgServerE2e::stockClientsAtOnce()
     QString why;
     QVERIFY2(lab.startServer(&why), qPrintable(why));
     GoClient a, b;
-    QVERIFY2(a.start(lab, one, 1, &why), qPrintable(why));
-    QVERIFY2(b.start(lab, two, 2, &why), qPrintable(why));
+    QVERIFY2(a.start(lab, one, 1, NetLab::kPeer4, &why), qPrintable(why));
+    QVERIFY2(b.start(lab, two, 2, QStringLiteral("[%1]").arg(NetLab::kPeer6), &why), qPrintable(why));
     QTRY_VERIFY_WITH_TIMEOUT(a.ping(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(b.ping(), 10000);
     QVERIFY(tcpTransfer(lab.lab, 1 << 20, b.address) >= 1 << 20);
     // The status file follows within a second.
     QTRY_VERIFY_WITH_TIMEOUT(lab.show().value(one.publicKey).endpoint.endsWith(":41001"), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(lab.show().value(two.publicKey).handshake > 0, 3000);
+    QCOMPARE(lab.show().value(two.publicKey).endpoint, QStringLiteral("[%1]:41002").arg(NetLab::kLocal6));
 
     // The first client moves to another source port: the server answers it there.
     QVERIFY(NetLab::run({"wg", "set", a.name, "listen-port", "42001"}) == 0);
