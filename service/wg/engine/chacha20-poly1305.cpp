@@ -8,7 +8,14 @@
 #include "service/wg/engine/crypto-bytes.h"
 #include "service/wg/engine/orvo-crypto.h"
 
+// The vector paths exist on x86-64 only: the server program carries this file
+// to machines of any kind, where the plain path serves.
+#if defined(__x86_64__)
 #include <immintrin.h>
+#define ORVO_X86_CLONES __attribute__((target_clones("default", "arch=haswell")))
+#else
+#define ORVO_X86_CLONES
+#endif
 
 namespace OrvoCrypto {
 
@@ -34,11 +41,15 @@ enum Level
 
 Level bestLevel()
 {
+#if defined(__x86_64__)
     static const Level level = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") ? Avx2 : Sse2;
     }();
     return level;
+#else
+    return Plain;
+#endif
 }
 
 // --- plain ChaCha20 ---
@@ -151,8 +162,7 @@ __attribute__((always_inline)) inline void polyRun(Poly& p, const uint8_t* m, si
 }
 
 // Also built for BMI2/ADX CPUs (mulx); the loader picks the copy.
-__attribute__((target_clones("default", "arch=haswell"))) void polyBlocks(Poly& p, const uint8_t* m,
-                                                                          size_t blocks, uint64_t hibit = 1)
+ORVO_X86_CLONES void polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = 1)
 {
     polyRun(p, m, blocks, hibit);
 }
@@ -201,6 +211,7 @@ void mul26(uint64_t o[5], const uint64_t a[5], const uint64_t b[5])
         o[i] = d[i];
 }
 
+#if defined(__x86_64__)
 #define ORVO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // d = h * r for four lanes; s holds 5 r (index 0 unused).
@@ -300,6 +311,14 @@ __attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, s
     wipe(r1, sizeof r1), wipe(r2, sizeof r2), wipe(r3, sizeof r3), wipe(r4, sizeof r4);
 }
 
+#else
+// Never called: bestLevel() is Plain here.
+void polyBlocksAvx2(Poly&, const uint8_t*, size_t)
+{
+    __builtin_trap();
+}
+#endif
+
 // Long runs go to the vector code (from minBlocks on), the rest block by block.
 void polyBlocksAt(Level level, Poly& p, const uint8_t* m, size_t blocks, size_t minBlocks)
 {
@@ -346,6 +365,7 @@ void polyLengths(Poly& p, size_t adLen, size_t ctLen)
     polyBlocks(p, lengths, 1);
 }
 
+#if defined(__x86_64__)
 // --- four blocks in SSE2 registers (lane j of word i is word i of block counter + j) ---
 
 inline __m128i rotl128(__m128i v, int n)
@@ -490,6 +510,23 @@ __attribute__((target("avx2"))) void xorBytesAvx2(uint8_t* out, const uint8_t* i
     xorBytes(out + i, in + i, ks + i, n - i);
 }
 
+#else
+void chacha4(uint8_t*, const uint8_t*, const uint32_t*)
+{
+    __builtin_trap();
+}
+
+void chacha8(uint8_t*, const uint8_t*, const uint32_t*, Poly*, const uint8_t*, size_t)
+{
+    __builtin_trap();
+}
+
+void xorBytesAvx2(uint8_t*, const uint8_t*, const uint8_t*, size_t)
+{
+    __builtin_trap();
+}
+#endif
+
 // XORs the keystream from block s[12] over len bytes and moves s[12] past it.
 void keystreamXor(Level level, uint8_t* out, const uint8_t* in, size_t len, uint32_t* s)
 {
@@ -557,6 +594,7 @@ void tagSerial(Level level, const uint8_t* ad, size_t adLen, const uint8_t* ct, 
     polyFinish(p, tag);
 }
 
+#if defined(__x86_64__)
 // AVX2 seal: blocks 0..7 give the Poly1305 key and the first 448 bytes; each
 // later run of eight blocks hashes the ciphertext the run before it wrote.
 __attribute__((target("avx2"))) void sealAvx2(uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad,
@@ -622,6 +660,18 @@ __attribute__((target("avx2"))) bool openAvx2(uint8_t* out, const uint8_t* in, s
     return diff == 0;
 }
 
+#else
+void sealAvx2(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, uint32_t*, uint8_t*)
+{
+    __builtin_trap();
+}
+
+bool openAvx2(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, uint32_t*)
+{
+    __builtin_trap();
+}
+#endif
+
 bool equal16(const uint8_t* a, const uint8_t* b)
 {
     uint8_t d = 0;
@@ -644,7 +694,8 @@ void hchacha20(uint8_t out[32], const uint8_t key[32], const uint8_t nonce[16])
 
 Level usable(int level)
 {
-    return level >= Avx2 ? bestLevel() : level <= Plain ? Plain : Sse2;
+    if (level <= Plain) return Plain;
+    return level >= Avx2 || bestLevel() < Sse2 ? bestLevel() : Sse2;
 }
 
 void chacha20XorAt(Level level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t key[32],
