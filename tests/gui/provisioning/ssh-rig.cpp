@@ -157,9 +157,9 @@ bool SshRig::writeFiles(QString* why)
     const QString config =
         QStringLiteral("Port %1\nListenAddress %2\nHostKey %3\nPidFile none\nUsePAM no\n"
                        "PermitRootLogin yes\nPasswordAuthentication yes\n"
-                       "KbdInteractiveAuthentication no\nPubkeyAuthentication no\n"
+                       "KbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
                        "AuthorizedKeysFile none\nStrictModes no\nUseDNS no\nLogLevel VERBOSE\n"
-                       "MaxStartups 50\n")
+                       "MaxAuthTries 6\nMaxStartups 50\n")
             .arg(kPort)
             .arg(QString::fromLatin1(kHost), path("etc/host_ed25519"));
     const QString mounts =

@@ -4,7 +4,9 @@
 // /usr/local/sbin holds stand-ins for docker, reboot and apt-get that record
 // their calls and run nothing. /opt, /root and /usr/local/bin are private
 // folders, so our real orvo-install.sh and orvo-server run without touching
-// the host. Needs root; the caller enters its network namespace first.
+// the host. sshd takes keys as well as passwords (none is authorized), as a
+// stock server does, so a client that offers keys shows in its log. Needs
+// root; the caller enters its network namespace first.
 #pragma once
 
 #include <QProcess>
