@@ -28,6 +28,19 @@ public:
     SshRig(const SshRig&) = delete;
     SshRig& operator=(const SshRig&) = delete;
 
+    // Before start(): sshd runs in the network namespace `netns` on `address`
+    // (by default the caller's own, on kHost).
+    void placeIn(const QString& netns, const QString& address);
+    // Before start(): the docker stand-in builds and runs the images for real
+    // (the Dockerfile's steps, the entrypoint with the state folder) instead of
+    // only recording the calls.
+    bool realDocker = false;
+    QString address() const { return listenAddress; }
+    // What a container's entrypoint printed (real stand-in only).
+    QString containerLog(const QString& name) const;
+    // The process id of a running container's entrypoint, as text; empty when none runs.
+    QString containerPid(const QString& name) const;
+
     bool start(QString* why);
     void stop();
     // A new host key, then sshd again on the same port.
@@ -55,8 +68,11 @@ private:
     void writeStandIns();
     bool waitListening(QString* why);
     QString path(const QString& name) const;
+    void stopContainers();
 
     QString password;
+    QString netns;
+    QString listenAddress = QString::fromLatin1(kHost);
     QTemporaryDir dir{QStringLiteral("/tmp/orvo-rig-XXXXXX")};
     QProcess sshd;
 };
