@@ -69,6 +69,10 @@ class TestServerRolesE2e : public QObject
     int inServer(const QStringList& command, QByteArray* out = nullptr) const;
     bool connectWith(const QJsonObject& profile);
     QString seenSource(int bytes);
+    bool sharedPeerUp(const QJsonObject& peer, const QString& serverKey, QString* why);
+    qint64 sharedHandshake();
+    void sharedPeerDown();
+    QString sharedLink;
 
 private slots:
     void initTestCase();
@@ -142,6 +146,7 @@ void TestServerRolesE2e::initTestCase()
 
 void TestServerRolesE2e::cleanupTestCase()
 {
+    sharedPeerDown();
     control.send({{"type", "deactivate"}});
     service.stopWithSupervisor();
     rig.reset();
@@ -222,6 +227,49 @@ QString TestServerRolesE2e::seenSource(int bytes)
     return QString::fromUtf8(client.readAllStandardOutput()).simplified();
 }
 
+// The shared user's own client beside the owner's tunnel: wireguard-go with the
+// peer's keys, routing only the server's tunnel address.
+bool TestServerRolesE2e::sharedPeerUp(const QJsonObject& peer, const QString& serverKey, QString* why)
+{
+    sharedLink = QStringLiteral("orvos%1").arg(::getpid());
+    QTemporaryFile conf;
+    conf.open();
+    conf.write(QStringLiteral("[Interface]\nPrivateKey = %1\n[Peer]\nPublicKey = %2\nPresharedKey = %3\n"
+                              "Endpoint = %4:51821\nAllowedIPs = 10.8.1.1/32\n")
+                   .arg(peer.value("privateKey").toString(), serverKey, peer.value("presharedKey").toString(),
+                        kServer)
+                   .toUtf8());
+    conf.close();
+    const QList<QStringList> steps = {
+        {"wireguard-go", sharedLink},
+        {"wg", "setconf", sharedLink, conf.fileName()},
+        {"ip", "addr", "add", peer.value("address").toString(), "dev", sharedLink},
+        {"ip", "link", "set", sharedLink, "up"},
+        // Beside the owner's route to the same address, for sockets bound to this link.
+        {"ip", "route", "add", "10.8.1.1/32", "dev", sharedLink, "metric", "50"},
+    };
+    for (const QStringList& step : steps) {
+        if (NetLab::run(step) != 0) {
+            *why = step.join(' ');
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 TestServerRolesE2e::sharedHandshake()
+{
+    NetLab::ping("10.8.1.1", {"-I", sharedLink});
+    const QByteArray out = NetLab::output({"wg", "show", sharedLink, "latest-handshakes"});
+    const QList<QByteArray> fields = out.simplified().split(' ');
+    return fields.size() == 2 ? fields[1].toLongLong() : 0;
+}
+
+void TestServerRolesE2e::sharedPeerDown()
+{
+    if (!sharedLink.isEmpty()) NetLab::run({"ip", "link", "del", sharedLink});
+}
+
 void TestServerRolesE2e::wireGuardCarriesTrafficAndShares()
 {
     QElapsedTimer clock;
@@ -269,6 +317,9 @@ void TestServerRolesE2e::wireGuardCarriesTrafficAndShares()
                 },
                 10000) ||
             (qWarning() << peers << added.lines << rig->containerLog("orvo-awg"), false));
+    QString why;
+    QVERIFY2(sharedPeerUp(anna, owner.value("serverPublicKey").toString(), &why), qPrintable(why));
+    QVERIFY(QTest::qWaitFor([&] { return sharedHandshake() > 0; }, 15000));
     QVERIFY(NetLab::ping(kInternetHost)); // the owner's session stayed
 
     // Revoked: the shared user is gone from the plane, the owner still connected.
@@ -285,6 +336,17 @@ void TestServerRolesE2e::wireGuardCarriesTrafficAndShares()
         10000));
     QVERIFY(NetLab::ping(kInternetHost));
     QCOMPARE(seenSource(4096), QStringLiteral("%1 4096").arg(kServerOutside));
+    // The revoked profile no longer completes a handshake (a fresh client, no old session).
+    sharedPeerDown();
+    QVERIFY2(sharedPeerUp(anna, owner.value("serverPublicKey").toString(), &why), qPrintable(why));
+    QElapsedTimer refused;
+    refused.start();
+    while (refused.elapsed() < 6000) {
+        QCOMPARE(sharedHandshake(), 0);
+        QTest::qWait(500);
+    }
+    sharedPeerDown();
+    QVERIFY(NetLab::ping(kInternetHost));
 
     // Uninstall: the plane, its container and its NAT go.
     control.send({{"type", "deactivate"}});
