@@ -10,6 +10,7 @@
 #include "gui/provisioning/host-key-pins.h"
 #include "gui/provisioning/install-merge.h"
 #include "gui/provisioning/provisioning-log.h"
+#include "gui/provisioning/setup-header.h"
 #include "gui/provisioning/ssh-runner.h"
 #include "tests/gui/provisioning/ssh-rig.h"
 #include "tests/service/backends/console-service.h"
@@ -72,12 +73,15 @@ class TestServerRolesE2e : public QObject
     bool sharedPeerUp(const QJsonObject& peer, const QString& serverKey, QString* why);
     qint64 sharedHandshake();
     void sharedPeerDown();
+    // A plain openvpn client with a shared user's file: true when it completes its login.
+    bool sharedOpenVpnLogsIn(const QByteArray& config, QString* log);
     QString sharedLink;
 
 private slots:
     void initTestCase();
     void cleanupTestCase();
     void wireGuardCarriesTrafficAndShares();
+    void openVpnUdpCarriesTrafficAndRevokes();
 };
 
 int TestServerRolesE2e::inServer(const QStringList& command, QByteArray* out) const
@@ -358,6 +362,85 @@ void TestServerRolesE2e::wireGuardCarriesTrafficAndShares()
     QByteArray links;
     inServer({"ip", "-o", "link"}, &links);
     QVERIFY2(!links.contains(" wg:"), links.constData());
+}
+
+bool TestServerRolesE2e::sharedOpenVpnLogsIn(const QByteArray& config, QString* log)
+{
+    QTemporaryFile file;
+    file.open();
+    file.write(config);
+    file.close();
+    // Beside the owner's tunnel: no routes or addresses of its own, its TUN named uniquely.
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start("openvpn",
+                 {"--config", file.fileName(), "--dev", QStringLiteral("orvob%1").arg(::getpid()),
+                  "--dev-type", "tun", "--route-noexec", "--ifconfig-noexec", "--pull-filter", "ignore",
+                  "redirect-gateway", "--connect-retry-max", "1", "--hand-window", "10", "--verb", "3"});
+    bool done = false;
+    bool in = false;
+    QTest::qWaitFor(
+        [&] {
+            *log += QString::fromUtf8(client.readAll());
+            in = log->contains("Initialization Sequence Completed");
+            done = in || log->contains("tls-error") || log->contains("AUTH_FAILED") ||
+                   client.state() == QProcess::NotRunning;
+            return done;
+        },
+        30000);
+    client.terminate();
+    if (!client.waitForFinished(5000)) client.kill();
+    client.waitForFinished(2000);
+    return in;
+}
+
+void TestServerRolesE2e::openVpnUdpCarriesTrafficAndRevokes()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const RunOutcome installed = setUp("openvpn", SetupHeader::ovpnLines("udp", 1194));
+    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ")));
+    qInfo("OpenVPN set-up took %lld ms", clock.elapsed());
+    const SetupRun run{"openvpn", {}, kServer, SshRig::kPort, "root", kPassword};
+    const InstallOutcome merged = InstallMerge::apply(*store, run, installed.json, false);
+    QVERIFY2(merged.ok, qPrintable(merged.error));
+    QByteArray nat;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return inServer({"nft", "list", "table", "inet", "orvo"}, &nat) == 0;
+        },
+        10000));
+    QVERIFY2(nat.contains("10.8.3.0/24"), nat.constData());
+
+    QJsonObject owner = ServerStore::configFromFile(serverFile);
+    owner.insert("protocol", "openvpn");
+    owner.insert("killSwitchEnabled", false);
+    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg")));
+    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 15000));
+    QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
+
+    // A shared user logs in beside the owner; once revoked, its login fails and the owner stays.
+    const RunOutcome added = serverCommand("openvpn user add --id bob");
+    QVERIFY2(added.ok, qPrintable(added.reason));
+    const QByteArray bob = QByteArray::fromBase64(
+        QJsonDocument::fromJson(added.json.toUtf8()).object().value("ovpnBase64").toString().toLatin1());
+    QVERIFY(bob.contains("BEGIN CERTIFICATE"));
+    QString log;
+    QVERIFY2(sharedOpenVpnLogsIn(bob, &log), qPrintable(log.right(600)));
+    QVERIFY(NetLab::ping(kInternetHost));
+    const RunOutcome removed = serverCommand("openvpn user rm bob");
+    QVERIFY2(removed.ok, qPrintable(removed.reason));
+    log.clear();
+    QVERIFY2(!sharedOpenVpnLogsIn(bob, &log), qPrintable(log.right(600)));
+    QVERIFY(NetLab::ping(kInternetHost));
+    QCOMPARE(seenSource(4096), QStringLiteral("%1 4096").arg(kServerOutside));
+
+    control.send({{"type", "deactivate"}});
+    control.waitFor("disconnected", 10000);
+    const RunOutcome uninstalled = setUp("remove", SetupHeader::removalLines("openvpn"));
+    QVERIFY2(uninstalled.ok, qPrintable(uninstalled.reason));
+    QVERIFY(rig->containerPid("orvo-awg").isEmpty());
+    QCOMPARE(inServer({"nft", "list", "table", "inet", "orvo"}), 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerRolesE2e)
