@@ -82,6 +82,7 @@ private slots:
     void cleanupTestCase();
     void wireGuardCarriesTrafficAndShares();
     void openVpnUdpCarriesTrafficAndRevokes();
+    void ipsecCarriesTraffic();
 };
 
 int TestServerRolesE2e::inServer(const QStringList& command, QByteArray* out) const
@@ -203,7 +204,10 @@ bool TestServerRolesE2e::connectWith(const QJsonObject& profile)
     frame.insert("attempt", ++attempt);
     control.send(frame);
     const QJsonObject up = control.waitFor("connected", 30000);
-    return up.value("attempt").toInt() == attempt;
+    if (up.value("attempt").toInt() == attempt) return true;
+    qWarning() << "not connected:" << control.status();
+    qWarning().noquote() << rig->containerLog("orvo-awg").right(6000);
+    return false;
 }
 
 // A TCP transfer of `bytes` to the internet host; its answer names the source it saw.
@@ -301,7 +305,7 @@ void TestServerRolesE2e::wireGuardCarriesTrafficAndShares()
     // The kill switch would keep this machine's SSH to the server out, and
     // the users are managed while the owner stays connected.
     owner.insert("killSwitchEnabled", false);
-    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg")));
+    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
     QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 10000));
     QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
 
@@ -415,7 +419,7 @@ void TestServerRolesE2e::openVpnUdpCarriesTrafficAndRevokes()
     QJsonObject owner = ServerStore::configFromFile(serverFile);
     owner.insert("protocol", "openvpn");
     owner.insert("killSwitchEnabled", false);
-    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg")));
+    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
     QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 15000));
     QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
 
@@ -438,6 +442,39 @@ void TestServerRolesE2e::openVpnUdpCarriesTrafficAndRevokes()
     control.send({{"type", "deactivate"}});
     control.waitFor("disconnected", 10000);
     const RunOutcome uninstalled = setUp("remove", SetupHeader::removalLines("openvpn"));
+    QVERIFY2(uninstalled.ok, qPrintable(uninstalled.reason));
+    QVERIFY(rig->containerPid("orvo-awg").isEmpty());
+    QCOMPARE(inServer({"nft", "list", "table", "inet", "orvo"}), 1);
+}
+
+void TestServerRolesE2e::ipsecCarriesTraffic()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const RunOutcome installed = setUp("ipsec");
+    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ")));
+    qInfo("IPsec set-up took %lld ms", clock.elapsed());
+    const SetupRun run{"ipsec", {}, kServer, SshRig::kPort, "root", kPassword};
+    const InstallOutcome merged = InstallMerge::apply(*store, run, installed.json, false);
+    QVERIFY2(merged.ok, qPrintable(merged.error));
+    QByteArray nat;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return inServer({"nft", "list", "table", "inet", "orvo"}, &nat) == 0;
+        },
+        10000));
+    QVERIFY2(nat.contains("10.8.4.0/24"), nat.constData());
+
+    QJsonObject owner = ServerStore::configFromFile(serverFile);
+    owner.insert("protocol", "ipsec");
+    owner.insert("killSwitchEnabled", false);
+    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
+    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 15000));
+    QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
+
+    control.send({{"type", "deactivate"}});
+    control.waitFor("disconnected", 10000);
+    const RunOutcome uninstalled = setUp("remove", SetupHeader::removalLines("ipsec"));
     QVERIFY2(uninstalled.ok, qPrintable(uninstalled.reason));
     QVERIFY(rig->containerPid("orvo-awg").isEmpty());
     QCOMPARE(inServer({"nft", "list", "table", "inet", "orvo"}), 1);
