@@ -4,7 +4,9 @@
 #include "service/wg/engine/crypto-bytes.h"
 #include "service/wg/engine/orvo-crypto.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 namespace OrvoCrypto {
 
@@ -94,6 +96,8 @@ template <typename Vec> struct Lanes
     }
 };
 
+// The eight-lane path exists on x86-64 only; other machines run the portable lanes.
+#if defined(__x86_64__)
 #define ORVO_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 ORVO_AVX2 void quarter8(__m256i* x, int a, int b, int c, int d, __m256i rot16, __m256i rot8)
@@ -171,6 +175,22 @@ bool haveAvx2()
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
 }
+#else
+void xor8(uint8_t* out, const uint8_t* in, const uint32_t* s)
+{
+    Lanes<Vec8>::run(out, in, s);
+}
+
+void xor4(uint8_t* out, const uint8_t* in, const uint32_t* s)
+{
+    Lanes<Vec4>::run(out, in, s);
+}
+
+bool haveAvx2()
+{
+    return false;
+}
+#endif
 
 // --- Poly1305 ---
 
@@ -195,7 +215,10 @@ void polyInit(Poly& p, const uint8_t key[32])
 
 // Whole 16-byte blocks; hibit is 2^128 in limb terms (1 << 40 of the top limb).
 // Also built for BMI2/ADX CPUs (mulx); the loader picks the copy.
-__attribute__((target_clones("default", "arch=haswell"))) void
+#if defined(__x86_64__)
+__attribute__((target_clones("default", "arch=haswell")))
+#endif
+void
 polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = uint64_t(1) << 40)
 {
     typedef unsigned __int128 u128;

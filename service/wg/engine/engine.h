@@ -87,6 +87,8 @@ public:
     bool isHandshaking() const;
     bool hasSession() const;
     EngineStats stats() const;
+    // Whether `index` is this engine's own index: a session's or the handshake's in flight.
+    bool ownsIndex(uint32_t index) const;
 
     // One log line per call, called with the engine mutex held; empty is silent.
     std::function<void(const char*)> logCallback;
