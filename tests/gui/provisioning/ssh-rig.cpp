@@ -106,7 +106,13 @@ stop() {
 build() {
     tag=${1%%:*}
     ctx=$2
-    rm -f "$S/images/$tag.entry"
+    # Docker's build cache: the same Dockerfile and context build nothing again.
+    sum=$(cd "$ctx" && find . -type f | sort | xargs md5sum | md5sum)
+    if [ -f "$S/images/$tag.entry" ] && [ "$(cat "$S/images/$tag.sum" 2>/dev/null)" = "$sum" ]; then
+        echo "Using cache"
+        return 0
+    fi
+    rm -f "$S/images/$tag.entry" "$S/images/$tag.sum"
     sed -e ':a' -e '/\\$/N' -e 's/\\\n//' -e 'ta' "$ctx/Dockerfile" >"$S/images/$tag.steps"
     while read -r op rest; do
         echo "Step: $op $rest" | cut -c1-120
@@ -121,6 +127,7 @@ build() {
             cat "$S/images/$tag.copy$(echo "$e" | tr / _)" >"$S/images/$tag.entry" ;;
         esac
     done <"$S/images/$tag.steps"
+    echo "$sum" >"$S/images/$tag.sum"
     echo "Successfully built $tag"
 }
 case ${1:-} in

@@ -83,6 +83,7 @@ private slots:
     void wireGuardCarriesTrafficAndShares();
     void openVpnUdpCarriesTrafficAndRevokes();
     void ipsecCarriesTraffic();
+    void owgCarriesTraffic();
 };
 
 int TestServerRolesE2e::inServer(const QStringList& command, QByteArray* out) const
@@ -475,6 +476,48 @@ void TestServerRolesE2e::ipsecCarriesTraffic()
     control.send({{"type", "deactivate"}});
     control.waitFor("disconnected", 10000);
     const RunOutcome uninstalled = setUp("remove", SetupHeader::removalLines("ipsec"));
+    QVERIFY2(uninstalled.ok, qPrintable(uninstalled.reason));
+    QVERIFY(rig->containerPid("orvo-awg").isEmpty());
+    QCOMPARE(inServer({"nft", "list", "table", "inet", "orvo"}), 1);
+}
+
+// The first set-up's plane: the image compiles orvo-owg-server from the carried
+// source and runs the plane with its obfuscation; the client's profile has the same.
+void TestServerRolesE2e::owgCarriesTraffic()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const RunOutcome installed = setUp("awg");
+    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ").right(3000)));
+    qInfo("OWG set-up (with the image build) took %lld ms", clock.elapsed());
+    const SetupRun run{"", {}, kServer, SshRig::kPort, "root", kPassword};
+    const InstallOutcome merged = InstallMerge::apply(*store, run, installed.json, false);
+    QVERIFY2(merged.ok, qPrintable(merged.error));
+    QCOMPARE(merged.path, serverFile);
+    QByteArray nat;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return inServer({"nft", "list", "table", "inet", "orvo"}, &nat) == 0;
+        },
+        10000));
+    QVERIFY2(nat.contains("10.8.2.0/24"), nat.constData());
+
+    QJsonObject owner = ServerStore::configFromFile(serverFile);
+    QVERIFY(owner.value("Jc").toInt() > 0 && owner.contains("H1"));
+    owner.insert("killSwitchEnabled", false);
+    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
+    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 15000));
+    QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
+    QByteArray show;
+    inServer({"nsenter", "-t", rig->containerPid("orvo-awg"), "-m", "--", "orvo-owg-server", "show", "awg"},
+             &show);
+    // The server lists the owner's peer.
+    QCOMPARE(show.trimmed().split('\n').size(), 1);
+    QCOMPARE(show.split('\t').size(), 5);
+
+    control.send({{"type", "deactivate"}});
+    control.waitFor("disconnected", 10000);
+    const RunOutcome uninstalled = setUp("remove", SetupHeader::removalLines("awg"));
     QVERIFY2(uninstalled.ok, qPrintable(uninstalled.reason));
     QVERIFY(rig->containerPid("orvo-awg").isEmpty());
     QCOMPARE(inServer({"nft", "list", "table", "inet", "orvo"}), 1);
