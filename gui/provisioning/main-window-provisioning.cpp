@@ -178,7 +178,11 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
     ServerStore& store = serverStore();
     const InstallOutcome outcome = InstallMerge::apply(store, run, configJson, state->tunnelConnected());
     if (!outcome.ok) {
-        if (!outcome.error.isEmpty()) showToast(outcome.error, 6000, true);
+        if (outcome.code != 0)
+            showToast(t("ErrorCode: %1. %2", "Код ошибки: %1. %2").arg(outcome.code).arg(outcome.error), 9000,
+                      true);
+        else if (!outcome.error.isEmpty())
+            showToast(outcome.error, 6000, true);
         return;
     }
     // The tunnel of the old current server goes down before the new one is current.
