@@ -16,6 +16,14 @@ void isolateFolders(const QTemporaryDir& root)
     QDir().mkpath(pipes);
     qputenv("ORVO_PROGRAMDATA", QFile::encodeName(data));
     qputenv("ORVO_PIPE_DIR", QFile::encodeName(pipes));
+    // The machine's resolver stays out of reach: a resolv.conf of the test's
+    // own, and a system bus that is not there (so no systemd-resolved).
+    const QString etc = root.filePath(QStringLiteral("etc"));
+    QDir().mkpath(etc);
+    QFile::copy(QStringLiteral("/etc/resolv.conf"), etc + QStringLiteral("/resolv.conf"));
+    qputenv("ORVO_RESOLV_CONF", QFile::encodeName(etc + QStringLiteral("/resolv.conf")));
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+            "unix:path=" + QFile::encodeName(root.filePath(QStringLiteral("no-system-bus"))));
 }
 
 bool enterPrivateNetworkNamespace(QString* why)
