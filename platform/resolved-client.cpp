@@ -2,176 +2,162 @@
 
 #include "platform/error-codes.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
+#include <QByteArray>
+
+#include <cstring>
 
 #include <sys/socket.h>
-
-namespace {
-
-struct LinkAddress
-{
-    qint32 family = 0;
-    QByteArray bytes;
-};
-
-QDBusArgument& operator<<(QDBusArgument& arg, const LinkAddress& a)
-{
-    arg.beginStructure();
-    arg << a.family << a.bytes;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, LinkAddress& a)
-{
-    arg.beginStructure();
-    arg >> a.family >> a.bytes;
-    arg.endStructure();
-    return arg;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(LinkAddress)
-namespace OrvoPlatform {
-
-static QDBusArgument& operator<<(QDBusArgument& arg, const ResolvedDomain& d)
-{
-    arg.beginStructure();
-    arg << d.name << d.routingOnly;
-    arg.endStructure();
-    return arg;
-}
-
-static const QDBusArgument& operator>>(const QDBusArgument& arg, ResolvedDomain& d)
-{
-    arg.beginStructure();
-    arg >> d.name >> d.routingOnly;
-    arg.endStructure();
-    return arg;
-}
-
-} // namespace OrvoPlatform
-
-Q_DECLARE_METATYPE(OrvoPlatform::ResolvedDomain)
+#include <systemd/sd-bus.h>
 
 namespace OrvoPlatform {
 
 namespace {
 
-constexpr int kCallTimeoutMs = 2000;
+constexpr quint64 kCallTimeoutUs = 2000 * 1000;
+const char* kPath = "/org/freedesktop/resolve1";
+const char* kManager = "org.freedesktop.resolve1.Manager";
 
-void registerTypes()
+int codeOf(const sd_bus_error& error, int r)
 {
-    static const bool once = [] {
-        qDBusRegisterMetaType<LinkAddress>();
-        qDBusRegisterMetaType<QList<LinkAddress>>();
-        qDBusRegisterMetaType<ResolvedDomain>();
-        qDBusRegisterMetaType<QList<ResolvedDomain>>();
-        return true;
-    }();
-    Q_UNUSED(once);
-}
-
-int codeOf(const QDBusMessage& reply)
-{
-    const QString name = reply.errorName();
-    if (name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
+    const char* name = error.name ? error.name : "";
+    if (!std::strcmp(name, SD_BUS_ERROR_ACCESS_DENIED) ||
+        !std::strcmp(name, SD_BUS_ERROR_INTERACTIVE_AUTHORIZATION_REQUIRED) || r == -EACCES || r == -EPERM)
         return OrvoError::AccessDenied;
-    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
-        name.endsWith(QLatin1String(".NoSuchLink")))
+    if (!std::strcmp(name, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
+        !std::strcmp(name, SD_BUS_ERROR_NAME_HAS_NO_OWNER) || std::strstr(name, ".NoSuchLink") ||
+        r == -ENOENT || r == -ENXIO)
         return OrvoError::NotFound;
-    if (name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs")) return OrvoError::InvalidParameter;
-    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+    if (!std::strcmp(name, SD_BUS_ERROR_INVALID_ARGS) || r == -EINVAL) return OrvoError::InvalidParameter;
+    if (!std::strcmp(name, SD_BUS_ERROR_NO_REPLY) || !std::strcmp(name, SD_BUS_ERROR_TIMEOUT) ||
+        r == -ETIMEDOUT)
         return OrvoError::Timeout;
     return OrvoError::GenFailure;
 }
 
-Result call(const QString& method, const QVariantList& args, QDBusMessage* answer = nullptr)
+// One connection per operation: sd-bus objects are not shared between threads.
+class Bus
 {
-    registerTypes();
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QString::fromLatin1(ResolvedClient::kService), QStringLiteral("/org/freedesktop/resolve1"),
-        QStringLiteral("org.freedesktop.resolve1.Manager"), method);
-    message.setArguments(args);
-    const QDBusMessage reply = QDBusConnection::systemBus().call(message, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        return Result(codeOf(reply),
-                      QStringLiteral("resolve1.%1 failed: %2").arg(method, reply.errorMessage()));
-    if (answer) *answer = reply;
-    return {};
-}
+public:
+    Bus() { opened = sd_bus_open_system(&bus); }
+    ~Bus()
+    {
+        if (reply) sd_bus_message_unref(reply);
+        if (message) sd_bus_message_unref(message);
+        sd_bus_error_free(&error);
+        if (bus) sd_bus_flush_close_unref(bus);
+    }
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    // A call of the manager's `method`; `fill` appends its arguments.
+    template <typename Fill> Result call(const char* method, Fill fill)
+    {
+        if (opened < 0) return fail(QStringLiteral("system bus"), opened);
+        int r =
+            sd_bus_message_new_method_call(bus, &message, ResolvedClient::kService, kPath, kManager, method);
+        if (r >= 0) r = fill(message);
+        if (r >= 0) r = sd_bus_call(bus, message, kCallTimeoutUs, &error, &reply);
+        return r < 0 ? fail(QStringLiteral("resolve1.%1").arg(QLatin1String(method)), r) : Result();
+    }
+
+    Result fail(const QString& what, int r)
+    {
+        const QString detail =
+            error.message ? QString::fromUtf8(error.message) : QString::fromUtf8(std::strerror(-r));
+        return Result(codeOf(error, r), QStringLiteral("%1 failed: %2").arg(what, detail));
+    }
+
+    sd_bus* bus = nullptr;
+    sd_bus_message* message = nullptr;
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int opened = 0;
+};
 
 } // namespace
 
 bool ResolvedClient::isRunning()
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    return bus.interface()->isServiceRegistered(QString::fromLatin1(kService)).value();
+    Bus b;
+    if (b.opened < 0) return false;
+    int owned = 0;
+    const int r =
+        sd_bus_call_method(b.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "NameHasOwner", &b.error, &b.reply, "s", kService);
+    return r >= 0 && sd_bus_message_read(b.reply, "b", &owned) >= 0 && owned;
 }
 
 Result ResolvedClient::setLinkDns(quint32 ifIndex, const QList<SocketAddress>& servers)
 {
-    registerTypes();
-    QList<LinkAddress> list;
-    for (const SocketAddress& s : servers) {
-        LinkAddress a;
-        a.family = s.isV4() ? AF_INET : AF_INET6;
-        a.bytes = s.isV4() ? QByteArray(reinterpret_cast<const char*>(s.bytes.data()), 4)
-                           : QByteArray(reinterpret_cast<const char*>(s.bytes.data()), 16);
-        list << a;
-    }
-    return call(QStringLiteral("SetLinkDNS"), {qint32(ifIndex), QVariant::fromValue(list)});
+    Bus b;
+    return b.call("SetLinkDNS", [&](sd_bus_message* m) {
+        int r = sd_bus_message_append(m, "i", qint32(ifIndex));
+        if (r >= 0) r = sd_bus_message_open_container(m, 'a', "(iay)");
+        for (const SocketAddress& s : servers) {
+            if (r >= 0) r = sd_bus_message_open_container(m, 'r', "iay");
+            if (r >= 0) r = sd_bus_message_append(m, "i", s.isV4() ? AF_INET : AF_INET6);
+            if (r >= 0) r = sd_bus_message_append_array(m, 'y', s.bytes.data(), s.isV4() ? 4 : 16);
+            if (r >= 0) r = sd_bus_message_close_container(m);
+        }
+        if (r >= 0) r = sd_bus_message_close_container(m);
+        return r;
+    });
 }
 
 Result ResolvedClient::setLinkDomains(quint32 ifIndex, const QList<ResolvedDomain>& domains)
 {
-    registerTypes();
-    return call(QStringLiteral("SetLinkDomains"), {qint32(ifIndex), QVariant::fromValue(domains)});
+    Bus b;
+    return b.call("SetLinkDomains", [&](sd_bus_message* m) {
+        int r = sd_bus_message_append(m, "i", qint32(ifIndex));
+        if (r >= 0) r = sd_bus_message_open_container(m, 'a', "(sb)");
+        for (const ResolvedDomain& d : domains)
+            if (r >= 0) r = sd_bus_message_append(m, "(sb)", d.name.toUtf8().constData(), int(d.routingOnly));
+        if (r >= 0) r = sd_bus_message_close_container(m);
+        return r;
+    });
 }
 
 Result ResolvedClient::setLinkDefaultRoute(quint32 ifIndex, bool enable)
 {
-    return call(QStringLiteral("SetLinkDefaultRoute"), {qint32(ifIndex), enable});
+    Bus b;
+    return b.call("SetLinkDefaultRoute", [&](sd_bus_message* m) {
+        return sd_bus_message_append(m, "ib", qint32(ifIndex), int(enable));
+    });
 }
 
 Result ResolvedClient::revertLink(quint32 ifIndex)
 {
-    return call(QStringLiteral("RevertLink"), {qint32(ifIndex)});
+    Bus b;
+    return b.call("RevertLink",
+                  [&](sd_bus_message* m) { return sd_bus_message_append(m, "i", qint32(ifIndex)); });
 }
 
 Result ResolvedClient::flushCaches()
 {
-    return call(QStringLiteral("FlushCaches"), {});
+    Bus b;
+    return b.call("FlushCaches", [](sd_bus_message*) { return 0; });
 }
 
 Result ResolvedClient::linkDomains(quint32 ifIndex, QList<ResolvedDomain>* domains)
 {
     domains->clear();
-    QDBusMessage reply;
-    if (const Result rc = call(QStringLiteral("GetLink"), {qint32(ifIndex)}, &reply); !rc.ok()) return rc;
-    const QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(kService), path,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get.setArguments({QStringLiteral("org.freedesktop.resolve1.Link"), QStringLiteral("Domains")});
-    const QDBusMessage answer = QDBusConnection::systemBus().call(get, QDBus::Block, kCallTimeoutMs);
-    if (answer.type() == QDBusMessage::ErrorMessage)
-        return Result(codeOf(answer), QStringLiteral("resolve1 link Domains: %1").arg(answer.errorMessage()));
-    const QDBusArgument arg =
-        answer.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
-    arg >> *domains;
-    return {};
+    Bus b;
+    const Result rc =
+        b.call("GetLink", [&](sd_bus_message* m) { return sd_bus_message_append(m, "i", qint32(ifIndex)); });
+    if (!rc.ok()) return rc;
+    const char* path = nullptr;
+    if (int r = sd_bus_message_read(b.reply, "o", &path); r < 0) return b.fail(QStringLiteral("GetLink"), r);
+    const QByteArray link(path);
+    sd_bus_message_unref(b.reply);
+    b.reply = nullptr;
+    int r = sd_bus_get_property(b.bus, kService, link.constData(), "org.freedesktop.resolve1.Link", "Domains",
+                                &b.error, &b.reply, "a(sb)");
+    if (r >= 0) r = sd_bus_message_enter_container(b.reply, 'a', "(sb)");
+    const char* name = nullptr;
+    int routing = 0;
+    while (r >= 0 && (r = sd_bus_message_read(b.reply, "(sb)", &name, &routing)) > 0)
+        *domains << ResolvedDomain{QString::fromUtf8(name), routing != 0};
+    return r < 0 ? b.fail(QStringLiteral("resolve1 link Domains"), r) : Result();
 }
 
 } // namespace OrvoPlatform

@@ -22,6 +22,10 @@ void isolateFolders(const QTemporaryDir& root)
     QDir().mkpath(etc);
     QFile::copy(QStringLiteral("/etc/resolv.conf"), etc + QStringLiteral("/resolv.conf"));
     qputenv("ORVO_RESOLV_CONF", QFile::encodeName(etc + QStringLiteral("/resolv.conf")));
+    // An empty system root: no systemd as PID 1, no unit folder of the machine's.
+    qputenv("ORVO_SYSTEM_ROOT", QFile::encodeName(root.filePath(QStringLiteral("system"))));
+    // A cgroup name of the test's own for split tunnelling by application.
+    qputenv("ORVO_SPLIT_CGROUP", QByteArray("orvo-split-test-") + QByteArray::number(::getpid()));
     qputenv("DBUS_SYSTEM_BUS_ADDRESS",
             "unix:path=" + QFile::encodeName(root.filePath(QStringLiteral("no-system-bus"))));
 }
