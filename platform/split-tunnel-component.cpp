@@ -252,6 +252,9 @@ Result SplitTunnelComponent::setUp(const SplitRules& rules)
             .arg(table)
             .arg(kPermitSocketMark, 0, 16),
         QStringLiteral("add rule inet %1 reroute oifname \"lo\" return").arg(table),
+        // Names are resolved the way the DNS settings say, by every program.
+        QStringLiteral("add rule inet %1 reroute meta l4proto { tcp, udp } th dport { 53, 853 } return")
+            .arg(table),
         // Exclude mode marks the members; include mode everyone else (also a
         // process of the hierarchy's root, which has no ancestor at level 1).
         rules.mode == 2 ? QStringLiteral("add rule inet %1 reroute %2 return").arg(table, member)

@@ -60,11 +60,11 @@ private slots:
 
 private:
     SplitTunnelDriver driver(QStringList* lines);
-    quint64 arrived(const char* link) const;
+    quint64 arrived(const char* link, int port = 9) const;
     // Runs `program` with a bash script that sends one datagram to the host's
     // port 9 (and with `child` one more from a child bash); a listed program
     // first waits until it is in the split cgroup.
-    void sendFrom(const QString& program, bool waitForCgroup, bool child);
+    void sendFrom(const QString& program, bool waitForCgroup, bool child, int port = 9);
     void expectNothingLeft();
 
     QTemporaryDir root;
@@ -103,7 +103,11 @@ void TestSplitByApplication::initTestCase()
                             {"nft", "add", "rule", "inet", "arrivals", "pre", "iifname", "lab1", "udp",
                              "dport", "9", "counter"},
                             {"nft", "add", "rule", "inet", "arrivals", "pre", "iifname", "orvosplit1", "udp",
-                             "dport", "9", "counter"}})
+                             "dport", "9", "counter"},
+                            {"nft", "add", "rule", "inet", "arrivals", "pre", "iifname", "lab1", "udp",
+                             "dport", "53", "counter"},
+                            {"nft", "add", "rule", "inet", "arrivals", "pre", "iifname", "orvosplit1", "udp",
+                             "dport", "53", "counter"}})
         QCOMPARE(lab.runInPeer(c), 0);
     OrvoPlatform::LinkInfo info;
     QCOMPARE(OrvoPlatform::NetlinkLinks::findByName(NetLab::kLocalLink, &info), 0);
@@ -139,22 +143,23 @@ SplitTunnelDriver TestSplitByApplication::driver(QStringList* lines)
     return d;
 }
 
-quint64 TestSplitByApplication::arrived(const char* link) const
+quint64 TestSplitByApplication::arrived(const char* link, int port) const
 {
     QByteArray out;
     lab.runInPeer({"nft", "list", "chain", "inet", "arrivals", "pre"}, &out);
-    const QRegularExpression counter(QStringLiteral("iifname \"%1\".*counter packets (\\d+)").arg(link));
+    const QRegularExpression counter(
+        QStringLiteral("iifname \"%1\" udp dport %2 counter packets (\\d+)").arg(link).arg(port));
     return counter.match(QString::fromLatin1(out)).captured(1).toULongLong();
 }
 
-void TestSplitByApplication::sendFrom(const QString& program, bool waitForCgroup, bool child)
+void TestSplitByApplication::sendFrom(const QString& program, bool waitForCgroup, bool child, int port)
 {
     QString script;
     if (waitForCgroup)
         script = QStringLiteral("for i in $(seq 500); do mapfile -t L < /proc/self/cgroup; "
                                 "[[ \" ${L[*]} \" == *\" 0::/$CG \"* ]] && break; sleep 0.01; done; ");
-    script += QStringLiteral("echo x > /dev/udp/%1/9; ").arg(kHost);
-    if (child) script += QStringLiteral("/bin/bash -c 'echo child > /dev/udp/%1/9'; ").arg(kHost);
+    script += QStringLiteral("echo x > /dev/udp/%1/%2; ").arg(kHost).arg(port);
+    if (child) script += QStringLiteral("/bin/bash -c 'echo child > /dev/udp/%1/%2'; ").arg(kHost).arg(port);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CG", SplitTunnelComponent::cgroupName());
@@ -207,6 +212,13 @@ void TestSplitByApplication::routesByApplication()
     sendFrom(QStringLiteral("/bin/bash"), false, true);
     QVERIFY(QTest::qWaitFor([&] { return arrived(otherWay) == otherBefore + 2; }, 2000));
     QCOMPARE(arrived(listedWay), listedBefore + 2);
+
+    // Name queries are not split: they go where the DNS settings send them.
+    const quint64 dnsBefore = arrived("orvosplit1", 53);
+    sendFrom(listed, true, false, 53);
+    sendFrom(QStringLiteral("/bin/bash"), false, false, 53);
+    QVERIFY(QTest::qWaitFor([&] { return arrived("orvosplit1", 53) == dnsBefore + 2; }, 2000));
+    QCOMPARE(arrived(NetLab::kPeerLink, 53), quint64(0));
 
     d.clear();
     QVERIFY(!SplitTunnelComponent::instance().isActive());
