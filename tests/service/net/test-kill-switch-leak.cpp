@@ -248,6 +248,10 @@ void TestKillSwitchLeak::outbound_data()
                                  << "::1" << 53 << 0 << 0;
     QTest::newRow("dhcp") << "dhcp" << NetLab::kPeer4 << 67 << 0 << 0;
     QTest::newRow("service socket, reply back") << "udp" << NetLab::kPeer4 << 9999 << mark << 0;
+    // Packets split tunnelling sends past the tunnel carry a bit the switch lets out.
+    QTest::newRow("split-tunnel bypass, reply back")
+        << "udp" << NetLab::kPeer4 << 9999 << int(OrvoPlatform::kSplitBypassMark | 0x10) << 0;
+    QTest::newRow("other mark") << "udp" << NetLab::kPeer4 << 9999 << 0x10 << EPERM;
 }
 
 void TestKillSwitchLeak::outbound()
