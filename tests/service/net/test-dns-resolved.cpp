@@ -44,6 +44,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void applyAndRemove();
+    void rollBackReverts();
     void sweepRevertsAfterACrash();
     void startSweepRevertsWhatNoRuleExplains();
 
@@ -165,6 +166,30 @@ void TestDnsResolved::applyAndRemove()
     QVERIFY(!QFile::exists(SystemDns::statePath()));
     m.removeDnsPolicy();
     QVERIFY(calls().isEmpty());
+}
+
+// A roll-back takes the catch-all routes down, and the DNS policy with them.
+void TestDnsResolved::rollBackReverts()
+{
+    RouteManager m;
+    manager(m);
+    QVERIFY(m.applyDnsPolicy({kTunnelDns, "", 0, {}, true}));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            calls();
+            return seen.contains("FlushCaches");
+        },
+        3000));
+    seen.clear();
+    m.removeCatchAllRoutes();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            calls();
+            return !seen.isEmpty();
+        },
+        3000));
+    QCOMPARE(seen, QStringList{"RevertLink " + QString::number(tunnel)});
+    QVERIFY(!QFile::exists(SystemDns::statePath()));
 }
 
 // The process that applied the policy is gone; the service's sweep removes
