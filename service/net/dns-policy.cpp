@@ -3,6 +3,7 @@
 
 #include "platform/adapter-dns-table.h"
 #include "platform/netlink-links.h"
+#include "platform/system-dns.h"
 #include "service/net/nrpt-client.h"
 #include "service/net/route-manager.h"
 
@@ -118,7 +119,10 @@ bool RouteManager::applyDnsPolicy(const DnsPolicyInput& input)
         line += QStringLiteral("; %1 stale rule(s) from an unclean end removed").arg(result->stale);
     emitLog(line);
     OrvoPlatform::AdapterDnsTable::instance().flushResolverCache();
-    emitLog(QStringLiteral("resolver cache flushed"));
+    if (const OrvoPlatform::Result rc = OrvoPlatform::SystemDns::flushCaches(); !rc.ok())
+        emitLog(QStringLiteral("warning: resolver cache not flushed - %1").arg(rc.text()));
+    else
+        emitLog(QStringLiteral("resolver cache flushed"));
     return true;
 }
 
