@@ -52,15 +52,18 @@ IpsecBackend::IpsecBackend(QObject* parent)
 
 IpsecBackend::IpsecBackend(std::unique_ptr<OrvoPlatform::IpsecDialer> d, const QString& folder,
                            QObject* parent)
-    : VpnBackend(parent),
-      logRing(kLogLines, LogRing::Stamp::DateTimeMs,
-              [](const QString& text) { OrvoService::appendDaemonLog(QStringLiteral("[ipsec] ") + text); }),
+    // "<ISO date-time with ms> <text>" into the ring of 500 lines, and
+    // "[ipsec] <text>" into the service log file; cleaning leaves no line.
+    : LoggingBackend(
+          kLogLines, LogRing::Stamp::DateTimeMs,
+          [](const QString& text) { OrvoService::appendDaemonLog(QStringLiteral("[ipsec] ") + text); },
+          parent, CleanNote::Silent),
       dialer(std::move(d)),
       caStore(folder.isEmpty() ? OrvoPlatform::programDataDir() + QStringLiteral("/ipsec") : folder),
       entryName(QLatin1String(kEntryName))
 {
     auto toLog = [this](const QString& line) { appendLog(line); };
-    routes.log = toLog;
+    routes.setLog(toLog);
     killSwitch.log = toLog;
     sweepEarlierRun();
 }
@@ -285,21 +288,6 @@ TunnelPermits IpsecBackend::tunnelPermits()
 {
     if (!running.load() || !killSwitch.isEngaged()) return {};
     return {tunnelLuid.load(), serverEndpoint.toString(), kIkePort, true};
-}
-
-void IpsecBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString IpsecBackend::logs()
-{
-    return logRing.joined();
-}
-
-void IpsecBackend::cleanLogs()
-{
-    logRing.clear();
 }
 
 QString IpsecBackend::systemErrorText(int code)

@@ -54,7 +54,8 @@ TunnelServiceBackend::TunnelServiceBackend(QObject* parent)
 TunnelServiceBackend::TunnelServiceBackend(std::unique_ptr<TunnelServiceControl> control,
                                            std::unique_ptr<CrashGuard> guard, Timings timings,
                                            QObject* parent)
-    : VpnBackend(parent), control(std::move(control)), guard(std::move(guard)), timings(timings),
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::DateTime, {}, parent),
+      control(std::move(control)), guard(std::move(guard)), timings(timings),
       mailbox(std::make_shared<LogMailbox>())
 {
     mailbox->owner = this;
@@ -92,6 +93,8 @@ void TunnelServiceBackend::takeOverEarlierTunnel()
         appendLog(QStringLiteral("tunnel service of an earlier run removed"));
         endRecovery();
     }
+    // A run killed during a recovery left its blackhole routes; nothing is taken over that needs them.
+    guard->removeBlackholeRoutes();
     sweepDnsPolicy(QStringLiteral("service start"), 10, 3000);
 }
 
@@ -510,25 +513,9 @@ QJsonObject TunnelServiceBackend::status()
     return s;
 }
 
-QString TunnelServiceBackend::logs()
-{
-    return logRing.joined();
-}
-
-void TunnelServiceBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
-}
-
 int TunnelServiceBackend::attempt()
 {
     return ignoringAttempt ? ignoredAttempt : attemptValue;
-}
-
-void TunnelServiceBackend::appendLog(const QString& text)
-{
-    logRing.append(text);
 }
 
 void TunnelServiceBackend::sweepDnsPolicy(const QString& reason, int attempts, int delayMs)

@@ -45,12 +45,11 @@ quint32 networkOrderV4(const SocketAddress& a)
 XrayBackend::XrayBackend(QObject* parent) : XrayBackend(Setup{}, parent) {}
 
 XrayBackend::XrayBackend(Setup setup, QObject* parent)
-    : VpnBackend(parent),
-      logRing(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog),
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog, parent),
       timings(setup.timings), programFolder(setup.programFolder)
 {
     auto toLog = [this](const QString& line) { appendLog(line); };
-    routes.log = toLog;
+    routes.setLog(toLog);
     killSwitch.log = toLog;
     splitTunnel.log = toLog;
 }
@@ -341,7 +340,7 @@ void XrayBackend::startGuards()
         return XrayProbes::probeEndToEnd(port, limitMs, error);
     };
     auto localNetwork = [this, endpointFamily] {
-        const int captured = routes.captured ? int(routes.physicalFamily) : 0;
+        const int captured = routes.isCaptured() ? int(routes.physicalFamily()) : 0;
         return hasLocalNetwork(XrayHealthWatchdog::localNetworkFamily(captured, endpointFamily));
     };
     XrayGuardOwner& owner = *this;
@@ -494,22 +493,4 @@ QJsonObject XrayBackend::status()
         if (stats.value(QLatin1String(key)).isDouble())
             o.insert(QLatin1String(key), stats.value(QLatin1String(key)));
     return o;
-}
-
-// The ring passes each line on to the service log file under its own mutex,
-// which thereby also keeps this backend's lines in order there.
-void XrayBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString XrayBackend::logs()
-{
-    return logRing.joined();
-}
-
-void XrayBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
 }

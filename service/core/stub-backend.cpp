@@ -2,7 +2,8 @@
 
 #include "platform/error-codes.h"
 
-StubBackend::StubBackend(QObject* parent) : VpnBackend(parent)
+StubBackend::StubBackend(QObject* parent)
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::DateTime, {}, parent)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &StubBackend::onTimer);
@@ -49,22 +50,6 @@ QJsonObject StubBackend::status()
         s.insert("pubkey", profile.serverPublicKey);
     }
     return s;
-}
-
-QString StubBackend::logs()
-{
-    return logRing.joined();
-}
-
-void StubBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
-}
-
-void StubBackend::appendLog(const QString& text)
-{
-    logRing.append(text);
 }
 
 void StubBackend::onTimer()

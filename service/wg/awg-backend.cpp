@@ -61,13 +61,12 @@ QHostAddress endpointAddress(const OrvoPlatform::SocketAddress& a)
 AwgBackend::AwgBackend(QObject* parent) : AwgBackend(Setup{}, parent) {}
 
 AwgBackend::AwgBackend(Setup setup, QObject* parent)
-    : VpnBackend(parent),
-      logRing(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog),
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog, parent),
       timings(std::move(setup.timings)),
       adapter(setup.adapter ? setup.adapter() : std::make_unique<WintunAdapter>()),
       transport(
           timings, [this](const QString& line) { appendLog(line); },
-          [this] { return routes.physicalIfIndex.load(); }, std::move(setup.socket)),
+          [this] { return routes.physicalIfIndex(); }, std::move(setup.socket)),
       watchdog(*this, timings)
 {
     using OrvoPlatform::WaitEvent;
@@ -76,7 +75,7 @@ AwgBackend::AwgBackend(Setup setup, QObject* parent)
     appendLog(QStringLiteral("awg backend constructed (pid %1)").arg(QCoreApplication::applicationPid()));
     auto toLog = [this](const QString& line) { appendLog(line); };
     adapter->setLogCallback(toLog);
-    routes.log = toLog;
+    routes.setLog(toLog);
     killSwitch.log = toLog;
     splitTunnel.log = toLog;
     engine.logCallback = [this](const char* line) {
@@ -325,24 +324,6 @@ QJsonObject AwgBackend::status()
     return o;
 }
 
-// The ring passes each line on to the service log file under its own mutex,
-// which thereby also keeps this backend's lines in order there.
-void AwgBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString AwgBackend::logs()
-{
-    return logRing.joined();
-}
-
-void AwgBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
-}
-
 void AwgBackend::postEvent(std::function<void()> emitter)
 {
     const quint64 at = generation.load();
@@ -402,7 +383,7 @@ void AwgBackend::requestHandshake()
 
 bool AwgBackend::localNetworkUp() const
 {
-    return hasLocalNetwork(int(routes.physicalFamily));
+    return hasLocalNetwork(int(routes.physicalFamily()));
 }
 
 bool AwgBackend::planeDead()

@@ -8,7 +8,8 @@
 
 using OrvoPlatform::WaitEvent;
 
-WintunBackend::WintunBackend(QObject* parent) : VpnBackend(parent)
+WintunBackend::WintunBackend(QObject* parent)
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::None, {}, parent)
 {
     stopEvent = WaitEvent::create(WaitEvent::Reset::Manual);
     appendLog(QStringLiteral("wintun backend constructed"));
@@ -104,20 +105,4 @@ QJsonObject WintunBackend::status()
     o.insert(QStringLiteral("rxPackets"), qint64(rxPackets.load()));
     o.insert(QStringLiteral("txPackets"), qint64(txPackets.load()));
     return o;
-}
-
-void WintunBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString WintunBackend::logs()
-{
-    return logRing.joined();
-}
-
-void WintunBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
 }

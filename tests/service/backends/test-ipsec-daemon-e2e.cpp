@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 using OrvoTest::ControlClient;
@@ -27,6 +28,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void daemonDialsAndHangsUp();
+    void crashedDaemonLeavesNoServerRoute();
 
 private:
     QTemporaryDir root;
@@ -85,6 +87,33 @@ void TestIpsecDaemonE2e::daemonDialsAndHangsUp()
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QCOMPARE(QDir(root.filePath("programdata/ipsec/ca")).entryList(QDir::Files), QStringList());
     QCOMPARE(IpsecResponderLab::charonsUsing(root.filePath("programdata/ipsec/run")), 0);
+}
+
+// The daemon dies with its server host route in place; the restarted one takes
+// that route over, so the next hang-up removes it.
+void TestIpsecDaemonE2e::crashedDaemonLeavesNoServerRoute()
+{
+    ControlClient a;
+    QVERIFY(a.connect());
+    OrvoProto::InterfaceConfig p = responder.clientProfile();
+    p.primaryDnsServer.clear();
+    a.activate(p, 10);
+    QVERIFY(!a.waitFor("connected", 60000).isEmpty());
+    const QByteArray hostRoute = QByteArray(NetLab::kPeer4) + " dev lab0 proto 201";
+    QVERIFY(NetLab::output({"ip", "route"}).contains(hostRoute));
+    ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    QVERIFY(!a.waitFor("disconnected", 5000).isEmpty());
+    QVERIFY2(!a.waitFor("connected", 60000).isEmpty(), "not re-adopted");
+
+    a.send({{"type", "deactivate"}});
+    QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return NetLab::output({"ip", "route"}) == baseRoutes;
+                 },
+                 5000),
+             NetLab::output({"ip", "route"}).constData());
 }
 
 QTEST_GUILESS_MAIN(TestIpsecDaemonE2e)

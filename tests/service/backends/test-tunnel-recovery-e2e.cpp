@@ -31,6 +31,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void giveUpKeepsBlackholeAndRemovesService();
+    void serviceKilledDuringRecoveryLeavesNoBlackhole();
 
 private:
     QTemporaryDir root;
@@ -79,13 +80,42 @@ void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
     const QByteArray routes = NetLab::output({"ip", "route"});
     QVERIFY(routes.contains(kBlackhole));
     // The dead daemon's server host route went with it.
-    QVERIFY2(!routes.contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto static"), routes.constData());
+    QVERIFY2(!routes.contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto 201"), routes.constData());
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QCOMPARE(c.status().value("state").toString(), QStringLiteral("disconnected"));
 
     c.send({{"type", "deactivate"}});
     QVERIFY(!c.waitFor("disconnected", 5000).isEmpty());
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
+}
+
+// The main service dies while its blackhole routes stand in for a dead
+// daemon; the next run's start-up removes them.
+void TestTunnelRecoveryE2e::serviceKilledDuringRecoveryLeavesNoBlackhole()
+{
+    ControlClient c;
+    QVERIFY(c.connect());
+    c.activate(server.clientProfile(), 8);
+    QVERIFY(!c.waitFor("connected", 15000).isEmpty());
+    QFile config(OrvoService::TunnelConfigFile::path());
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("not a configuration");
+    config.close();
+    ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    QVERIFY(QTest::qWaitFor([] { return NetLab::output({"ip", "route"}).contains(kBlackhole); }, 5000));
+
+    service.process.kill();
+    QVERIFY(service.process.waitForFinished(5000));
+    QVERIFY(NetLab::output({"ip", "route"}).contains(kBlackhole));
+    QString why;
+    QVERIFY2(service.start(&why), qPrintable(why));
+    QVERIFY2(QTest::qWaitFor(
+                 [] {
+                     return !NetLab::output({"ip", "route"}).contains("proto 201 metric 5");
+                 },
+                 5000),
+             NetLab::output({"ip", "route"}).constData());
+    QVERIFY(OrvoTest::tunnelServiceGone(10000));
 }
 
 QTEST_GUILESS_MAIN(TestTunnelRecoveryE2e)

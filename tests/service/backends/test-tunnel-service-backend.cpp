@@ -635,7 +635,8 @@ void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
     TunnelServiceBackend* b = make();
     QVERIFY(logHas(b, QStringLiteral("tunnel service backend initialized")));
     QVERIFY(logHas(b, QStringLiteral("DNS policy sweep (service start)")));
-    QCOMPARE(guard->calls.first(), QStringLiteral("sweep 10x3000"));
+    // Blackhole routes an earlier run left when killed during a recovery go at start.
+    QCOMPARE(guard->calls.mid(0, 2), (QStringList{"unblackhole", "sweep 10x3000"}));
     EventLog log(b);
     b->deactivate();
     QCOMPARE(log.events, QStringList{QStringLiteral("disconnected @0")});
@@ -666,6 +667,7 @@ void TestTunnelServiceBackend::tunnelOfAnEarlierRunAdopted()
     // Its DNS policy is live: the start-up sweep leaves it alone.
     QVERIFY(!guard->calls.contains(QStringLiteral("sweep 10x3000")));
     QVERIFY(!logHas(b, QStringLiteral("DNS policy sweep (service start)")));
+    QVERIFY(guard->calls.contains(QStringLiteral("unblackhole"))); // with the first "connected"
     QVERIFY(guard->killSwitchArmed);
     QCOMPARE(service->starts, 0);
 
