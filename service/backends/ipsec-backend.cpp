@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 namespace {
 
 QHostAddress hostAddressOf(const OrvoPlatform::SocketAddress& a)
@@ -272,14 +274,10 @@ QJsonObject IpsecBackend::status()
 {
     const bool isRunning = running.load();
     const bool isConnected = isRunning && tunnelUp.load();
-    QJsonObject o;
-    o.insert(QStringLiteral("connected"), isConnected);
-    o.insert(QStringLiteral("state"), isConnected ? QStringLiteral("connected")
-                                      : isRunning ? QStringLiteral("handshaking")
-                                                  : QStringLiteral("disconnected"));
+    QJsonObject o = baseStatus(isConnected, isRunning);
     if (!isRunning) return o;
-    o.insert(QStringLiteral("backend"), QStringLiteral("ipsec"));
-    o.insert(QStringLiteral("server"), serverAddress);
+    o.insert(StatusKey::Backend, QStringLiteral("ipsec"));
+    o.insert(StatusKey::Server, serverAddress);
     return o;
 }
 

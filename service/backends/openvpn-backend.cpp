@@ -16,6 +16,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 using OrvoPlatform::SocketAddress;
 
 namespace {
@@ -273,12 +275,10 @@ TunnelPermits OpenVpnBackend::tunnelPermits()
 QJsonObject OpenVpnBackend::status()
 {
     const bool up = active.load();
-    QJsonObject o;
-    o.insert(QStringLiteral("connected"), up);
-    o.insert(QStringLiteral("state"), up ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+    QJsonObject o = baseStatus(up, false);
     if (!up) return o;
-    o.insert(QStringLiteral("backend"), QStringLiteral("openvpn"));
-    o.insert(QStringLiteral("server"), profile.serverIpv4AddrIn);
+    o.insert(StatusKey::Backend, QStringLiteral("openvpn"));
+    o.insert(StatusKey::Server, profile.serverIpv4AddrIn);
     return o;
 }
 

@@ -4,7 +4,9 @@
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
+#include "platform/socket-address.h"
 #include "service/backends/crash-guard.h"
+#include "service/backends/ipsec-backend.h"
 #include "service/backends/net-crash-guard.h"
 #include "service/backends/scm-tunnel-service-control.h"
 #include "service/backends/tunnel-config-file.h"
@@ -37,6 +39,17 @@ namespace TunnelState = OrvoProto::TunnelState;
 // Marks a socket whose server passed the peer check.
 const char kTrusted[] = "orvoTrusted";
 const char kWarned[] = "orvoUntrustedLogged";
+
+// An IKEv2 profile may name its server in any form inet_addr reads
+// ("0xc0000201"); the route toward it names the address in dotted form.
+QString routeAddress(const QString& text)
+{
+    quint32 address = 0;
+    OrvoPlatform::SocketAddress literal;
+    if (OrvoPlatform::SocketAddress::parse(text, &literal) || !IpsecBackend::parseInetAddr(text, &address))
+        return text;
+    return QHostAddress(address).toString();
+}
 
 QString pipePath()
 {
@@ -450,7 +463,7 @@ void TunnelServiceBackend::endRecovery()
 // runs, nobody else will. One that stopped properly has left nothing.
 void TunnelServiceBackend::removeOrphanRoutes()
 {
-    QStringList servers{profile.serverIpv4AddrIn, profile.serverIpv6AddrIn};
+    QStringList servers{routeAddress(profile.serverIpv4AddrIn), profile.serverIpv6AddrIn};
     if (!daemonPermits.server.isEmpty() && !servers.contains(daemonPermits.server))
         servers << daemonPermits.server;
     if (const int removed = guard->removeServerHostRoutes(servers); removed > 0)

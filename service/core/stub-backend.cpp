@@ -43,11 +43,10 @@ void StubBackend::deactivate()
 
 QJsonObject StubBackend::status()
 {
-    QJsonObject s{{"connected", active},
-                  {"state", active ? QStringLiteral("connected") : QStringLiteral("disconnected")}};
+    QJsonObject s = baseStatus(active, false);
     if (active) {
-        s.insert("server", profile.serverIpv4AddrIn);
-        s.insert("pubkey", profile.serverPublicKey);
+        s.insert(OrvoProto::StatusKey::Server, profile.serverIpv4AddrIn);
+        s.insert(OrvoProto::StatusKey::Pubkey, profile.serverPublicKey);
     }
     return s;
 }

@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 namespace {
 
 bool decodeKey(const QString& text, OrvoWg::Key* out)
@@ -304,23 +306,19 @@ QJsonObject AwgBackend::status()
 {
     const bool up = active.load();
     const bool connectedNow = up && engine.hasSession();
-    QJsonObject o;
-    o.insert(QStringLiteral("connected"), connectedNow);
-    o.insert(QStringLiteral("state"), connectedNow ? QStringLiteral("connected")
-                                      : up         ? QStringLiteral("handshaking")
-                                                   : QStringLiteral("disconnected"));
+    QJsonObject o = baseStatus(connectedNow, up);
     if (!up) return o;
     const OrvoWg::EngineStats s = engine.stats();
-    o.insert(QStringLiteral("backend"), QStringLiteral("awg"));
-    o.insert(QStringLiteral("server"),
+    o.insert(StatusKey::Backend, QStringLiteral("awg"));
+    o.insert(StatusKey::Server,
              transport.endpoint().isV6() ? profile.serverIpv6AddrIn : profile.serverIpv4AddrIn);
-    o.insert(QStringLiteral("pubkey"), profile.serverPublicKey);
-    o.insert(QStringLiteral("protectedInterface"), routes.physicalDescription());
-    o.insert(QStringLiteral("killSwitch"), killSwitchEngaged.load());
-    o.insert(QStringLiteral("rxPackets"), qint64(s.rxPackets));
-    o.insert(QStringLiteral("txPackets"), qint64(s.txPackets));
-    o.insert(QStringLiteral("rxBytes"), qint64(s.rxBytes));
-    o.insert(QStringLiteral("txBytes"), qint64(s.txBytes));
+    o.insert(StatusKey::Pubkey, profile.serverPublicKey);
+    o.insert(StatusKey::ProtectedInterface, routes.physicalDescription());
+    o.insert(StatusKey::KillSwitch, killSwitchEngaged.load());
+    o.insert(StatusKey::RxPackets, qint64(s.rxPackets));
+    o.insert(StatusKey::TxPackets, qint64(s.txPackets));
+    o.insert(StatusKey::RxBytes, qint64(s.rxBytes));
+    o.insert(StatusKey::TxBytes, qint64(s.txBytes));
     return o;
 }
 

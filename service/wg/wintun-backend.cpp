@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 using OrvoPlatform::WaitEvent;
 
 WintunBackend::WintunBackend(QObject* parent)
@@ -96,13 +98,11 @@ void WintunBackend::deactivate()
 QJsonObject WintunBackend::status()
 {
     const bool up = active.load();
-    QJsonObject o{
-        {QStringLiteral("connected"), up},
-        {QStringLiteral("state"), up ? QStringLiteral("connected") : QStringLiteral("disconnected")}};
+    QJsonObject o = baseStatus(up, false);
     if (!up) return o;
-    o.insert(QStringLiteral("server"), profile.serverIpv4AddrIn);
-    o.insert(QStringLiteral("pubkey"), profile.serverPublicKey);
-    o.insert(QStringLiteral("rxPackets"), qint64(rxPackets.load()));
-    o.insert(QStringLiteral("txPackets"), qint64(txPackets.load()));
+    o.insert(StatusKey::Server, profile.serverIpv4AddrIn);
+    o.insert(StatusKey::Pubkey, profile.serverPublicKey);
+    o.insert(StatusKey::RxPackets, qint64(rxPackets.load()));
+    o.insert(StatusKey::TxPackets, qint64(txPackets.load()));
     return o;
 }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QTest>
 
 #include <csignal>
@@ -90,13 +91,18 @@ void TestIpsecDaemonE2e::daemonDialsAndHangsUp()
 }
 
 // The daemon dies with its server host route in place; the restarted one takes
-// that route over, so the next hang-up removes it.
+// that route over, so the next hang-up removes it, and the service sweeps it
+// too: the server named as inet_addr allows it and no kill switch's permits
+// naming it dotted.
 void TestIpsecDaemonE2e::crashedDaemonLeavesNoServerRoute()
 {
     ControlClient a;
     QVERIFY(a.connect());
     OrvoProto::InterfaceConfig p = responder.clientProfile();
     p.primaryDnsServer.clear();
+    p.killSwitchEnabled = false;
+    p.serverIpv4AddrIn =
+        QStringLiteral("0x%1").arg(QHostAddress(NetLab::kPeer4).toIPv4Address(), 8, 16, QLatin1Char('0'));
     a.activate(p, 10);
     QVERIFY(!a.waitFor("connected", 60000).isEmpty());
     const QByteArray hostRoute = QByteArray(NetLab::kPeer4) + " dev lab0 proto 201";

@@ -34,6 +34,9 @@ private slots:
     void serviceKilledDuringRecoveryLeavesNoBlackhole();
 
 private:
+    // Connects `c`, brings a tunnel up as `attempt` and kills its daemon, whose
+    // restarted self will find a configuration it cannot read; `clock` starts at the kill.
+    void killUpDaemonForGood(ControlClient& c, int attempt, QElapsedTimer* clock);
     QTemporaryDir root;
     WgServerLab server;
     OrvoTest::ConsoleService service;
@@ -53,23 +56,27 @@ void TestTunnelRecoveryE2e::cleanupTestCase()
     service.stopWithSupervisor();
 }
 
-void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
+void TestTunnelRecoveryE2e::killUpDaemonForGood(ControlClient& c, int attempt, QElapsedTimer* clock)
 {
-    const QByteArray baseRoutes = NetLab::output({"ip", "route"});
-    const QByteArray baseTables = NetLab::output({"nft", "list", "tables"});
-    ControlClient c;
     QVERIFY(c.connect());
-    c.activate(server.clientProfile(), 7);
+    c.activate(server.clientProfile(), attempt);
     QVERIFY(!c.waitFor("connected", 15000).isEmpty());
-
-    // The restarted daemon will find a configuration it cannot read.
     QFile config(OrvoService::TunnelConfigFile::path());
     QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
     config.write("not a configuration");
     config.close();
     ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    clock->start();
+}
+
+void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
+{
+    const QByteArray baseRoutes = NetLab::output({"ip", "route"});
+    const QByteArray baseTables = NetLab::output({"nft", "list", "tables"});
+    ControlClient c;
     QElapsedTimer clock;
-    clock.start();
+    killUpDaemonForGood(c, 7, &clock);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(c.waitFor("disconnected", 3000).value("attempt").toInt(), 7);
     QVERIFY(QTest::qWaitFor([] { return NetLab::output({"ip", "route"}).contains(kBlackhole); }, 2000));
     QVERIFY(NetLab::output({"nft", "list", "tables"}).size() > baseTables.size()); // the crash kill switch
@@ -94,14 +101,9 @@ void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
 void TestTunnelRecoveryE2e::serviceKilledDuringRecoveryLeavesNoBlackhole()
 {
     ControlClient c;
-    QVERIFY(c.connect());
-    c.activate(server.clientProfile(), 8);
-    QVERIFY(!c.waitFor("connected", 15000).isEmpty());
-    QFile config(OrvoService::TunnelConfigFile::path());
-    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("not a configuration");
-    config.close();
-    ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    QElapsedTimer clock;
+    killUpDaemonForGood(c, 8, &clock);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(QTest::qWaitFor([] { return NetLab::output({"ip", "route"}).contains(kBlackhole); }, 5000));
 
     service.process.kill();

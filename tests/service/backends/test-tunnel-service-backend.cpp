@@ -99,6 +99,7 @@ private slots:
     void deactivateLeavesNoGuard_data();
     void deactivateLeavesNoGuard();
     void nothingToReadoptRemovesService();
+    void ipsecServerInAnyFormIsSwept();
     void idleDeactivateAndCleanLogs();
     void tunnelOfAnEarlierRunAdopted();
     void tunnelOfAnEarlierRunRemoved_data();
@@ -628,6 +629,25 @@ void TestTunnelServiceBackend::nothingToReadoptRemovesService()
     QVERIFY(!logHas(b, QStringLiteral("re-adopting")));
     QVERIFY(!QFile::exists(OrvoService::TunnelConfigFile::path()));
     QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
+}
+
+// An IKEv2 server named as inet_addr allows, without a kill switch (so no
+// permits name it dotted): the dead daemon's route toward it still goes.
+void TestTunnelServiceBackend::ipsecServerInAnyFormIsSwept()
+{
+    TunnelServiceBackend* b = make();
+    OrvoProto::InterfaceConfig p = profile(4);
+    p.protocol = QStringLiteral("ipsec");
+    p.serverIpv4AddrIn = QStringLiteral("0xc0000201");
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @4")));
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @4")));
+    b->deactivate();
+    QVERIFY(guard->calls.filter(QStringLiteral("unroute "))
+                .last()
+                .startsWith(QStringLiteral("unroute 192.0.2.1,")));
 }
 
 void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
