@@ -7,6 +7,7 @@
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
@@ -205,6 +206,7 @@ QString MainWindow::chooseCurrentServer()
     QSettings settings;
     const QString lastConfig = settings.value(QStringLiteral("lastConfig")).toString();
     ServerStore store(&settings);
+    ServerStaging::sweep(settings.value(QStringLiteral("serverList")).toStringList() << lastConfig);
     store.chooseStartupServer();
     state->setCurrentConfigPath(store.activeConfigPath);
     return lastConfig;

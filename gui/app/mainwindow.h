@@ -311,6 +311,8 @@ public:
     // Tells the service (deactivate when a tunnel is up, then quit) and ends
     // the event loop 1200 ms later with a tunnel up, else 300 ms later.
     void realQuit();
+    // Closing without a tray: ends the portable service this window started.
+    void endOwnService();
     QPointer<QSystemTrayIcon> trayIcon;
     QPointer<QMenu> trayMenu;
     QPointer<QAction> trayShowAction;
@@ -586,6 +588,7 @@ private:
     void applySingleProfile(const QJsonObject& profile);
     void finishRestore();
     void adoptRestoredServers();
+    void showRestoreNotices(const QStringList& notices);
     SubscriptionFetches subscriptionFetches;
     QPointer<SubscriptionManager> subscriptions;
     QPointer<SubscriptionsPage> subscriptionsPage;

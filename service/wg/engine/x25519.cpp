@@ -96,8 +96,9 @@ inline void feSwap(Fe a, Fe b, uint64_t bit)
     }
 }
 
-// z^(p - 2) by the usual addition chain.
-void feInvert(Fe o, const Fe z)
+// z^(p - 2) by the usual addition chain; inlined so that it runs in the
+// ladder's mulx copy too.
+__attribute__((always_inline)) inline void feInvert(Fe o, const Fe z)
 {
     Fe z2, z9, z11, a, b, c, t;
     feSq(z2, z);
