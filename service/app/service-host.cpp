@@ -342,7 +342,7 @@ void serviceMain()
         serviceApp = app.get();
     }
     auto driver = makeDriverClient();
-    std::unique_ptr<VpnBackend> backend(makeBackend(argumentList(savedArgc, savedArgv)));
+    std::unique_ptr<VpnBackend> backend(makeServiceBackend(argumentList(savedArgc, savedArgv)));
     auto server = std::make_unique<IpcServer>(backend.get());
     QString error;
     if (!server->listen(&error)) qFatal("IPC server failed to start: %s", qUtf8Printable(error));

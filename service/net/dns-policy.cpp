@@ -33,8 +33,8 @@ DnsPlan makePlan(const RouteManager::DnsPolicyInput& input, const RouteManager& 
     for (const QString& site : input.sites)
         plan.siteNames << QString::fromLatin1(QUrl::toAce(site.trimmed()));
     plan.killSwitch = input.killSwitch;
-    plan.localDns = manager.localDns;
-    plan.localSuffixes = manager.localSuffixes;
+    plan.localDns = manager.localDns();
+    plan.localSuffixes = manager.localSuffixes();
     return plan;
 }
 
@@ -94,7 +94,7 @@ bool RouteManager::applyDnsPolicy(const DnsPolicyInput& input)
         emitLog(QStringLiteral("DNS policy: none (%1)").arg(reason));
         return true;
     }
-    dnsPolicyApplied = true;
+    policyApplied = true;
     auto result = std::make_shared<ApplyResult>();
     if (!runWithTimeLimit([rules, result] { applyNrptRules(rules, result); }, kWmiLimitMs)) {
         emitLog(QStringLiteral("warning: DNS policy not confirmed within %1 ms - WMI did not answer")
@@ -128,7 +128,7 @@ bool RouteManager::applyDnsPolicy(const DnsPolicyInput& input)
 
 void RouteManager::removeDnsPolicy()
 {
-    if (!dnsPolicyApplied) return;
+    if (!policyApplied) return;
     auto result = std::make_shared<orvo::nrpt::Sweep>();
     if (!runWithTimeLimit([result] { removeNrptRules(result); }, kWmiLimitMs)) {
         emitLog(QStringLiteral(

@@ -17,8 +17,7 @@
 // consumers see them in order.
 #pragma once
 
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
 #include "service/net/site-routing.h"
@@ -39,7 +38,7 @@ namespace OrvoPlatform {
 class WaitEvent;
 }
 
-class AwgBackend : public VpnBackend, private OrvoWg::Engine::Delegate, private AwgHealthWatchdog::Host
+class AwgBackend : public LoggingBackend, private OrvoWg::Engine::Delegate, private AwgHealthWatchdog::Host
 {
     Q_OBJECT
 public:
@@ -62,8 +61,6 @@ public:
     void activate(const OrvoProto::InterfaceConfig& config) override;
     void deactivate() override;
     QJsonObject status() override;
-    QString logs() override;
-    void cleanLogs() override;
 
     // Profile to engine parameters; false with the activation's error text.
     static bool buildEngineConfig(const OrvoProto::InterfaceConfig& profile, OrvoWg::EngineConfig* config,
@@ -90,7 +87,6 @@ private:
     void log(const QString& line) override;
 
     // The one logging routine: the ring, and through it the service log file.
-    void appendLog(const QString& line);
 
     // Activation and undo, on the owner's thread.
     bool openTransport(const OrvoProto::InterfaceConfig& config, QString* error);
@@ -125,7 +121,6 @@ private:
     void postEvent(std::function<void()> emitter);
 
     // First in, last out: every other member logs into it.
-    LogRing logRing;
     const AwgTimings timings;
     std::unique_ptr<WintunAdapter> adapter;
     RouteManager routes;

@@ -66,7 +66,7 @@ void AwgBackend::handshakeComplete(bool initiator)
 
 void AwgBackend::handshakeFailed(const char* reason)
 {
-    const bool netDown = hadSession.load() && !hasLocalNetwork(int(routes.physicalFamily));
+    const bool netDown = hadSession.load() && !hasLocalNetwork(int(routes.physicalFamily()));
     appendLog(QStringLiteral("handshake failed: %1%2")
                   .arg(QString::fromLatin1(reason),
                        netDown ? QStringLiteral(
@@ -146,7 +146,7 @@ bool AwgBackend::runLeash(qint64 now)
     in.now = now;
     in.session = engine.hasSession();
     in.hadSession = hadSession.load();
-    in.localNetwork = !in.session && hasLocalNetwork(int(routes.physicalFamily));
+    in.localNetwork = !in.session && hasLocalNetwork(int(routes.physicalFamily()));
     in.fast = profile.fastHandshake > 0;
     const AwgLeashStep step = decideLeash(leash, in, timings);
     leash = step.next;

@@ -163,7 +163,7 @@ bool WintunAdapter::configureIpv4(const QString& address, const QString& gateway
     }
     ipv4AddressCreated = true;
     ipv4RouteRow = RouteRow{
-        adapterLuid,      0, peer, 32, SocketAddress::anyOf(FamilyV4), 0, ProtocolNetMgmt, kInfiniteLifetime,
+        adapterLuid,      0, peer, 32, SocketAddress::anyOf(FamilyV4), 0, ProtocolOrvo, kInfiniteLifetime,
         kInfiniteLifetime};
     const int routeRc = NetlinkRoutes::add(ipv4RouteRow);
     if (!created(routeRc)) {

@@ -277,7 +277,7 @@ void TestWintunAdapter::adapterLifecycle()
     QVERIFY2(addresses.contains("mtu 1420"), addresses.constData());
     QVERIFY(addresses.contains("inet 198.51.100.5/32"));
     QVERIFY(addresses.contains("inet6 2001:db8:2::5/64"));
-    QVERIFY(ipOutput({"route"}).contains("198.51.100.1 dev ORVO proto static scope link"));
+    QVERIFY(ipOutput({"route"}).contains("198.51.100.1 dev ORVO proto 201 scope link"));
     QVERIFY(!a.configureIpv6("2001:db8:2::5/129", 0, &error));
     QCOMPARE(error, QStringLiteral("cannot parse IPv6 address '2001:db8:2::5/129'"));
 
