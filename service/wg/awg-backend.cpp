@@ -178,6 +178,7 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
         emit backendFailure(OrvoError::AdapterSetupFailed);
         return;
     }
+    adapter->startOffloads();
     profile = config;
     sessionUp = false;
     hadSession = false;
