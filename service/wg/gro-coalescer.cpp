@@ -54,7 +54,7 @@ bool GroCoalescer::parse(const uint8_t* p, size_t len, Tcp* at)
     } else {
         return false;
     }
-    if (at->length > len || at->length < at->l3 + 20) return false;
+    if (at->length > len || at->length > kMaxPacket || at->length < at->l3 + 20) return false;
     at->header = at->l3 + size_t(p[at->l3 + 12] >> 4) * 4;
     if (at->header < at->l3 + 20 || at->header >= at->length) return false; // no payload: alone
     const uint8_t flags = p[at->l3 + 13];

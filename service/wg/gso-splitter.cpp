@@ -67,7 +67,7 @@ bool GsoSplitter::split(uint8_t* frame, size_t len, const Emit& emit)
         return true;
     }
     Layout at;
-    if (!parse(packet, size, &at) || h.gsoSize == 0) return false;
+    if (size > out.size() || !parse(packet, size, &at) || h.gsoSize == 0) return false;
     const bool tcp = gso == VnetHeader::kGsoTcpV4 || gso == VnetHeader::kGsoTcpV6;
     if ((tcp && at.protocol != kTcp) || (!tcp && (gso != VnetHeader::kGsoUdpL4 || at.protocol != kUdp)))
         return false;

@@ -6,6 +6,7 @@
 #include "service/wg/gso-splitter.h"
 #include "tests/service/wg/tcp-packets.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cstring>
@@ -110,6 +111,7 @@ private slots:
     void dontFragmentLeavesIdentificationFree();
     void paddingLeftOut();
     void nothingHeldNothingWritten();
+    void damagedPacketsStayInBounds();
 };
 
 void TestGroCoalescer::oneFlowJoins_data()
@@ -276,6 +278,47 @@ void TestGroCoalescer::nothingHeldNothingWritten()
     QCOMPARE(r.frames[0].header.gsoType, VnetHeader::kGsoNone);
     QCOMPARE(r.frames[0].header.flags, quint8(0));
     QCOMPARE(r.frames[0].packet, one);
+}
+
+// What comes out of the tunnel is the peer's to choose: cut, bent and
+// oversized packets never make a frame past 64 KiB, and what joins splits
+// back into packets whose checksums hold.
+void TestGroCoalescer::damagedPacketsStayInBounds()
+{
+    QList<QByteArray> seeds = flow(false, 3, 1300) + flow(true, 3, 1300);
+    Segment big = firstOf(true);
+    big.payload = QByteArray(65535 - 32, 'b'); // a v6 payload length at its limit
+    seeds << OrvoTest::buildPacket(big);
+    QRandomGenerator random(11);
+    Run r;
+    int joined = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray p = seeds[int(random.bounded(seeds.size()))];
+        switch (random.bounded(4)) {
+        case 0:
+            p.truncate(int(random.bounded(p.size() + 1)));
+            break;
+        case 1:
+            p[int(random.bounded(std::min<int>(p.size(), 80)))] = char(random.bounded(256));
+            break;
+        case 2:
+            p += QByteArray(int(random.bounded(64)), char(random.bounded(256)));
+            break;
+        default:
+            break;
+        }
+        r.add(p);
+        if (random.bounded(8) == 0) r.coalescer.flush();
+        for (const Frame& f : r.frames) {
+            QVERIFY(f.packet.size() <= 65535);
+            if (f.header.gsoType == VnetHeader::kGsoNone) continue;
+            ++joined;
+            for (const QByteArray& part : splitBack(f))
+                QVERIFY(OrvoTest::checksumsHold(part));
+        }
+        r.frames.clear();
+    }
+    QVERIFY(joined > 0);
 }
 
 QTEST_APPLESS_MAIN(TestGroCoalescer)
