@@ -180,6 +180,7 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
         emit backendFailure(OrvoError::AdapterSetupFailed);
         return;
     }
+    adapter->startOffloads();
     profile = config;
     sessionUp = false;
     hadSession = false;

@@ -27,6 +27,8 @@
 #include "service/wg/awg-timings.h"
 #include "service/wg/awg-transport.h"
 #include "service/wg/engine/engine.h"
+#include "service/wg/gro-coalescer.h"
+#include "service/wg/gso-splitter.h"
 #include "service/wg/wintun-adapter.h"
 
 #include <atomic>
@@ -160,4 +162,10 @@ private:
     qint64 drainLineAt = 0;
     quint64 drainDatagrams = 0;
     quint64 drainBytes = 0;
+    // With the adapter's offloads: super-segments read whole and split for the
+    // engine, and received packets of one flow written up joined.
+    std::vector<uint8_t> adapterFrame = std::vector<uint8_t>(16 + 65536);
+    GsoSplitter splitter;
+    const GsoSplitter::Emit toEngine = [this](const uint8_t* p, size_t n) { engine.sendPacket(p, n); };
+    GroCoalescer coalescer{[this](const uint8_t* frame, size_t n) { adapter->sendFrame(frame, quint32(n)); }};
 };

@@ -41,6 +41,10 @@ void AwgBackend::deliverPacket(const uint8_t* data, size_t len)
 {
     if (watchdog.consumeEchoReply(data, len)) return;
     if (len == 0) return;
+    if (adapter->offloads()) {
+        coalescer.add(data, len); // written when the batch ends
+        return;
+    }
     uint8_t* packet = adapter->allocateSendPacket(quint32(len));
     if (!packet) return; // ring full: dropped
     std::memcpy(packet, data, len);
@@ -86,6 +90,12 @@ void AwgBackend::handshakeFailed(const char* reason)
 
 void AwgBackend::readAdapterPackets()
 {
+    if (adapter->offloads()) {
+        const quint32 capacity = quint32(adapterFrame.size());
+        while (const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity))
+            splitter.split(adapterFrame.data(), n, toEngine);
+        return;
+    }
     quint32 size = 0;
     while (uint8_t* packet = adapter->receivePacket(&size)) {
         engine.sendPacket(packet, size);
@@ -125,6 +135,7 @@ void AwgBackend::receiveDatagrams(ReceivePool& pool)
         }
         if (got < ReceivePool::kDatagrams) break;
     }
+    coalescer.flush();
     drainDatagrams += datagrams;
     drainBytes += bytes;
     const qint64 now = awgNowMs();
