@@ -122,8 +122,7 @@ QStringList TestDnsResolved::calls()
 
 void TestDnsResolved::manager(RouteManager& m)
 {
-    m.localDns = {NetLab::kPeer4};
-    m.localSuffixes = {"lan"};
+    m.setLocalDns({NetLab::kPeer4}, {"lan"});
 }
 
 void TestDnsResolved::applyAndRemove()
@@ -131,7 +130,7 @@ void TestDnsResolved::applyAndRemove()
     RouteManager m;
     manager(m);
     QStringList lines;
-    m.log = [&lines](const QString& l) { lines << l; };
+    m.setLog([&lines](const QString& l) { lines << l; });
     QVERIFY(m.applyDnsPolicy({kTunnelDns, "2001:db8::53", 1, {"example.com"}, false}));
     QVERIFY2(lines.contains("resolver cache flushed"), qPrintable(lines.join('\n')));
     const QString t = QString::number(tunnel), p = QString::number(physical);
