@@ -17,9 +17,10 @@ constexpr int kGap = 12;
 constexpr int kRadio = 24;
 constexpr int kGear = 48;
 constexpr int kGearIcon = 24;
-constexpr int kNameTop = 14;
+// Where the two lines sat in the row's layout (its spare height shared out).
+constexpr int kNameTop = 16;
 constexpr int kNameHeight = 22;
-constexpr int kLineGap = 6;
+constexpr int kAddressTop = 46;
 constexpr int kAddressHeight = 18;
 
 } // namespace
@@ -79,7 +80,7 @@ void DrawerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QFont nameFont = refFont(15, 600, 0);
     const QFont addressFont = refFont(13, 500, -0.2);
     const QRect nameBox(left, row.top() + kNameTop, width, kNameHeight);
-    const QRect addressBox(left, nameBox.bottom() + 1 + kLineGap, width, kAddressHeight);
+    const QRect addressBox(left, row.top() + kAddressTop, width, kAddressHeight);
     painter->setFont(nameFont);
     painter->setPen(tc(QColor(0xFA, 0xFA, 0xFA)));
     painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
