@@ -105,9 +105,19 @@ QString conditionText(const FilterCondition& c, bool out, QString* setKey, QStri
     return {};
 }
 
-// libnftables opens its netlink socket without close-on-exec. A program
-// started while a session is open would inherit it and keep the owner table
-// (and so the kill switch) alive after the session closes. See netlink(7).
+QString hex(quint32 value)
+{
+    return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
+QString quoted(QString text)
+{
+    text.remove(QLatin1Char('"'));
+    return QLatin1Char('"') + text.left(120) + QLatin1Char('"');
+}
+
+} // namespace
+
 void closeNetfilterSocketsOnExec()
 {
     DIR* dir = ::opendir("/proc/self/fd");
@@ -126,19 +136,6 @@ void closeNetfilterSocketsOnExec()
     }
     ::closedir(dir);
 }
-
-QString hex(quint32 value)
-{
-    return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
-}
-
-QString quoted(QString text)
-{
-    text.remove(QLatin1Char('"'));
-    return QLatin1Char('"') + text.left(120) + QLatin1Char('"');
-}
-
-} // namespace
 
 NftSession::~NftSession()
 {

@@ -90,4 +90,10 @@ private:
     QStringList knownTables;
 };
 
+// libnftables opens its netlink socket without close-on-exec. A program started
+// while a session or an owner table is open would inherit it and keep the
+// table (and so the kill switch) alive after its owner closes it; this marks
+// every netfilter netlink socket of the process close-on-exec. See netlink(7).
+void closeNetfilterSocketsOnExec();
+
 } // namespace OrvoPlatform

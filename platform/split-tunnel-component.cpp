@@ -2,6 +2,7 @@
 
 #include "platform/error-codes.h"
 #include "platform/filter-engine.h"
+#include "platform/nft-session.h"
 #include "platform/paths.h"
 #include "platform/policy-routing.h"
 #include "platform/process-snapshot.h"
@@ -81,27 +82,6 @@ QList<quint32> pidsOf(const QString& cgroupDir)
     for (const QByteArray& line : readFile(cgroupDir + QStringLiteral("/cgroup.procs")).split('\n'))
         if (const quint32 pid = line.trimmed().toUInt()) out << pid;
     return out;
-}
-
-// libnftables opens its netlink socket without close-on-exec; a child would
-// keep the owner table alive. See netlink(7).
-void closeNetfilterSocketsOnExec()
-{
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const int fd = std::atoi(entry->d_name);
-        int domain = 0, protocol = 0;
-        socklen_t len = sizeof domain;
-        if (fd <= 2 || ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 || domain != AF_NETLINK)
-            continue;
-        len = sizeof protocol;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &len) != 0 || protocol != NETLINK_NETFILTER)
-            continue;
-        const int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0 && !(flags & FD_CLOEXEC)) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-    }
-    ::closedir(dir);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The engine's public calls and its configuration. Protocol pieces live in
 // handshake.cpp, cookies.cpp, transport.cpp, timers.cpp and obfuscation.cpp.
 #include "service/wg/engine/engine.h"
+#include "service/wg/engine/handshake-hashes.h"
 
 #include "platform/system-clock.h"
 #include "service/wg/engine/orvo-crypto.h"
@@ -21,15 +22,6 @@ bool allZero(const Key& k)
 bool overlap(Range a, Range b)
 {
     return a.lo <= b.hi && b.lo <= a.hi;
-}
-
-// BLAKE2s-256 of a label followed by a key.
-void labelledHash(Key& out, const char* label, const Key& key)
-{
-    uint8_t buf[40];
-    std::memcpy(buf, label, 8);
-    std::memcpy(buf + 8, key.data(), 32);
-    OrvoCrypto::blake2s(out.data(), 32, buf, sizeof buf);
 }
 
 } // namespace
@@ -136,13 +128,7 @@ void Engine::configure(const EngineConfig& config)
     labelledHash(mac1KeyToPeer, Protocol::kLabelMac1, peerPublicKey);
     labelledHash(mac1KeyFromPeer, Protocol::kLabelMac1, publicKey);
     labelledHash(cookieKey, Protocol::kLabelCookie, peerPublicKey);
-    OrvoCrypto::blake2s(initialChainingKey.data(), 32,
-                        reinterpret_cast<const uint8_t*>(Protocol::kConstruction),
-                        sizeof Protocol::kConstruction - 1);
-    uint8_t buf[32 + sizeof Protocol::kIdentifier - 1];
-    std::memcpy(buf, initialChainingKey.data(), 32);
-    std::memcpy(buf + 32, Protocol::kIdentifier, sizeof Protocol::kIdentifier - 1);
-    OrvoCrypto::blake2s(initialHash.data(), 32, buf, sizeof buf);
+    initialHandshakeHashes(initialChainingKey, initialHash);
     configured = true;
 }
 

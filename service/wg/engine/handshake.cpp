@@ -4,6 +4,7 @@
 #include "service/wg/engine/crypto-bytes.h"
 #include "service/wg/engine/engine-tunables.h"
 #include "service/wg/engine/engine.h"
+#include "service/wg/engine/handshake-hashes.h"
 #include "service/wg/engine/orvo-crypto.h"
 #include "service/wg/engine/protocol-constants.h"
 
@@ -19,15 +20,6 @@ using OrvoCrypto::Detail::store32;
 namespace {
 
 const uint8_t kZeroNonce[12] = {};
-
-// h = HASH(h || data); every caller mixes at most 48 bytes.
-void mixHash(Key& h, const uint8_t* data, size_t len)
-{
-    uint8_t buf[32 + 48];
-    std::memcpy(buf, h.data(), 32);
-    std::memcpy(buf + 32, data, len);
-    OrvoCrypto::blake2s(h.data(), 32, buf, 32 + len);
-}
 
 void mixKey(Key& c, const uint8_t* input, size_t len)
 {

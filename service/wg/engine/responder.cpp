@@ -2,6 +2,7 @@
 // cookie replies: type 4, receiver 4, nonce 24, XChaCha20-Poly1305 of the
 // cookie with mac1 as associated data.
 #include "service/wg/engine/responder.h"
+#include "service/wg/engine/handshake-hashes.h"
 
 #include "service/wg/engine/crypto-bytes.h"
 #include "service/wg/engine/orvo-crypto.h"
@@ -19,22 +20,6 @@ namespace {
 
 const uint8_t kZeroNonce[12] = {};
 constexpr uint64_t kSecretLifetimeMs = 120000;
-
-void labelledHash(Responder::Key& out, const char* label, const Responder::Key& key)
-{
-    uint8_t buf[40];
-    std::memcpy(buf, label, 8);
-    std::memcpy(buf + 8, key.data(), 32);
-    OrvoCrypto::blake2s(out.data(), 32, buf, sizeof buf);
-}
-
-void mixHash(Responder::Key& h, const uint8_t* data, size_t len)
-{
-    uint8_t buf[32 + 48];
-    std::memcpy(buf, h.data(), 32);
-    std::memcpy(buf + 32, data, len);
-    OrvoCrypto::blake2s(h.data(), 32, buf, 32 + len);
-}
 
 void quarter(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d)
 {
@@ -93,13 +78,7 @@ void Responder::configure(const Key& privateKey)
     OrvoCrypto::x25519PublicKey(ourPublic.data(), ourPrivate.data());
     labelledHash(mac1Key, Protocol::kLabelMac1, ourPublic);
     labelledHash(cookieKey, Protocol::kLabelCookie, ourPublic);
-    OrvoCrypto::blake2s(initialChainingKey.data(), 32,
-                        reinterpret_cast<const uint8_t*>(Protocol::kConstruction),
-                        sizeof Protocol::kConstruction - 1);
-    uint8_t buf[32 + sizeof Protocol::kIdentifier - 1];
-    std::memcpy(buf, initialChainingKey.data(), 32);
-    std::memcpy(buf + 32, Protocol::kIdentifier, sizeof Protocol::kIdentifier - 1);
-    OrvoCrypto::blake2s(initialHash.data(), 32, buf, sizeof buf);
+    initialHandshakeHashes(initialChainingKey, initialHash);
     secretSet = false;
 }
 
