@@ -58,6 +58,9 @@ inline constexpr QLatin1String RxBytes{"rxBytes"};
 inline constexpr QLatin1String TxBytes{"txBytes"};
 inline constexpr QLatin1String Pubkey{"pubkey"};
 inline constexpr QLatin1String TunnelService{"tunnelService"};
+// The service's own: when its tunnel came up, in ms since the epoch (UTC);
+// only while connected. The counters above are this tunnel's.
+inline constexpr QLatin1String UpSince{"upSince"};
 } // namespace StatusKey
 
 // The values of "state".
