@@ -1,5 +1,7 @@
 #include "gui/app/gallery-samples.h"
 
+#include "gui/monitoring/history-file.h"
+#include "gui/monitoring/service-history.h"
 #include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-file.h"
@@ -114,6 +116,39 @@ bool storeNews(QString* error)
     return false;
 }
 
+// A week of probes of every service, one of them with two drops.
+bool storeHealthHistory(QString* error)
+{
+    const char* const hosts[] = {"www.youtube.com", "www.google.com",    "telegram.org",      "claude.ai",
+                                 "www.notion.so",   "www.instagram.com", "www.wikipedia.org", "1.1.1.1"};
+    const QDate today = QDate::currentDate();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QJsonObject services;
+    int shift = 0;
+    for (const char* host : hosts) {
+        QJsonArray days;
+        for (int back = 6; back >= 0; --back) {
+            const int total = 120;
+            const int ok = total - (back + shift) % 4 * 3;
+            days.append(QJsonObject{{"day", today.addDays(-back).toString(QStringLiteral("yyyy-MM-dd"))},
+                                    {"ok", ok},
+                                    {"total", total},
+                                    {"msSum", double(ok * (40 + 9 * shift))},
+                                    {"msCount", ok}});
+        }
+        QJsonArray drops;
+        if (shift == 2) {
+            drops.append(QJsonObject{{"start", double(now - 86400)}, {"end", double(now - 86400 + 95)}});
+            drops.append(QJsonObject{{"start", double(now - 3600)}, {"end", double(now - 3600 + 12)}});
+        }
+        services.insert(QString::fromLatin1(host), QJsonObject{{"days", days}, {"drops", drops}});
+        ++shift;
+    }
+    if (HistoryFile::write(svcHistoryPath(), QStringLiteral("services"), services)) return true;
+    *error = QStringLiteral("health history not written");
+    return false;
+}
+
 } // namespace
 
 bool GallerySamples::seed(QString* error)
@@ -126,5 +161,6 @@ bool GallerySamples::seed(QString* error)
         if (!storeServer(store, QString::fromUtf8(text), &paths, error)) return false;
     settings.setValue(QStringLiteral("lastConfig"), paths.first());
     settings.sync();
-    return storeSubscription(paths.mid(paths.size() - 2), error) && storeNews(error);
+    return storeSubscription(paths.mid(paths.size() - 2), error) && storeNews(error) &&
+           storeHealthHistory(error);
 }

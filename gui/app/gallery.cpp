@@ -6,6 +6,7 @@
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
 #include "gui/monitoring/latency-probes.h"
+#include "gui/provisioning/share-session.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/system-service-control.h"
 
