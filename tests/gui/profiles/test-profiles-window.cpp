@@ -5,6 +5,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/latency-probes.h"
 #include "gui/profiles/pages/add-connection-page.h"
 #include "gui/profiles/pages/hysteria-page.h"
@@ -779,6 +780,7 @@ void TestProfilesWindow::cardSubtitleFollowsTheProbe()
     QCOMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  0 ms")); // no tunnel
     currentLatency = 42;
     window->connection->applyStatus({{"connected", true}, {"state", "connected"}});
+    window->monitor->probes()->latencyTick(); // the next run, without its 10 s wait
     QTRY_COMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  42 ms"));
 }
 
