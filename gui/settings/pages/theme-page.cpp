@@ -20,15 +20,11 @@ ThemePage::ThemePage(const PreferencePorts& ports, QWidget* parent) : QWidget(pa
     QVBoxLayout* box = vbox(body, 0, 0, 0, 0);
     for (const ThemeRow& theme : ThemeChoice::rows()) {
         const QString value = theme.value;
-        QLabel* subtitle = nullptr;
         QFrame* row = makeRow(
             ports.host, QPixmap(), theme.title, theme.subtitle,
             valueCaption(theme.current ? QStringLiteral("✓") : QString()),
             [this, value] { ThemeChoice::pick(value, this->ports.isElevated(), this->ports.restart); },
-            tc(QColor(228, 228, 231)), &subtitle);
-        // A wrapping label sizes the fixed-height row for a narrow guess of
-        // its width and leaves its one line far under the title.
-        if (subtitle) subtitle->setWordWrap(false);
+            tc(QColor(228, 228, 231)));
         box->addWidget(row);
         rowValues << value;
         rowFrames << row;
