@@ -63,6 +63,9 @@ inline constexpr QLatin1String ProtectedInterface{"protectedInterface"};
 inline constexpr QLatin1String KillSwitch{"killSwitch"};
 inline constexpr QLatin1String RxPackets{"rxPackets"};
 inline constexpr QLatin1String TxPackets{"txPackets"};
+// The service's own: when its tunnel came up, in ms since the epoch (UTC);
+// only while connected. The counters above are this tunnel's.
+inline constexpr QLatin1String UpSince{"upSince"};
 } // namespace StatusKey
 
 // The values of "state".

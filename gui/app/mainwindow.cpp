@@ -9,6 +9,7 @@
 #include "gui/base/theme-engine.h"
 #include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
+#include "gui/settings/restart-view.h"
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/placeholder-page.h"
@@ -214,6 +215,13 @@ QString MainWindow::chooseCurrentServer()
 
 void MainWindow::openStartPage()
 {
+    RestartView::View kept; // a successor shows what its predecessor showed
+    if (RestartView::take(&kept)) {
+        for (int page : std::as_const(kept.history))
+            pageHistory.push(page);
+        showPage(kept.page, false);
+        return;
+    }
     if (OrvoUi::simpleModeOn() && state->currentConfigPath().isEmpty())
         showPage(OrvoUi::PageId::AddConnection, false);
 }

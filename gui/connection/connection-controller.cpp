@@ -263,6 +263,7 @@ void ConnectionController::applyStatus(const QJsonObject& status)
 void ConnectionController::applyConnected()
 {
     if (ports.latency) ports.latency->probeCurrent();
+    shown.startAt(tracker.serviceUpSince());
     tracker.sampleTraffic(shown.connectedSince());
     view.hasTraffic = tracker.hasTraffic();
     view.received = view.hasTraffic ? tracker.rxDelta() : 0;

@@ -10,6 +10,11 @@ int ConnectionDisplay::style(bool connected, bool connecting, bool disconnecting
     return current;
 }
 
+void ConnectionDisplay::startAt(const QDateTime& start)
+{
+    if (current == Connected && start.isValid()) since = start;
+}
+
 QString ConnectionDisplay::uptimeAt(const QDateTime& now) const
 {
     return uptimeText(since.isValid() ? since.secsTo(now) : 0);

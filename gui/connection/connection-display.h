@@ -29,6 +29,8 @@ public:
     int style(bool connected, bool connecting, bool disconnecting, const QDateTime& now);
 
     int state() const { return current; }
+    // The service's own start of the tunnel shown connected, when it gives one.
+    void startAt(const QDateTime& start);
     // Start of the current connection; invalid once "Disconnected" was shown.
     QDateTime connectedSince() const { return since; }
     // "hh:mm:ss" since the start; "00:00:00" without one.

@@ -257,6 +257,7 @@ void MainWindow::showAppliedStatus(const StatusView& view)
                     ? QStringLiteral("↓ %1    ↑ %2").arg(formatBytes(view.received), formatBytes(view.sent))
                     : QString());
             if (view.hasTraffic) homePage->setTraffic(view.received, view.sent);
+            tickUptime(); // the service's start of the tunnel may be older than this window
         } else {
             updateCurrentServer();
             homePage->setTelemetry(QString());

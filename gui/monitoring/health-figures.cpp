@@ -86,8 +86,11 @@ HealthPageFigures healthPageFigures(const QList<HealthService>& services, bool r
         if (page.rows.last().slower) ++slower;
     }
     const qint64 onAir = totalSum == 0 ? 100 : okSum * 100 / totalSum;
+    // Without a tunnel the probes go direct, and the line says so too.
     page.summary =
-        t("On air %1% — %2 services through the tunnel", "На связи %1% — сервисов через туннель: %2")
+        (recording
+             ? t("On air %1% — %2 services through the tunnel", "На связи %1% — сервисов через туннель: %2")
+             : t("On air %1% — %2 services probed direct", "На связи %1% — сервисов, замеры напрямую: %2"))
             .arg(QString::number(onAir), QString::number(services.size()));
     if (!recording) {
         page.baseText = t("No tunnel — probes go direct", "Нет туннеля — замеры напрямую");

@@ -144,10 +144,11 @@ void MainWindow::probeServices()
 }
 
 // The current server's run: the home page's server line follows it while no
-// tunnel is up.
+// tunnel is up; the server card's subtitle always.
 void MainWindow::onLatencyProbed()
 {
     if (!state->tunnelConnected()) updateCurrentServer();
+    serverCardSubtitle();
 }
 
 void MainWindow::onServersLatencyProbed()

@@ -400,8 +400,7 @@ bool MainWindow::removeListedServer(const QString& path)
 void MainWindow::serverCardSubtitle()
 {
     if (!cardSubtitle) return;
-    // The latency suffix is connection control's (latencySuffix); it joins here when that lands.
-    cardSubtitle->setText(serverCardSubtitleText(configFromFile(serverConfigPath())));
+    cardSubtitle->setText(serverCardSubtitleText(configFromFile(serverConfigPath())) + latencySuffix());
 }
 
 // ---- protocols --------------------------------------------------------------------------

@@ -19,6 +19,20 @@ QString text(const QJsonObject& profile, const char* key)
     return profile.value(QLatin1String(key)).toString();
 }
 
+// An imported profile lacks the install marks of a server set up here, yet
+// says what it is: a link's Xray kind (a VLESS link without Reality is read
+// as TLS), or WireGuard keys with or without OWG's.
+QString importedProtocolTitle(const QJsonObject& profile)
+{
+    if (!text(profile, "xrayUuid").isEmpty() || !text(profile, "xrayProtocol").isEmpty()) {
+        const QString name = xrayDisplayName(profile);
+        return name == QLatin1String("VLESS") ? name + kDot + QStringLiteral("TLS") : name;
+    }
+    if (text(profile, "privateKey").isEmpty()) return {};
+    return protoTitle(profile.contains(QLatin1String("Jc")) ? QStringLiteral("awg")
+                                                            : QStringLiteral("wireguard"));
+}
+
 } // namespace
 
 int latencyWeight(const QHash<QString, int>& latencies, const QString& path)
@@ -67,6 +81,7 @@ QString serverProtocolTitles(const QJsonObject& profile)
         if (!isProtocolInstalled(profile, name)) continue;
         titles << (name == QLatin1String("xray") ? xrayDisplayName(profile) : protoTitle(name));
     }
+    if (titles.isEmpty()) return importedProtocolTitle(profile);
     return titles.join(kDot);
 }
 

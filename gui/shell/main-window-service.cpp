@@ -7,6 +7,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/settings/restart-view.h"
 #include "gui/settings/successor-restart.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
@@ -190,6 +192,7 @@ void MainWindow::restartInterface(const QStringList& arguments, int quitDelayMs)
 {
     if (instanceGuard) instanceGuard->release();
     bootLog(QStringLiteral("restart: starting the successor"));
+    RestartView::keep({pages ? pages->currentIndex() : 0, pageHistory.entries()}, OrvoUi::simpleModeOn());
     // The successor inherits the portable service this window started.
     if (ipc.ownsService()) qputenv(IpcClient::kOwnServiceEnv, "1");
     serviceControl().startDetached(QCoreApplication::applicationFilePath(), arguments, QString());

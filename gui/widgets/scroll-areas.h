@@ -18,4 +18,9 @@ void polishScrollArea(QScrollArea* area);
 // The margin rule itself, run on every range change.
 void scrollMarginSlot(QScrollArea* area);
 
+// A content property: content centred on the page's axis keeps no margin
+// (the indicator passes over its own inner margin), so it stays centred
+// under the page's title when it scrolls.
+inline constexpr char kCentredContent[] = "orvoCentredContent";
+
 QScrollArea* newScrollArea(QWidget* parent);

@@ -8,6 +8,7 @@
 #include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -252,6 +253,9 @@ void IpcServer::onDeactivate(QLocalSocket*, const QJsonObject&)
 void IpcServer::onStatus(QLocalSocket* socket, const QJsonObject&)
 {
     QJsonObject status = backend->status();
+    // A window started while the tunnel is up shows its uptime from here.
+    if (upSinceMs && status.value(OrvoProto::StatusKey::Connected).toBool())
+        status.insert(OrvoProto::StatusKey::UpSince, upSinceMs);
     status.insert(Key::Type, Type::Status);
     reply(socket, status);
 }
@@ -281,11 +285,13 @@ void IpcServer::onQuit(QLocalSocket*, const QJsonObject&)
 
 void IpcServer::onBackendConnected(const QString& pubkey)
 {
+    upSinceMs = QDateTime::currentMSecsSinceEpoch();
     broadcast({{Key::Type, Type::Connected}, {Key::Pubkey, pubkey}, {Key::Attempt, backend->attempt()}});
 }
 
 void IpcServer::onBackendDisconnected()
 {
+    upSinceMs = 0;
     broadcast({{Key::Type, Type::Disconnected}, {Key::Attempt, backend->attempt()}});
 }
 

@@ -89,4 +89,5 @@ private:
     FlowLimits flowLimits;
     std::function<bool(uint)> accessCheck;
     QHash<uint, QElapsedTimer> refusalLogged; // one log line per uid per minute
+    qint64 upSinceMs = 0;                     // the last "connected", 0 once down
 };

@@ -7,6 +7,7 @@
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/page-scaffold.h"
 #include "gui/widgets/paint-helpers.h"
+#include "gui/widgets/scroll-areas.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -55,6 +56,7 @@ AboutPage::AboutPage(const PreferencePorts& ports, QWidget* parent) : QWidget(pa
     box->addWidget(wrapped(heading, 16, 12));
     box->addWidget(wrapped(centred(wrappedLabel(AboutTexts::appeal(), 16, 400, "#E4E4E7")), 16, 8));
     box->addWidget(buildSections());
+    body->setProperty(kCentredContent, true); // on the title's axis, also when it scrolls
     fill(this,
          buildSubPage(ports.host, AboutTexts::title(), body, nullptr, 10, 6, 4, nullptr, nullptr, nullptr));
     box->setContentsMargins(0, 0, 0, 0);

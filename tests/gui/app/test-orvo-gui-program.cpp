@@ -245,14 +245,24 @@ void TestOrvoGuiProgram::galleryWritesEveryPageInBothThemes()
     User user;
     const QString dir = QStringLiteral(ORVO_SCREENSHOT_DIR);
     QProcess* gallery = user.start({"--screenshots", dir});
-    QVERIFY(gallery->waitForFinished(60000));
+    QVERIFY(gallery->waitForFinished(180000));
     QCOMPARE(gallery->exitCode(), 0);
     const QStringList pictures = QDir(dir).entryList({"page-*.png"}, QDir::Files, QDir::Name);
+    const QStringList simple = QDir(dir).entryList({"simple-page-*.png"}, QDir::Files, QDir::Name);
     for (const char* theme : {"dark", "light"}) {
         QCOMPARE(pictures.filter(QStringLiteral("-%1.png").arg(theme)).size(), 37);
+        QCOMPARE(simple.filter(QStringLiteral("-%1.png").arg(theme)).size(), 37);
         QVERIFY(pictures.contains(QStringLiteral("page-00-home-%1.png").arg(theme)));
         QVERIFY(pictures.contains(QStringLiteral("page-36-quality-%1.png").arg(theme)));
+        QVERIFY(
+            simple.contains(QStringLiteral("simple-page-17-share-simple-mode-shows-home-%1.png").arg(theme)));
+        for (const char* extra : {"home-connecting", "home-connected", "home-disconnected", "sheet-protocol",
+                                  "sheet-split", "toast-info", "toast-error"})
+            QVERIFY2(QFile::exists(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(extra, theme))), extra);
     }
+    // The sample data lived in a home of the gallery's own, not the user's.
+    QVERIFY(!QFile::exists(user.root.filePath("config/ORVO/orvo-gui.conf")));
+    QVERIFY(QDir(user.root.filePath("data")).isEmpty());
     for (const QString& name : pictures) {
         const QImage image(QDir(dir).filePath(name));
         QCOMPARE(image.size(), QSize(380, 760));

@@ -33,6 +33,8 @@ private slots:
     void statusMeaning_data();
     void statusMeaning();
     void trafficOfOneConnection();
+    void serviceStampedTunnel_data();
+    void serviceStampedTunnel();
     void watchdog_data();
     void watchdog();
     void notifications_data();
@@ -195,6 +197,48 @@ void TestStatusApplication::trafficOfOneConnection()
     apply(9000, 9000, t0.addSecs(10)); // a new connection takes new bases
     QCOMPARE(tracker.rxDelta(), 0.0);
     QCOMPARE(tracker.tunnelUpSince(), t0.addSecs(10));
+}
+
+void TestStatusApplication::serviceStampedTunnel_data()
+{
+    QTest::addColumn<qint64>("ageMs"); // of the service's stamp; negative: ahead of this clock
+    QTest::addColumn<QString>("uptime");
+    QTest::newRow("up for an hour") << qint64(3723000) << "01:02:03";
+    QTest::newRow("stamp ahead of this clock") << qint64(-5000) << "00:00:00";
+}
+
+// A service that says since when its tunnel is up gives the uptime and the
+// counters as they stand, also to a window that never saw the tunnel come up.
+void TestStatusApplication::serviceStampedTunnel()
+{
+    QFETCH(qint64, ageMs);
+    QFETCH(QString, uptime);
+    const QDateTime now(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    const QDateTime stamp = now.addMSecs(-ageMs);
+    StatusTracker tracker;
+    ConnectionDisplay display;
+    const auto apply = [&](double rx, const QDateTime& at) {
+        tracker.apply(QJsonObject{{"connected", true},
+                                  {"upSince", double(stamp.toMSecsSinceEpoch())},
+                                  {"rxBytes", rx},
+                                  {"txBytes", 1200}},
+                      at);
+        display.style(true, false, false, at);
+        display.startAt(tracker.serviceUpSince());
+        tracker.sampleTraffic(display.connectedSince());
+    };
+    apply(31488, now);
+    QCOMPARE(tracker.rxDelta(), 31488.0);
+    QCOMPARE(tracker.txDelta(), 1200.0);
+    QCOMPARE(display.uptimeAt(now), uptime);
+    QCOMPARE(tracker.tunnelUpSince(), qMin(stamp, now));
+    apply(40000, now.addSecs(1));
+    QCOMPARE(tracker.rxDelta(), 40000.0);
+
+    tracker.apply(downStatus(), now.addSecs(2)); // the down object carries no stamp
+    display.style(false, false, false, now.addSecs(2));
+    QVERIFY(!tracker.serviceUpSince().isValid());
+    QVERIFY(!display.connectedSince().isValid());
 }
 
 void TestStatusApplication::watchdog_data()

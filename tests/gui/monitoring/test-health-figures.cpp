@@ -184,10 +184,13 @@ void TestHealthFigures::onAirAndNetworkLines()
     QList<HealthService> services{service(20, -1, 5, 8), service(20, -1, 3, 3), service(-2)};
     QCOMPARE(healthPageFigures(services, true).summary, "On air 72% — 3 services through the tunnel");
     QCOMPARE(healthPageFigures({}, true).summary, "On air 100% — 0 services through the tunnel");
+    // Without a tunnel the line does not claim one.
+    QCOMPARE(healthPageFigures(services, false).summary, "On air 72% — 3 services probed direct");
     QCOMPARE(healthNetLine("", "Wi-Fi · Home"), "Network: detecting…");
     QCOMPARE(healthNetLine("wifi:Home", "Wi-Fi · Home"), "Network: Wi-Fi · Home");
     uiRussian = 1;
     QCOMPARE(healthPageFigures(services, true).summary, "На связи 72% — сервисов через туннель: 3");
+    QCOMPARE(healthPageFigures(services, false).summary, "На связи 72% — сервисов, замеры напрямую: 3");
     QCOMPARE(healthPageFigures(services, true).rows[2].baseText, "замер…");
     QCOMPARE(healthNetLine("", ""), "Сеть: определяем…");
     QCOMPARE(healthRowFigures(service(-1, 80), true).tooltip, "Эталон 80 ms → сейчас офлайн ms");

@@ -236,7 +236,7 @@ void TestHealthModel::refreshTexts()
 {
     network = {};
     HealthPageFigures f = model->refreshHealthTexts(false);
-    QCOMPARE(model->healthSummaryText(), "On air 100% — 8 services through the tunnel");
+    QCOMPARE(model->healthSummaryText(), "On air 100% — 8 services probed direct");
     QCOMPARE(model->healthNetText(), "Network: detecting…");
     QCOMPARE(model->healthBaseText(), "No tunnel — probes go direct");
     QCOMPARE(model->healthBaseColour(), "#A1A1AA");

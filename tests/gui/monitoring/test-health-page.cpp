@@ -94,7 +94,7 @@ void TestHealthPage::beforeAnyProbe()
 {
     fill(false);
     QCOMPARE(widgetsOf(page->list()).size(), 8);
-    QCOMPARE(page->summary()->text(), "On air 100% — 8 services through the tunnel");
+    QCOMPARE(page->summary()->text(), "On air 100% — 8 services probed direct");
     QCOMPARE(page->netLine()->text(), "Network: Ethernet · 192.0.2.1");
     QCOMPARE(page->baseLine()->text(), "No tunnel — probes go direct");
     QCOMPARE(colourOf(page->baseLine()), "#A1A1AA");

@@ -203,7 +203,7 @@ void TestMainWindowMonitoring::healthPagesRegistered()
     QVERIFY(qobject_cast<HistoryPage*>(window->pages->widget(35)));
     QVERIFY(qobject_cast<QualityPage*>(window->pages->widget(36)));
     // Page 33 is filled when built, the others when first shown.
-    QCOMPARE(window->healthPage->summary()->text(), "On air 100% — 8 services through the tunnel");
+    QCOMPARE(window->healthPage->summary()->text(), "On air 100% — 8 services probed direct");
     QCOMPARE(window->monitor->model().healthSummaryText(), window->healthPage->summary()->text());
     QVERIFY(window->historyPage->summary()->text().isEmpty());
     window->showPage(35, true);
@@ -226,7 +226,7 @@ void TestMainWindowMonitoring::serviceRunsOnlyWhileThePageIsSeen()
     QVERIFY(probes->servicePacing());
     // The finished run refreshed the page.
     QVERIFY(refreshed.size() >= 2);
-    QCOMPARE(window->healthPage->summary()->text(), "On air 87% — 8 services through the tunnel");
+    QCOMPARE(window->healthPage->summary()->text(), "On air 87% — 8 services probed direct");
     window->showPage(34, true);
     QVERIFY(!probes->servicePacing());
     window->goBack();

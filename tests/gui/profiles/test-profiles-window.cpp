@@ -4,6 +4,8 @@
 // form, the rename sheet, and screenshots of the pages in both themes.
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-palette.h"
+#include "gui/connection/connection-controller.h"
+#include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/latency-probes.h"
 #include "gui/profiles/pages/add-connection-page.h"
 #include "gui/profiles/pages/hysteria-page.h"
@@ -147,6 +149,7 @@ private slots:
     void clientSettingsFailureSaysWhy();
     void hysteriaForm();
     void renameWritesTheName();
+    void cardSubtitleFollowsTheProbe();
     void renameFailureSaysWhy();
     void screenshots();
 
@@ -159,6 +162,7 @@ private:
     QTemporaryDir root;
     std::unique_ptr<MainWindow> window;
     QHash<QString, int> probed; // what the fake all-servers probe answers
+    int currentLatency = -1;    // what the fake current-server probe answers
     QString pickedFile;         // what the fake file dialog answers
 };
 
@@ -175,6 +179,7 @@ void TestProfilesWindow::init()
     QDir(ServerStore::serversDir()).removeRecursively();
     QFile::remove(appLogPath());
     probed.clear();
+    currentLatency = -1;
     pickedFile.clear();
     newWindow();
 }
@@ -186,7 +191,7 @@ void TestProfilesWindow::newWindow(bool simpleMode)
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
     // No probe leaves the machine: the measurements are the test's.
     LatencyProbes::Measures measures;
-    measures.current = [](const QString&, int) { return -1; };
+    measures.current = [this](const QString&, int) { return currentLatency; };
     measures.servers = [this](const QList<ServerProbeTarget>& targets) {
         QMap<QString, int> result;
         for (const ServerProbeTarget& target : targets)
@@ -787,6 +792,19 @@ void TestProfilesWindow::hysteriaForm()
     QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Hysteria2 server added")});
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
     QCOMPARE(fields[0]->text(), QStringLiteral(" hy.example.org ")); // kept after the add
+}
+
+// The card's subtitle carries the latency text and follows each probe result.
+void TestProfilesWindow::cardSubtitleFollowsTheProbe()
+{
+    addServer(R"({"serverIpv4AddrIn":"203.0.113.7"})", true);
+    window->showPage(OrvoUi::PageId::ServerCard, false);
+    QVERIFY(window->cardSubtitle);
+    QCOMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  0 ms")); // no tunnel
+    currentLatency = 42;
+    window->connection->applyStatus({{"connected", true}, {"state", "connected"}});
+    window->monitor->probes()->latencyTick(); // the next run, without its 10 s wait
+    QTRY_COMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  42 ms"));
 }
 
 void TestProfilesWindow::renameWritesTheName()

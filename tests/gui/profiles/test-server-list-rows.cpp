@@ -137,6 +137,16 @@ void TestServerListRows::subtitles_data()
               "ovpnCaCert":"c","xrayUuid":"u","xrayPublicKey":"p","plane_awg":{}})"
         << "OWG · VLESS · Reality · OpenVPN · IPsec · h"
         << "h";
+    QTest::newRow("imported WireGuard") << R"({"serverIpv4AddrIn":"203.0.113.7","privateKey":"k"})"
+                                        << "WireGuard · 203.0.113.7"
+                                        << "203.0.113.7";
+    QTest::newRow("imported OWG") << R"({"serverIpv4AddrIn":"203.0.113.7","privateKey":"k","Jc":4,"Jmin":40})"
+                                  << "OWG · 203.0.113.7"
+                                  << "203.0.113.7";
+    QTest::newRow("imported VLESS with TLS")
+        << R"({"serverIpv4AddrIn":"203.0.113.7","protocol":"xray","xrayUuid":"u","xraySni":"h"})"
+        << "VLESS · TLS · 203.0.113.7"
+        << "203.0.113.7";
     QTest::newRow("nothing") << "{}"
                              << ""
                              << "—";

@@ -5,9 +5,11 @@
 // machine's service answers and a pipe server of the test's own.
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
+#include "gui/connection/pages/home-page.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/system-service-control.h"
+#include "gui/widgets/formatters.h"
 #include "platform/autostart-entry.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/base/fake-pipe-server.h"
@@ -18,8 +20,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +74,8 @@ private slots:
     void trayBringsTheWindowBack();
     void restart_data();
     void restart();
+    void restartKeepsWhatTheUserSaw();
+    void resetKeepsNothing();
     void sameThemeAgainDoesNothing();
     void autostartFollowsTheProgram();
     void notificationWithoutAServerFallsBack();
@@ -324,6 +330,68 @@ void TestServiceLink::restart()
     QVERIFY(nameFree);
     QVERIFY(window.quitting);
     QVERIFY(!window.trayIcon->isVisible());
+}
+
+// A theme change with the tunnel up: the successor shows the service's
+// uptime and counts (not its own from zero), simple mode as it was although a
+// server was added since, and the page with its way back.
+void TestServiceLink::restartKeepsWhatTheUserSaw()
+{
+    using P = OrvoUi::PageId;
+    FakePipeServer pipe;
+    QVERIFY(pipe.listen());
+    const qint64 upSince = QDateTime::currentMSecsSinceEpoch() - 3723000;
+    const QByteArray status =
+        R"({"type":"status","connected":true,"state":"connected","backend":"wireguard",)"
+        R"("server":"203.0.113.9","rxBytes":31488,"txBytes":10400,"upSince":)" +
+        QByteArray::number(upSince) + "}\n";
+    const auto uptimeShown = [](MainWindow& window) {
+        return QTime::fromString(window.homePage->uptimeValue()->text(), "hh:mm:ss");
+    };
+    QList<int> history;
+    {
+        MainWindow window;
+        window.show();
+        QTRY_COMPARE(pipe.lines(), QByteArrayList{R"({"type":"status"})"});
+        pipe.send(status);
+        QTRY_VERIFY(window.state->tunnelConnected());
+        QVERIFY(OrvoUi::simpleModeOn()); // no server yet
+        QVERIFY(uptimeShown(window) >= QTime(1, 2, 3));
+        QSettings().setValue("serverList", QStringList{root.filePath("added.conf")});
+        window.showPage(int(P::SettingsMenu), true);
+        window.showPage(int(P::Theme), true);
+        history = window.pageHistory.entries();
+        QCOMPARE(history.size(), 2);
+        window.pickTheme("light");
+        QCOMPARE(control.detached.size(), 1);
+    }
+    OrvoUi::setSimpleModeOn(false);
+    MainWindow successor;
+    successor.show();
+    QTRY_COMPARE(pipe.lines().size(), 2); // its own status question
+    pipe.send(status);
+    QTRY_VERIFY(successor.state->tunnelConnected());
+    QVERIFY(OrvoUi::simpleModeOn());
+    QCOMPARE(successor.pages->currentIndex(), int(P::Theme));
+    QCOMPARE(successor.pageHistory.entries(), history);
+    const QTime uptime = uptimeShown(successor);
+    QVERIFY2(uptime >= QTime(1, 2, 3) && uptime < QTime(1, 3, 3), qPrintable(uptime.toString()));
+    QCOMPARE(successor.homePage->rxValue()->text(), formatBytesRich(31488));
+    QCOMPARE(successor.homePage->txValue()->text(), formatBytesRich(10400));
+    // Taken once: the next start opens as any start does.
+    QVERIFY(!QSettings().contains("restartView/page"));
+}
+
+// After the reset of all settings the successor starts from nothing.
+void TestServiceLink::resetKeepsNothing()
+{
+    MainWindow window;
+    window.showPage(int(OrvoUi::PageId::Application), true);
+    QSettings().clear();
+    QSettings().sync();
+    window.restartInterface({"--successor"}, 600);
+    QCOMPARE(control.detached.size(), 1);
+    QVERIFY(QSettings().allKeys().isEmpty());
 }
 
 void TestServiceLink::sameThemeAgainDoesNothing()

@@ -197,6 +197,12 @@ void TestFadeScrollBar::marginFollowsScrollability()
     QTRY_COMPARE(content->contentsMargins().right(), 16);
     block->setFixedHeight(100);
     QTRY_COMPARE(content->contentsMargins().right(), 0);
+    // Centred content scrolls without the margin, so it keeps its axis.
+    content->setProperty(kCentredContent, true);
+    block->setFixedHeight(900);
+    QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(content->contentsMargins(), QMargins());
 }
 
 QTEST_MAIN(TestFadeScrollBar)

@@ -5,6 +5,7 @@
 #include "service/core/stub-backend.h"
 #include "tests/support/test-environment.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -218,6 +219,7 @@ private slots:
     void cleanup();
     void commandRoundTrip();
     void badFramesKeepConnection();
+    void statusSaysSinceWhenTheTunnelIsUp();
     void rejectedProfileAnswersSenderOnly();
     void eventsCarryAttempt();
     void quitWithAndWithoutHandler();
@@ -287,6 +289,39 @@ void TestIpcServer::badFramesKeepConnection()
     QTest::ignoreMessage(QtWarningMsg, "IPC: unknown command 'reboot'");
     c.send("[1,2]\nnot json\n{}\n{\"type\":\"reboot\"}\n{\"type\":\"status\"}\n");
     QCOMPARE(c.next().value("type").toString(), QStringLiteral("status"));
+}
+
+// The status says since when the tunnel is up, from the last "connected"
+// until it goes down, and only while the backend reports it connected.
+void TestIpcServer::statusSaysSinceWhenTheTunnelIsUp()
+{
+    Client c;
+    QVERIFY(answered(c));
+    backend->statusValue = {{"connected", true}, {"rxBytes", 31488}};
+    c.send({{"type", "status"}});
+    QVERIFY(!c.next().contains("upSince")); // no "connected" seen yet
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    emit backend->connected("pk");
+    QCOMPARE(c.next().value("type").toString(), QStringLiteral("connected"));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    c.send({{"type", "status"}});
+    const QJsonObject up = c.next();
+    QVERIFY(up.value("upSince").isDouble());
+    const qint64 since = qint64(up.value("upSince").toDouble());
+    QVERIFY(since >= before && since <= after);
+    QCOMPARE(up.value("rxBytes").toInt(), 31488);
+    c.send({{"type", "status"}});
+    QCOMPARE(qint64(c.next().value("upSince").toDouble()), since); // later answers keep the stamp
+
+    backend->statusValue = {{"connected", false}, {"state", "handshaking"}};
+    c.send({{"type", "status"}});
+    QVERIFY(!c.next().contains("upSince"));
+    backend->statusValue = {{"connected", true}};
+    emit backend->disconnected();
+    QCOMPARE(c.next().value("type").toString(), QStringLiteral("disconnected"));
+    c.send({{"type", "status"}});
+    QVERIFY(!c.next().contains("upSince"));
 }
 
 void TestIpcServer::rejectedProfileAnswersSenderOnly()
