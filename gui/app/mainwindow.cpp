@@ -71,6 +71,7 @@ MainWindow::MainWindow()
     connectIpcSignals();
     startTimers();
     const QString lastConfig = chooseCurrentServer();
+    connect(catalog, &ServerCatalog::changed, this, &MainWindow::onServersChanged);
     rebuildDrawerServers();
     openStartPage();
     showNewsBadge();
@@ -202,17 +203,14 @@ void MainWindow::startTimers()
 // lastConfig as it was read, for the automatic connect.
 QString MainWindow::chooseCurrentServer()
 {
-    QSettings settings;
-    const QString lastConfig = settings.value(QStringLiteral("lastConfig")).toString();
-    ServerStore store(&settings);
-    store.chooseStartupServer();
-    state->setCurrentConfigPath(store.activeConfigPath);
+    const QString lastConfig = catalog->lastConfig();
+    servers.chooseStartupServer();
     return lastConfig;
 }
 
 void MainWindow::openStartPage()
 {
-    if (OrvoUi::simpleModeOn() && state->currentConfigPath().isEmpty())
+    if (OrvoUi::simpleModeOn() && catalog->currentPath().isEmpty())
         showPage(OrvoUi::PageId::AddConnection, false);
 }
 

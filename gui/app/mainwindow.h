@@ -11,8 +11,8 @@
 //   myanmarFontFamily -> OrvoUi::myanmarFamily()
 //   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
 //     (the name sheetCard stays the open general sheet's card)
-//   tunnelConnected, currentConfigPath, the request counter -> state
-//   activeConfigPath -> state->currentConfigPath()
+//   tunnelConnected, the request counter -> state
+//   currentConfigPath, activeConfigPath -> catalog->currentPath()
 //   disconnecting, lastStatus, failover*, connectedSince -> connection (ConnectionController)
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
@@ -26,7 +26,6 @@
 //   appSearchField, appAddButton -> appSplitField, appSplitAddButton
 //   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
 //     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
-//   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
 //   protoSettingsProtocol -> protoSettingsId
 //   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
 //   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
@@ -434,9 +433,8 @@ public:
 
     // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
     // The pages are classes of gui/profiles/pages; these members forward to
-    // them and to the store. "The current server" is serverConfigPath() alone:
-    // it keeps activeConfigPath (state->currentConfigPath()) in step with the
-    // file it names, and every read and write of the current file goes there.
+    // them and to the store. The servers and the current one are the
+    // catalogue's; what shows them follows its change signal.
     static QList<PageEntry> profilesPages();
     QWidget* buildConfigPage();
     QWidget* buildServersPage();
@@ -448,8 +446,8 @@ public:
     void shownServersPage(); // refresh, then probe every server's latency
 
     // Server files and the list.
-    ServerStore& serverStore(); // activeConfigPath taken from `state`
-    static QJsonObject configFromFile(const QString& path);
+    ServerStore& serverStore();
+    QJsonObject configFromFile(const QString& path); // the catalogue's cached profile
     QString writeServerFile(const QJsonObject& profile);
     QString serverConfigPath();
     QStringList serverFiles();
@@ -539,9 +537,10 @@ public:
     QPointer<ServerRenameSheet> renameOverlay;
     QPointer<SheetCard> renameCard;
 
-    // The store under the settings; the window's one.
+    // The servers under the settings; the window's one catalogue and store.
     QSettings* const profileSettings = new QSettings(this);
-    ServerStore servers{profileSettings};
+    ServerCatalog* const catalog = new ServerCatalog(profileSettings, this);
+    ServerStore servers{catalog};
     // Subscriptions and backups: gui/profiles/main-window-subscriptions.cpp.
     QWidget* buildSubscriptionsPage();
     QWidget* buildBackupPage();
@@ -578,14 +577,14 @@ public:
     Q_SIGNAL void serverListChanged();
 
 private:
-    void adoptCurrentServer(); // state follows the store's activeConfigPath
     void selectServer(const QString& path, bool endTunnel);
-    void onSubscriptionServersChanged();
+    void onServersChanged(ServerCatalog::Changes what);
+    ServerCatalog::Changes serversPending;
+    bool serversRefreshing = false;
     void showSubscriptionFetches();
     void confirmSingleProfile(const QJsonObject& profile);
     void applySingleProfile(const QJsonObject& profile);
     void finishRestore();
-    void adoptRestoredServers();
     SubscriptionFetches subscriptionFetches;
     QPointer<SubscriptionManager> subscriptions;
     QPointer<SubscriptionsPage> subscriptionsPage;

@@ -22,10 +22,7 @@ namespace {
 ShareCommands shareCommands(MainWindow* w)
 {
     ShareCommands::Ports ports;
-    ports.session = [w] {
-        w->serverStore(); // the session reads the current server file the state names
-        return w->shareSession();
-    };
+    ports.session = [w] { return w->shareSession(); };
     // The selection is the Share page's own: its rows follow.
     ports.select = [w](const QString& protocol, int format) {
         w->shareProto = protocol;

@@ -122,7 +122,7 @@ QVariantMap MobileBridge::mobileState() const
     in.disconnecting = connection->disconnecting();
     in.status = connection->status().lastStatus();
     in.serverName = window->serverDisplayName();
-    in.serverPath = window->state->currentConfigPath();
+    in.serverPath = window->catalog->currentPath();
     in.profile = window->configFromFile(window->serverConfigPath());
     in.protoLabel = window->activeProtocolLabel();
     in.received = connection->lastView().received;
@@ -161,7 +161,7 @@ void MobileBridge::mobileSwitchProtocol(const QString& id)
 
 QVariantList MobileBridge::mobileServers() const
 {
-    const QString current = window->state->currentConfigPath();
+    const QString current = window->catalog->currentPath();
     QVariantList list;
     for (const QString& path : window->serverFiles()) {
         const QJsonObject profile = window->configFromFile(path);
@@ -304,8 +304,8 @@ void MobileBridge::mobileClearProtoProfile(const QString& id)
                           kRefusalToastMs, true);
         return;
     }
+    // The rewritten file is announced by the catalogue's refresh.
     window->clearProfileConfirmed(id, protoTitle(id));
-    emit mobileStateChanged();
 }
 
 void MobileBridge::mobileRemoveProto(const QString& id)

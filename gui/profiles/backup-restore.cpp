@@ -109,9 +109,9 @@ void BackupRestore::commitRestore(const QStringList& written, const QString& cur
                                   const QJsonObject& values)
 {
     const QStringList oldFiles = store_->serverFiles();
+    ServerCatalog::Batch batch(store_->catalog());
     store_->saveServerList(written);
-    store_->activeConfigPath = current;
-    settings_->setValue(QStringLiteral("lastConfig"), current);
+    store_->catalog()->setCurrent(current);
     writeSettings(values);
     if (values.contains(QLatin1String("autoLaunch")) && autostart_)
         autostart_(settings_->value(QStringLiteral("autoLaunch")).toBool());
@@ -130,8 +130,9 @@ void BackupRestore::writeSettings(const QJsonObject& values)
 
 bool BackupRestore::applySingleProfile(const QJsonObject& profile, QString* error)
 {
-    if (!ServerStore::writeProfileTo(store_->defaultPath, profile, error)) return false;
-    store_->activeConfigPath = store_->defaultPath;
-    settings_->setValue(QStringLiteral("lastConfig"), store_->defaultPath);
+    if (!ServerStore::writeProfileTo(store_->defaultPath(), profile, error)) return false;
+    ServerCatalog::Batch batch(store_->catalog());
+    store_->catalog()->profileWritten(store_->defaultPath());
+    store_->catalog()->setCurrent(store_->defaultPath());
     return true;
 }

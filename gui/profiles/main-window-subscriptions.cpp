@@ -38,19 +38,11 @@ QString backupFilter()
 SubscriptionManager* MainWindow::subscriptionManager()
 {
     if (subscriptions) return subscriptions;
-    serverStore();
     subscriptions = new SubscriptionManager(&servers, profileSettings, this);
     subscriptions->setNetworkAccessManager(windowNetworkManager());
-    // A reply is handled later: the store must name the current server then too.
-    connect(state, &InterfaceState::currentServerChanged, subscriptions,
-            [this](const QString& path) { servers.activeConfigPath = path; });
     connect(subscriptions, &SubscriptionManager::toastRequested, this,
             [this](const QString& text, int ms, bool error) { showToast(text, ms, error); });
     connect(subscriptions, &SubscriptionManager::logLine, this, &MainWindow::appendLog);
-    connect(subscriptions, &SubscriptionManager::currentServerReplaced, this,
-            [this](const QString&, const QString& next) { moveCurrentServer(next); });
-    connect(subscriptions, &SubscriptionManager::serversChanged, this,
-            &MainWindow::onSubscriptionServersChanged);
     connect(subscriptions, &SubscriptionManager::subscriptionsChanged, this,
             &MainWindow::refreshSubscriptionsList);
     connect(subscriptions, &SubscriptionManager::fetchStarted, this, [this](const QString& url) {
@@ -71,7 +63,6 @@ SubscriptionManager* MainWindow::subscriptionManager()
 
 void MainWindow::importSubscription(const QString& url, const QString& name)
 {
-    serverStore();
     subscriptionManager()->importSubscription(url, name);
 }
 
@@ -87,13 +78,11 @@ void MainWindow::checkSubscriptionExpiry()
 
 void MainWindow::updateSubscriptions()
 {
-    serverStore();
     subscriptionManager()->updateSubscriptions();
 }
 
 void MainWindow::deleteSubscription(const QString& id)
 {
-    serverStore();
     QString error;
     if (!subscriptionManager()->deleteSubscription(id, &error))
         showToast(t("Cannot delete the subscription", "Не удалось удалить подписку") + QLatin1Char('\n') +
@@ -103,28 +92,12 @@ void MainWindow::deleteSubscription(const QString& id)
 
 void MainWindow::onStartupSubscriptionCheck()
 {
-    serverStore();
     subscriptionManager()->onStartupSubscriptionCheck();
 }
 
 void MainWindow::onSubscriptionTimer()
 {
-    serverStore();
     subscriptionManager()->onSubscriptionTimer();
-}
-
-// A refresh or deletion changed the list; a deleted current server falls back
-// to the first listed one, which the home page then shows.
-void MainWindow::onSubscriptionServersChanged()
-{
-    const QString before = state->currentConfigPath();
-    refreshServersPage();
-    rebuildDrawerServers();
-    emit serverListChanged();
-    if (serverConfigPath() != before) {
-        refreshServerCardPage();
-        updateCurrentServer();
-    }
 }
 
 void MainWindow::showSubscriptionFetches()
@@ -187,16 +160,13 @@ QWidget* MainWindow::buildBackupPage()
 
 QJsonObject MainWindow::buildBackupJson()
 {
-    serverConfigPath();
-    return ::buildBackupJson(serverStore(), *profileSettings);
+    return ::buildBackupJson(servers, *profileSettings);
 }
 
 bool MainWindow::restoreBackup(const QJsonObject& document, QString* error)
 {
     BackupRestore restorer(&serverStore(), profileSettings, [this](bool on) { setAutostart(on); });
-    if (!restorer.restoreBackup(document, error)) return false;
-    adoptRestoredServers();
-    return true;
+    return restorer.restoreBackup(document, error);
 }
 
 // The file holds every key and password in the clear: the user hears it first.
@@ -286,7 +256,7 @@ void MainWindow::applySingleProfile(const QJsonObject& profile)
     BackupRestore restorer(&serverStore(), profileSettings, [this](bool on) { setAutostart(on); });
     QString error;
     if (!restorer.applySingleProfile(profile, &error)) {
-        showToast(t("Cannot write %1", "Нельзя записать %1").arg(servers.defaultPath) + QLatin1Char('\n') +
+        showToast(t("Cannot write %1", "Нельзя записать %1").arg(servers.defaultPath()) + QLatin1Char('\n') +
                       error,
                   kBackupToastMs, true);
         return;
@@ -296,18 +266,7 @@ void MainWindow::applySingleProfile(const QJsonObject& profile)
 
 void MainWindow::finishRestore()
 {
-    adoptRestoredServers();
     showToast(t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"),
               kBackupToastMs, false, true);
     showPage(P::Home, true);
-}
-
-void MainWindow::adoptRestoredServers()
-{
-    adoptCurrentServer();
-    rebuildDrawerServers();
-    refreshServersPage();
-    refreshServerCardPage();
-    updateCurrentServer();
-    emit serverListChanged();
 }

@@ -287,15 +287,16 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     if (!saveSubscriptions(updated, error)) return false;
 
     // Entries of missing files stay in the setting unless old servers are replaced.
-    QStringList list = oldPaths.isEmpty() ? settings_->value(QStringLiteral("serverList")).toStringList()
-                                          : store_->serverFiles();
+    ServerCatalog::Batch batch(store_->catalog());
+    QStringList list = oldPaths.isEmpty() ? store_->catalog()->listed() : store_->serverFiles();
     for (const QString& path : oldPaths)
         list.removeAll(path);
     for (const QString& path : fetched.paths) {
         if (!list.contains(path)) list << path;
     }
-    store_->saveServerList(list);
+    // The current server moves to its replacement before the old one leaves the list.
     keepCurrentServerValid(oldPaths, fetched);
+    store_->saveServerList(list);
     QStringList stale = oldPaths;
     for (const QString& path : fetched.paths)
         stale.removeAll(path);
@@ -324,17 +325,15 @@ void SubscriptionManager::keepCurrentServerValid(const QStringList& oldPaths, Fe
 {
     // Runs while the old files still exist, so the current one can be read.
     const QString current = store_->serverConfigPath();
-    const QString last = settings_->value(QStringLiteral("lastConfig")).toString();
+    const QString last = store_->catalog()->lastConfig();
     if (oldPaths.contains(current)) {
-        const QString next =
-            replacementFor(ServerStore::configFromFile(current), fetched.paths, fetched.profiles);
-        store_->activeConfigPath = next;
-        settings_->setValue(QStringLiteral("lastConfig"), next);
+        const QString next = replacementFor(store_->profile(current), fetched.paths, fetched.profiles);
+        store_->catalog()->setCurrent(next);
         fetched.replacedFrom = current;
         fetched.replacedTo = next;
     } else if (!last.isEmpty() && oldPaths.contains(last)) {
-        settings_->setValue(QStringLiteral("lastConfig"), replacementFor(ServerStore::configFromFile(last),
-                                                                         fetched.paths, fetched.profiles));
+        store_->catalog()->setLastConfig(
+            replacementFor(store_->profile(last), fetched.paths, fetched.profiles));
     }
 }
 
@@ -366,6 +365,7 @@ bool SubscriptionManager::deleteSubscription(const QString& id, QString* error)
     }
     QString ignored;
     if (!saveSubscriptions(kept, error ? error : &ignored)) return false;
+    ServerCatalog::Batch batch(store_->catalog());
     QStringList list = store_->serverFiles();
     for (const QString& path : doomed)
         list.removeAll(path);

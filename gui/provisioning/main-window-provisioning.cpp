@@ -175,19 +175,17 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
 {
     resetSetupContinue();
     if (setupRunner) setupRunner->deleteLater();
-    ServerStore& store = serverStore();
-    const InstallOutcome outcome = InstallMerge::apply(store, run, configJson, state->tunnelConnected());
+    InstallOutcome outcome;
+    {
+        // The lists redraw once, after the old server's tunnel went down.
+        ServerCatalog::Batch batch(catalog);
+        outcome = InstallMerge::apply(servers, run, configJson, state->tunnelConnected());
+        if (outcome.ok && outcome.deactivate) disconnectForServerChange();
+    }
     if (!outcome.ok) {
         if (!outcome.error.isEmpty()) showToast(outcome.error, 6000, true);
         return;
     }
-    // The tunnel of the old current server goes down before the new one is current.
-    if (outcome.deactivate) disconnectForServerChange();
-    state->setCurrentConfigPath(store.activeConfigPath);
-    refreshServersPage();
-    rebuildDrawerServers();
-    emit serverListChanged();
-    updateCurrentServer();
     if (outcome.next == InstallOutcome::Next::Home) {
         showToast(outcome.toast, 6000);
         showPage(P::Home, true);

@@ -103,7 +103,7 @@ void TestShareCommands::initTestCase()
 
 void TestShareCommands::useServer(bool withPassword)
 {
-    servers->activeConfigPath = servers->writeServerFile(serverProfile(withPassword));
+    servers->catalog()->follow(servers->writeServerFile(serverProfile(withPassword)));
 }
 
 void TestShareCommands::init()
@@ -270,7 +270,7 @@ void TestShareCommands::noServerNothingPrepared()
 {
     commands->prepare("awg", 0);
     const QString before = commands->configText();
-    servers->activeConfigPath = home.filePath("missing.json");
+    servers->catalog()->follow(home.filePath("missing.json"));
     commands->prepare("awg", 1);
     commands->copyRun("awg", 1);
     QCOMPARE(toastTexts(), QStringList(2, "Connect a server first — nothing to share yet."));

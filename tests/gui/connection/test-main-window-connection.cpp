@@ -264,7 +264,7 @@ void TestMainWindowConnection::drawerListsServersAndPicksOne()
     QVERIFY(drawer->isExpanded());
     settleDrawer(drawer);
     click(rows[0]);
-    QCOMPARE(window.state->currentConfigPath(), first);
+    QCOMPARE(window.catalog->currentPath(), first);
     QCOMPARE(QSettings().value("lastConfig").toString(), first);
     QTRY_VERIFY(drawer->rows().size() == 2 && drawer->rows()[0]->isSelected());
     QCOMPARE(drawer->currentRowAddress()->text(), QStringLiteral("192.0.2.1"));
@@ -272,7 +272,7 @@ void TestMainWindowConnection::drawerListsServersAndPicksOne()
     QVERIFY(drawer->isExpanded()); // picking leaves the drawer open
     // The gear makes its server current and opens its card.
     click(drawer->rows()[1]->findChild<IconButton*>());
-    QCOMPARE(window.state->currentConfigPath(), second);
+    QCOMPARE(window.catalog->currentPath(), second);
     QCOMPARE(window.pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
 }
 
