@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVO_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" orvo-programs
 if [[ "${1:-}" == "--gui" ]]; then
     shift
     exec "$build/bin/orvo-gui" "$@"

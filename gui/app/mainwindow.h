@@ -310,6 +310,8 @@ public:
     // Tells the service (deactivate when a tunnel is up, then quit) and ends
     // the event loop 1200 ms later with a tunnel up, else 300 ms later.
     void realQuit();
+    // Closing without a tray: ends the portable service this window started.
+    void endOwnService();
     QPointer<QSystemTrayIcon> trayIcon;
     QPointer<QMenu> trayMenu;
     QPointer<QAction> trayShowAction;

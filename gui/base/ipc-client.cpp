@@ -277,6 +277,7 @@ void IpcClient::spawnService()
     }
     const bool started = serviceControl->startDetached(program, {QStringLiteral("--console")},
                                                        serviceControl->applicationDir());
+    if (started) ownService = true;
     emit logLine(started ? t("orvo-service spawned (portable)", "orvo-service запущен (portable)")
                          : t("cannot spawn orvo-service", "не удалось запустить orvo-service"));
 }

@@ -76,6 +76,12 @@ public:
     // The retry step's start: nothing but a log line for an installed service,
     // else the portable "--console" start of the program beside the interface.
     void spawnService();
+    // This interface (or the one it succeeded, see kOwnServiceEnv) started the
+    // portable service it talks to, so the service is its to end.
+    bool ownsService() const { return ownService; }
+    void setOwnsService(bool owns) { ownService = owns; }
+    // Set for a restarted successor whose predecessor started the service.
+    static constexpr char kOwnServiceEnv[] = "ORVO_OWN_PORTABLE_SERVICE";
 
 signals:
     void tunnelUp(const QString& info, int attempt);
@@ -99,6 +105,7 @@ private:
     OrvoProto::FrameReader* reader = nullptr;
     bool downMark = false;
     bool peerTrusted = false;
+    bool ownService = false;
     int ownAttempt = 0;
     InterfaceState* attemptSource = nullptr;
     ServiceControl* serviceControl = nullptr;

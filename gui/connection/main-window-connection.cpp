@@ -219,8 +219,7 @@ void MainWindow::styleConnectCircle(int shown)
     if (!homePage) return;
     homePage->showState(shown);
     if (caption && caption->dot) {
-        caption->dot->on = shown == kConnected;
-        caption->dot->update();
+        caption->dot->setOn(shown == kConnected);
     }
     tickUptime();
     const QString word = homePage->statusWord()->text();

@@ -64,6 +64,9 @@ const Rule kRules[] = {
 bool parseConfig(const QString& input, QJsonObject& profile, QString& error, InputOrigin origin)
 {
     if (const Scheme* scheme = schemeOf(input)) return scheme->parser(input, profile, error);
+    // A pasted configuration spans lines; a path the user types never does.
+    if (origin == InputOrigin::UserTyped && input.contains(QLatin1Char('\n')))
+        return parseConfigContent(input, profile, error);
     const QString openError = QStringLiteral("cannot open %1 and it is not a vless:// URI").arg(input);
     if (origin != InputOrigin::UserTyped) {
         error = openError;

@@ -41,6 +41,10 @@ void MainWindow::connectIpcSignals()
 {
     ipc.setAttemptSource(state);
     ipc.setServiceControl(&serviceControl());
+    if (qEnvironmentVariableIsSet(IpcClient::kOwnServiceEnv)) {
+        ipc.setOwnsService(true);
+        qunsetenv(IpcClient::kOwnServiceEnv);
+    }
     ipc.bootLogSink = [](const QString& line) { bootLog(line); };
     connect(&ipc, &IpcClient::statusUpdated, this, &MainWindow::onStatusUpdated);
     connect(&ipc, &IpcClient::tunnelUp, this, &MainWindow::onTunnelUp);
@@ -106,11 +110,31 @@ bool MainWindow::trayShowsIcon() const
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (quitting || !trayShowsIcon()) {
+        if (!quitting && ipc.ownsService()) endOwnService();
         event->accept();
         return;
     }
     hide();
     event->ignore();
+}
+
+// The window ends without a tray: a portable service it started goes with it,
+// unless a tunnel is up, which then stays, and the user is told so.
+void MainWindow::endOwnService()
+{
+    quitting = true;
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (state->tunnelConnected()) {
+        bootLog(QStringLiteral("close: the service started here keeps the tunnel up"));
+        showStateNotification(
+            t("ORVO is still connected", "ORVO всё ещё подключён"),
+            t("The tunnel stays up after the window closes; quit ORVO to disconnect.",
+              "Туннель остаётся поднятым после закрытия окна; выйдите из ORVO, чтобы отключиться."));
+    } else {
+        bootLog(QStringLiteral("ipc send: quit (the service started here ends with the window)"));
+        ipc.quit();
+    }
+    QTimer::singleShot(kQuitDelayMs, Qt::PreciseTimer, qApp, &QCoreApplication::quit);
 }
 
 void MainWindow::onTrayShow()
@@ -166,6 +190,8 @@ void MainWindow::restartInterface(const QStringList& arguments, int quitDelayMs)
 {
     if (instanceGuard) instanceGuard->release();
     bootLog(QStringLiteral("restart: starting the successor"));
+    // The successor inherits the portable service this window started.
+    if (ipc.ownsService()) qputenv(IpcClient::kOwnServiceEnv, "1");
     serviceControl().startDetached(QCoreApplication::applicationFilePath(), arguments, QString());
     if (trayIcon) trayIcon->hide();
     quitting = true;
@@ -180,9 +206,12 @@ void MainWindow::setAutostart(bool on)
         OrvoPlatform::AutostartEntry::disable();
 }
 
+// The balloon stands in for a toast, so it lasts as long as one would.
+constexpr int kBalloonMs = 3000;
+
 bool MainWindow::showStateNotification(const QString& title, const QString& body)
 {
     if (showWindowsToast(title, body)) return true;
-    if (trayIcon) trayIcon->showMessage(title, body);
+    if (trayIcon) trayIcon->showMessage(title, body, QSystemTrayIcon::Information, kBalloonMs);
     return false;
 }

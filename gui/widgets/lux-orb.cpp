@@ -20,13 +20,21 @@ LuxOrb::LuxOrb(QWidget* parent) : QWidget(parent), ticker(new VisibleTimer(16, t
     setCursor(Qt::PointingHandCursor);
     makeTransparent(this);
     connect(ticker, &QTimer::timeout, this, &LuxOrb::orbTick);
-    ticker->setWanted(true);
 }
 
 void LuxOrb::setState(int value)
 {
     connection = value;
+    wantTicks();
     update();
+}
+
+// A settled, disconnected orb is still: no ticks, so an idle window costs
+// nothing. Busy arcs, the easing level and the connected halo's breath move.
+void LuxOrb::wantTicks()
+{
+    const double target = connection == kConnected ? 1.0 : 0.0;
+    ticker->setWanted(isBusyState(connection) || connection == kConnected || level != target);
 }
 
 QString LuxOrb::label(int state)
@@ -52,6 +60,7 @@ void LuxOrb::orbTick()
     const double target = connection == kConnected ? 1.0 : 0.0;
     level += (target - level) * 0.1;
     if (std::abs(target - level) < 0.004) level = target;
+    wantTicks();
     update();
 }
 

@@ -34,7 +34,7 @@ public:
     static QString label(int state);
 
 public slots:
-    // Every 16 ms while the orb is shown.
+    // Every 16 ms while the orb is shown and something in it moves.
     void orbTick();
 
 protected:
@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void wantTicks();
     void paintHalo(QPainter& painter, QPointF c) const;
     void paintBody(QPainter& painter, const QRectF& d) const;
     void paintRings(QPainter& painter, const QRectF& d) const;

@@ -12,7 +12,14 @@ StatusDot::StatusDot(QWidget* parent) : QWidget(parent), pulse(new VisibleTimer(
 {
     setFixedSize(14, 14);
     connect(pulse, &QTimer::timeout, this, &StatusDot::dotPulseTick);
-    pulse->setWanted(true);
+}
+
+void StatusDot::setOn(bool value)
+{
+    if (on == value) return;
+    on = value;
+    pulse->setWanted(on);
+    update();
 }
 
 void StatusDot::dotPulseTick()

@@ -12,16 +12,17 @@ class StatusDot : public QWidget
 public:
     explicit StatusDot(QWidget* parent = nullptr);
 
-    // Connected; written by the connection display, which repaints.
-    bool on = false;
-    // The pulse's phase in radians; it keeps running while the dot is off, so
-    // the halo resumes where it stood.
+    // Connected: the halo pulses; off, the dot is still and its timer stops.
+    void setOn(bool value);
+    bool isOn() const { return on; }
+    // The pulse's phase in radians; it rests while the dot is off, so the halo
+    // resumes where it stood.
     double phase = 0;
 
     VisibleTimer* timer() const { return pulse; }
 
 public slots:
-    // Every 30 ms while the dot is shown: advances the pulse and repaints.
+    // Every 30 ms while the dot is on and shown: advances the pulse and repaints.
     void dotPulseTick();
 
 protected:
@@ -29,4 +30,5 @@ protected:
 
 private:
     VisibleTimer* pulse;
+    bool on = false;
 };

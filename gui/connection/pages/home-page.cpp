@@ -23,6 +23,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -258,4 +259,10 @@ void HomePage::placeSplitPill(QWidget* widget)
     if (pill) pill->deleteLater();
     pill = widget;
     if (widget) splitRow->addWidget(widget);
+}
+
+void HomePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    serverDrawer->layoutDrawer();
 }

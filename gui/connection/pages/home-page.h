@@ -52,6 +52,10 @@ public:
     QString captionColour() const;
     QString valueColour(bool connected) const;
 
+protected:
+    // The drawer lies along the page's bottom edge at every size, the first included.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* buildStatusPanel();
     QWidget* panelSurface();

@@ -142,8 +142,8 @@ void TestConnectionPages::drawerOpensToThePageAndFollowsResizes()
     HomePage page(4);
     page.resize(380, 700);
     page.show();
+    // The page lays its drawer out from its first size on, unasked.
     ServerDrawer* drawer = page.drawer();
-    drawer->layoutDrawer();
     QCOMPARE(drawer->geometry(), QRect(0, 557, 380, 143));
     drawer->animateDrawer(true);
     QVERIFY(drawer->protocolButton()->isVisibleTo(drawer));
@@ -151,7 +151,6 @@ void TestConnectionPages::drawerOpensToThePageAndFollowsResizes()
     QTRY_VERIFY(!animating(drawer));
     QCOMPARE(drawer->geometry(), QRect(0, 49, 380, 651));
     page.resize(380, 800);
-    drawer->layoutDrawer();
     QCOMPARE(drawer->geometry(), QRect(0, 800 - 741, 380, 741));
     drawer->animateDrawer(false);
     QTRY_VERIFY(!animating(drawer));

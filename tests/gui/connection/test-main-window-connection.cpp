@@ -189,7 +189,7 @@ void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
     QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — connected (WireGuard • 192.0.2.9)"));
     QVERIFY(!window.trayConnectAction->isEnabled());
     QVERIFY(window.trayDisconnectAction->isEnabled());
-    QVERIFY(window.caption->dot->on);
+    QVERIFY(window.caption->dot->isOn());
     QCOMPARE(home->connectOrb()->state(), 3);
     QCOMPARE(home->rxValue()->text(), formatBytesRich(0));
     QVERIFY(home->drawer()->serverSubtitleLabel()->text().startsWith("WireGuard | 192.0.2.9"));
@@ -205,7 +205,7 @@ void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
     status(pipe, R"({"type":"status","connected":false,"state":"disconnected"})");
     QTRY_COMPARE(home->statusWord()->text(), QStringLiteral("Disconnected"));
     QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
-    QVERIFY(!window.caption->dot->on);
+    QVERIFY(!window.caption->dot->isOn());
     QCOMPARE(home->uptimeValue()->text(), QStringLiteral("00:00:00"));
     QCOMPARE(home->rxValue()->text(), formatBytesRich(0));
     QVERIFY(home->telemetryLabel()->text().isEmpty());

@@ -85,6 +85,12 @@ void TestImportPipeline::dispatches_data()
     QTest::newRow("orvo link in a file")
         << write("d.txt", "\n\n  " + orvoLink(R"({"xrayUuid":"marker"})").toUtf8() + "\n\n") << "xrayUuid"
         << QString();
+    // Pasted text is content, never a path.
+    QTest::newRow("pasted wg config") << QString::fromLatin1(kWg) << "privateKey" << QString();
+    QTest::newRow("pasted ovpn config") << QString::fromLatin1(kOvpn) << "ovpnCaCert" << QString();
+    QTest::newRow("pasted text of no format")
+        << "hello\nworld" << QString()
+        << "unrecognized format: expected a ORVO backup, vless:// URI, wg/awg .conf or .ovpn file";
     QTest::newRow("json file") << write("e.json", R"(  {"containers":[]})") << QString()
                                << "config: unrecognized JSON export";
     QTest::newRow("unknown content")

@@ -127,6 +127,7 @@ private slots:
     void bareWordShowsTheErrorSheet();
     void importWhileConnectedOnlyLists();
     void keyFieldButtons();
+    void pastedConfigOnTheAddPage();
     void simpleModeFoldsTheOptions();
     void settingsFileFromThePicker();
     void qrImport_data();
@@ -243,6 +244,26 @@ void TestProfilesWindow::linkOnTheAddPage()
     QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Config imported:\n") + path});
     QVERIFY(appLog().contains(QStringLiteral("imported → ") + path));
     QCOMPARE(field->text().trimmed(), kLink); // the field is left as it was
+}
+
+// A WireGuard configuration pasted into the key field imports as it came,
+// lines and all.
+void TestProfilesWindow::pastedConfigOnTheAddPage()
+{
+    window->showPage(OrvoUi::PageId::AddConnection, false);
+    QLineEdit* field = window->keyField;
+    QVERIFY(field);
+    QGuiApplication::clipboard()->setText(QStringLiteral(
+        "[Interface]\nPrivateKey = aGVsbG8taGVsbG8taGVsbG8taGVsbG8taGVsbG8taGU=\nAddress = 10.8.1.2/32\n\n"
+        "[Peer]\nPublicKey = d29ybGQtd29ybGQtd29ybGQtd29ybGQtd29ybGQtd28=\nEndpoint = 192.0.2.7:51820\n"
+        "AllowedIPs = 0.0.0.0/0\n"));
+    field->paste();
+    QTest::keyClick(field, Qt::Key_Return);
+    const QStringList list = QSettings().value(QStringLiteral("serverList")).toStringList();
+    QCOMPARE(list.size(), 1);
+    const QJsonObject profile = readProfile(list.first());
+    QCOMPARE(profile.value(QLatin1String("serverIpv4AddrIn")).toString(), QStringLiteral("192.0.2.7"));
+    QVERIFY(!profile.value(QLatin1String("privateKey")).toString().isEmpty());
 }
 
 void TestProfilesWindow::bareWordShowsTheErrorSheet()

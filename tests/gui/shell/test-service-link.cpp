@@ -64,6 +64,8 @@ private slots:
     void quitFlow_data();
     void quitFlow();
     void closeWithoutATrayEndsTheInterface();
+    void closeEndsTheServiceItStarted_data();
+    void closeEndsTheServiceItStarted();
     void trayBringsTheWindowBack_data();
     void trayBringsTheWindowBack();
     void restart_data();
@@ -202,6 +204,49 @@ void TestServiceLink::closeWithoutATrayEndsTheInterface()
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window.isVisible());
+}
+
+void TestServiceLink::closeEndsTheServiceItStarted_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("tunnelUp");
+    QTest::addColumn<QByteArrayList>("frames");
+    QTest::newRow("started here, no tunnel") << true << false << QByteArrayList{R"({"type":"quit"})"};
+    QTest::newRow("started here, tunnel up") << true << true << QByteArrayList{};
+    QTest::newRow("someone else's") << false << false << QByteArrayList{};
+}
+
+// Without a tray, closing ends a portable service this window started, but
+// never a tunnel that is up, nor a service someone else runs.
+void TestServiceLink::closeEndsTheServiceItStarted()
+{
+    QFETCH(bool, started);
+    QFETCH(bool, tunnelUp);
+    QFETCH(QByteArrayList, frames);
+    FakePipeServer pipe;
+    QVERIFY(pipe.listen());
+    MainWindow window;
+    window.show();
+    QTRY_COMPARE(pipe.lines(), QByteArrayList{R"({"type":"status"})"});
+    if (started) {
+        window.ipc.spawnService();
+        QCOMPARE(control.detached.size(), 1);
+        QCOMPARE(control.detached.first().args, QStringList{"--console"});
+    }
+    QCOMPARE(window.ipc.ownsService(), started);
+    if (tunnelUp) {
+        pipe.send(R"({"type":"status","connected":true})"
+                  "\n");
+        QTRY_VERIFY(window.state->tunnelConnected());
+    }
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!window.isVisible());
+    // The pipe answers what reached it before the loop ended.
+    QTRY_COMPARE(pipe.lines().mid(1), frames);
+    QCOMPARE(WindowFixture::bootLines().count("close: the service started here keeps the tunnel up"),
+             started && tunnelUp ? 1 : 0);
 }
 
 void TestServiceLink::trayBringsTheWindowBack_data()

@@ -198,13 +198,14 @@ void TestPaintedSurfaces::statusDot()
     StatusDot dot;
     QCOMPARE(dot.size(), QSize(14, 14));
     QCOMPARE(dot.timer()->interval(), 30);
-    QVERIFY(dot.timer()->isWanted());
+    QVERIFY(!dot.timer()->isWanted());
     // Idle: a grey core, nothing at the rim.
     QImage image = WidgetTest::paintAlone(&dot);
     QColor core = WidgetTest::pixelAt(image, 7, 7);
     QVERIFY(std::abs(core.alpha() - 150) <= 2);
     QCOMPARE(WidgetTest::pixelAt(image, 0, 7).alpha(), 0);
-    dot.on = true;
+    dot.setOn(true);
+    QVERIFY(dot.timer()->isWanted());
     image = WidgetTest::paintAlone(&dot);
     COMPARE_COLOUR(WidgetTest::pixelAt(image, 7, 6),
                    mixColor(paletteColor(kAccentLight).lighter(115), paletteColor(kAccentDefault), 2.5 / 6),

@@ -58,7 +58,7 @@ struct AnimatedWindow
         inner->addWidget(orb, 0, Qt::AlignCenter);
         inner->addWidget(circle, 0, Qt::AlignCenter);
         inner->addWidget(bar);
-        caption->dot->on = true;
+        caption->dot->setOn(true);
         orb->setState(kConnecting);
         circle->setState(kConnecting);
         bar->setState(kConnecting);
@@ -92,6 +92,7 @@ private slots:
     void hiddenWindowFiresNoTimer();
     void minimisedWindowPauses();
     void unwantedTimerStaysOff();
+    void settledHomeIsStill();
 };
 
 void TestToolkitTimers::hiddenWindowFiresNoTimer()
@@ -135,6 +136,7 @@ void TestToolkitTimers::hiddenWindowFiresNoTimer()
 void TestToolkitTimers::minimisedWindowPauses()
 {
     LuxOrb orb;
+    orb.setState(kConnecting);
     orb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&orb));
     QVERIFY(orb.timer()->isActive());
@@ -157,6 +159,30 @@ void TestToolkitTimers::unwantedTimerStaysOff()
     circle.setState(kDisconnected);
     circle.show();
     QVERIFY(!circle.timer()->isActive());
+}
+
+// A disconnected home costs no ticks: the orb and the dot want none once the
+// orb's level has eased back to rest after a connection.
+void TestToolkitTimers::settledHomeIsStill()
+{
+    LuxOrb orb;
+    StatusDot dot;
+    QVERIFY(!orb.timer()->isWanted() && !dot.timer()->isWanted());
+    orb.setState(kConnected);
+    dot.setOn(true);
+    QVERIFY(orb.timer()->isWanted() && dot.timer()->isWanted());
+    for (int i = 0; i < 200; ++i)
+        orb.orbTick();
+    QCOMPARE(orb.level, 1.0);
+    QVERIFY(orb.timer()->isWanted());
+    orb.setState(kDisconnected);
+    dot.setOn(false);
+    QVERIFY(!dot.timer()->isWanted());
+    int ticks = 0;
+    for (; ticks < 200 && orb.timer()->isWanted(); ++ticks)
+        orb.orbTick();
+    QVERIFY(ticks > 10 && ticks < 200);
+    QCOMPARE(orb.level, 0.0);
 }
 
 QTEST_MAIN(TestToolkitTimers)

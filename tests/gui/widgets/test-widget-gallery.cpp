@@ -312,7 +312,7 @@ QWidget* surfacesSection()
     grid->addWidget(tile(QStringLiteral("LuxVLine"), row({vline}), QSize(40, 50)), 2, 1);
 
     auto* dots = row({new StatusDot, new StatusDot});
-    dots->findChildren<StatusDot*>().last()->on = true;
+    dots->findChildren<StatusDot*>().last()->setOn(true);
     dots->findChildren<StatusDot*>().last()->phase = 1.57;
     grid->addWidget(tile(QStringLiteral("StatusDot off / on"), dots, QSize(60, 20)), 2, 2);
 
@@ -322,7 +322,7 @@ QWidget* surfacesSection()
     grid->addWidget(tile(QStringLiteral("LuxWord"), word, QSize(300, 46)), 2, 3, 1, 2);
 
     auto* bar = new LuxCaption;
-    bar->dot->on = true;
+    bar->dot->setOn(true);
     grid->addWidget(tile(QStringLiteral("LuxCaption"), bar, QSize(420, 34)), 3, 0, 1, 3);
     return section;
 }
