@@ -50,7 +50,7 @@
 #include "gui/settings/pages/preference-ports.h"
 #include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
-#include "gui/shell/window-frame-drag.h"
+#include "gui/shell/pages/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/toolkit-host.h"
@@ -470,6 +470,8 @@ public:
     // Import: links, files, QR pictures, and their errors.
     void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
     void onImportClicked();
+    // The add page's import with `text` in its key field (the bridge's import).
+    void importEntered(const QString& text);
     void pickAndImportFile(const QString& filter);
     QString importFileFilter() const;
     void pickAndImportQr();
@@ -808,6 +810,8 @@ public:
     // Run when their pages are shown.
     void showConnectionPage();
     void refreshKillSwitchPage();
+    // As a click on the page's switch: its handler decides, refuses or reverts.
+    void toggleKillSwitch();
     void refreshKsExceptionsPage();
     void refreshNewsPage();
     void fillNewsItemPage();

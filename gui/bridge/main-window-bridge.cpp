@@ -20,11 +20,9 @@
 #include "gui/settings/dns-settings.h"
 #include "gui/settings/geo-routing-choice.h"
 #include "gui/settings/language-list.h"
-#include "gui/settings/pages/kill-switch-page.h"
 #include "gui/settings/site-split-store.h"
 #include "gui/settings/split-status.h"
 #include "gui/shell/interface-logs.h"
-#include "gui/widgets/toggle.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -150,8 +148,7 @@ void MobileBridge::mobileDisconnect()
 
 void MobileBridge::mobileImportLink(const QString& s)
 {
-    if (window->keyField) window->keyField->setText(s);
-    window->onImportClicked();
+    window->importEntered(s);
 }
 
 void MobileBridge::mobileSwitchProtocol(const QString& id)
@@ -392,9 +389,7 @@ QString MobileBridge::mobileAddHysteria(const QVariantMap& f)
 
 void MobileBridge::mobileToggleKillSwitch()
 {
-    Toggle* toggle = window->killSwitchPage ? window->killSwitchPage->killSwitchToggle() : nullptr;
-    // As a click: the page's handler decides, refuses or reverts.
-    if (toggle && toggle->isEnabled()) toggle->setChecked(!toggle->isChecked());
+    window->toggleKillSwitch();
 }
 
 // Boolean keys of the settings table only: a bool over a path or a list

@@ -1,10 +1,10 @@
 #include "gui/bridge/mobile-state.h"
 
 #include "gui/base/connection-state.h"
+#include "gui/base/formatters.h"
 #include "gui/base/settings-keys.h"
 #include "gui/connection/connection-display.h"
 #include "gui/profiles/protocol-catalogue.h"
-#include "gui/widgets/formatters.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "gui/app/mainwindow.h"
 
 #include "gui/base/connection-state.h"
+#include "gui/base/formatters.h"
 #include "gui/base/process-state.h"
 #include "gui/base/service-control.h"
 #include "gui/base/text-translation.h"
@@ -23,7 +24,6 @@
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/lux-indicator.h"
 #include "gui/widgets/lux-orb.h"

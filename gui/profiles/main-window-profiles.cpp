@@ -215,6 +215,12 @@ void MainWindow::onImportClicked()
     }
 }
 
+void MainWindow::importEntered(const QString& text)
+{
+    if (keyField) keyField->setText(text);
+    onImportClicked();
+}
+
 void MainWindow::pickAndImportFile(const QString& filter)
 {
     const QString caption = t("Open config", "Открыть конфиг");

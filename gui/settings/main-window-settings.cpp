@@ -33,6 +33,7 @@
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/system-service-control.h"
+#include "gui/widgets/toggle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -237,6 +238,12 @@ QWidget* MainWindow::buildGeoPage()
 }
 
 // ---- refreshes and openers -----------------------------------------------------------
+
+void MainWindow::toggleKillSwitch()
+{
+    Toggle* toggle = killSwitchPage ? killSwitchPage->killSwitchToggle() : nullptr;
+    if (toggle && toggle->isEnabled()) toggle->setChecked(!toggle->isChecked());
+}
 
 void MainWindow::refreshKillSwitchPage()
 {

@@ -1,6 +1,6 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
-#include "gui/shell/placeholder-page.h"
+#include "gui/shell/pages/placeholder-page.h"
 #include "gui/widgets/lux-caption.h"
 #include "tests/gui/app/window-fixture.h"
 

@@ -6,6 +6,7 @@
 // Privileged: the window probes its servers' latency, so it runs in a
 // network namespace of its own where those addresses lead nowhere.
 #include "gui/app/mainwindow.h"
+#include "gui/base/formatters.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
 #include "gui/connection/pages/home-page.h"
@@ -15,7 +16,6 @@
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/icon-button.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/lux-orb.h"
