@@ -1,7 +1,9 @@
 // TCP throughput through the tunnel (iperf3) with our backend as the client,
 // beside wireguard-go as the client in the same run, both against one
 // wireguard-go server in a private two-host lab. Needs root, wireguard-go, wg
-// and iperf3. Prints both medians and our ratio.
+// and iperf3. Prints both medians and our ratios: throughput, the client's CPU
+// time per GB carried (our whole process against the wireguard-go process),
+// and the round trip of a ping through the tunnel while iperf3 saturates it.
 // Usage: bench-awg-throughput [seconds per run, 5] [rounds, 3]
 #include "service/wg/awg-backend.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using OrvoTest::NetLab;
 using OrvoTest::WgServerLab;
@@ -38,18 +41,52 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
-// Received bits per second of one iperf3 run, 0 on failure.
-double iperf(const QStringList& extra, int seconds)
+struct Figures
 {
-    QByteArray out;
-    NetLab::run(
-        QStringList{"iperf3", "-c", WgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"} + extra,
-        &out);
-    const QJsonObject end = QJsonDocument::fromJson(out).object().value("end").toObject();
-    return end.value("sum_received").toObject().value("bits_per_second").toDouble();
+    double bps = 0;
+    double cpuPerGb = 0; // client CPU seconds per 10^9 bytes carried
+    double pingMs = 0;   // mean round trip under load
+};
+
+// User and system time of a process so far (proc(5), fields 14 and 15).
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
-double runOurs(const WgServerLab& server, int seconds)
+// One iperf3 run with a ping beside it from `source`, the client's CPU measured over it.
+Figures iperf(const QString& source, qint64 clientPid, int seconds)
+{
+    const double cpuBefore = cpuSeconds(clientPid);
+    QStringList args{"-c", WgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"};
+    if (!source.isEmpty()) args << "-B" << source;
+    QProcess client;
+    client.start("iperf3", args);
+    client.waitForStarted();
+    QThread::msleep(1000); // past the slow start
+    QStringList ping{"ping", "-q", "-c", QString::number(std::max(3, (seconds - 2) * 5)), "-i", "0.2"};
+    if (!source.isEmpty()) ping << "-I" << source;
+    const QByteArray pinged = NetLab::output(ping << WgServerLab::kServerTunnel);
+    client.waitForFinished(seconds * 1000 + 20000);
+    const double cpu = cpuSeconds(clientPid) - cpuBefore;
+    Figures f;
+    const QJsonObject end =
+        QJsonDocument::fromJson(client.readAllStandardOutput()).object().value("end").toObject();
+    const QJsonObject received = end.value("sum_received").toObject();
+    f.bps = received.value("bits_per_second").toDouble();
+    const double bytes = received.value("bytes").toDouble();
+    f.cpuPerGb = bytes > 0 ? cpu / (bytes / 1e9) : 0;
+    // "rtt min/avg/max/mdev = a/b/c/d ms"
+    const int at = pinged.indexOf(" = ");
+    if (at > 0) f.pingMs = pinged.mid(at + 3).split('/').value(1).toDouble();
+    return f;
+}
+
+Figures runOurs(const WgServerLab& server, int seconds)
 {
     AwgBackend backend;
     bool up = false;
@@ -57,14 +94,14 @@ double runOurs(const WgServerLab& server, int seconds)
     backend.activate(server.clientProfile());
     if (!waitFor([&] { return up; }, 5000)) {
         std::fprintf(stderr, "our backend did not connect:\n%s\n", qPrintable(backend.logs()));
-        return 0;
+        return {};
     }
-    const double bps = iperf({}, seconds);
+    const Figures f = iperf(QString(), QCoreApplication::applicationPid(), seconds);
     backend.deactivate();
-    return bps;
+    return f;
 }
 
-double runReference(WgServerLab& server, int seconds)
+Figures runReference(WgServerLab& server, int seconds)
 {
     const QString name = QStringLiteral("wgc%1").arg(QCoreApplication::applicationPid() % 100000);
     const QString key = WgServerLab::generateKey();
@@ -74,7 +111,7 @@ double runReference(WgServerLab& server, int seconds)
     std::unique_ptr<QProcess> client(WgServerLab::startWireguardGo(QString(), name, &why));
     if (!client) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 0;
+        return {};
     }
     const QString endpoint = QStringLiteral("%1:%2").arg(NetLab::kPeer4).arg(WgServerLab::kPort);
     WgServerLab::setInterface(QString(), name, key,
@@ -83,11 +120,11 @@ double runReference(WgServerLab& server, int seconds)
     NetLab::run({"ip", "addr", "add", QString(kReferenceTunnel) + "/32", "dev", name});
     NetLab::run({"ip", "link", "set", name, "up"});
     NetLab::run({"ip", "route", "add", QString(WgServerLab::kServerTunnel) + "/32", "dev", name});
-    const double bps = iperf({"-B", kReferenceTunnel}, seconds);
+    const Figures f = iperf(kReferenceTunnel, client->processId(), seconds);
     client->kill();
     client->waitForFinished(5000);
     QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(name));
-    return bps;
+    return f;
 }
 
 double median(QList<double> values)
@@ -119,20 +156,32 @@ int main(int argc, char** argv)
     QThread::msleep(300);
 
     // Alternate rounds so both clients see the same load on a shared machine.
-    QList<double> ours, reference;
+    QList<double> ours, reference, oursCpu, referenceCpu, oursPing, referencePing;
     for (int round = 0; round < rounds; ++round) {
-        ours << runOurs(server, seconds);
-        reference << runReference(server, seconds);
-        std::printf("  round %d: orvo %.1f, wireguard-go %.1f Mbit/s\n", round + 1, ours.last() / 1e6,
-                    reference.last() / 1e6);
+        const Figures o = runOurs(server, seconds), r = runReference(server, seconds);
+        ours << o.bps, oursCpu << o.cpuPerGb, oursPing << o.pingMs;
+        reference << r.bps, referenceCpu << r.cpuPerGb, referencePing << r.pingMs;
+        std::printf(
+            "  round %d: orvo %.1f Mbit/s %.1f CPU s/GB ping %.2f ms, wireguard-go %.1f Mbit/s %.1f CPU "
+            "s/GB ping %.2f ms\n",
+            round + 1, o.bps / 1e6, o.cpuPerGb, o.pingMs, r.bps / 1e6, r.cpuPerGb, r.pingMs);
     }
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
 
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     const double a = median(ours), b = median(reference);
-    std::printf("TCP through the tunnel, median of %d rounds of %d s (iperf3, MTU 1420):\n", rounds, seconds);
-    std::printf("  orvo backend client     %8.1f Mbit/s\n", a / 1e6);
-    std::printf("  wireguard-go client     %8.1f Mbit/s\n", b / 1e6);
-    std::printf("  ratio orvo/wireguard-go %8.2f\n", b > 0 ? a / b : 0.0);
+    const double ca = median(oursCpu), cb = median(referenceCpu);
+    const double pa = median(oursPing), pb = median(referencePing);
+    std::printf(
+        "TCP through the tunnel, median of %d rounds of %d s (iperf3, MTU 1420), one wireguard-go server:\n",
+        rounds, seconds);
+    std::printf("  %-32s %10s %14s %8s\n", "", "orvo", "wireguard-go", "ratio");
+    std::printf("  %-32s %10.1f %14.1f %8.2f  (goal >= 0.95)\n", "throughput, Mbit/s", a / 1e6, b / 1e6,
+                ratio(a, b));
+    std::printf("  %-32s %10.2f %14.2f %8.2f  (goal <= 0.30)\n", "client CPU s per GB", ca, cb,
+                ratio(ca, cb));
+    std::printf("  %-32s %10.3f %14.3f %8.2f  (goal <= 1.00)\n", "ping under load, ms", pa, pb,
+                ratio(pa, pb));
     return a > 0 && b > 0 ? 0 : 1;
 }

@@ -62,6 +62,14 @@ void row(const std::string& name, size_t bytes, double ours, double sodium, doub
 
 uint8_t key[32], nonce[12];
 
+// The figures the engine is held to, collected for a summary at the end.
+struct Goal
+{
+    std::string name;
+    double ratio, goal;
+};
+std::vector<Goal> goals;
+
 void aead(size_t len)
 {
     std::vector<uint8_t> in(len), out(len + 16), back(len);
@@ -83,6 +91,9 @@ void aead(size_t len)
         opensslSeal,
     });
     row("chacha20poly1305 seal " + std::to_string(len), len, seal[0], seal[1], seal[2]);
+    if (len >= 1420)
+        goals.push_back(
+            {"seal " + std::to_string(len) + " vs openssl", seal[2] / seal[0], len > 1420 ? 0.8 : 1.0});
     OrvoCrypto::chacha20Poly1305Seal(out.data(), in.data(), len, nullptr, 0, key, nonce);
     const auto open = race({
         [&] { OrvoCrypto::chacha20Poly1305Open(back.data(), out.data(), len + 16, nullptr, 0, key, nonce); },
@@ -98,6 +109,7 @@ void aead(size_t len)
         },
     });
     row("chacha20poly1305 open " + std::to_string(len), len, open[0], open[1], open[2]);
+    if (len == 1420) goals.push_back({"open 1420 vs openssl", open[2] / open[0], 1.0});
     EVP_CIPHER_CTX_free(ctx);
 }
 
@@ -135,6 +147,7 @@ void x25519()
         },
     });
     row("x25519", 0, t[0], t[1], t[2]);
+    goals.push_back({"x25519 vs sodium", t[1] / t[0], 1.0});
     EVP_PKEY_CTX_free(ctx);
     EVP_PKEY_free(peer);
     EVP_PKEY_free(priv);
@@ -155,5 +168,9 @@ int main(int argc, char** argv)
     for (size_t len : {32, 148, 1420})
         blake2s(len);
     x25519();
+    std::printf("\nsummary (throughput ratios, ours / reference; goal is the least acceptable)\n");
+    for (const Goal& g : goals)
+        std::printf("%-28s %.2f  goal >= %.2f  %s\n", g.name.c_str(), g.ratio, g.goal,
+                    g.ratio >= g.goal ? "met" : "NOT met");
     return 0;
 }

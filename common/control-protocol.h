@@ -23,6 +23,8 @@ inline constexpr QLatin1String Quit{"quit"};
 inline constexpr QLatin1String Connected{"connected"};
 inline constexpr QLatin1String Disconnected{"disconnected"};
 inline constexpr QLatin1String BackendFailure{"backendFailure"};
+// The control pipe's answer to a client it does not serve, before it closes.
+inline constexpr QLatin1String Error{"error"};
 // The tunnel pipe's statistics, every second while connected.
 inline constexpr QLatin1String Stats{"stats"};
 } // namespace FrameType
@@ -33,6 +35,7 @@ inline constexpr QLatin1String Attempt{"attempt"};
 inline constexpr QLatin1String Pubkey{"pubkey"};
 inline constexpr QLatin1String ErrorCode{"errorCode"};
 inline constexpr QLatin1String Logs{"logs"};
+inline constexpr QLatin1String Message{"message"};
 // The tunnel pipe's "connected": what the daemon's kill switch lets through.
 inline constexpr QLatin1String Permits{"permits"};
 } // namespace FrameKey
@@ -63,6 +66,9 @@ inline constexpr QLatin1String Connected{"connected"};
 inline constexpr QLatin1String Handshaking{"handshaking"};
 inline constexpr QLatin1String Disconnected{"disconnected"};
 } // namespace TunnelState
+
+// The "message" of the refusal "error".
+inline constexpr QLatin1String kNotAllowed{"not allowed"};
 
 // Joins the log lines of a "logs" answer, so the answer stays one line.
 inline constexpr char kLogSeparator = '|';

@@ -187,7 +187,7 @@ void CrashSignals::makeFolders(const char* dir)
 
 int CrashSignals::openAppend(const char* path)
 {
-    return open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
 }
 
 void CrashSignals::writeAll(int fd, const char* bytes, int length)

@@ -85,6 +85,16 @@ quint32 entryRights(acl_entry_t entry)
 
 } // namespace
 
+Result FileAccess::ensureFileMode(const QString& path, int mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) return lastFailure("open");
+    const Result set = ::fchmod(fd, mode_t(mode)) == 0 ? Result() : lastFailure("fchmod");
+    ::close(fd);
+    return set;
+}
+
 Result FileAccess::appendNoFollow(const QString& path, const QByteArray& bytes, int mode)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),

@@ -29,6 +29,10 @@ public:
     // be opened (a symbolic link included) or the write comes up short.
     static Result appendNoFollow(const QString& path, const QByteArray& bytes, int mode = 0644);
 
+    // Creates `path` with `mode` when missing and gives an existing file that
+    // mode, never through a symbolic link.
+    static Result ensureFileMode(const QString& path, int mode);
+
     // Empties an existing file opened with O_NOFOLLOW; a missing file is left
     // missing (code 2) and a symbolic link in its place is refused.
     static Result truncateNoFollow(const QString& path);

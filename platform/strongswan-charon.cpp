@@ -186,6 +186,7 @@ Result StrongswanCharon::start(int waitMs)
     const QFileInfo varRun(QStringLiteral("/var/run"));
     if (varRun.isDir() && !varRun.isSymLink()) e.varRun = "/var/run";
     e.parent = ::getpid();
+    FileAccess::ensureFileMode(logPath(), 0600); // charon appends to it and keeps the mode
     e.output = ::open(QFile::encodeName(runFolder() + QStringLiteral("/charon.out")).constData(),
                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     const pid_t pid = ::fork();

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace OrvoPlatform {
@@ -52,12 +53,53 @@ public:
     // Waits up to `timeoutMs` for room in the send buffer.
     bool waitWritable(int timeoutMs) const;
 
+    // One datagram of a batch to send.
+    struct Outgoing
+    {
+        const uint8_t* data = nullptr;
+        size_t len = 0;
+    };
+    // One received datagram of a batch. With coalescing on, the kernel may
+    // join datagrams of one flow: `segment` is then each one's length (the
+    // last may be shorter); otherwise `segment` equals `len`.
+    struct Incoming
+    {
+        size_t len = 0;
+        size_t segment = 0;
+        SocketAddress from;
+    };
+    // Largest batch either call takes at once.
+    static constexpr int kMaxBatch = 64;
+
+    // Sends `count` datagrams to `to` in order with sendmmsg(2); runs of equal
+    // length go as one segmented send (UDP_SEGMENT, udp(7)) while the kernel
+    // takes them, and when it refuses one the socket falls back to datagram
+    // by datagram for good. 0 when all left; otherwise the error of the first
+    // that did not (OrvoError::WouldBlock for a full buffer). `*sent` gets how
+    // many left either way.
+    Result sendBatch(const SocketAddress& to, const Outgoing* datagrams, size_t count, size_t* sent);
+    // Up to `count` (at most kMaxBatch) waiting datagrams with recvmmsg(2),
+    // datagram i into buffers[i] of `capacity` bytes each (65535 holds any
+    // coalesced one). The number received, 0 when none waits, -1 on failure.
+    int receiveBatch(uint8_t* const* buffers, size_t capacity, Incoming* out, int count);
+    // Asks the kernel to coalesce received datagrams (UDP_GRO); false when it
+    // refuses or offloads were refused.
+    bool enableReceiveCoalescing();
+    // No segmented sends nor coalesced receives from now on (tests, and a
+    // kernel or route that cannot do them).
+    void refuseOffloads();
+    bool sendSegmentation() const { return segmenting; }
+    bool receiveCoalescing() const { return coalescing; }
+
 private:
     UdpSocket(int fd, quint16 family, bool marked);
 
     int fd = -1;
     quint16 fam = FamilyV4;
     bool marked = false;
+    bool segmenting = true;
+    bool coalescing = false;
+    bool offloadsRefused = false;
 };
 
 } // namespace OrvoPlatform

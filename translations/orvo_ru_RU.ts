@@ -2960,5 +2960,20 @@ Thank you for being with us!</source>
         <extracomment>Неизвестный язык: %1</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>These settings were not restored, their values are not valid: %1</source>
+        <extracomment>Эти настройки не восстановлены, их значения недопустимы: %1</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is larger than 64 MiB and was not read; nothing was changed</source>
+        <extracomment>Файл больше 64 МиБ и не был прочитан; ничего не изменено</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only the first %1 servers were added</source>
+        <extracomment>Добавлены только первые %1 серверов</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

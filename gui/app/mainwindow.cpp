@@ -7,6 +7,7 @@
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
@@ -204,6 +205,7 @@ void MainWindow::startTimers()
 QString MainWindow::chooseCurrentServer()
 {
     const QString lastConfig = catalog->lastConfig();
+    ServerStaging::sweep(catalog->listed() << lastConfig);
     servers.chooseStartupServer();
     return lastConfig;
 }

@@ -589,6 +589,7 @@ private:
     void confirmSingleProfile(const QJsonObject& profile);
     void applySingleProfile(const QJsonObject& profile);
     void finishRestore();
+    void showRestoreNotices(const QStringList& notices);
     SubscriptionFetches subscriptionFetches;
     QPointer<SubscriptionManager> subscriptions;
     QPointer<SubscriptionsPage> subscriptionsPage;

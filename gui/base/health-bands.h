@@ -1,6 +1,7 @@
 // The bands the interface grades latency and uptime in, and their colours as
-// #RRGGBB texts, the same in both themes: the server list, the health pages
-// and their charts all colour a figure alike.
+// #RRGGBB texts as the dark theme draws them (the light theme's remap table
+// darkens them): the server list, the health pages and their charts all
+// colour a figure alike.
 #pragma once
 
 namespace HealthBands {

@@ -133,6 +133,9 @@ void IpcClient::handleFrame(const QByteArray& line)
             QStringLiteral("backend failure (code %1)").arg(frame.value(Key::ErrorCode).toInt()), attempt);
     } else if (type == Type::Status) {
         emit statusUpdated(frame);
+    } else if (type == Type::Error) {
+        emit logLine(t("the service refused this account (%1)", "сервис отказал этой учётной записи (%1)")
+                         .arg(frame.value(Key::Message).toString()));
     } else if (type == Type::Logs) {
         const QStringList lines = frame.value(Key::Logs).toString().split(
             QLatin1Char(OrvoProto::kLogSeparator), Qt::SkipEmptyParts);

@@ -3,6 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "platform/desktop-color-scheme.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -78,6 +79,21 @@ QString remapRgba(const QString& text)
     });
 }
 
+// On the light theme the accent and the red read as text only a shade darker
+// than they fill: a text colour (not a background or border) takes that shade.
+QString darkenLightText(const QString& text)
+{
+    static const QHash<QString, QString> shades = {
+        {QStringLiteral("d97706"), QStringLiteral("b45309")},
+        {QStringLiteral("d93036"), QStringLiteral("c42b31")},
+    };
+    static const QRegularExpression pattern(QStringLiteral("(?<![-\\w])(color\\s*:\\s*)#([0-9A-Fa-f]{6})"));
+    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
+        const auto hit = shades.constFind(m.captured(2).toLower());
+        return hit == shades.constEnd() ? m.captured(0) : m.captured(1) + QLatin1Char('#') + *hit;
+    });
+}
+
 QString softenRadii(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("border-radius:\\s*(\\d+)px"));
@@ -131,6 +147,7 @@ QString themed(const QString& text)
     out = remapSixDigit(out);
     out = remapRgba(out);
     out = resolveTokens(out, *activePalette);
+    if (lightTheme) out = darkenLightText(out);
     return softenRadii(out);
 }
 

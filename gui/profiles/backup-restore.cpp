@@ -1,31 +1,18 @@
 #include "gui/profiles/backup-restore.h"
 
-#include "gui/base/settings-keys.h"
+#include "gui/base/text-translation.h"
 #include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/server-seal.h"
+#include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSettings>
 
 namespace {
-
-// A backed-up value as the settings store keeps it; values of an unexpected
-// JSON type go in as they are, as the store's readers convert them anyway.
-QVariant settingFromJson(const QString& key, const QJsonValue& value)
-{
-    const OrvoSettings::KeyInfo* info = OrvoSettings::findKey(key);
-    const OrvoSettings::KeyType type = info ? info->type : OrvoSettings::KeyType::Text;
-    if (type == OrvoSettings::KeyType::Int && value.isDouble()) return value.toInteger();
-    if (type == OrvoSettings::KeyType::TextList && value.isArray()) {
-        QStringList list;
-        for (const QJsonValue& entry : value.toArray())
-            list << entry.toVariant().toString();
-        return list;
-    }
-    return value.toVariant();
-}
 
 QString checkError(BackupCheck check)
 {
@@ -41,17 +28,50 @@ QString checkError(BackupCheck check)
     }
 }
 
-void removeFiles(const QStringList& paths)
+// At most kMaxFileBytes of the file; false when it holds more (a device or
+// pipe that never ends included) or cannot be opened.
+bool readBounded(const QString& path, QByteArray* bytes, bool* tooLarge)
 {
-    for (const QString& path : paths)
-        QFile::remove(path);
+    QFile file(path);
+    *tooLarge = false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!file.isSequential() && file.size() > BackupRestore::kMaxFileBytes) {
+        *tooLarge = true;
+        return false;
+    }
+    *bytes = file.read(BackupRestore::kMaxFileBytes + 1);
+    *tooLarge = bytes->size() > BackupRestore::kMaxFileBytes;
+    if (*tooLarge) bytes->clear();
+    return !*tooLarge;
 }
 
 } // namespace
 
-BackupRestore::BackupRestore(ServerStore* store, QSettings* settings, AutostartSwitch autostart)
-    : store_(store), settings_(settings), autostart_(std::move(autostart))
+QString refusedSettingsText(const QStringList& keys)
 {
+    return t("These settings were not restored, their values are not valid: %1",
+             "Эти настройки не восстановлены, их значения недопустимы: %1")
+        .arg(keys.join(QStringLiteral(", ")));
+}
+
+QString backupTooLargeText()
+{
+    return t("The file is larger than 64 MiB and was not read; nothing was changed",
+             "Файл больше 64 МиБ и не был прочитан; ничего не изменено");
+}
+
+BackupRestore::BackupRestore(ServerStore* store, QSettings* settings, AutostartSwitch autostart,
+                             SettingCheck check)
+    : store_(store), settings_(settings), autostart_(std::move(autostart)), check_(std::move(check))
+{
+}
+
+QStringList BackupRestore::notices() const
+{
+    QStringList texts;
+    if (leftOut_ > 0) texts << ServerStaging::limitText();
+    if (!refused_.isEmpty()) texts << refusedSettingsText(refused_);
+    return texts;
 }
 
 BackupRestore::Result BackupRestore::restoreFile(const QString& path, bool tunnelUp)
@@ -61,12 +81,21 @@ BackupRestore::Result BackupRestore::restoreFile(const QString& path, bool tunne
         result.outcome = Outcome::TunnelUp;
         return result;
     }
-    QFile file(path);
-    const QJsonObject document =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    QByteArray bytes;
+    bool tooLarge = false;
+    const bool read = readBounded(path, &bytes, &tooLarge);
+    if (tooLarge) {
+        result.outcome = Outcome::Refused;
+        result.error = QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes);
+        result.message = backupTooLargeText();
+        return result;
+    }
+    const QJsonObject document = QJsonDocument::fromJson(bytes).object();
     const BackupCheck check = checkBackupDocument(document);
     if (check == BackupCheck::NotBackup) {
-        const bool ok = parseConfig(path, result.profile, result.error, InputOrigin::UserTyped);
+        const bool ok = read ? parseConfigContent(QString::fromUtf8(unsealServerBytes(bytes)), result.profile,
+                                                  result.error)
+                             : parseConfig(path, result.profile, result.error, InputOrigin::UserTyped);
         result.outcome = ok ? Outcome::NeedsConfirmation : Outcome::ImportFailed;
         return result;
     }
@@ -76,7 +105,10 @@ BackupRestore::Result BackupRestore::restoreFile(const QString& path, bool tunne
         result.message = backupRefusalText(check);
         return result;
     }
-    if (restoreBackup(document, &result.error)) return result;
+    if (restoreBackup(document, &result.error)) {
+        result.notices = notices();
+        return result;
+    }
     result.outcome = Outcome::WriteFailed;
     result.path = ServerStore::serversDir();
     return result;
@@ -84,6 +116,8 @@ BackupRestore::Result BackupRestore::restoreFile(const QString& path, bool tunne
 
 bool BackupRestore::restoreBackup(const QJsonObject& document, QString* error)
 {
+    refused_.clear();
+    leftOut_ = 0;
     const BackupCheck check = checkBackupDocument(document);
     if (check != BackupCheck::Valid) {
         *error = checkError(check);
@@ -91,17 +125,20 @@ bool BackupRestore::restoreBackup(const QJsonObject& document, QString* error)
     }
     int activeIndex = -1;
     const QList<QJsonObject> profiles = backupProfiles(document, &activeIndex);
-    QStringList written;
-    for (const QJsonObject& profile : profiles) {
-        const QString path = store_->writeServerFile(profile, error);
-        if (path.isEmpty()) {
-            removeFiles(written); // never left behind unlisted: they hold keys
-            return false;
+    // Staged files hold keys: whatever is not moved in goes with the staging folder.
+    ServerStaging staging;
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        if (staging.isFull()) {
+            leftOut_ = int(profiles.size() - i);
+            break;
         }
-        written << path;
+        if (!staging.add(profiles.at(i), error)) return false;
     }
-    const QString current = written.at(activeIndex >= 0 ? activeIndex : 0);
+    const QStringList written = staging.commit(error);
+    if (written.isEmpty()) return false;
+    const QString current = written.at(activeIndex >= 0 && activeIndex < written.size() ? activeIndex : 0);
     commitRestore(written, current, document.value(QLatin1String("settings")).toObject());
+    staging.settle();
     return true;
 }
 
@@ -113,18 +150,26 @@ void BackupRestore::commitRestore(const QStringList& written, const QString& cur
     store_->saveServerList(written);
     store_->catalog()->setCurrent(current);
     writeSettings(values);
-    if (values.contains(QLatin1String("autoLaunch")) && autostart_)
-        autostart_(settings_->value(QStringLiteral("autoLaunch")).toBool());
+    settings_->sync(); // the new list is on disk before any old file goes
+    const bool autoLaunch = values.contains(QLatin1String("autoLaunch")) && !refused_.contains("autoLaunch");
+    if (autoLaunch && autostart_) autostart_(settings_->value(QStringLiteral("autoLaunch")).toBool());
+    const QSet<QString> restored(written.begin(), written.end()); // thousands each side
     for (const QString& path : oldFiles) {
-        if (!written.contains(path)) QFile::remove(path);
+        if (!restored.contains(path)) QFile::remove(path);
     }
 }
 
+// Members outside the backup keys are ignored; a backup key whose value its
+// page would refuse is not written and is named to the user.
 void BackupRestore::writeSettings(const QJsonObject& values)
 {
-    const QStringList keys = backupSettingsKeys();
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (keys.contains(it.key())) settings_->setValue(it.key(), settingFromJson(it.key(), it.value()));
+    for (const QString& key : backupSettingsKeys()) {
+        if (!values.contains(key)) continue;
+        const std::optional<QVariant> stored = check_ ? check_(key, values.value(key)) : std::nullopt;
+        if (stored)
+            settings_->setValue(key, *stored);
+        else
+            refused_ << key;
     }
 }
 

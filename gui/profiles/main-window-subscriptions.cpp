@@ -13,6 +13,7 @@
 #include "gui/profiles/pages/fetch-progress-strip.h"
 #include "gui/profiles/pages/subscriptions-page.h"
 #include "gui/profiles/subscription-manager.h"
+#include "gui/settings/restored-setting-rules.h"
 #include "gui/widgets/toggle.h"
 
 #include <QFileDialog>
@@ -165,8 +166,12 @@ QJsonObject MainWindow::buildBackupJson()
 
 bool MainWindow::restoreBackup(const QJsonObject& document, QString* error)
 {
-    BackupRestore restorer(&serverStore(), profileSettings, [this](bool on) { setAutostart(on); });
-    return restorer.restoreBackup(document, error);
+    BackupRestore restorer(
+        &serverStore(), profileSettings, [this](bool on) { setAutostart(on); },
+        RestoredSettingRules::forRestore());
+    if (!restorer.restoreBackup(document, error)) return false;
+    showRestoreNotices(restorer.notices());
+    return true;
 }
 
 // The file holds every key and password in the clear: the user hears it first.
@@ -209,11 +214,14 @@ void MainWindow::onRestoreBackupClicked()
 
 void MainWindow::restoreBackupFrom(const QString& path)
 {
-    BackupRestore restorer(&serverStore(), profileSettings, [this](bool on) { setAutostart(on); });
+    BackupRestore restorer(
+        &serverStore(), profileSettings, [this](bool on) { setAutostart(on); },
+        RestoredSettingRules::forRestore());
     const BackupRestore::Result result = restorer.restoreFile(path, state->tunnelConnected());
     switch (result.outcome) {
     case BackupRestore::Outcome::Restored:
-        return finishRestore();
+        finishRestore();
+        return showRestoreNotices(result.notices);
     case BackupRestore::Outcome::TunnelUp:
         return showToast(
             t("Cannot restore backup settings during active connection",
@@ -253,7 +261,9 @@ void MainWindow::applySingleProfile(const QJsonObject& profile)
                   kBackupToastMs);
         return;
     }
-    BackupRestore restorer(&serverStore(), profileSettings, [this](bool on) { setAutostart(on); });
+    BackupRestore restorer(
+        &serverStore(), profileSettings, [this](bool on) { setAutostart(on); },
+        RestoredSettingRules::forRestore());
     QString error;
     if (!restorer.applySingleProfile(profile, &error)) {
         showToast(t("Cannot write %1", "Нельзя записать %1").arg(servers.defaultPath()) + QLatin1Char('\n') +
@@ -269,4 +279,13 @@ void MainWindow::finishRestore()
     showToast(t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"),
               kBackupToastMs, false, true);
     showPage(P::Home, true);
+}
+
+// What a restore left out: servers over the limit, settings refused by their pages' rules.
+void MainWindow::showRestoreNotices(const QStringList& notices)
+{
+    for (const QString& text : notices) {
+        appendLog(QStringLiteral("backup restore: %1").arg(text));
+        showToast(text, 6000, true);
+    }
 }

@@ -2,17 +2,21 @@
 
 #include "gui/base/text-translation.h"
 #include "gui/profiles/import-pipeline.h"
+#include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-body.h"
 #include "gui/profiles/subscription-file.h"
 #include "gui/profiles/url-redaction.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -20,6 +24,7 @@ namespace {
 constexpr qint64 kWarnSeconds = 259200; // 3 days
 constexpr qint64 kDaySeconds = 86400;
 constexpr char kTooLarge[] = "orvoTooLarge";
+constexpr qint64 kSliceMs = 50; // the longest the event loop waits for one slice of links
 
 QStringList textList(const QJsonValue& value)
 {
@@ -65,9 +70,16 @@ void removeFiles(const QStringList& paths)
 
 struct SubscriptionManager::Fetched
 {
+    QString url;
+    QString name;
+    QByteArray userInfo;
+    QStringList links;
+    qsizetype next = 0; // the first link not staged yet
+    ServerStaging staging;
     QStringList paths;
     QList<QJsonObject> profiles; // parallel to paths
     int skipped = 0;
+    int beyondLimit = 0;              // links past the most one subscription brings
     QString replacedFrom, replacedTo; // the current server's file and its successor
 };
 
@@ -217,56 +229,81 @@ void SubscriptionManager::finishFetch(const QString& url, Outcome outcome, int i
     emit fetchFinished(url, outcome, imported, skipped);
 }
 
-// One new server file per link that imports; received text never names a file.
-SubscriptionManager::Fetched SubscriptionManager::writeServers(const QByteArray& body)
+void SubscriptionManager::importBody(const QString& url, const QString& name, const QByteArray& userInfo,
+                                     const QByteArray& body)
 {
-    Fetched fetched;
-    for (const QString& link : subscriptionLinks(subscriptionBodyText(body), &fetched.skipped)) {
-        QJsonObject profile;
-        QString error;
-        if (!parseConfig(link, profile, error, InputOrigin::Received)) {
-            ++fetched.skipped;
-            continue;
-        }
-        const QString path = store_->writeServerFile(profile, &error);
-        if (path.isEmpty()) continue; // neither imported nor skipped
-        fetched.paths << path;
-        fetched.profiles << profile;
-    }
-    return fetched;
+    auto job = std::make_shared<Fetched>();
+    job->url = url;
+    job->name = name;
+    job->userInfo = userInfo;
+    job->links = subscriptionLinks(subscriptionBodyText(body), &job->skipped);
+    stageSome(job);
 }
 
-SubscriptionManager::Outcome SubscriptionManager::importBody(const QString& url, const QString& name,
-                                                             const QByteArray& userInfo,
-                                                             const QByteArray& body)
+// One staged server file per link that imports, up to the limit, for about
+// kSliceMs at a time; received text never names a file.
+void SubscriptionManager::stageSome(const std::shared_ptr<Fetched>& job)
 {
-    Fetched fetched = writeServers(body);
-    if (fetched.paths.isEmpty()) {
+    QElapsedTimer slice;
+    slice.start();
+    while (job->next < job->links.size() && slice.elapsed() < kSliceMs) {
+        if (job->staging.isFull()) {
+            job->beyondLimit = int(job->links.size() - job->next);
+            job->next = job->links.size();
+            break;
+        }
+        QJsonObject profile;
+        QString error;
+        if (!parseConfig(job->links.at(job->next++), profile, error, InputOrigin::Received)) {
+            ++job->skipped;
+            continue;
+        }
+        if (!job->staging.add(profile, &error)) continue; // neither imported nor skipped
+        job->profiles << profile;
+    }
+    if (job->next < job->links.size()) {
+        // A timer, not a posted call: input and other timers run between slices.
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this, job] { stageSome(job); });
+        return;
+    }
+    finishImport(*job);
+}
+
+void SubscriptionManager::finishImport(Fetched& fetched)
+{
+    const QString& url = fetched.url;
+    if (fetched.profiles.isEmpty()) {
         emit toastRequested(
             t("No supported servers in subscription", "В подписке нет поддерживаемых серверов"), 5000, true);
-        finishFetch(url, Outcome::NoServers, 0, fetched.skipped);
-        return Outcome::NoServers;
+        return finishFetch(url, Outcome::NoServers, 0, fetched.skipped);
     }
     const QString host = logHost(QUrl(url));
     QString error;
-    if (!commit(url, name, parseSubscriptionUserInfo(userInfo), fetched, &error)) {
+    fetched.paths = fetched.staging.commit(&error);
+    if (fetched.paths.isEmpty() ||
+        !commit(url, fetched.name, parseSubscriptionUserInfo(fetched.userInfo), fetched, &error)) {
         removeFiles(fetched.paths);
         emit logLine(
             QStringLiteral("subscription %1: not saved, previous servers kept: %2").arg(host, error));
         emit toastRequested(t("Cannot save the subscription", "Не удалось сохранить подписку"), 5000, true);
-        finishFetch(url, Outcome::SaveFailed, 0, fetched.skipped);
-        return Outcome::SaveFailed;
+        return finishFetch(url, Outcome::SaveFailed, 0, fetched.skipped);
     }
     // The window moves its pointer first, then redraws the lists around it.
     if (!fetched.replacedTo.isEmpty()) emit currentServerReplaced(fetched.replacedFrom, fetched.replacedTo);
+    fetched.staging.settle();
     emit serversChanged();
     emit subscriptionsChanged();
-    const int imported = fetched.paths.size();
+    const int imported = int(fetched.paths.size());
     emit logLine(QStringLiteral("subscription %1: %2 servers (%3 skipped)")
                      .arg(host, QString::number(imported), QString::number(fetched.skipped)));
     emit toastRequested(importedText(imported), 4500, false);
+    if (fetched.beyondLimit > 0) {
+        emit logLine(QStringLiteral("subscription %1: %2 more servers left out, over the limit of %3")
+                         .arg(host, QString::number(fetched.beyondLimit),
+                              QString::number(ServerStaging::kMaxServers)));
+        emit toastRequested(ServerStaging::limitText(), 6000, true);
+    }
     finishFetch(url, Outcome::Imported, imported, fetched.skipped);
-    return Outcome::Imported;
 }
 
 // New files are written and recorded first and the old ones deleted last, so
@@ -289,17 +326,21 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     // Entries of missing files stay in the setting unless old servers are replaced.
     ServerCatalog::Batch batch(store_->catalog());
     QStringList list = oldPaths.isEmpty() ? store_->catalog()->listed() : store_->serverFiles();
-    for (const QString& path : oldPaths)
-        list.removeAll(path);
+    // Sets, not list scans: both sides may hold thousands of paths.
+    const QSet<QString> replaced(oldPaths.begin(), oldPaths.end());
+    list.removeIf([&replaced](const QString& path) { return replaced.contains(path); });
+    QSet<QString> listed(list.begin(), list.end());
     for (const QString& path : fetched.paths) {
-        if (!list.contains(path)) list << path;
+        if (!listed.contains(path)) list << path;
+        listed.insert(path);
     }
     // The current server moves to its replacement before the old one leaves the list.
     keepCurrentServerValid(oldPaths, fetched);
     store_->saveServerList(list);
+    settings_->sync(); // on disk before any old file goes
+    const QSet<QString> kept(fetched.paths.begin(), fetched.paths.end());
     QStringList stale = oldPaths;
-    for (const QString& path : fetched.paths)
-        stale.removeAll(path);
+    stale.removeIf([&kept](const QString& path) { return kept.contains(path); });
     removeFiles(stale);
     return true;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -53,9 +54,11 @@ public:
     // Starts one fetch and returns true, or refuses a URL that is not https
     // (toast, log line, no request) and returns false.
     bool importSubscription(const QString& url, const QString& name);
-    // The handling of a fetched answer: links to server files, the record, the list.
-    Outcome importBody(const QString& url, const QString& name, const QByteArray& userInfo,
-                       const QByteArray& body);
+    // The handling of a fetched answer: links to server files, the record, the
+    // list. The links are staged a slice per turn of the event loop, so a long
+    // list never holds the window; fetchFinished tells the outcome.
+    void importBody(const QString& url, const QString& name, const QByteArray& userInfo,
+                    const QByteArray& body);
     // Fetches every stored subscription again, all at once; the number started.
     int updateSubscriptions();
     // Removes the record `id` and deletes its servers' files. False with `error`
@@ -98,7 +101,8 @@ private:
     QNetworkAccessManager* network();
     void watchReply(QNetworkReply* reply, const QString& url, const QString& name);
     void handleReply(QNetworkReply* reply, const QString& url, const QString& name);
-    Fetched writeServers(const QByteArray& body);
+    void stageSome(const std::shared_ptr<Fetched>& job);
+    void finishImport(Fetched& job);
     void finishFetch(const QString& url, Outcome outcome, int imported = 0, int skipped = 0);
     void refuse(const QString& url);
     bool commit(const QString& url, const QString& name, const SubscriptionUsage& usage, Fetched& fetched,

@@ -5,7 +5,10 @@
 #include "gui/profiles/protocol-planes.h"
 #include "gui/profiles/server-store.h"
 #include "gui/provisioning/provisioning-log.h"
+#include "gui/provisioning/setup-codes.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QJsonDocument>
 
 namespace {
@@ -64,6 +67,24 @@ InstallOutcome applyRemoval(ServerStore& store, const SetupRun& run)
     outcome.toast = t("%1 has been removed from the server '%2'", "%1 был удален с сервера '%2'")
                         .arg(protoTitle(run.removalTarget), server);
     return outcome;
+}
+
+QString anotherServerText(const QString& host)
+{
+    return t("The server's answer is for another server (%1).",
+             "Ответ сервера относится к другому серверу (%1).")
+        .arg(host);
+}
+
+// The addresses the run's host stands for; a name is looked up (the run just connected to it).
+QStringList runAddresses(const QString& runHost)
+{
+    QHostAddress literal;
+    if (literal.setAddress(runHost)) return {literal.toString()};
+    QStringList addresses;
+    for (const QHostAddress& address : QHostInfo::fromName(runHost).addresses())
+        addresses << address.toString();
+    return addresses;
 }
 
 } // namespace
@@ -143,6 +164,20 @@ QString chooseTarget(const ServerStore& store, const SetupRun& run, const QStrin
 
 } // namespace
 
+bool answerBelongsToRun(const QString& answerHost, const QString& runHost, const QStringList& runAddresses)
+{
+    if (answerHost.isEmpty()) return false;
+    if (answerHost.compare(runHost, Qt::CaseInsensitive) == 0) return true;
+    QHostAddress answer;
+    if (!answer.setAddress(answerHost)) return false;
+    QHostAddress host;
+    if (host.setAddress(runHost)) return answer.isEqual(host);
+    for (const QString& text : runAddresses) {
+        if (answer.isEqual(QHostAddress(text))) return true;
+    }
+    return false;
+}
+
 InstallOutcome apply(ServerStore& store, const SetupRun& run, const QString& resultText, bool tunnelUp)
 {
     if (run.isRemoval()) return applyRemoval(store, run);
@@ -153,14 +188,22 @@ InstallOutcome apply(ServerStore& store, const SetupRun& run, const QString& res
         return refused(
             t("The server's answer names no server address.", "В ответе сервера нет адреса сервера."),
             QStringLiteral("no serverIpv4AddrIn"));
+    // The answer never picks the file: it must name the server the run talked to.
+    if (!answerBelongsToRun(host, run.host,
+                            host.compare(run.host, Qt::CaseInsensitive) == 0 ? QStringList()
+                                                                             : runAddresses(run.host))) {
+        InstallOutcome outcome =
+            refused(anotherServerText(host),
+                    QStringLiteral("answer names %1, the run went to %2").arg(host, run.host));
+        outcome.code = OrvoSetup::InvalidRequest;
+        return outcome;
+    }
     bool existing = false;
     const QString target = chooseTarget(store, run, host, &existing);
     const QJsonObject old = existing ? ServerStore::configFromFile(target) : QJsonObject();
     const QString oldHost = address(old);
     if (!oldHost.isEmpty() && oldHost != host)
-        return refused(t("The server's answer is for another server (%1).",
-                         "Ответ сервера относится к другому серверу (%1).")
-                           .arg(host),
+        return refused(anotherServerText(host),
                        QStringLiteral("address %1 for a file of %2").arg(host, oldHost));
     const bool isNew = !existing;
     const QJsonObject profile =

@@ -45,6 +45,7 @@ struct InstallOutcome
 
     bool ok = false;
     QString error; // user text when ok is false and something should be shown
+    int code = 0;  // a set-up code to show with the error, 0 for none
     QString path;  // the written server file
     bool isNew = false;
     bool deactivate = false; // a tunnel is up and the result lands in another server file
@@ -53,6 +54,10 @@ struct InstallOutcome
 };
 
 namespace InstallMerge {
+
+// Whether the answer's address is the host the run connected to: the same text,
+// the same address in another notation, or one of the addresses the host resolves to.
+bool answerBelongsToRun(const QString& answerHost, const QString& runHost, const QStringList& runAddresses);
 
 // Applies the run's result. On a write failure the current server stays as it was.
 InstallOutcome apply(ServerStore& store, const SetupRun& run, const QString& resultText, bool tunnelUp);

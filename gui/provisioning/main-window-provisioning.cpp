@@ -183,7 +183,11 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
         if (outcome.ok && outcome.deactivate) disconnectForServerChange();
     }
     if (!outcome.ok) {
-        if (!outcome.error.isEmpty()) showToast(outcome.error, 6000, true);
+        if (outcome.code != 0)
+            showToast(t("ErrorCode: %1. %2", "Код ошибки: %1. %2").arg(outcome.code).arg(outcome.error), 9000,
+                      true);
+        else if (!outcome.error.isEmpty())
+            showToast(outcome.error, 6000, true);
         return;
     }
     if (outcome.next == InstallOutcome::Next::Home) {
@@ -312,7 +316,6 @@ ManagementSsh* MainWindow::managementClient()
 void MainWindow::sshExec(const QString& command, std::function<void(const QString&, bool)> done)
 {
     ManagementSsh* ssh = managementClient();
-    serverStore(); // the current server file, as the state holds it
     ssh->sshExec(command, std::move(done));
 }
 

@@ -81,11 +81,10 @@ bool ManagementRun::prepareClient(const QString& fingerprint, QString* program, 
     folder = std::make_unique<SshRunFolder>();
     const QString secretPath = folder->create(&why) ? folder->writeSecret(creds.password, &why) : QString();
     if (secretPath.isEmpty()) return false;
-    const QString port = QString::number(creds.port);
     if (usePlink) {
         *program = plinkPath();
-        *arguments = {"-batch",  "-hostkey", fingerprint, "-ssh", "-l",       creds.user,
-                      "-pwfile", secretPath, "-P",        port,   creds.host, command};
+        process->setProcessEnvironment(sshClientEnvironment());
+        *arguments = plinkArguments(fingerprint, secretPath, creds.host, creds.port, creds.user, command);
         return !program->isEmpty();
     }
     const QString askpass = folder->writeAskpass(secretPath, &why);
@@ -96,19 +95,9 @@ bool ManagementRun::prepareClient(const QString& fingerprint, QString* program, 
                                                                       scanned.type, scanned.key),
                                                              &why);
     if (knownHosts.isEmpty()) return false;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SSH_ASKPASS"), askpass);
-    env.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
-    process->setProcessEnvironment(env);
+    process->setProcessEnvironment(sshClientEnvironment(askpass));
     *program = probeSshTool(QStringLiteral("ssh"));
-    *arguments = {"-p",       port,
-                  "-o",       "StrictHostKeyChecking=yes",
-                  "-o",       "UserKnownHostsFile=" + sshOptionPath(knownHosts),
-                  "-o",       "GlobalKnownHostsFile=none",
-                  "-o",       "ConnectTimeout=20",
-                  "-o",       "NumberOfPasswordPrompts=1",
-                  "-l",       creds.user,
-                  creds.host, command};
+    *arguments = openSshArguments(knownHosts, creds.host, creds.port, creds.user, command, false);
     return !program->isEmpty();
 }
 

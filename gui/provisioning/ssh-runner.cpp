@@ -12,10 +12,15 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kResultPrefix[] = "ORVOCONFIG:";
 constexpr int kResultPrefixLength = 11;
+constexpr qsizetype kMaxLineChars = 64 * 1024;
+constexpr qsizetype kMaxShownChars = 2 * 1024 * 1024;
+constexpr int kMaxProgressAfterCap = 1000;
 
 // plink's host-key chatter: never shown, though it still counts as the last line.
 bool isPlinkChatter(const QString& line)
@@ -145,20 +150,8 @@ bool SshRunner::prepareOpenSsh(QStringList* arguments, QString* error)
                   QStringLiteral("%1 %2 %3").arg(knownHostsName(host, port), hostKey.type, hostKey.key),
                   error);
     if (knownHosts.isEmpty()) return false;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SSH_ASKPASS"), askpass);
-    env.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
-    process->setProcessEnvironment(env);
-    *arguments = {"-p", QString::number(port),
-                  "-o", "StrictHostKeyChecking=yes",
-                  "-o", "UserKnownHostsFile=" + sshOptionPath(knownHosts),
-                  "-o", "GlobalKnownHostsFile=none",
-                  "-o", "ConnectTimeout=20",
-                  "-o", "ServerAliveInterval=15",
-                  "-o", "ServerAliveCountMax=4",
-                  "-o", "NumberOfPasswordPrompts=1",
-                  "-l", user,
-                  host, "bash -s"};
+    process->setProcessEnvironment(sshClientEnvironment(askpass));
+    *arguments = openSshArguments(knownHosts, host, port, user, QStringLiteral("bash -s"), true);
     return true;
 }
 
@@ -171,9 +164,8 @@ bool SshRunner::preparePlink(QString* program, QStringList* arguments, QString* 
     }
     const QString secretPath = folder->writeSecret(secret, error);
     if (secretPath.isEmpty()) return false;
-    *arguments = {"-ssh",   "-P",       QString::number(port), "-pwfile", secretPath,
-                  "-batch", "-hostkey", hostKey.fingerprint,   "-l",      user,
-                  host,     "bash -s"};
+    process->setProcessEnvironment(sshClientEnvironment());
+    *arguments = plinkArguments(hostKey.fingerprint, secretPath, host, port, user, QStringLiteral("bash -s"));
     return true;
 }
 
@@ -226,12 +218,31 @@ void SshRunner::onOutput(const QByteArray& chunk, QStringDecoder& decoder)
 {
     if (silenceTimer->isActive()) silenceTimer->start(silenceMs);
     buffer += decoder.decode(chunk);
+    // Only the new text is searched; a line longer than the cap keeps its start.
+    qsizetype start = 0;
     qsizetype end;
-    while ((end = buffer.indexOf(QLatin1Char('\n'))) >= 0) {
-        const QString line = buffer.left(end).trimmed();
-        buffer.remove(0, end + 1);
+    while ((end = buffer.indexOf(QLatin1Char('\n'), std::max(start, scanned))) >= 0) {
+        qsizetype length = end - start;
+        if (length > kMaxLineChars) {
+            droppedChars += length - kMaxLineChars;
+            length = kMaxLineChars;
+        }
+        QString line = buffer.mid(start, length).trimmed();
+        start = end + 1;
+        scanned = 0;
+        if (droppedChars > 0) {
+            line +=
+                t(" … (%1 more characters not shown)", " … (ещё %1 символов не показано)").arg(droppedChars);
+            droppedChars = 0;
+        }
         if (!line.isEmpty()) takeLine(line);
     }
+    buffer.remove(0, start);
+    if (buffer.size() > kMaxLineChars) {
+        droppedChars += buffer.size() - kMaxLineChars;
+        buffer.truncate(kMaxLineChars);
+    }
+    scanned = buffer.size();
 }
 
 void SshRunner::takeLine(const QString& line)
@@ -242,7 +253,23 @@ void SshRunner::takeLine(const QString& line)
     }
     lastLine = line;
     if (isPlinkChatter(line) || line.contains(QLatin1String("(y/n")) || !payload.isEmpty()) return;
-    emit logLine(line);
+    show(line);
+}
+
+void SshRunner::show(const QString& line)
+{
+    // Past the cap only the script's progress lines, shortened, still reach the page.
+    if (shownChars < kMaxShownChars) {
+        shownChars += line.size();
+        emit logLine(line);
+        if (shownChars >= kMaxShownChars)
+            emit logLine(t("(further server output is not shown)", "(дальнейший вывод сервера не показан)"));
+        return;
+    }
+    if (line.startsWith(QLatin1String("[ORVO] ")) && progressAfterCap < kMaxProgressAfterCap) {
+        ++progressAfterCap;
+        emit logLine(line.left(200));
+    }
 }
 
 void SshRunner::onFinished(int exitCode)

@@ -69,6 +69,7 @@ private:
     void onStarted();
     void onOutput(const QByteArray& chunk, QStringDecoder& decoder);
     void takeLine(const QString& line);
+    void show(const QString& line);
     void onFinished(int exitCode);
     void onSilence();
     void fail(const QString& reason, int code);
@@ -90,7 +91,11 @@ private:
     QString secret;
     QString header;
     QString script;
-    QString buffer;
+    QString buffer;             // output not yet ended by a line feed, at most one line cap
+    qsizetype scanned = 0;      // the part of `buffer` already searched for a line feed
+    qsizetype droppedChars = 0; // of the current line, past the cap
+    qsizetype shownChars = 0;   // emitted through logLine so far
+    int progressAfterCap = 0;
     QString lastLine;
     QString payload;
     HostKey hostKey;

@@ -2,7 +2,9 @@
 // their command lines and in the scripts we write for them.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // The OpenSSH tool `name` (ssh, ssh-keyscan, ssh-keygen) on the search path; empty when none.
 QString probeSshTool(const QString& name);
@@ -22,3 +24,19 @@ QString sshOptionPath(const QString& path);
 
 // The known-hosts host field: the bare host on port 22, else "[host]:port".
 QString knownHostsName(const QString& host, int port);
+
+// The OpenSSH arguments of every run against a user's server: only the pinned
+// key in `knownHostsPath` is trusted, and only the password is offered, never an
+// agent's or a file's key (an agent with many keys would use up MaxAuthTries, and
+// the keys would be shown to whatever server was typed). `keepAlive` adds the
+// server-alive probes of long set-up runs.
+QStringList openSshArguments(const QString& knownHostsPath, const QString& host, int port,
+                             const QString& user, const QString& command, bool keepAlive);
+
+// plink's arguments for the same rules: the pinned fingerprint, the password file, no agent.
+QStringList plinkArguments(const QString& fingerprint, const QString& secretPath, const QString& host,
+                           int port, const QString& user, const QString& command);
+
+// The client's environment: ours without the agent socket; `askpass` (when set)
+// answers OpenSSH's password prompt.
+QProcessEnvironment sshClientEnvironment(const QString& askpass = QString());

@@ -17,6 +17,14 @@ bool AppSplitRules::pickerShows(const QFileInfo& file)
     return file.isDir() || isExecutable(file);
 }
 
+bool AppSplitRules::isProgramPath(const QString& path)
+{
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control) return false;
+    }
+    return QFileInfo(path).isAbsolute() && QDir::cleanPath(path) == path && path != QLatin1String("/");
+}
+
 AppSplitRules::Added AppSplitRules::add(OrvoSettings::AppSplitSettings* split, const QStringList& chosen)
 {
     Added added;

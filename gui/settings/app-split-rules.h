@@ -20,6 +20,9 @@ public:
     static bool isExecutable(const QFileInfo& file);
     // What the picker lists: folders to walk through, and executables.
     static bool pickerShows(const QFileInfo& file);
+    // The form of a stored entry: an absolute, clean path without control
+    // characters (whether it is executable here is the picker's question).
+    static bool isProgramPath(const QString& path);
 
     struct Added
     {

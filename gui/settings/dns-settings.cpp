@@ -2,6 +2,9 @@
 
 #include "gui/base/text-translation.h"
 
+#include "common/interface-config.h"
+
+#include <QHostAddress>
 #include <QSettings>
 
 namespace {
@@ -28,6 +31,15 @@ void DnsSettings::save(const Fields& typed)
     QSettings settings;
     settings.setValue(kPrimary, typed.primary.trimmed());
     settings.setValue(kSecondary, typed.secondary.trimmed());
+}
+
+bool DnsSettings::isServerText(const QString& text)
+{
+    if (text.isEmpty() || OrvoProto::isIpv4(text)) return true;
+    // IPv6 in its textual form only: no scope, no blanks, nothing around it.
+    const QHostAddress address(text);
+    return address.protocol() == QAbstractSocket::IPv6Protocol && address.scopeId().isEmpty() &&
+           !text.contains(QLatin1Char('%')) && text == text.trimmed() && !text.contains(QLatin1Char(' '));
 }
 
 QString DnsSettings::title()

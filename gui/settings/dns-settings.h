@@ -23,6 +23,9 @@ public:
     // "Restore defaults" fills the fields with these and stores nothing.
     static Fields defaults();
     static void save(const Fields& typed);
+    // A stored server text the merge can pass on: empty (the profile's own
+    // DNS stays) or a plain IPv4 or IPv6 address.
+    static bool isServerText(const QString& text);
 
     static QString title();
     static QString explanation();

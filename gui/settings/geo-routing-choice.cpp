@@ -44,6 +44,14 @@ QList<GeoRoutingChoice::Category> GeoRoutingChoice::categories()
              t("geoip:cn — direct without VPN", "geoip:cn — напрямую без VPN")}};
 }
 
+bool GeoRoutingChoice::isKnownCategory(const QString& code)
+{
+    for (const Category& category : categories()) {
+        if (category.code == code) return true;
+    }
+    return false;
+}
+
 QString GeoRoutingChoice::title()
 {
     return t("Geo-routing", "Геомаршрутизация");

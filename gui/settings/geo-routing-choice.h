@@ -30,6 +30,8 @@ public:
         QString subtitle;
     };
     static QList<Category> categories();
+    // One of the codes the page offers.
+    static bool isKnownCategory(const QString& code);
 
     static QString title();
     static QString mainTitle();

@@ -27,6 +27,12 @@ QStringList LanguageList::extraCodes(const QString& appDir)
     return codes;
 }
 
+bool LanguageList::isKnownCode(const QString& code, const QString& appDir)
+{
+    if (code == QLatin1String("en") || code == QLatin1String("ru")) return true;
+    return extraCodes(appDir).contains(code);
+}
+
 QList<LanguageRow> LanguageList::rows(const QString& appDir, const QString& currentCode)
 {
     QList<LanguageRow> rows{{QStringLiteral("en"), QStringLiteral("English"), false},

@@ -25,6 +25,8 @@ public:
     // The codes of the files in `appDir`/translations other than en and ru, sorted.
     static QStringList extraCodes(const QString& appDir);
     static QList<LanguageRow> rows(const QString& appDir, const QString& currentCode);
+    // A code the page lists: "en", "ru" or one of extraCodes(appDir).
+    static bool isKnownCode(const QString& code, const QString& appDir);
 
     // "Русский", "English", or the language's own name.
     static QString displayName(const QString& code);

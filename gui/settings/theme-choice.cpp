@@ -19,11 +19,15 @@ QList<ThemeRow> ThemeChoice::rows()
     return rows;
 }
 
+bool ThemeChoice::isKnown(const QString& value)
+{
+    return value == QLatin1String("dark") || value == QLatin1String("light") ||
+           value == QLatin1String("system");
+}
+
 bool ThemeChoice::pick(const QString& value, bool elevated, const SuccessorRestart::Fn& restart)
 {
-    const bool known =
-        value == QLatin1String("dark") || value == QLatin1String("light") || value == QLatin1String("system");
-    if (!known || value == themeSetting()) return false;
+    if (!isKnown(value) || value == themeSetting()) return false;
     QSettings settings;
     settings.setValue(QStringLiteral("theme"), value);
     settings.sync();

@@ -19,6 +19,8 @@ class ThemeChoice
 {
 public:
     static QList<ThemeRow> rows();
+    // "dark", "light" or "system".
+    static bool isKnown(const QString& value);
     // False, with nothing done, for the current theme or an unknown value.
     static bool pick(const QString& value, bool elevated, const SuccessorRestart::Fn& restart);
     static QString title();

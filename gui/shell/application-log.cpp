@@ -15,7 +15,9 @@ void ApplicationLog::append(const QString& text)
     const QDateTime now = QDateTime::currentDateTime();
     emit lineShown(now.toString(QStringLiteral("hh:mm:ss ")) + text);
     if (!QSettings().value(QStringLiteral("loggingEnabled"), false).toBool()) return;
+    // The window's log names servers and addresses: this user's only.
     QDir().mkpath(appLogDir());
+    QFile::setPermissions(appLogDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Opened and closed per line, never buffered; CR LF on disk.
     QFile file(appLogPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;

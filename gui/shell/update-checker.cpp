@@ -2,9 +2,9 @@
 
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
+#include "gui/shell/bounded-reply-reader.h"
 #include "platform/user-temp-dir.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -69,15 +69,21 @@ void UpdateChecker::fetchUpdateManifest(const QString& url, bool silent, bool al
     }
     if (!silent) emit toast(t("Checking for updates…", "Проверяем обновления…"), 2500, false);
     QNetworkReply* reply = get(url, kManifestTimeoutMs);
+    auto* body = new BoundedReplyReader(reply, kMaxManifestBytes);
     connect(reply, &QNetworkReply::finished, this,
-            [=, this] { onManifestReply(reply, url, silent, allowFallback); });
+            [=, this] { onManifestReply(reply, body, url, silent, allowFallback); });
 }
 
-void UpdateChecker::onManifestReply(QNetworkReply* reply, const QString& url, bool silent, bool allowFallback)
+void UpdateChecker::onManifestReply(QNetworkReply* reply, BoundedReplyReader* body, const QString& url,
+                                    bool silent, bool allowFallback)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        log(QStringLiteral("update check failed: %1").arg(reply->errorString()));
+    body->drain();
+    if (body->tooLarge() || reply->error() != QNetworkReply::NoError) {
+        const QString why =
+            body->tooLarge() ? QStringLiteral("the manifest is larger than %1 bytes").arg(kMaxManifestBytes)
+                             : reply->errorString();
+        log(QStringLiteral("update check failed: %1").arg(why));
         if (allowFallback && url == primaryEndpoint) {
             fetchUpdateManifest(fallbackEndpoint, silent, false);
             return;
@@ -85,7 +91,7 @@ void UpdateChecker::onManifestReply(QNetworkReply* reply, const QString& url, bo
         if (!silent) emit toast(failedCheckText(), 5000, true);
         return;
     }
-    evaluateManifest(reply->readAll(), silent);
+    evaluateManifest(body->body(), silent);
 }
 
 void UpdateChecker::evaluateManifest(const QByteArray& body, bool silent)
@@ -113,62 +119,90 @@ void UpdateChecker::downloadUpdate(const QString& url, const QString& sha256)
         emit downloadFinished(false);
         return;
     }
-    emit toast(t("Downloading update…", "Скачиваем обновление…"), 4000, false);
-    QNetworkReply* reply = get(url, kDownloadTimeoutMs);
-    connect(reply, &QNetworkReply::downloadProgress, this, &UpdateChecker::downloadProgress);
-    connect(reply, &QNetworkReply::finished, this, [=, this] { onUpdateDownloaded(reply, sha256); });
-}
-
-void UpdateChecker::onUpdateDownloaded(QNetworkReply* reply, const QString& sha256)
-{
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        log(QStringLiteral("update download failed: %1").arg(reply->errorString()));
-        emit toast(failedDownloadText(), 5000, true);
-        emit downloadFinished(false);
-        return;
-    }
-    const QByteArray body = reply->readAll();
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
-    if (sha256.isEmpty() || digest.compare(sha256, Qt::CaseInsensitive) != 0) {
-        log(QStringLiteral("update sha256 mismatch"));
-        emit toast(t("Update failed integrity check — discarded",
-                     "Обновление не прошло проверку целостности — отклонено"),
-                   6000, true);
-        emit downloadFinished(false);
-        return;
-    }
-    QString path;
     QString error;
-    if (!saveInstaller(body, &path, &error)) {
+    QTemporaryFile* file = openInstallerFile(&error);
+    if (!file) {
         log(QStringLiteral("update not saved: %1").arg(error));
         emit toast(t("Cannot save the update", "Не удалось сохранить обновление"), 5000, true);
         emit downloadFinished(false);
         return;
     }
+    emit toast(t("Downloading update…", "Скачиваем обновление…"), 4000, false);
+    QNetworkReply* reply = get(url, kDownloadTimeoutMs);
+    file->setParent(reply); // gone with the reply unless kept
+    auto* body = new BoundedReplyReader(reply, installerLimit);
+    body->streamTo(file);
+    connect(reply, &QNetworkReply::downloadProgress, this, &UpdateChecker::downloadProgress);
+    connect(reply, &QNetworkReply::finished, this,
+            [=, this] { onUpdateDownloaded(reply, body, file, sha256); });
+}
+
+void UpdateChecker::failDownload(const QString& logLine, const QString& toastText, int toastMs)
+{
+    log(logLine);
+    emit toast(toastText, toastMs, true);
+    emit downloadFinished(false);
+}
+
+void UpdateChecker::onUpdateDownloaded(QNetworkReply* reply, BoundedReplyReader* body, QTemporaryFile* file,
+                                       const QString& sha256)
+{
+    reply->deleteLater();
+    body->drain();
+    file->setAutoRemove(true); // whatever fails below leaves no file behind
+    if (body->tooLarge())
+        return failDownload(QStringLiteral("update download failed: the installer is larger than %1 bytes")
+                                .arg(installerLimit),
+                            failedDownloadText(), 5000);
+    if (body->writeFailed()) {
+        return failDownload(QStringLiteral("update not saved: %1").arg(body->writeError()),
+                            t("Cannot save the update", "Не удалось сохранить обновление"), 5000);
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        return failDownload(QStringLiteral("update download failed: %1").arg(reply->errorString()),
+                            failedDownloadText(), 5000);
+    if (sha256.isEmpty() || body->sha256Hex().compare(sha256, Qt::CaseInsensitive) != 0) {
+        return failDownload(QStringLiteral("update sha256 mismatch"),
+                            t("Update failed integrity check — discarded",
+                              "Обновление не прошло проверку целостности — отклонено"),
+                            6000);
+    }
+    QString path;
+    QString error;
+    if (!keepInstaller(file, &path, &error)) {
+        return failDownload(QStringLiteral("update not saved: %1").arg(error),
+                            t("Cannot save the update", "Не удалось сохранить обновление"), 5000);
+    }
     install(path);
 }
 
 // A fresh name in the private 0700 folder: nobody else can swap the file
-// between the check and the start.
-bool UpdateChecker::saveInstaller(const QByteArray& body, QString* path, QString* error)
+// between the check and the start. Owner-only from the start.
+QTemporaryFile* UpdateChecker::openInstallerFile(QString* error)
 {
     const QString folder = OrvoPlatform::userTempDir(error);
-    if (folder.isEmpty()) return false;
-    QTemporaryFile file(folder + QStringLiteral("/ORVO-Update-XXXXXX"));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        *error = file.errorString();
+    if (folder.isEmpty()) return nullptr;
+    auto* file = new QTemporaryFile(folder + QStringLiteral("/ORVO-Update-XXXXXX"));
+    file->setAutoRemove(true);
+    if (file->open()) return file;
+    *error = file->errorString();
+    delete file;
+    return nullptr;
+}
+
+bool UpdateChecker::keepInstaller(QTemporaryFile* file, QString* path, QString* error)
+{
+    const bool kept =
+        file->flush() && file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!kept) {
+        *error = file->errorString();
         return false;
     }
-    const bool written = file.write(body) == body.size() && file.flush() &&
-                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!written) *error = file.errorString();
-    file.close();
-    if (!written) file.remove();
-    *path = file.fileName();
-    return written;
+    *path = file->fileName();
+    file->setAutoRemove(false);
+    delete file; // only the object's end closes a temporary file's descriptor, and a program
+                 // cannot start while a descriptor writes to it
+    return true;
 }
 
 void UpdateChecker::install(const QString& path)

@@ -4,8 +4,11 @@
 // installer, checks its SHA-256 against the manifest's digest, saves it under
 // a fresh name in the user's private temporary folder, marks it executable and
 // starts it; the interface then quits. Only https is ever requested; a digest
-// that is empty or does not match runs nothing. Toasts, the offer sheet and the
-// quit are the page glue's, through the signals.
+// that is empty or does not match runs nothing. Neither answer is ever held
+// whole: the manifest is read up to 1 MiB, the installer streamed into its
+// file up to 512 MiB with the digest taken on the way; more aborts the
+// transfer. Toasts, the offer sheet and the quit are the page glue's, through
+// the signals.
 #pragma once
 
 #include "gui/shell/update-manifest.h"
@@ -19,7 +22,9 @@
 #include <functional>
 #include <optional>
 
+class BoundedReplyReader;
 class QNetworkReply;
+class QTemporaryFile;
 
 class UpdateChecker : public QObject
 {
@@ -27,6 +32,8 @@ class UpdateChecker : public QObject
 public:
     static constexpr int kManifestTimeoutMs = 15000;
     static constexpr int kDownloadTimeoutMs = 120000;
+    static constexpr qint64 kMaxManifestBytes = 1024 * 1024;
+    static constexpr qint64 kMaxInstallerBytes = 512LL * 1024 * 1024;
     static constexpr char kUserAgent[] = "ORVO/1.0";
 
     explicit UpdateChecker(QObject* parent = nullptr);
@@ -39,6 +46,8 @@ public:
     // The built-in endpoints (tests point them at a local server).
     void setEndpoints(const QString& primary, const QString& fallback);
     void setAppVersion(const QString& version) { appVersion = version; }
+    // The most an installer may be (tests take a smaller one).
+    void setInstallerLimit(qint64 bytes) { installerLimit = bytes; }
 
     // Application-log lines ("update check failed: ...", "update sha256 mismatch").
     std::function<void(const QString&)> logSink;
@@ -67,10 +76,15 @@ signals:
 private:
     QNetworkAccessManager* manager();
     QNetworkReply* get(const QString& url, int timeoutMs);
-    void onManifestReply(QNetworkReply* reply, const QString& url, bool silent, bool allowFallback);
+    void onManifestReply(QNetworkReply* reply, BoundedReplyReader* body, const QString& url, bool silent,
+                         bool allowFallback);
     void evaluateManifest(const QByteArray& body, bool silent);
-    void onUpdateDownloaded(QNetworkReply* reply, const QString& sha256);
-    bool saveInstaller(const QByteArray& body, QString* path, QString* error);
+    void onUpdateDownloaded(QNetworkReply* reply, BoundedReplyReader* body, QTemporaryFile* file,
+                            const QString& sha256);
+    QTemporaryFile* openInstallerFile(QString* error);
+    // Closes and keeps the file (it is deleted here); false leaves it to be removed.
+    bool keepInstaller(QTemporaryFile* file, QString* path, QString* error);
+    void failDownload(const QString& logLine, const QString& toastText, int toastMs);
     void install(const QString& path);
     void log(const QString& line);
 
@@ -79,4 +93,5 @@ private:
     QString primaryEndpoint;
     QString fallbackEndpoint;
     QString appVersion = QString::fromLatin1(kAppVersion);
+    qint64 installerLimit = kMaxInstallerBytes;
 };

@@ -1,5 +1,5 @@
-// The health charts' fixed colours, the same in both themes; the health pages
-// colour their figures with them too.
+// The health charts' band colours (a darker shade of each on the light
+// theme); the health pages colour their figures with them too.
 #pragma once
 
 #include "gui/base/health-bands.h"

@@ -1,5 +1,8 @@
 #include "gui/widgets/icon-catalogue.h"
 
+#include "gui/base/theme-engine.h"
+#include "gui/base/theme-palette.h"
+
 #include <QAbstractButton>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -99,7 +102,11 @@ QString iconSvg(int icon, const QColor& colour)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 24 24\" "
         "fill=\"none\" stroke=\"%1\" stroke-width=\"2\" stroke-linecap=\"round\" "
         "stroke-linejoin=\"round\">%2</svg>");
-    return kTemplate.arg(colour.name(), iconBody(icon));
+    // Filled shapes keep their own near-white, which the light theme darkens
+    // so that they show on its pale surfaces.
+    QString body = iconBody(icon);
+    if (lightTheme) body.replace(QLatin1String("#E4E4E7"), tc(QColor(0xE4, 0xE4, 0xE7)).name());
+    return kTemplate.arg(colour.name(), body);
 }
 
 QPixmap makeIcon(int icon, const QColor& colour, int size)

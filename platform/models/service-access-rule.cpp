@@ -70,9 +70,11 @@ bool ServiceAccessRule::parse(const QString& text)
         quint32 rights = 0;
         const QString who = m.captured(3);
         const bool root = who == QLatin1String("SY") || who == QLatin1String("BA");
-        const bool users = QStringList{"IU", "AU", "BU", "WD"}.contains(who);
-        if (!parseRights(m.captured(2), &rights) || (!root && !users)) return false;
-        parsed.append({m.captured(1) == QLatin1String("A"), rights, root});
+        const bool interactive = who == QLatin1String("IU");
+        const bool users = QStringList{"AU", "BU", "WD"}.contains(who);
+        if (!parseRights(m.captured(2), &rights) || (!root && !interactive && !users)) return false;
+        const Trustee trustee = root ? Trustee::Root : interactive ? Trustee::Interactive : Trustee::Everyone;
+        parsed.append({m.captured(1) == QLatin1String("A"), rights, trustee});
     }
     if (consumed != text.size()) return false;
     aces = parsed;
@@ -80,11 +82,12 @@ bool ServiceAccessRule::parse(const QString& text)
     return true;
 }
 
-bool ServiceAccessRule::allows(uint uid, quint32 wanted) const
+bool ServiceAccessRule::allows(uint uid, bool interactive, quint32 wanted) const
 {
     quint32 granted = 0;
     for (const Ace& a : aces) {
-        if (a.rootOnly && uid != 0) continue;
+        if (a.trustee == Trustee::Root && uid != 0) continue;
+        if (a.trustee == Trustee::Interactive && uid != 0 && !interactive) continue;
         if (!a.allow && (a.rights & wanted & ~granted)) return false;
         if (a.allow) granted |= a.rights;
         if ((granted & wanted) == wanted) return true;

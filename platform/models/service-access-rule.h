@@ -3,8 +3,8 @@
 //
 // Aces: "A" allow or "D" deny, rights as two-letter tokens (GA GR GW GX CC DC
 // LC SW RP WP DT LO CR SD RC WD WO) or "0x..." hexadecimal, trustees SY and BA
-// (root here) or IU, AU, BU, WD (every local user, root included). Flags,
-// object and inherit fields must be empty.
+// (root here), IU (the interactive users, see InteractiveUser) or AU, BU, WD
+// (every local user, root included). Flags, object and inherit fields must be empty.
 #pragma once
 
 #include <QList>
@@ -43,16 +43,23 @@ public:
     // The rule as SDDL text, as parsed.
     QString text() const { return sddl; }
 
-    // True when the account `uid` holds every right of `wanted`. Aces are read
-    // in order: a deny of a right not yet granted refuses it.
-    bool allows(uint uid, quint32 wanted) const;
+    // True when the account `uid` (`interactive` when it is an interactive
+    // user) holds every right of `wanted`. Aces are read in order: a deny of a
+    // right not yet granted refuses it.
+    bool allows(uint uid, bool interactive, quint32 wanted) const;
 
 private:
+    enum class Trustee
+    {
+        Root,
+        Interactive,
+        Everyone,
+    };
     struct Ace
     {
         bool allow;
         quint32 rights;
-        bool rootOnly;
+        Trustee trustee;
     };
     QList<Ace> aces;
     QString sddl;

@@ -2,6 +2,7 @@
 #include "platform/models/service-supervisor.h"
 
 #include "platform/error-codes.h"
+#include "platform/interactive-user.h"
 #include "platform/local-pipe.h"
 #include "platform/models/service-launcher.h"
 #include "platform/paths.h"
@@ -148,6 +149,7 @@ void ServiceSupervisor::onNewConnection()
             socket->deleteLater();
             continue;
         }
+        client.interactive = InteractiveUser::isInteractive(client.uid);
         clients.insert(socket, client);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onClientData(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
@@ -217,7 +219,7 @@ ServiceSupervisor::Service* ServiceSupervisor::find(const Client& client, const 
         *error = OrvoError::ServiceDoesNotExist;
         return nullptr;
     }
-    if (!(*it)->rule.allows(client.uid, rights)) {
+    if (!(*it)->rule.allows(client.uid, client.interactive, rights)) {
         *error = OrvoError::AccessDenied;
         return nullptr;
     }

@@ -50,6 +50,7 @@ private:
     struct Client
     {
         uint uid = 0;
+        bool interactive = false; // decided on connect
         quint32 access = ServiceManager::Connect;
         QByteArray inbox;
     };

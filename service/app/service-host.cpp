@@ -115,7 +115,7 @@ void prepareDaemonLog()
     const QString dir = programDataDir();
     ensureDir(dir);
     const QString path = daemonLogPath();
-    FileAccess::appendNoFollow(path, QByteArray());
+    FileAccess::ensureFileMode(path, kServiceLogMode); // also a file left 0644 by an older version
     QString details;
     const bool ok = grantUsersLogAccess(path, &details);
     const QString line =

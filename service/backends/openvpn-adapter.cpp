@@ -55,7 +55,10 @@ bool OpenVpnBackend::listAdapters()
 
 bool OpenVpnBackend::ensureAdapter(QString* error)
 {
-    if (ovpnAdapterExists()) return true;
+    if (ovpnAdapterExists()) {
+        flushAdapterAddresses();
+        return true;
+    }
     if (listAdapters()) {
         appendLog(QStringLiteral("ORVO-OVPN adapter disabled — re-enabling"));
         TuntapAdapter::setEnabled(adapterName(), true);
@@ -64,6 +67,7 @@ bool OpenVpnBackend::ensureAdapter(QString* error)
             return false;
         }
         appendLog(QStringLiteral("ORVO-OVPN adapter re-enabled"));
+        flushAdapterAddresses();
         return true;
     }
     appendLog(QStringLiteral("ORVO-OVPN adapter missing — creating via tuntap"));
@@ -79,6 +83,24 @@ bool OpenVpnBackend::ensureAdapter(QString* error)
     }
     appendLog(QStringLiteral("ORVO-OVPN adapter created"));
     return true;
+}
+
+// An adapter left from an earlier session may still hold its old address;
+// openvpn adds the pushed one beside it, and traffic could leave from either.
+void OpenVpnBackend::flushAdapterAddresses()
+{
+    OrvoPlatform::NetLuid luid = 0;
+    if (!ovpnAdapterExists(&luid)) return;
+    int flushed = 0;
+    for (const quint16 family : {OrvoPlatform::FamilyV4, OrvoPlatform::FamilyV6}) {
+        QList<OrvoPlatform::UnicastAddressRow> rows;
+        if (OrvoPlatform::NetlinkAddresses::list(family, &rows) != 0) continue;
+        for (const auto& row : rows) {
+            if (row.interfaceLuid != luid || (!row.address.isV4() && isLinkLocal(row.address))) continue;
+            if (OrvoPlatform::NetlinkAddresses::remove(row) == 0) ++flushed;
+        }
+    }
+    if (flushed > 0) appendLog(QStringLiteral("ORVO-OVPN: old addresses flushed (%1)").arg(flushed));
 }
 
 bool OpenVpnBackend::waitForAdapter(OrvoPlatform::NetLuid* luid, QString* error)

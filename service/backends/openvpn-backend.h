@@ -73,6 +73,7 @@ public:
     static bool ovpnAdapterExists(OrvoPlatform::NetLuid* luid = nullptr);
     bool listAdapters();
     bool ensureAdapter(QString* error);
+    void flushAdapterAddresses();
     bool waitForAdapter(OrvoPlatform::NetLuid* luid, QString* error);
     bool waitForAdapterIpv6(OrvoPlatform::NetLuid luid);
     void disableOrphanAdapter();

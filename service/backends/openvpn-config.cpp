@@ -88,7 +88,9 @@ bool OpenVpnBackend::buildOvpnConfig(const OrvoProto::InterfaceConfig& p, const 
     for (const char* line :
          {"resolv-retry infinite", "nobind", "persist-key", "persist-tun", "remote-cert-tls server",
           "verify-x509-name orvo-server name", "data-ciphers AES-256-GCM", "auth SHA256", "disable-dco",
-          "tun-mtu 1420", "pull-filter ignore \"route \"", "pull-filter ignore \"route-ipv6 \"", "verb 3"})
+          "tun-mtu 1420", "pull-filter ignore \"route \"", "pull-filter ignore \"route-ipv6 \"",
+          // Routing and the adapter's MTU are the service's, whatever the server pushes.
+          "pull-filter ignore \"redirect-gateway\"", "pull-filter ignore \"tun-mtu\"", "verb 3"})
         w.fixed(QLatin1String(line));
     if (!w.block(QStringLiteral("ca"), QStringLiteral("ovpnCaCert"), p.ovpnCaCert, error) ||
         !w.block(QStringLiteral("cert"), QStringLiteral("ovpnClientCert"), p.ovpnClientCert, error) ||
@@ -124,7 +126,7 @@ QString OpenVpnBackend::buildRealityConfig(const OrvoProto::InterfaceConfig& p, 
         {"streamSettings",
          QJsonObject{{"network", "tcp"}, {"security", "reality"}, {"realitySettings", reality}}},
     };
-    const QJsonObject config{{"log", QJsonObject{{"loglevel", "info"}}},
+    const QJsonObject config{{"log", QJsonObject{{"loglevel", "warning"}}},
                              {"inbounds", QJsonArray{inbound}},
                              {"outbounds", QJsonArray{outbound}}};
     return indentByTwo(QJsonDocument(config).toJson(QJsonDocument::Indented));
@@ -142,6 +144,7 @@ bool OpenVpnBackend::startOpenVpn(QString* error)
     }
     // A leftover log must not end the wait for this start early.
     QFile::remove(ovpnLogPath());
+    OrvoPlatform::FileAccess::ensureFileMode(ovpnLogPath(), OrvoService::kProgramLogMode);
     ChildProcess::Options o;
     o.program = openVpnProgram;
     o.arguments = {QStringLiteral("--log"), ovpnLogPath(), QStringLiteral("--config"), ovpnConfigPath()};
@@ -171,6 +174,7 @@ bool OpenVpnBackend::startXrayHost(QString* error)
         return false;
     }
     OrvoService::rotateLogFile(realityLogPath(), OrvoService::kDaemonLogLimit);
+    OrvoPlatform::FileAccess::ensureFileMode(realityLogPath(), OrvoService::kProgramLogMode);
     QFile log(realityLogPath());
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
         *error = QStringLiteral("cannot open xray-openvpn-host.log");

@@ -174,7 +174,7 @@ void logTunnelDaemonInitFailure(const QString& message)
     // The log is shared with users: never follow a link planted in its place.
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
                          QStringLiteral(" tunneldaemon init failed: ") + message + QStringLiteral("\r\n");
-    FileAccess::appendNoFollow(OrvoService::daemonLogPath(), line.toUtf8());
+    FileAccess::appendNoFollow(OrvoService::daemonLogPath(), line.toUtf8(), OrvoService::kServiceLogMode);
     qCritical("tunneldaemon init failed: %s", qUtf8Printable(message));
 }
 

@@ -10,6 +10,7 @@
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-control.h"
+#include "service/core/debug-switches.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -277,6 +278,8 @@ void TunnelServiceBackend::notePermits(const QJsonObject& permits)
 // when the pipe is lost.
 void TunnelServiceBackend::armCrashKillSwitch()
 {
+    if (profile.killSwitchEnabled && OrvoService::killSwitchDebugSkipped())
+        appendLog(QStringLiteral("crash kill-switch: skipped (ORVO_DEBUG_NO_KILLSWITCH)"));
     if (!crashKillSwitchWanted()) {
         guard->disengageKillSwitch();
         return;
@@ -356,7 +359,8 @@ void TunnelServiceBackend::onPipeLost(QLocalSocket* socket)
 
 bool TunnelServiceBackend::crashKillSwitchWanted() const
 {
-    return profile.killSwitchEnabled &&
+    // The debug switch that keeps the daemon's kill switch off keeps this one off too.
+    return profile.killSwitchEnabled && !OrvoService::killSwitchDebugSkipped() &&
            (daemonPermits.tunnelLuid != 0 || !profile.serverIpv4AddrIn.isEmpty());
 }
 

@@ -148,7 +148,7 @@ QJsonObject XrayClientConfig::build(const OrvoProto::InterfaceConfig& p, const Q
                               {"protocol", "socks"},
                               {"settings", QJsonObject{{"udp", true}}}};
     QJsonArray outbounds{proxyOutbound(p, serverHost)};
-    QJsonObject config{{"log", QJsonObject{{"loglevel", "info"}}}, {"inbounds", QJsonArray{inbound}}};
+    QJsonObject config{{"log", QJsonObject{{"loglevel", "warning"}}}, {"inbounds", QJsonArray{inbound}}};
     if (p.proxyOnly) {
         config.insert("stats", QJsonObject{});
         config.insert("policy", QJsonObject{{"system", QJsonObject{{"statsOutboundUplink", true},

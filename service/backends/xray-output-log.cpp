@@ -10,7 +10,7 @@ void XrayOutputLog::append(const QByteArray& bytes)
 {
     QMutexLocker guard(&lock);
     OrvoService::rotateLogFile(file, OrvoService::kDaemonLogLimit);
-    OrvoPlatform::FileAccess::appendNoFollow(file, bytes);
+    OrvoPlatform::FileAccess::appendNoFollow(file, bytes, OrvoService::kProgramLogMode);
 }
 
 void XrayOutputLog::appendLine(const QString& text)

@@ -74,6 +74,7 @@ bool XrayBackend::startXrayHost(QString* error)
     // what it writes before that lands here.
     const QString log = dataPath("xray-host.log");
     OrvoService::rotateLogFile(log, OrvoService::kDaemonLogLimit);
+    OrvoPlatform::FileAccess::ensureFileMode(log, OrvoService::kProgramLogMode);
     QFile logFile(log);
     const bool logOpen = logFile.open(QIODevice::WriteOnly | QIODevice::Append);
     ChildProcess::Options o;
@@ -105,6 +106,7 @@ bool XrayBackend::startTun2socks(QString* error)
         return false;
     }
     auto log = std::make_unique<XrayOutputLog>(dataPath("tun2socks-run.log"));
+    OrvoPlatform::FileAccess::ensureFileMode(dataPath("tun2socks-run.log"), OrvoService::kProgramLogMode);
     ChildProcess::Options o;
     o.program = program;
     o.arguments = {QStringLiteral("-device"),

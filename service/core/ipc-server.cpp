@@ -3,6 +3,7 @@
 #include "common/control-protocol.h"
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
+#include "platform/interactive-user.h"
 #include "platform/local-pipe.h"
 #include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
@@ -20,9 +21,13 @@ using Command = void (IpcServer::*)(QLocalSocket*, const QJsonObject&);
 namespace Type = OrvoProto::FrameType;
 namespace Key = OrvoProto::FrameKey;
 
+constexpr qint64 kRefusalLogMs = 60000;
+constexpr int kRefusalGraceMs = 500; // time a refused client has to read its answer
+
 } // namespace
 
-IpcServer::IpcServer(VpnBackend* backend, QObject* parent) : QObject(parent), backend(backend)
+IpcServer::IpcServer(VpnBackend* backend, QObject* parent)
+    : QObject(parent), backend(backend), accessCheck(&OrvoPlatform::InteractiveUser::isInteractive)
 {
     connect(backend, &VpnBackend::connected, this, &IpcServer::onBackendConnected);
     connect(backend, &VpnBackend::disconnected, this, &IpcServer::onBackendDisconnected);
@@ -64,6 +69,7 @@ void IpcServer::broadcast(const QJsonObject& event)
 void IpcServer::onNewConnection()
 {
     while (QLocalSocket* socket = server.nextPendingConnection()) {
+        if (!admit(socket)) continue;
         clients.insert(socket, Flow());
         // Bytes of a client that is held back wait in the system, not here.
         socket->setReadBufferSize(kReadChunkBytes);
@@ -71,6 +77,39 @@ void IpcServer::onNewConnection()
         connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] { onBytesWritten(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientDisconnected(socket); });
     }
+}
+
+// The peer's credentials come from the kernel, never from what it sends: a
+// system account or nobody must not switch the kill switch or the tunnel.
+bool IpcServer::admit(QLocalSocket* socket)
+{
+    uint uid = uint(-1);
+    if (OrvoPlatform::LocalPipe::peerCredentials(socket->socketDescriptor(), &uid) && accessCheck(uid))
+        return true;
+    refuse(socket, uid);
+    return false;
+}
+
+void IpcServer::refuse(QLocalSocket* socket, uint uid)
+{
+    auto logged = refusalLogged.find(uid);
+    if (logged == refusalLogged.end() || logged->hasExpired(kRefusalLogMs)) {
+        qWarning("control pipe: uid %u refused", uid);
+        refusalLogged[uid].start();
+    }
+    // Closing over unread input would reset the connection and could lose the
+    // answer, so what the client sends is read and thrown away until it is closed.
+    connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->readAll(); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->readAll();
+    socket->write(OrvoProto::encodeFrame({{Key::Type, Type::Error},
+                                          {Key::ErrorCode, OrvoError::AccessDenied},
+                                          {Key::Message, OrvoProto::kNotAllowed}}));
+    socket->flush();
+    QTimer::singleShot(kRefusalGraceMs, socket, [socket] {
+        socket->readAll();
+        socket->disconnectFromServer();
+    });
 }
 
 void IpcServer::onReadyRead(QLocalSocket* socket)

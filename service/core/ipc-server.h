@@ -2,6 +2,7 @@
 // JSON command per line in, replies and broadcast events out.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -40,6 +41,8 @@ public:
 
     void broadcast(const QJsonObject& event);
     void setFlowLimits(const FlowLimits& limits) { flowLimits = limits; }
+    // Which peer uids are served; by default root and the machine's interactive users.
+    void setAccessCheck(std::function<bool(uint)> check) { accessCheck = std::move(check); }
 
 private slots:
     void onNewConnection();
@@ -60,6 +63,8 @@ private:
         QTimer* backlog = nullptr;   // runs while the output is above the hard limit
     };
 
+    bool admit(QLocalSocket* socket);
+    void refuse(QLocalSocket* socket, uint uid);
     void onReadyRead(QLocalSocket* socket);
     void handleUnhandled(QLocalSocket* socket);
     void handleFrame(QLocalSocket* socket, const QByteArray& frame);
@@ -82,4 +87,6 @@ private:
     QHash<QLocalSocket*, Flow> clients;
     std::function<void()> quitHandler;
     FlowLimits flowLimits;
+    std::function<bool(uint)> accessCheck;
+    QHash<uint, QElapsedTimer> refusalLogged; // one log line per uid per minute
 };

@@ -41,7 +41,10 @@ void appendDaemonLog(const QString& text)
         (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text).toUtf8() + "\r\n";
     const QString path = daemonLogPath();
     rotateLogFile(path, kDaemonLogLimit);
-    OrvoPlatform::FileAccess::appendNoFollow(path, line);
+    const bool fresh = !QFileInfo::exists(path);
+    OrvoPlatform::FileAccess::appendNoFollow(path, line, kServiceLogMode);
+    // A file begun by a roll-over needs the users' access the start gave the old one.
+    if (fresh) grantUsersLogAccess(path, nullptr);
 }
 
 void clearDaemonLog()

@@ -13,6 +13,13 @@ namespace OrvoService {
 // Above this size the log rolls over to a single ".1" generation.
 constexpr qint64 kDaemonLogLimit = 5 * 1024 * 1024;
 
+// The service's own logs: root's, read by the interface's users through the
+// group access grantUsersLogAccess gives, nobody else's.
+constexpr int kServiceLogMode = 0640;
+// What outside programs (v2ray, tun2socks, openvpn, charon) write: root only,
+// it names every destination visited.
+constexpr int kProgramLogMode = 0600;
+
 // <programDataDir>/tunnel-daemon.log
 QString daemonLogPath();
 

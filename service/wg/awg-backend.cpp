@@ -3,6 +3,7 @@
 
 #include "platform/error-codes.h"
 #include "platform/wait-event.h"
+#include "service/core/debug-switches.h"
 #include "service/core/service-log.h"
 #include "service/net/optional-network.h"
 #include "service/net/site-routing.h"
@@ -230,8 +231,7 @@ void AwgBackend::resetForActivation()
 
 bool AwgBackend::killSwitchSkipped() const
 {
-    static const bool skipped = qEnvironmentVariableIsSet("ORVO_DEBUG_NO_KILLSWITCH");
-    return skipped;
+    return OrvoService::killSwitchDebugSkipped();
 }
 
 bool AwgBackend::engageNetwork(const QStringList& v4, bool geoApplied, QString* error)

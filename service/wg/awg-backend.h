@@ -105,7 +105,17 @@ private:
     // The packet pump (awg-pump.cpp).
     void pumpLoop();
     void readAdapterPackets();
-    void receiveDatagrams(uint8_t* buffer);
+    // The pump's receive buffers, one per datagram of a batch, reused every pass.
+    struct ReceivePool
+    {
+        static constexpr int kDatagrams = 16;
+        static constexpr size_t kBytes = 65536; // holds a coalesced receive
+        std::vector<uint8_t> storage = std::vector<uint8_t>(kDatagrams * kBytes);
+        uint8_t* buffers[kDatagrams];
+        OrvoPlatform::UdpSocket::Incoming received[kDatagrams];
+        ReceivePool();
+    };
+    void receiveDatagrams(ReceivePool& pool);
     bool runLeash(qint64 now); // true: roll back
     void writeHeartbeat(qint64 now);
     void rollBack();

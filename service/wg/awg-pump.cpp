@@ -9,6 +9,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -92,21 +93,37 @@ void AwgBackend::readAdapterPackets()
     }
 }
 
-void AwgBackend::receiveDatagrams(uint8_t* buffer)
+AwgBackend::ReceivePool::ReceivePool()
+{
+    for (int i = 0; i < kDatagrams; ++i)
+        buffers[i] = storage.data() + size_t(i) * kBytes;
+}
+
+void AwgBackend::receiveDatagrams(ReceivePool& pool)
 {
     quint64 datagrams = 0, bytes = 0;
-    OrvoPlatform::SocketAddress from;
     for (;;) {
-        const qint64 n = transport.receive(buffer, 65535, &from);
-        if (n <= 0) break;
-        if (!firstDatagramLogged.exchange(true)) {
-            appendLog(from.isV4()
-                          ? QStringLiteral("udp recv #1: %1 bytes from %2").arg(n).arg(sourceText(from))
-                          : QStringLiteral("udp recv #1: %1 bytes (v6)").arg(n));
+        const int got =
+            transport.receiveBatch(pool.buffers, ReceivePool::kBytes, pool.received, ReceivePool::kDatagrams);
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) {
+            const OrvoPlatform::UdpSocket::Incoming& in = pool.received[i];
+            // A coalesced receive is several datagrams of one flow back to back.
+            const size_t step = std::max<size_t>(in.segment, 1);
+            for (size_t at = 0; at < in.len; at += step) {
+                const size_t n = std::min(in.segment, in.len - at);
+                if (!firstDatagramLogged.exchange(true)) {
+                    appendLog(
+                        in.from.isV4()
+                            ? QStringLiteral("udp recv #1: %1 bytes from %2").arg(n).arg(sourceText(in.from))
+                            : QStringLiteral("udp recv #1: %1 bytes (v6)").arg(n));
+                }
+                engine.receiveDatagram(pool.buffers[i] + at, n);
+                ++datagrams;
+                bytes += quint64(n);
+            }
         }
-        engine.receiveDatagram(buffer, size_t(n));
-        ++datagrams;
-        bytes += quint64(n);
+        if (got < ReceivePool::kDatagrams) break;
     }
     drainDatagrams += datagrams;
     drainBytes += bytes;
@@ -189,7 +206,7 @@ void AwgBackend::rollBack()
 
 void AwgBackend::pumpLoop()
 {
-    std::vector<uint8_t> buffer(65535);
+    ReceivePool pool;
     lastPass = awgNowMs();
     engine.startHandshake();
     for (;;) {
@@ -220,7 +237,7 @@ void AwgBackend::pumpLoop()
         }
         lastPass = now;
         if (index == AdapterIndex) readAdapterPackets();
-        receiveDatagrams(buffer.data());
+        receiveDatagrams(pool);
         if (controlHandshakeRequest.exchange(false)) engine.startHandshake();
         engine.tick();
         if (!watchdogArmed && engine.hasSession()) {

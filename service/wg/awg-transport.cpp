@@ -8,6 +8,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 using OrvoPlatform::UdpSocket;
 using OrvoPlatform::WaitEvent;
 
@@ -75,6 +77,10 @@ bool AwgTransport::open(QString* error)
     } else if (int size = 0; fresh->sendBuffer(&size) == 0) {
         log(QStringLiteral("udp send buffer: %1 bytes").arg(size));
     }
+    const bool coalescing = fresh->enableReceiveCoalescing();
+    log(QStringLiteral("udp offloads: segmented sends %1, coalesced receives %2")
+            .arg(fresh->sendSegmentation() ? QStringLiteral("tried") : QStringLiteral("off"),
+                 coalescing ? QStringLiteral("on") : QStringLiteral("off")));
     {
         std::lock_guard<std::mutex> lock(mutex);
         socket = std::move(fresh);
@@ -126,6 +132,7 @@ bool AwgTransport::rebind()
     }
     fresh->bindAny(0);
     fresh->setSendBuffer(kSendBufferBytes);
+    fresh->enableReceiveCoalescing();
     quint16 oldPort = 0, newPort = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -167,32 +174,64 @@ qint64 AwgTransport::receive(uint8_t* buffer, size_t capacity, OrvoPlatform::Soc
     return s ? s->receiveFrom(buffer, capacity, from) : -1;
 }
 
-void AwgTransport::send(const uint8_t* data, size_t len)
+int AwgTransport::receiveBatch(uint8_t* const* buffers, size_t capacity, UdpSocket::Incoming* out, int count)
+{
+    // Only the pump replaces or closes the socket while it runs.
+    UdpSocket* s = socket.get();
+    return s ? s->receiveBatch(buffers, capacity, out, count) : 0;
+}
+
+// A batch as few system calls as the kernel allows; a full socket buffer is
+// waited out for up to sendRetryMs, and what still finds no room is dropped.
+void AwgTransport::send(const std::vector<uint8_t>* datagrams, size_t count)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!socket) {
-        log(QStringLiteral("send skipped: udp socket invalid"));
+        for (size_t i = 0; i < count; ++i)
+            log(QStringLiteral("send skipped: udp socket invalid"));
         return;
     }
-    int rc = socket->sendTo(server, data, len);
-    if (rc == 0) return;
-    if (rc == OrvoError::WouldBlock) {
-        const qint64 until = awgNowMs() + timings.sendRetryMs;
-        while (rc == OrvoError::WouldBlock && awgNowMs() < until) {
-            socket->waitWritable(2);
-            rc = socket->sendTo(server, data, len);
+    UdpSocket::Outgoing out[DatagramSender::kBatch];
+    count = std::min(count, DatagramSender::kBatch);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = {datagrams[i].data(), datagrams[i].size()};
+    size_t done = 0;
+    while (done < count) {
+        size_t sent = 0;
+        int rc = socket->sendBatch(server, out + done, count - done, &sent);
+        done += sent;
+        if (rc == OrvoError::WouldBlock) {
+            const qint64 until = awgNowMs() + timings.sendRetryMs;
+            while (rc == OrvoError::WouldBlock && awgNowMs() < until) {
+                socket->waitWritable(2);
+                rc = socket->sendBatch(server, out + done, count - done, &sent);
+                sendRecovered += sent;
+                done += sent;
+            }
         }
-        if (rc == 0) {
-            ++sendRecovered;
-            return;
+        if (rc == 0) break;
+        if (rc == OrvoError::WouldBlock) {
+            // The buffer stayed full for the whole wait: the rest of the batch is lost too.
+            noteDropLocked(rc, count - done);
+            break;
         }
+        // The datagram the kernel turned down is lost; the rest get their own chance.
+        noteDropLocked(rc);
+        ++done;
     }
-    noteDropLocked(rc);
+    noteOffloadsLocked();
 }
 
-void AwgTransport::noteDropLocked(int error)
+void AwgTransport::noteOffloadsLocked()
 {
-    const quint64 dropped = ++sendDropped;
+    if (socket->sendSegmentation() || segmentationLogged) return;
+    segmentationLogged = true;
+    log(QStringLiteral("udp segmented sends off — datagram by datagram"));
+}
+
+void AwgTransport::noteDropLocked(int error, quint64 lost)
+{
+    const quint64 dropped = sendDropped += lost;
     const qint64 now = awgNowMs();
     if (dropLineAt != 0 && now - dropLineAt < timings.dropLineMs) return;
     dropLineAt = now;

@@ -15,6 +15,7 @@
 #include "common/interface-config.h"
 #include "platform/result.h"
 #include "platform/socket-address.h"
+#include "platform/udp-socket.h"
 #include "service/wg/awg-timings.h"
 #include "service/wg/datagram-sender.h"
 
@@ -26,7 +27,6 @@
 #include <mutex>
 
 namespace OrvoPlatform {
-class UdpSocket;
 class WaitEvent;
 } // namespace OrvoPlatform
 
@@ -72,6 +72,10 @@ public:
     // socket) and one waiting datagram (-1 when none waits).
     OrvoPlatform::WaitEvent* readEvent() const { return socketEvent.get(); }
     qint64 receive(uint8_t* buffer, size_t capacity, OrvoPlatform::SocketAddress* from);
+    // Pump only: up to `count` waiting datagrams at once (UdpSocket::receiveBatch);
+    // 0 when none waits or there is no socket, -1 on failure.
+    int receiveBatch(uint8_t* const* buffers, size_t capacity, OrvoPlatform::UdpSocket::Incoming* out,
+                     int count);
 
     // Datagrams the send path gave up on, and those saved by its retry; they
     // count across activations.
@@ -79,10 +83,11 @@ public:
     quint64 recovered() const { return sendRecovered.load(); }
 
 private:
-    void send(const uint8_t* data, size_t len); // sender thread
-    void pinLocked(quint32 ifIndex);            // mutex held
-    bool bindEventLocked();                     // mutex held
-    void noteDropLocked(int error);             // mutex held
+    void send(const std::vector<uint8_t>* datagrams, size_t count); // sender thread
+    void pinLocked(quint32 ifIndex);                                // mutex held
+    bool bindEventLocked();                                         // mutex held
+    void noteDropLocked(int error, quint64 lost = 1);               // mutex held
+    void noteOffloadsLocked();                                      // mutex held
 
     const AwgTimings timings;
     const Log log;
@@ -93,8 +98,10 @@ private:
     std::unique_ptr<OrvoPlatform::UdpSocket> socket;      // mutex
     std::unique_ptr<OrvoPlatform::WaitEvent> socketEvent; // mutex; readable `socket`
     qint64 dropLineAt = 0;                                // mutex
+    bool segmentationLogged = false;                      // mutex
     std::atomic<quint64> sendDropped{0};
     std::atomic<quint64> sendRecovered{0};
     // Last, so its thread ends before the socket goes.
-    DatagramSender sender{[this](const uint8_t* data, size_t len) { send(data, len); }};
+    DatagramSender sender{DatagramSender::SendBatch(
+        [this](const std::vector<uint8_t>* datagrams, size_t count) { send(datagrams, count); })};
 };

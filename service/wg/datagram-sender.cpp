@@ -2,7 +2,19 @@
 
 #include <chrono>
 
-DatagramSender::DatagramSender(Send send, size_t capacity) : send(std::move(send)), ring(capacity) {}
+DatagramSender::DatagramSender(Send send, size_t capacity)
+    : DatagramSender(SendBatch([send = std::move(send)](const std::vector<uint8_t>* datagrams, size_t count) {
+                         for (size_t i = 0; i < count; ++i)
+                             send(datagrams[i].data(), datagrams[i].size());
+                     }),
+                     capacity)
+{
+}
+
+DatagramSender::DatagramSender(SendBatch sendBatch, size_t capacity)
+    : sendBatch(std::move(sendBatch)), ring(capacity)
+{
+}
 
 DatagramSender::~DatagramSender()
 {
@@ -45,7 +57,8 @@ bool DatagramSender::post(const uint8_t* data, size_t len, int waitMs)
     std::unique_lock<std::mutex> lock(mutex);
     if (!started || stopping) {
         lock.unlock();
-        send(data, len);
+        const std::vector<uint8_t> one(data, data + len);
+        sendBatch(&one, 1);
         return true;
     }
     if (!writable.wait_for(lock, std::chrono::milliseconds(waitMs),
@@ -61,17 +74,20 @@ bool DatagramSender::post(const uint8_t* data, size_t len, int waitMs)
 
 void DatagramSender::run()
 {
-    std::vector<uint8_t> datagram;
+    // Swapped with the ring's slots, so buffers keep circulating without allocation.
+    std::vector<std::vector<uint8_t>> batch(kBatch);
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         readable.wait(lock, [this] { return count > 0 || stopping; });
         if (stopping) return;
-        datagram.swap(ring[head]);
-        head = (head + 1) % ring.size();
-        --count;
+        size_t n = 0;
+        for (; n < kBatch && count > 0; ++n, --count) {
+            batch[n].swap(ring[head]);
+            head = (head + 1) % ring.size();
+        }
         lock.unlock();
-        writable.notify_one();
-        send(datagram.data(), datagram.size());
+        writable.notify_all();
+        sendBatch(batch.data(), n);
         lock.lock();
     }
 }

@@ -1,6 +1,8 @@
 // Hands the engine's datagrams to a thread of their own, so that encryption
 // on the packet pump and the kernel's send path run side by side: on a busy
-// tunnel the send path costs more than the encryption itself.
+// tunnel the send path costs more than the encryption itself. The thread
+// takes whatever has queued up at once (up to kBatch), so a burst costs one
+// system call rather than one per datagram.
 #pragma once
 
 #include <condition_variable>
@@ -15,8 +17,12 @@ class DatagramSender
 {
 public:
     using Send = std::function<void(const uint8_t* data, size_t len)>;
+    // Datagrams in queue order; the callee may read but not keep them.
+    using SendBatch = std::function<void(const std::vector<uint8_t>* datagrams, size_t count)>;
+    static constexpr size_t kBatch = 64;
 
     explicit DatagramSender(Send send, size_t capacity = 1024);
+    explicit DatagramSender(SendBatch sendBatch, size_t capacity = 1024);
     ~DatagramSender();
     DatagramSender(const DatagramSender&) = delete;
     DatagramSender& operator=(const DatagramSender&) = delete;
@@ -33,7 +39,7 @@ public:
 private:
     void run();
 
-    Send send;
+    SendBatch sendBatch;
     mutable std::mutex mutex;
     std::condition_variable readable;
     std::condition_variable writable;

@@ -3,12 +3,16 @@
 //       listens on the socket and reports "listening", each "accepted"
 //       connection, "data <hex>" for everything a client sends and "closed";
 //   other-user-helper <uid> elevate <program>
-//       prints what an elevated start of <program> --install-start gives.
+//       prints what an elevated start of <program> --install-start gives;
+//   other-user-helper <uid> talk <socket path> <stop text> <line>...
+//       connects, sends each line with "\n" and prints "line <text>" for each
+//       line received; ends at a line containing <stop text> or with "closed".
 #include "platform/elevation.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,15 +62,48 @@ int elevate(const QString& program)
     return 0;
 }
 
+int talk(const QString& path, const QByteArray& stop, const QStringList& lines)
+{
+    auto* socket = new QLocalSocket(qApp);
+    auto* inbox = new QByteArray;
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, inbox, stop] {
+        inbox->append(socket->readAll());
+        for (qsizetype nl; (nl = inbox->indexOf('\n')) >= 0;) {
+            const QByteArray line = inbox->left(nl);
+            inbox->remove(0, nl + 1);
+            say("line " + line);
+            if (line.contains(stop)) QCoreApplication::exit(0);
+        }
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [] {
+        say("closed");
+        QCoreApplication::exit(0);
+    });
+    socket->connectToServer(path);
+    if (!socket->waitForConnected(5000)) {
+        say("no connection");
+        return 1;
+    }
+    for (const QString& line : lines)
+        socket->write(line.toUtf8() + '\n');
+    socket->flush();
+    QTimer::singleShot(10000, qApp, [] {
+        say("timeout");
+        QCoreApplication::exit(3);
+    });
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || !becomeUser(uid_t(std::atoi(argv[1])))) return 2;
+    if (argc < 4 || !becomeUser(uid_t(std::atoi(argv[1])))) return 2;
     QCoreApplication app(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const QString target = QString::fromLocal8Bit(argv[3]);
     if (mode == QLatin1String("serve")) return serve(target);
     if (mode == QLatin1String("elevate")) return elevate(target);
+    if (mode == QLatin1String("talk") && argc >= 5) return talk(target, argv[4], app.arguments().mid(5));
     return 2;
 }

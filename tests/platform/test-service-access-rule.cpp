@@ -47,33 +47,46 @@ void TestServiceAccessRule::allows_data()
 {
     QTest::addColumn<QString>("sddl");
     QTest::addColumn<uint>("uid");
+    QTest::addColumn<bool>("interactive");
     QTest::addColumn<quint32>("wanted");
     QTest::addColumn<bool>("allowed");
     const QString main = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;LCRP;;;IU)";
-    QTest::newRow("root everything") << main << 0u << ServiceRight::AllAccess << true;
-    QTest::newRow("user status") << main << 1000u << ServiceRight::QueryStatus << true;
-    QTest::newRow("user start") << main << 1000u << ServiceRight::Start << true;
+    QTest::newRow("root everything") << main << 0u << false << ServiceRight::AllAccess << true;
+    QTest::newRow("user status") << main << 1000u << true << ServiceRight::QueryStatus << true;
+    QTest::newRow("user start") << main << 1000u << true << ServiceRight::Start << true;
     QTest::newRow("user status and start")
-        << main << 1000u << (ServiceRight::Start | ServiceRight::QueryStatus) << true;
-    QTest::newRow("user stop") << main << 1000u << ServiceRight::Stop << false;
-    QTest::newRow("user delete") << main << 1000u << ServiceRight::Delete << false;
+        << main << 1000u << true << (ServiceRight::Start | ServiceRight::QueryStatus) << true;
+    QTest::newRow("user stop") << main << 1000u << true << ServiceRight::Stop << false;
+    QTest::newRow("user delete") << main << 1000u << true << ServiceRight::Delete << false;
+    QTest::newRow("system account start") << main << 1u << false << ServiceRight::Start << false;
+    QTest::newRow("system account status") << main << 1u << false << ServiceRight::QueryStatus << false;
+    QTest::newRow("nobody start") << main << 65534u << false << ServiceRight::Start << false;
+    QTest::newRow("signed-out user start") << main << 1000u << false << ServiceRight::Start << false;
     QTest::newRow("default: user start")
-        << ServiceAccessRule::kDefaultSddl << 1000u << ServiceRight::Start << false;
+        << ServiceAccessRule::kDefaultSddl << 1000u << true << ServiceRight::Start << false;
     QTest::newRow("default: user config")
-        << ServiceAccessRule::kDefaultSddl << 1000u << ServiceRight::QueryConfig << true;
-    QTest::newRow("deny first wins") << "D:(D;;RP;;;WD)(A;;GA;;;WD)" << 0u << ServiceRight::Start << false;
-    QTest::newRow("deny after grant") << "D:(A;;GA;;;WD)(D;;RP;;;WD)" << 1000u << ServiceRight::Start << true;
+        << ServiceAccessRule::kDefaultSddl << 1000u << true << ServiceRight::QueryConfig << true;
+    QTest::newRow("default: nobody config")
+        << ServiceAccessRule::kDefaultSddl << 65534u << false << ServiceRight::QueryConfig << false;
+    QTest::newRow("every user: nobody") << "D:(A;;RP;;;WD)" << 65534u << false << ServiceRight::Start << true;
+    QTest::newRow("deny first wins") << "D:(D;;RP;;;WD)(A;;GA;;;WD)" << 0u << false << ServiceRight::Start
+                                     << false;
+    QTest::newRow("deny after grant")
+        << "D:(A;;GA;;;WD)(D;;RP;;;WD)" << 1000u << true << ServiceRight::Start << true;
+    QTest::newRow("interactive deny skips others")
+        << "D:(D;;RP;;;IU)(A;;RP;;;WD)" << 65534u << false << ServiceRight::Start << true;
 }
 
 void TestServiceAccessRule::allows()
 {
     QFETCH(QString, sddl);
     QFETCH(uint, uid);
+    QFETCH(bool, interactive);
     QFETCH(quint32, wanted);
     QFETCH(bool, allowed);
     ServiceAccessRule rule;
     QVERIFY(rule.parse(sddl));
-    QCOMPARE(rule.allows(uid, wanted), allowed);
+    QCOMPARE(rule.allows(uid, interactive, wanted), allowed);
 }
 
 QTEST_GUILESS_MAIN(TestServiceAccessRule)

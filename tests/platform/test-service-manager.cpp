@@ -142,6 +142,13 @@ void TestServiceManager::initTestCase()
     OrvoTest::isolateFolders(dir);
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)); // nobody must reach the socket
     qputenv("ORVO_SCM_PROGRAM", QFile::encodeName(OrvoTest::programPath("orvo-scm")));
+    // The machine the supervisor sees: no logind yet, the usual login range.
+    QVERIFY(QDir().mkpath(dir.filePath("login-root/etc")));
+    QFile defs(dir.filePath("login-root/etc/login.defs"));
+    QVERIFY(defs.open(QIODevice::WriteOnly));
+    defs.write("UID_MIN 1000\nUID_MAX 60000\n");
+    defs.close();
+    qputenv("ORVO_LOGIN_ROOT", QFile::encodeName(dir.filePath("login-root")));
     QCOMPARE(scm.open(ServiceManager::AllAccess), 0);
 }
 
@@ -446,9 +453,24 @@ void TestServiceManager::accessByUser()
 {
     QCOMPARE(scm.createService(fakeService("shared", "normal")), 0);
     QCOMPARE(asNobody("open-all", "shared"), 5);
+    // Outside the login range and without a session, nobody is no interactive user.
+    QCOMPARE(asNobody("status", "shared"), 5);
+    ServiceAccessRule rule;
+    QVERIFY(rule.parse("D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;LCRP;;;IU)"));
+    QCOMPARE(scm.setAccessRule("shared", rule), 0);
+    QCOMPARE(asNobody("start", "shared"), 5);
+
+    // Signed in, as logind tells it: the rule's interactive users may look and start.
+    QVERIFY(QDir().mkpath(dir.filePath("login-root/run/systemd/system")));
+    QVERIFY(QDir().mkpath(dir.filePath("login-root/run/systemd/users")));
+    QFile record(dir.filePath("login-root/run/systemd/users/65534"));
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.write("UID=65534\nSTATE=active\n");
+    record.close();
+    QVERIFY(rule.parse(ServiceAccessRule::kDefaultSddl));
+    QCOMPARE(scm.setAccessRule("shared", rule), 0);
     QCOMPARE(asNobody("status", "shared"), 0); // the default rule lets users look
     QCOMPARE(asNobody("start", "shared"), 5);
-    ServiceAccessRule rule;
     QVERIFY(rule.parse("D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;LCRP;;;IU)"));
     QCOMPARE(scm.setAccessRule("shared", rule), 0);
     QCOMPARE(asNobody("start", "shared"), 0);
@@ -457,6 +479,7 @@ void TestServiceManager::accessByUser()
     QCOMPARE(scm.controlService("shared", ServiceControl::Stop), 0);
     QVERIFY(waitFor(scm, "shared", ServiceState::Stopped));
     QCOMPARE(scm.deleteService("shared"), 0);
+    QDir(dir.filePath("login-root/run")).removeRecursively();
 }
 
 void TestServiceManager::kernelDriver()

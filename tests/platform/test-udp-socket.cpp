@@ -8,8 +8,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <net/if.h>
+#include <sys/socket.h>
 
 using OrvoPlatform::SocketAddress;
 using OrvoPlatform::UdpSocket;
@@ -59,6 +63,8 @@ private slots:
     void pinToUnknownInterfaceFails();
     void sendBufferAndMark();
     void createRejectsOtherFamily();
+    void batchesKeepOrder_data();
+    void batchesKeepOrder();
 
 private:
     NetLab lab;
@@ -184,6 +190,79 @@ void TestUdpSocket::createRejectsOtherFamily()
     OrvoPlatform::Result error;
     QVERIFY(!UdpSocket::create(OrvoPlatform::FamilyUnspec, &error));
     QCOMPARE(error.code(), int(OrvoError::InvalidParameter));
+}
+
+void TestUdpSocket::batchesKeepOrder_data()
+{
+    QTest::addColumn<quint16>("family");
+    QTest::addColumn<QString>("loopback");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("v4 offloads") << quint16(OrvoPlatform::FamilyV4) << "127.0.0.1" << false;
+    QTest::newRow("v4 offloads refused") << quint16(OrvoPlatform::FamilyV4) << "127.0.0.1" << true;
+    QTest::newRow("v6 offloads") << quint16(OrvoPlatform::FamilyV6) << "::1" << false;
+    QTest::newRow("v6 offloads refused") << quint16(OrvoPlatform::FamilyV6) << "::1" << true;
+}
+
+// A batch with runs of equal lengths broken by shorter datagrams arrives whole
+// and in order, joined by the kernel or not.
+void TestUdpSocket::batchesKeepOrder()
+{
+    QFETCH(quint16, family);
+    QFETCH(QString, loopback);
+    QFETCH(bool, refused);
+    auto server = UdpSocket::create(family);
+    auto client = UdpSocket::create(family);
+    QVERIFY(server && client);
+    QCOMPARE(server->bindAny(0), 0);
+    // Room for the whole burst datagram by datagram.
+    const int room = 1 << 22;
+    QCOMPARE(::setsockopt(server->descriptor(), SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room), 0);
+    if (refused) {
+        server->refuseOffloads();
+        client->refuseOffloads();
+        QVERIFY(!server->enableReceiveCoalescing());
+    } else {
+        QVERIFY(server->enableReceiveCoalescing());
+    }
+    QList<QByteArray> sent;
+    for (int i = 0; i < 100; ++i) {
+        const int len = (i == 30 || i == 99) ? 500 : i == 64 ? 1 : 1200;
+        sent << QByteArray(len, char(i));
+    }
+    QList<UdpSocket::Outgoing> out;
+    for (const QByteArray& d : sent)
+        out.append({reinterpret_cast<const uint8_t*>(d.constData()), size_t(d.size())});
+    const SocketAddress to = address(loopback.toLatin1().constData(), server->localPort());
+    size_t done = 0;
+    QCOMPARE(client->sendBatch(to, out.constData(), size_t(out.size()), &done), 0);
+    QCOMPARE(done, size_t(out.size()));
+    QCOMPARE(client->sendSegmentation(), !refused);
+
+    std::vector<uint8_t> storage(UdpSocket::kMaxBatch * 65536);
+    uint8_t* buffers[UdpSocket::kMaxBatch];
+    for (int i = 0; i < UdpSocket::kMaxBatch; ++i)
+        buffers[i] = storage.data() + i * 65536;
+    UdpSocket::Incoming in[UdpSocket::kMaxBatch];
+    QList<QByteArray> received;
+    int receives = 0;
+    auto readable = OrvoPlatform::WaitEvent::readable(server->descriptor());
+    while (received.size() < sent.size() && OrvoPlatform::WaitEvent::waitAny({readable.get()}, 2000) == 0) {
+        const int n = server->receiveBatch(buffers, 65536, in, UdpSocket::kMaxBatch);
+        QVERIFY(n >= 0);
+        for (int i = 0; i < n; ++i) {
+            ++receives;
+            QCOMPARE(ntohs(in[i].from.port), client->localPort());
+            QVERIFY(refused ? in[i].segment == in[i].len : in[i].segment > 0);
+            for (size_t at = 0; at < in[i].len; at += in[i].segment)
+                received << QByteArray(reinterpret_cast<const char*>(buffers[i]) + at,
+                                       int(std::min(in[i].segment, in[i].len - at)));
+        }
+    }
+    QCOMPARE(received, sent);
+    if (refused)
+        QCOMPARE(receives, sent.size());
+    else
+        QVERIFY2(receives < sent.size(), "the kernel joined nothing");
 }
 
 QTEST_GUILESS_MAIN(TestUdpSocket)

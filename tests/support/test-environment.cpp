@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OrvoTest {
@@ -34,6 +35,30 @@ bool enterPrivateNetworkNamespace(QString* why)
         return false;
     }
     return true;
+}
+
+int fileMode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+QString logModeFaults(const QStringList& serviceLogs, const QStringList& programLogs)
+{
+    QStringList faults;
+    for (const QString& path : serviceLogs) {
+        const int mode = fileMode(path);
+        if (mode < 0 || (mode & 0707) != 0600)
+            faults << QStringLiteral("%1: %2").arg(path, QString::number(mode, 8));
+    }
+    for (const QString& path : programLogs) {
+        const int mode = fileMode(path);
+        if (mode != 0600) faults << QStringLiteral("%1: %2").arg(path, QString::number(mode, 8));
+    }
+    return faults.join(QStringLiteral("; "));
 }
 
 QString programPath(const QString& name)

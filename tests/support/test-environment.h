@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace OrvoTest {
@@ -15,6 +16,15 @@ void isolateFolders(const QTemporaryDir& root);
 // Moves the calling process into a fresh network namespace with loopback up.
 // Root only; returns false with the reason otherwise. Call before any thread starts.
 bool enterPrivateNetworkNamespace(QString* why);
+
+// The permission bits of `path` (st_mode & 07777), -1 when it is missing.
+int fileMode(const QString& path);
+
+// Checks the logs a backend session leaves in the program data folder: the
+// service's own `serviceLogs` root's with no access for others (the users'
+// group access may widen the group bits), the outside programs' `programLogs`
+// owner-only. Empty when all hold, else what does not.
+QString logModeFaults(const QStringList& serviceLogs, const QStringList& programLogs);
 
 // The built program `name` (orvo-service, orvo-gui).
 QString programPath(const QString& name);

@@ -21,9 +21,10 @@ NavTab::NavTab(const QString& label, int icon, QWidget* parent) : QToolButton(pa
     setIconSize(QSize(22, 22));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setStyleSheet(themed(QStringLiteral("QToolButton{background:transparent;border:none;color:#B4B4B6;"
-                                        "padding-top:7px;}QToolButton:hover{color:#E4E4E7;}"
-                                        "QToolButton[orvoActive=\"true\"]{color:#FAFAFA;}")));
+    setStyleSheet(
+        themed(QStringLiteral("QToolButton{background:transparent;border:none;color:@textSecondary@;"
+                              "padding-top:7px;}QToolButton:hover{color:#E4E4E7;}"
+                              "QToolButton[orvoActive=\"true\"]{color:#FAFAFA;}")));
     setIcon(QIcon(makeIcon(glyph, tc(QColor(161, 161, 170)), 52)));
 }
 

@@ -188,9 +188,8 @@ void kdf2(uint8_t out1[32], uint8_t out2[32], const uint8_t* key, size_t keyLen,
 
 void wipe(void* buf, size_t len)
 {
-    volatile uint8_t* p = static_cast<volatile uint8_t*>(buf);
-    while (len--)
-        *p++ = 0;
+    // One memset the compiler may not drop, not a byte loop: it runs per packet.
+    if (len > 0) explicit_bzero(buf, len);
 }
 
 } // namespace OrvoCrypto

@@ -1,10 +1,21 @@
 // ChaCha20, Poly1305 and their AEAD (RFC 8439), HChaCha20 and the XChaCha20
-// open (draft-irtf-cfrg-xchacha). Poly1305 uses 44-bit limbs and 128-bit
-// products; ChaCha20 runs four or eight blocks at once in vector registers.
+// open (draft-irtf-cfrg-xchacha). ChaCha20 has three paths: one block at a time
+// (the plain reference), four blocks in SSE2 registers and eight in AVX2
+// registers, the widest the CPU has chosen once at run time. Poly1305 works in
+// 64-bit limbs with 128-bit products; on the AVX2 path the AEAD hashes the
+// previous 512 bytes between the rounds of the next eight blocks, so the
+// integer multiplier and the vector units run side by side.
 #include "service/wg/engine/crypto-bytes.h"
 #include "service/wg/engine/orvo-crypto.h"
 
+// The vector paths exist on x86-64 only: the server program carries this file
+// to machines of any kind, where the plain path serves.
+#if defined(__x86_64__)
 #include <immintrin.h>
+#define ORVO_X86_CLONES __attribute__((target_clones("default", "arch=haswell")))
+#else
+#define ORVO_X86_CLONES
+#endif
 
 namespace OrvoCrypto {
 
@@ -12,27 +23,50 @@ using namespace Detail;
 
 namespace {
 
+typedef unsigned __int128 u128;
+
 constexpr uint32_t kSigma[4] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
 constexpr uint64_t kMaxAeadLength = (uint64_t(1) << 38) - 128;
+// Up to this length the AVX2 AEAD hashes with the scalar multiplier between
+// the vector rounds (an open keeps the keystream on the stack meanwhile);
+// longer messages take the keystream pass and the vector Poly1305 pass apart.
+constexpr size_t kStitchedMax = 4096;
 
-template <typename W> inline void quarter(W& a, W& b, W& c, W& d)
+enum Level
 {
-    a += b;
-    d ^= a;
-    d = (d << 16) | (d >> 16);
-    c += d;
-    b ^= c;
-    b = (b << 12) | (b >> 20);
-    a += b;
-    d ^= a;
-    d = (d << 8) | (d >> 24);
-    c += d;
-    b ^= c;
-    b = (b << 7) | (b >> 25);
+    Plain = 0,
+    Sse2 = 1,
+    Avx2 = 2
+};
+
+Level bestLevel()
+{
+#if defined(__x86_64__)
+    static const Level level = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? Avx2 : Sse2;
+    }();
+    return level;
+#else
+    return Plain;
+#endif
 }
 
-// Twenty rounds over any word type (a scalar or a vector of lanes).
-template <typename W> inline void rounds(W* x)
+// --- plain ChaCha20 ---
+
+inline void quarter(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d)
+{
+    a += b;
+    d = rotl32(d ^ a, 16);
+    c += d;
+    b = rotl32(b ^ c, 12);
+    a += b;
+    d = rotl32(d ^ a, 8);
+    c += d;
+    b = rotl32(b ^ c, 7);
+}
+
+void rounds(uint32_t* x)
 {
     for (int i = 0; i < 10; ++i) {
         quarter(x[0], x[4], x[8], x[12]);
@@ -67,32 +101,330 @@ void block(uint8_t out[64], const uint32_t* s)
         store32(out + 4 * i, x[i] + s[i]);
 }
 
-// N blocks side by side: lane j of word i is word i of block (counter + j).
-typedef uint32_t Vec4 __attribute__((vector_size(16)));
-typedef uint32_t Vec8 __attribute__((vector_size(32)));
-
-template <typename Vec> struct Lanes
+void xorBytes(uint8_t* out, const uint8_t* in, const uint8_t* ks, size_t n)
 {
-    static constexpr int N = sizeof(Vec) / 4;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = in[i] ^ ks[i];
+}
 
-    static inline void run(uint8_t* out, const uint8_t* in, const uint32_t* s)
-    {
-        Vec x[16], o[16], lane = {};
-        for (int j = 0; j < N; ++j)
-            lane[j] = static_cast<uint32_t>(j);
-        for (int i = 0; i < 16; ++i)
-            o[i] = Vec{} + s[i];
-        o[12] += lane;
-        for (int i = 0; i < 16; ++i)
-            x[i] = o[i];
-        rounds(x);
-        for (int i = 0; i < 16; ++i)
-            x[i] += o[i];
-        for (int j = 0; j < N; ++j)
-            for (int i = 0; i < 16; ++i)
-                store32(out + 64 * j + 4 * i, load32(in + 64 * j + 4 * i) ^ x[i][j]);
-    }
+// --- Poly1305 in 64-bit limbs: h = h0 + h1 2^64 + h2 2^128, r = r0 + r1 2^64 ---
+
+struct Poly
+{
+    uint64_t r0, r1, s1, h0, h1, h2, pad0, pad1;
 };
+
+void polyInit(Poly& p, const uint8_t key[32])
+{
+    p.r0 = load64(key) & 0x0ffffffc0fffffff;
+    p.r1 = load64(key + 8) & 0x0ffffffc0ffffffc;
+    p.s1 = p.r1 + (p.r1 >> 2); // r1 * 5 / 4: r1 2^128 folds to s1 because 2^130 = 5 mod p
+    p.h0 = p.h1 = p.h2 = 0;
+    p.pad0 = load64(key + 16);
+    p.pad1 = load64(key + 24);
+}
+
+// One 16-byte block; hibit is 1 for whole blocks (the 2^128 bit). h stays
+// below 5 * 2^128 between blocks, so every product fits its 128 bits.
+__attribute__((always_inline)) inline void polyBlock(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t r0,
+                                                     uint64_t r1, uint64_t s1, const uint8_t* m,
+                                                     uint64_t hibit)
+{
+    u128 t = (u128)h0 + load64(m);
+    h0 = (uint64_t)t;
+    t = (u128)h1 + load64(m + 8) + (uint64_t)(t >> 64);
+    h1 = (uint64_t)t;
+    h2 += (uint64_t)(t >> 64) + hibit;
+    const u128 d0 = (u128)h0 * r0 + (u128)h1 * s1;
+    u128 d1 = (u128)h0 * r1 + (u128)h1 * r0 + h2 * s1;
+    uint64_t d2 = h2 * r0;
+    h0 = (uint64_t)d0;
+    d1 += (uint64_t)(d0 >> 64);
+    h1 = (uint64_t)d1;
+    d2 += (uint64_t)(d1 >> 64);
+    h2 = d2 & 3;
+    t = (u128)h0 + ((d2 & ~uint64_t(3)) + (d2 >> 2)); // bits from 2^130 up, times 5
+    h0 = (uint64_t)t;
+    t = (u128)h1 + (uint64_t)(t >> 64);
+    h1 = (uint64_t)t;
+    h2 += (uint64_t)(t >> 64);
+}
+
+__attribute__((always_inline)) inline void polyRun(Poly& p, const uint8_t* m, size_t blocks,
+                                                   uint64_t hibit = 1)
+{
+    uint64_t h0 = p.h0, h1 = p.h1, h2 = p.h2;
+    for (; blocks > 0; --blocks, m += 16)
+        polyBlock(h0, h1, h2, p.r0, p.r1, p.s1, m, hibit);
+    p.h0 = h0;
+    p.h1 = h1;
+    p.h2 = h2;
+}
+
+// Also built for BMI2/ADX CPUs (mulx); the loader picks the copy.
+ORVO_X86_CLONES void polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = 1)
+{
+    polyRun(p, m, blocks, hibit);
+}
+
+// --- Poly1305 over four blocks at once in AVX2: 26-bit limbs in 64-bit lanes ---
+// Lane j takes every fourth block and multiplies by r^4; at the end the lanes
+// are multiplied by r^4, r^3, r^2 and r and summed, which is Horner's rule
+// regrouped (the long-message layout of Goll and Gueron).
+
+constexpr uint64_t kMask26 = (1 << 26) - 1;
+
+void toLimbs26(uint64_t l[5], uint64_t h0, uint64_t h1, uint64_t h2)
+{
+    l[0] = h0 & kMask26;
+    l[1] = (h0 >> 26) & kMask26;
+    l[2] = ((h0 >> 52) | (h1 << 12)) & kMask26;
+    l[3] = (h1 >> 14) & kMask26;
+    l[4] = (h1 >> 40) | (h2 << 24);
+}
+
+// Carries five column sums into 26-bit limbs (the top folds back times 5).
+void carry26(uint64_t d[5])
+{
+    for (int i = 0; i < 4; ++i) {
+        d[i + 1] += d[i] >> 26;
+        d[i] &= kMask26;
+    }
+    d[0] += (d[4] >> 26) * 5;
+    d[4] &= kMask26;
+    d[1] += d[0] >> 26;
+    d[0] &= kMask26;
+}
+
+void mul26(uint64_t o[5], const uint64_t a[5], const uint64_t b[5])
+{
+    const uint64_t s1 = b[1] * 5, s2 = b[2] * 5, s3 = b[3] * 5, s4 = b[4] * 5;
+    uint64_t d[5] = {
+        a[0] * b[0] + a[1] * s4 + a[2] * s3 + a[3] * s2 + a[4] * s1,
+        a[0] * b[1] + a[1] * b[0] + a[2] * s4 + a[3] * s3 + a[4] * s2,
+        a[0] * b[2] + a[1] * b[1] + a[2] * b[0] + a[3] * s4 + a[4] * s3,
+        a[0] * b[3] + a[1] * b[2] + a[2] * b[1] + a[3] * b[0] + a[4] * s4,
+        a[0] * b[4] + a[1] * b[3] + a[2] * b[2] + a[3] * b[1] + a[4] * b[0],
+    };
+    carry26(d);
+    for (int i = 0; i < 5; ++i)
+        o[i] = d[i];
+}
+
+#if defined(__x86_64__)
+#define ORVO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// d = h * r for four lanes; s holds 5 r (index 0 unused).
+ORVO_AVX2_INLINE __m256i mul(__m256i a, __m256i b)
+{
+    return _mm256_mul_epu32(a, b);
+}
+
+ORVO_AVX2_INLINE __m256i add(__m256i a, __m256i b)
+{
+    return _mm256_add_epi64(a, b);
+}
+
+ORVO_AVX2_INLINE void mulLanes(__m256i d[5], const __m256i h[5], const __m256i r[5], const __m256i s[5])
+{
+    d[0] = add(add(add(mul(h[0], r[0]), mul(h[1], s[4])), add(mul(h[2], s[3]), mul(h[3], s[2]))),
+               mul(h[4], s[1]));
+    d[1] = add(add(add(mul(h[0], r[1]), mul(h[1], r[0])), add(mul(h[2], s[4]), mul(h[3], s[3]))),
+               mul(h[4], s[2]));
+    d[2] = add(add(add(mul(h[0], r[2]), mul(h[1], r[1])), add(mul(h[2], r[0]), mul(h[3], s[4]))),
+               mul(h[4], s[3]));
+    d[3] = add(add(add(mul(h[0], r[3]), mul(h[1], r[2])), add(mul(h[2], r[1]), mul(h[3], r[0]))),
+               mul(h[4], s[4]));
+    d[4] = add(add(add(mul(h[0], r[4]), mul(h[1], r[3])), add(mul(h[2], r[2]), mul(h[3], r[1]))),
+               mul(h[4], r[0]));
+}
+
+ORVO_AVX2_INLINE void carryLanes(__m256i d[5])
+{
+    const __m256i mask = _mm256_set1_epi64x(kMask26);
+    for (int i = 0; i < 4; ++i) {
+        d[i + 1] = _mm256_add_epi64(d[i + 1], _mm256_srli_epi64(d[i], 26));
+        d[i] = _mm256_and_si256(d[i], mask);
+    }
+    const __m256i c = _mm256_srli_epi64(d[4], 26);
+    d[4] = _mm256_and_si256(d[4], mask);
+    d[0] = _mm256_add_epi64(d[0], _mm256_add_epi64(c, _mm256_slli_epi64(c, 2)));
+    d[1] = _mm256_add_epi64(d[1], _mm256_srli_epi64(d[0], 26));
+    d[0] = _mm256_and_si256(d[0], mask);
+}
+
+// Four blocks as limbs, lanes in the order blocks 0, 2, 1, 3 (the unpack
+// order; the final multipliers follow it).
+ORVO_AVX2_INLINE void loadLanes(__m256i m[5], const uint8_t* in)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+    const __m256i lo = _mm256_unpacklo_epi64(a, b), hi = _mm256_unpackhi_epi64(a, b);
+    const __m256i mask = _mm256_set1_epi64x(kMask26);
+    m[0] = _mm256_and_si256(lo, mask);
+    m[1] = _mm256_and_si256(_mm256_srli_epi64(lo, 26), mask);
+    m[2] = _mm256_and_si256(_mm256_or_si256(_mm256_srli_epi64(lo, 52), _mm256_slli_epi64(hi, 12)), mask);
+    m[3] = _mm256_and_si256(_mm256_srli_epi64(hi, 14), mask);
+    m[4] = _mm256_or_si256(_mm256_srli_epi64(hi, 40), _mm256_set1_epi64x(1 << 24));
+}
+
+// Whole blocks, a multiple of four and at least four.
+__attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, size_t blocks)
+{
+    uint64_t r1[5], r2[5], r3[5], r4[5], hl[5];
+    toLimbs26(r1, p.r0, p.r1, 0);
+    mul26(r2, r1, r1);
+    mul26(r3, r2, r1);
+    mul26(r4, r2, r2);
+    toLimbs26(hl, p.h0, p.h1, p.h2);
+    __m256i h[5], r[5], s[5], d[5], in[5];
+    loadLanes(in, m);
+    for (int i = 0; i < 5; ++i) {
+        r[i] = _mm256_set1_epi64x(r4[i]);
+        s[i] = _mm256_set1_epi64x(r4[i] * 5);
+        h[i] = _mm256_add_epi64(in[i], _mm256_setr_epi64x(hl[i], 0, 0, 0));
+    }
+    for (size_t k = 4; k < blocks; k += 4) {
+        mulLanes(d, h, r, s);
+        carryLanes(d);
+        loadLanes(in, m + 16 * k);
+        for (int i = 0; i < 5; ++i)
+            h[i] = _mm256_add_epi64(d[i], in[i]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        r[i] = _mm256_setr_epi64x(r4[i], r2[i], r3[i], r1[i]);
+        s[i] = _mm256_setr_epi64x(r4[i] * 5, r2[i] * 5, r3[i] * 5, r1[i] * 5);
+    }
+    mulLanes(d, h, r, s);
+    uint64_t sum[5];
+    for (int i = 0; i < 5; ++i) {
+        alignas(32) uint64_t lane[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane), d[i]);
+        sum[i] = lane[0] + lane[1] + lane[2] + lane[3];
+    }
+    carry26(sum);
+    const u128 low = sum[0] + ((u128)sum[1] << 26) + ((u128)sum[2] << 52);
+    const u128 high = (uint64_t)(low >> 64) + ((u128)sum[3] << 14) + ((u128)sum[4] << 40);
+    p.h0 = (uint64_t)low;
+    p.h1 = (uint64_t)high;
+    p.h2 = (uint64_t)(high >> 64);
+    wipe(r1, sizeof r1), wipe(r2, sizeof r2), wipe(r3, sizeof r3), wipe(r4, sizeof r4);
+}
+
+#else
+// Never called: bestLevel() is Plain here.
+void polyBlocksAvx2(Poly&, const uint8_t*, size_t)
+{
+    __builtin_trap();
+}
+#endif
+
+// Long runs go to the vector code (from minBlocks on), the rest block by block.
+void polyBlocksAt(Level level, Poly& p, const uint8_t* m, size_t blocks, size_t minBlocks)
+{
+    if (level == Avx2 && blocks >= minBlocks && blocks >= 4) {
+        polyBlocksAvx2(p, m, blocks & ~size_t(3));
+        m += 16 * (blocks & ~size_t(3));
+        blocks &= 3;
+    }
+    polyBlocks(p, m, blocks);
+}
+
+// Data padded with zeros to a whole block, as the AEAD feeds it.
+void polyPadded(Poly& p, const uint8_t* m, size_t len, Level level = Plain)
+{
+    polyBlocksAt(level, p, m, len / 16, 4);
+    if (len % 16) {
+        uint8_t last[16] = {};
+        std::memcpy(last, m + len - len % 16, len % 16);
+        polyBlocks(p, last, 1);
+    }
+}
+
+void polyFinish(Poly& p, uint8_t tag[16])
+{
+    // h < 2p here: take h - p when h + 5 reaches 2^130, in constant time.
+    u128 t = (u128)p.h0 + 5;
+    const uint64_t g0 = (uint64_t)t;
+    t = (u128)p.h1 + (uint64_t)(t >> 64);
+    const uint64_t g1 = (uint64_t)t;
+    const uint64_t g2 = p.h2 + (uint64_t)(t >> 64);
+    const uint64_t useG = 0 - (g2 >> 2);
+    const uint64_t h0 = (p.h0 & ~useG) | (g0 & useG), h1 = (p.h1 & ~useG) | (g1 & useG);
+    t = (u128)h0 + p.pad0;
+    store64(tag, (uint64_t)t);
+    store64(tag + 8, h1 + p.pad1 + (uint64_t)(t >> 64));
+    wipe(&p, sizeof p);
+}
+
+void polyLengths(Poly& p, size_t adLen, size_t ctLen)
+{
+    uint8_t lengths[16];
+    store64(lengths, adLen);
+    store64(lengths + 8, ctLen);
+    polyBlocks(p, lengths, 1);
+}
+
+#if defined(__x86_64__)
+// --- four blocks in SSE2 registers (lane j of word i is word i of block counter + j) ---
+
+inline __m128i rotl128(__m128i v, int n)
+{
+    return _mm_or_si128(_mm_slli_epi32(v, n), _mm_srli_epi32(v, 32 - n));
+}
+
+inline void quarter4(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
+{
+    a = _mm_add_epi32(a, b);
+    d = _mm_xor_si128(d, a);
+    d = _mm_shufflehi_epi16(_mm_shufflelo_epi16(d, 0xb1), 0xb1);
+    c = _mm_add_epi32(c, d);
+    b = rotl128(_mm_xor_si128(b, c), 12);
+    a = _mm_add_epi32(a, b);
+    d = rotl128(_mm_xor_si128(d, a), 8);
+    c = _mm_add_epi32(c, d);
+    b = rotl128(_mm_xor_si128(b, c), 7);
+}
+
+// 256 bytes of keystream XORed over in (or stored as they are when in is null).
+void chacha4(uint8_t* out, const uint8_t* in, const uint32_t* s)
+{
+    __m128i x[16], o[16];
+    for (int i = 0; i < 16; ++i)
+        o[i] = _mm_set1_epi32(int(s[i]));
+    o[12] = _mm_add_epi32(o[12], _mm_setr_epi32(0, 1, 2, 3));
+    for (int i = 0; i < 16; ++i)
+        x[i] = o[i];
+    for (int r = 0; r < 10; ++r) {
+        quarter4(x[0], x[4], x[8], x[12]);
+        quarter4(x[1], x[5], x[9], x[13]);
+        quarter4(x[2], x[6], x[10], x[14]);
+        quarter4(x[3], x[7], x[11], x[15]);
+        quarter4(x[0], x[5], x[10], x[15]);
+        quarter4(x[1], x[6], x[11], x[12]);
+        quarter4(x[2], x[7], x[8], x[13]);
+        quarter4(x[3], x[4], x[9], x[14]);
+    }
+    for (int g = 0; g < 4; ++g) {
+        const __m128i a0 = _mm_add_epi32(x[4 * g], o[4 * g]), a1 = _mm_add_epi32(x[4 * g + 1], o[4 * g + 1]);
+        const __m128i a2 = _mm_add_epi32(x[4 * g + 2], o[4 * g + 2]),
+                      a3 = _mm_add_epi32(x[4 * g + 3], o[4 * g + 3]);
+        const __m128i t0 = _mm_unpacklo_epi32(a0, a1), t1 = _mm_unpacklo_epi32(a2, a3);
+        const __m128i t2 = _mm_unpackhi_epi32(a0, a1), t3 = _mm_unpackhi_epi32(a2, a3);
+        const __m128i b[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                              _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+        for (int j = 0; j < 4; ++j) {
+            __m128i* dst = reinterpret_cast<__m128i*>(out + 64 * j + 16 * g);
+            const __m128i v =
+                in ? _mm_xor_si128(b[j],
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 64 * j + 16 * g)))
+                   : b[j];
+            _mm_storeu_si128(dst, v);
+        }
+    }
+}
+
+// --- eight blocks in AVX2 registers, with Poly1305 blocks woven between the rounds ---
 
 #define ORVO_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
@@ -110,15 +442,16 @@ ORVO_AVX2 void quarter8(__m256i* x, int a, int b, int c, int d, __m256i rot16, _
     x[b] = _mm256_or_si256(_mm256_slli_epi32(x[b], 7), _mm256_srli_epi32(x[b], 25));
 }
 
-ORVO_AVX2 void xorStore8(uint8_t* out, const uint8_t* in, __m256i ks)
+ORVO_AVX2 void store8(uint8_t* out, const uint8_t* in, __m256i ks)
 {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_xor_si256(v, ks));
+    if (in) ks = _mm256_xor_si256(ks, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), ks);
 }
 
-// Eight blocks in AVX2 registers; 4x4 transposes put each block's words back
-// in order before the XOR.
-__attribute__((target("avx2"))) void xor8(uint8_t* out, const uint8_t* in, const uint32_t* s)
+// 512 bytes of keystream XORed over in (or stored when in is null). When p is
+// given, `blocks` Poly1305 blocks from m are hashed in between the rounds.
+__attribute__((target("avx2"))) void chacha8(uint8_t* out, const uint8_t* in, const uint32_t* s, Poly* p,
+                                             const uint8_t* m, size_t blocks)
 {
     const __m256i rot16 = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1,
                                            6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
@@ -130,6 +463,9 @@ __attribute__((target("avx2"))) void xor8(uint8_t* out, const uint8_t* in, const
     o[12] = _mm256_add_epi32(o[12], _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     for (int i = 0; i < 16; ++i)
         x[i] = o[i];
+    uint64_t h0 = 0, h1 = 0, h2 = 0, r0 = 0, r1 = 0, s1 = 0;
+    if (p) h0 = p->h0, h1 = p->h1, h2 = p->h2, r0 = p->r0, r1 = p->r1, s1 = p->s1;
+    size_t hashed = 0;
     for (int r = 0; r < 10; ++r) {
         quarter8(x, 0, 4, 8, 12, rot16, rot8);
         quarter8(x, 1, 5, 9, 13, rot16, rot8);
@@ -139,7 +475,10 @@ __attribute__((target("avx2"))) void xor8(uint8_t* out, const uint8_t* in, const
         quarter8(x, 1, 6, 11, 12, rot16, rot8);
         quarter8(x, 2, 7, 8, 13, rot16, rot8);
         quarter8(x, 3, 4, 9, 14, rot16, rot8);
+        for (const size_t until = blocks * (r + 1) / 10; hashed < until; ++hashed)
+            polyBlock(h0, h1, h2, r0, r1, s1, m + 16 * hashed, 1);
     }
+    if (p) p->h0 = h0, p->h1 = h1, p->h2 = h2;
     __m256i t[4][4];
     for (int g = 0; g < 4; ++g) {
         const __m256i a0 = _mm256_add_epi32(x[4 * g], o[4 * g]);
@@ -154,148 +493,184 @@ __attribute__((target("avx2"))) void xor8(uint8_t* out, const uint8_t* in, const
         t[g][3] = _mm256_unpackhi_epi64(t2, t3); // blocks 3 and 7
     }
     for (int j = 0; j < 4; ++j) {
-        xorStore8(out + 64 * j, in + 64 * j, _mm256_permute2x128_si256(t[0][j], t[1][j], 0x20));
-        xorStore8(out + 64 * j + 32, in + 64 * j + 32, _mm256_permute2x128_si256(t[2][j], t[3][j], 0x20));
-        xorStore8(out + 64 * j + 256, in + 64 * j + 256, _mm256_permute2x128_si256(t[0][j], t[1][j], 0x31));
-        xorStore8(out + 64 * j + 288, in + 64 * j + 288, _mm256_permute2x128_si256(t[2][j], t[3][j], 0x31));
+        const size_t lo = 64 * j, hi = 64 * j + 256;
+        store8(out + lo, in ? in + lo : nullptr, _mm256_permute2x128_si256(t[0][j], t[1][j], 0x20));
+        store8(out + lo + 32, in ? in + lo + 32 : nullptr, _mm256_permute2x128_si256(t[2][j], t[3][j], 0x20));
+        store8(out + hi, in ? in + hi : nullptr, _mm256_permute2x128_si256(t[0][j], t[1][j], 0x31));
+        store8(out + hi + 32, in ? in + hi + 32 : nullptr, _mm256_permute2x128_si256(t[2][j], t[3][j], 0x31));
     }
 }
 
-void xor4(uint8_t* out, const uint8_t* in, const uint32_t* s)
+__attribute__((target("avx2"))) void xorBytesAvx2(uint8_t* out, const uint8_t* in, const uint8_t* ks,
+                                                  size_t n)
 {
-    Lanes<Vec4>::run(out, in, s);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        store8(out + i, in + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ks + i)));
+    xorBytes(out + i, in + i, ks + i, n - i);
 }
 
-bool haveAvx2()
+#else
+void chacha4(uint8_t*, const uint8_t*, const uint32_t*)
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    __builtin_trap();
 }
 
-// --- Poly1305 ---
-
-struct Poly
+void chacha8(uint8_t*, const uint8_t*, const uint32_t*, Poly*, const uint8_t*, size_t)
 {
-    uint64_t r[3], s2[2], h[3] = {0, 0, 0}, pad[2];
-};
-
-constexpr uint64_t kMask44 = 0xfffffffffff, kMask42 = 0x3ffffffffff;
-
-void polyInit(Poly& p, const uint8_t key[32])
-{
-    const uint64_t t0 = load64(key), t1 = load64(key + 8);
-    p.r[0] = t0 & 0xffc0fffffff;
-    p.r[1] = ((t0 >> 44) | (t1 << 20)) & 0xfffffc0ffff;
-    p.r[2] = (t1 >> 24) & 0x00ffffffc0f;
-    p.s2[0] = p.r[1] * (5 << 2);
-    p.s2[1] = p.r[2] * (5 << 2);
-    p.pad[0] = load64(key + 16);
-    p.pad[1] = load64(key + 24);
+    __builtin_trap();
 }
 
-// Whole 16-byte blocks; hibit is 2^128 in limb terms (1 << 40 of the top limb).
-// Also built for BMI2/ADX CPUs (mulx); the loader picks the copy.
-__attribute__((target_clones("default", "arch=haswell"))) void
-polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = uint64_t(1) << 40)
+void xorBytesAvx2(uint8_t*, const uint8_t*, const uint8_t*, size_t)
 {
-    typedef unsigned __int128 u128;
-    const uint64_t r0 = p.r[0], r1 = p.r[1], r2 = p.r[2], s1 = p.s2[0], s2 = p.s2[1];
-    uint64_t h0 = p.h[0], h1 = p.h[1], h2 = p.h[2];
-    for (; blocks > 0; --blocks, m += 16) {
-        const uint64_t t0 = load64(m), t1 = load64(m + 8);
-        h0 += t0 & kMask44;
-        h1 += ((t0 >> 44) | (t1 << 20)) & kMask44;
-        h2 += ((t1 >> 24) & kMask42) | hibit;
-        const u128 d0 = (u128)h0 * r0 + (u128)h1 * s2 + (u128)h2 * s1;
-        u128 d1 = (u128)h0 * r1 + (u128)h1 * r0 + (u128)h2 * s2;
-        u128 d2 = (u128)h0 * r2 + (u128)h1 * r1 + (u128)h2 * r0;
-        uint64_t c = (uint64_t)(d0 >> 44);
-        h0 = (uint64_t)d0 & kMask44;
-        d1 += c;
-        c = (uint64_t)(d1 >> 44);
-        h1 = (uint64_t)d1 & kMask44;
-        d2 += c;
-        c = (uint64_t)(d2 >> 42);
-        h2 = (uint64_t)d2 & kMask42;
-        h0 += c * 5;
-        c = h0 >> 44;
-        h0 &= kMask44;
-        h1 += c;
+    __builtin_trap();
+}
+#endif
+
+// XORs the keystream from block s[12] over len bytes and moves s[12] past it.
+void keystreamXor(Level level, uint8_t* out, const uint8_t* in, size_t len, uint32_t* s)
+{
+    alignas(32) uint8_t ks[512];
+    size_t used = 0;
+    if (level == Avx2) {
+        for (; len >= 512; len -= 512, in += 512, out += 512, s[12] += 8)
+            chacha8(out, in, s, nullptr, nullptr, 0);
+        if (len > 256) {
+            chacha8(ks, nullptr, s, nullptr, nullptr, 0);
+            xorBytesAvx2(out, in, ks, len);
+            s[12] += uint32_t((len + 63) / 64);
+            used = len, len = 0;
+        }
     }
-    p.h[0] = h0;
-    p.h[1] = h1;
-    p.h[2] = h2;
-}
-
-// Data padded with zeros to a whole block, as the AEAD feeds it.
-void polyPadded(Poly& p, const uint8_t* m, size_t len)
-{
-    polyBlocks(p, m, len / 16);
-    if (len % 16) {
-        uint8_t last[16] = {};
-        std::memcpy(last, m + len - len % 16, len % 16);
-        polyBlocks(p, last, 1);
+    if (level >= Sse2) {
+        for (; len >= 256; len -= 256, in += 256, out += 256, s[12] += 4)
+            chacha4(out, in, s);
+        if (len > 64) {
+            chacha4(ks, nullptr, s);
+            xorBytes(out, in, ks, len);
+            s[12] += uint32_t((len + 63) / 64);
+            used = len > used ? len : used, len = 0;
+        }
     }
-}
-
-void polyFinish(Poly& p, uint8_t tag[16])
-{
-    uint64_t h0 = p.h[0], h1 = p.h[1], h2 = p.h[2], c;
-    for (int i = 0; i < 2; ++i) {
-        c = h1 >> 44;
-        h1 &= kMask44;
-        h2 += c;
-        c = h2 >> 42;
-        h2 &= kMask42;
-        h0 += c * 5;
-        c = h0 >> 44;
-        h0 &= kMask44;
-        h1 += c;
+    for (; len > 0; s[12]++) {
+        block(ks, s);
+        const size_t n = len < 64 ? len : 64;
+        xorBytes(out, in, ks, n);
+        used = n > used ? n : used;
+        len -= n, in += n, out += n;
     }
-    uint64_t g0 = h0 + 5;
-    c = g0 >> 44;
-    g0 &= kMask44;
-    uint64_t g1 = h1 + c;
-    c = g1 >> 44;
-    g1 &= kMask44;
-    uint64_t g2 = h2 + c - (uint64_t(1) << 42);
-    const uint64_t keepG = (g2 >> 63) - 1; // all ones when h >= p
-    h0 = (h0 & ~keepG) | (g0 & keepG);
-    h1 = (h1 & ~keepG) | (g1 & keepG);
-    h2 = (h2 & ~keepG) | (g2 & keepG);
-    const uint64_t t0 = p.pad[0], t1 = p.pad[1];
-    h0 += t0 & kMask44;
-    c = h0 >> 44;
-    h0 &= kMask44;
-    h1 += (((t0 >> 44) | (t1 << 20)) & kMask44) + c;
-    c = h1 >> 44;
-    h1 &= kMask44;
-    h2 += ((t1 >> 24) & kMask42) + c;
-    h2 &= kMask42;
-    store64(tag, h0 | (h1 << 44));
-    store64(tag + 8, (h1 >> 20) | (h2 << 24));
-    wipe(&p, sizeof p);
+    wipe(ks, used == 0 ? 0 : (used + 63) & ~size_t(63));
 }
 
-void aeadTag(uint8_t tag[16], const uint8_t* ad, size_t adLen, const uint8_t* ct, size_t ctLen,
-             const uint8_t key[32], const uint8_t nonce[12])
+// Seal and open on the plain and SSE2 paths: the keystream pass and the
+// Poly1305 pass one after the other.
+void sealSerial(Level level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad, size_t adLen,
+                uint32_t* s, uint8_t tag[16])
 {
-    uint8_t polyKey[64] = {};
-    uint32_t s[16];
-    setup(s, key, nonce, 0);
+    uint8_t polyKey[64];
+    block(polyKey, s);
+    s[12] = 1;
+    Poly p;
+    polyInit(p, polyKey);
+    wipe(polyKey, sizeof polyKey);
+    keystreamXor(level, out, in, len, s);
+    polyPadded(p, ad, adLen);
+    polyPadded(p, out, len, level);
+    polyLengths(p, adLen, len);
+    polyFinish(p, tag);
+}
+
+void tagSerial(Level level, const uint8_t* ad, size_t adLen, const uint8_t* ct, size_t ctLen,
+               const uint32_t* s, uint8_t tag[16])
+{
+    uint8_t polyKey[64];
     block(polyKey, s);
     Poly p;
     polyInit(p, polyKey);
-    polyPadded(p, ad, adLen);
-    polyPadded(p, ct, ctLen);
-    uint8_t lengths[16];
-    store64(lengths, adLen);
-    store64(lengths + 8, ctLen);
-    polyBlocks(p, lengths, 1);
-    polyFinish(p, tag);
     wipe(polyKey, sizeof polyKey);
-    wipe(s, sizeof s);
+    polyPadded(p, ad, adLen);
+    polyPadded(p, ct, ctLen, level);
+    polyLengths(p, adLen, ctLen);
+    polyFinish(p, tag);
 }
+
+#if defined(__x86_64__)
+// AVX2 seal: blocks 0..7 give the Poly1305 key and the first 448 bytes; each
+// later run of eight blocks hashes the ciphertext the run before it wrote.
+__attribute__((target("avx2"))) void sealAvx2(uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad,
+                                              size_t adLen, uint32_t* s, uint8_t tag[16])
+{
+    alignas(32) uint8_t ks[512];
+    chacha8(ks, nullptr, s, nullptr, nullptr, 0);
+    s[12] += 8;
+    Poly p;
+    polyInit(p, ks);
+    polyPadded(p, ad, adLen);
+    size_t done = len < 448 ? len : 448, hashed = 0;
+    xorBytesAvx2(out, in, ks + 64, done);
+    bool ksUsed = false;
+    while (done < len) {
+        const size_t n = len - done < 512 ? len - done : 512;
+        if (n == 512) {
+            chacha8(out + done, in + done, s, &p, out + hashed, (done - hashed) / 16);
+        } else {
+            chacha8(ks, nullptr, s, &p, out + hashed, (done - hashed) / 16);
+            xorBytesAvx2(out + done, in + done, ks, n);
+            ksUsed = true;
+        }
+        s[12] += 8;
+        hashed = done;
+        done += n;
+    }
+    polyPadded(p, out + hashed, len - hashed);
+    polyLengths(p, adLen, len);
+    polyFinish(p, tag);
+    wipe(ks, ksUsed ? sizeof ks : 64);
+}
+
+// AVX2 open of a short message: the keystream goes to the stack while the
+// ciphertext is hashed; only a verified tag lets it reach out.
+__attribute__((target("avx2"))) bool openAvx2(uint8_t* out, const uint8_t* in, size_t ctLen,
+                                              const uint8_t* ad, size_t adLen, uint32_t* s)
+{
+    alignas(32) uint8_t ks[kStitchedMax + 64 + 512];
+    chacha8(ks, nullptr, s, nullptr, nullptr, 0);
+    Poly p;
+    polyInit(p, ks);
+    polyPadded(p, ad, adLen);
+    const size_t chunks = (ctLen + 64 + 511) / 512;
+    const size_t whole = ctLen / 16;
+    size_t hashed = 0;
+    for (size_t k = 1; k < chunks; ++k) {
+        s[12] += 8;
+        const size_t take = whole - hashed < 32 ? whole - hashed : 32;
+        chacha8(ks + 512 * k, nullptr, s, &p, in + 16 * hashed, take);
+        hashed += take;
+    }
+    polyPadded(p, in + 16 * hashed, ctLen - 16 * hashed);
+    polyLengths(p, adLen, ctLen);
+    uint8_t tag[16];
+    polyFinish(p, tag);
+    uint8_t diff = 0;
+    for (int i = 0; i < 16; ++i)
+        diff |= tag[i] ^ in[ctLen + i];
+    if (diff == 0) xorBytesAvx2(out, in, ks + 64, ctLen);
+    wipe(ks, 512 * chunks);
+    wipe(tag, sizeof tag);
+    return diff == 0;
+}
+
+#else
+void sealAvx2(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, uint32_t*, uint8_t*)
+{
+    __builtin_trap();
+}
+
+bool openAvx2(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, uint32_t*)
+{
+    __builtin_trap();
+}
+#endif
 
 bool equal16(const uint8_t* a, const uint8_t* b)
 {
@@ -317,14 +692,91 @@ void hchacha20(uint8_t out[32], const uint8_t key[32], const uint8_t nonce[16])
     wipe(x, sizeof x);
 }
 
+Level usable(int level)
+{
+    if (level <= Plain) return Plain;
+    return level >= Avx2 || bestLevel() < Sse2 ? bestLevel() : Sse2;
+}
+
+void chacha20XorAt(Level level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t key[32],
+                   const uint8_t nonce[12], uint32_t counter)
+{
+    uint32_t s[16];
+    setup(s, key, nonce, counter);
+    keystreamXor(level, out, in, len, s);
+    wipe(s, sizeof s);
+}
+
+bool sealAt(Level level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad, size_t adLen,
+            const uint8_t key[32], const uint8_t nonce[12])
+{
+    if (len > kMaxAeadLength) return false;
+    uint32_t s[16];
+    setup(s, key, nonce, 0);
+    uint8_t tag[16];
+    if (level == Avx2 && len <= kStitchedMax)
+        sealAvx2(out, in, len, ad, adLen, s, tag);
+    else
+        sealSerial(level, out, in, len, ad, adLen, s, tag);
+    std::memcpy(out + len, tag, 16);
+    wipe(s, sizeof s);
+    return true;
+}
+
+bool openAt(Level level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad, size_t adLen,
+            const uint8_t key[32], const uint8_t nonce[12])
+{
+    if (len < 16 || len - 16 > kMaxAeadLength) return false;
+    const size_t ctLen = len - 16;
+    uint32_t s[16];
+    setup(s, key, nonce, 0);
+    bool ok;
+    if (level == Avx2 && ctLen <= kStitchedMax) {
+        ok = openAvx2(out, in, ctLen, ad, adLen, s);
+    } else {
+        uint8_t tag[16];
+        tagSerial(level, ad, adLen, in, ctLen, s, tag);
+        ok = equal16(tag, in + ctLen);
+        wipe(tag, sizeof tag);
+        s[12] = 1;
+        if (ok) keystreamXor(level, out, in, ctLen, s);
+    }
+    wipe(s, sizeof s);
+    return ok;
+}
+
 } // namespace
 
-// Exposed for the library's own tests only.
-void poly1305ForTest(uint8_t tag[16], const uint8_t* m, size_t len, const uint8_t key[32])
+// Exposed for the library's own tests only. Levels: 0 plain, 1 SSE2, 2 AVX2
+// (a level the CPU lacks falls back to the best it has).
+int chachaBestLevelForTest()
+{
+    return bestLevel();
+}
+
+void chacha20XorAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t key[32],
+                               const uint8_t nonce[12], uint32_t counter)
+{
+    chacha20XorAt(usable(level), out, in, len, key, nonce, counter);
+}
+
+bool sealAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad,
+                        size_t adLen, const uint8_t key[32], const uint8_t nonce[12])
+{
+    return sealAt(usable(level), out, in, len, ad, adLen, key, nonce);
+}
+
+bool openAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad,
+                        size_t adLen, const uint8_t key[32], const uint8_t nonce[12])
+{
+    return openAt(usable(level), out, in, len, ad, adLen, key, nonce);
+}
+
+void poly1305AtLevelForTest(int level, uint8_t tag[16], const uint8_t* m, size_t len, const uint8_t key[32])
 {
     Poly p;
     polyInit(p, key);
-    polyBlocks(p, m, len / 16);
+    polyBlocksAt(usable(level), p, m, len / 16, 4);
     if (len % 16) {
         uint8_t last[16] = {};
         std::memcpy(last, m + len - len % 16, len % 16);
@@ -332,6 +784,11 @@ void poly1305ForTest(uint8_t tag[16], const uint8_t* m, size_t len, const uint8_
         polyBlocks(p, last, 1, 0);
     }
     polyFinish(p, tag);
+}
+
+void poly1305ForTest(uint8_t tag[16], const uint8_t* m, size_t len, const uint8_t key[32])
+{
+    poly1305AtLevelForTest(Plain, tag, m, len, key);
 }
 
 void hchacha20ForTest(uint8_t out[32], const uint8_t key[32], const uint8_t nonce[16])
@@ -342,57 +799,19 @@ void hchacha20ForTest(uint8_t out[32], const uint8_t key[32], const uint8_t nonc
 void chacha20Xor(uint8_t* out, const uint8_t* in, size_t len, const uint8_t key[32], const uint8_t nonce[12],
                  uint32_t counter)
 {
-    uint32_t s[16];
-    setup(s, key, nonce, counter);
-    const bool wide = haveAvx2();
-    if (wide) {
-        for (; len >= 512; len -= 512, in += 512, out += 512, s[12] += 8)
-            xor8(out, in, s);
-    }
-    for (; len >= 256; len -= 256, in += 256, out += 256, s[12] += 4)
-        xor4(out, in, s);
-    // A tail of several blocks: one more wide pass into a keystream buffer.
-    alignas(32) uint8_t ks[512];
-    if (wide && len > 128) {
-        std::memset(ks, 0, sizeof ks);
-        xor8(ks, ks, s);
-        for (size_t i = 0; i < len; ++i)
-            out[i] = in[i] ^ ks[i];
-        len = 0;
-    }
-    for (; len > 0; s[12]++) {
-        block(ks, s);
-        const size_t n = len < 64 ? len : 64;
-        for (size_t i = 0; i < n; ++i)
-            out[i] = in[i] ^ ks[i];
-        len -= n;
-        in += n;
-        out += n;
-    }
-    wipe(ks, sizeof ks);
-    wipe(s, sizeof s);
+    chacha20XorAt(bestLevel(), out, in, len, key, nonce, counter);
 }
 
 bool chacha20Poly1305Seal(uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad, size_t adLen,
                           const uint8_t key[32], const uint8_t nonce[12])
 {
-    if (len > kMaxAeadLength) return false;
-    if (len > 0) chacha20Xor(out, in, len, key, nonce, 1);
-    aeadTag(out + len, ad, adLen, out, len, key, nonce);
-    return true;
+    return sealAt(bestLevel(), out, in, len, ad, adLen, key, nonce);
 }
 
 bool chacha20Poly1305Open(uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad, size_t adLen,
                           const uint8_t key[32], const uint8_t nonce[12])
 {
-    if (len < 16 || len - 16 > kMaxAeadLength) return false;
-    uint8_t tag[16];
-    aeadTag(tag, ad, adLen, in, len - 16, key, nonce);
-    const bool ok = equal16(tag, in + len - 16);
-    wipe(tag, sizeof tag);
-    if (!ok) return false;
-    if (len > 16) chacha20Xor(out, in, len - 16, key, nonce, 1);
-    return true;
+    return openAt(bestLevel(), out, in, len, ad, adLen, key, nonce);
 }
 
 bool xchacha20Poly1305Open(uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad, size_t adLen,

@@ -154,14 +154,24 @@ void Engine::startHandshake()
 
 void Engine::receiveDatagram(const uint8_t* data, size_t len)
 {
-    std::vector<uint8_t> out;
+    // The thread's buffer is reused from packet to packet; a call nested in a
+    // delivery (two engines wired together) takes one of its own.
+    thread_local Plaintext scratch;
+    thread_local bool delivering = false;
+    Plaintext nested;
+    Plaintext& out = delivering ? nested : scratch;
+    out.size = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!configured || !data || len < Protocol::kMinTransportSize) return;
         classify(data, len, out);
     }
     // Outside the mutex, so the owner may answer with sendPacket.
-    if (!out.empty() && delegate) delegate->deliverPacket(out.data(), out.size());
+    if (out.size == 0 || !delegate) return;
+    const bool outer = !delivering;
+    delivering = true;
+    delegate->deliverPacket(out.bytes.data(), out.size);
+    if (outer) delivering = false;
 }
 
 void Engine::sendPacket(const uint8_t* data, size_t len)

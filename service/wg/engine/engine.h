@@ -87,6 +87,8 @@ public:
     bool isHandshaking() const;
     bool hasSession() const;
     EngineStats stats() const;
+    // Whether `index` is this engine's own index: a session's or the handshake's in flight.
+    bool ownsIndex(uint32_t index) const;
 
     // One log line per call, called with the engine mutex held; empty is silent.
     std::function<void(const char*)> logCallback;
@@ -128,7 +130,14 @@ private:
     // transport.cpp
     void beginSession(bool initiator);
     void sendTransport(const uint8_t* data, size_t len);
-    bool receiveTransport(const uint8_t* msg, size_t len, std::vector<uint8_t>& out);
+    // A decrypted packet: `bytes` keeps its largest size between packets, `size` is this one's.
+    struct Plaintext
+    {
+        std::vector<uint8_t> bytes;
+        size_t size = 0;
+    };
+    // `header` is the message's first 16 bytes with any header protection removed.
+    bool receiveTransport(const uint8_t* header, const uint8_t* msg, size_t len, Plaintext& out);
     void clearKeypairs();
 
     // timers.cpp
@@ -141,11 +150,12 @@ private:
     size_t paddingLength(size_t packetLength) const;
     void sendJunkPackets();
     void sendHandshakeMessage(const uint8_t* msg, size_t size, int32_t prefix);
-    bool dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset, std::vector<uint8_t>& out);
-    void classify(const uint8_t* data, size_t len, std::vector<uint8_t>& out);
+    bool dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset, Plaintext& out);
+    void classify(const uint8_t* data, size_t len, Plaintext& out);
 
     Delegate* delegate;
     mutable std::mutex mutex;
+    std::vector<uint8_t> sendScratch; // mutex; the datagram being built, reused
 
     bool configured = false;
     Key privateKey{}, publicKey{}, peerPublicKey{}, presharedKey{}, staticShared{};

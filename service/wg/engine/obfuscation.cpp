@@ -102,13 +102,20 @@ void Engine::sendHandshakeMessage(const uint8_t* msg, size_t size, int32_t s)
     if (delegate) delegate->sendDatagram(d.data(), d.size());
 }
 
-bool Engine::dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset, std::vector<uint8_t>& out)
+bool Engine::dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset, Plaintext& out)
 {
     static constexpr size_t kSizes[3] = {Protocol::kInitiationSize, Protocol::kResponseSize,
                                          Protocol::kCookieReplySize};
     const bool transport = kind == Kind::Transport;
     const size_t msgLen = transport ? len - offset : kSizes[int(kind)];
     const uint8_t* msg = data + offset;
+    if (transport) {
+        // Only the header is protected; the ciphertext is read where it lies.
+        uint8_t header[Protocol::kTransportHeaderSize];
+        std::memcpy(header, msg, sizeof header);
+        if (headerProtection) protectHeader(header, sizeof header, data);
+        return receiveTransport(header, msg, msgLen, out);
+    }
     std::vector<uint8_t> copy;
     if (headerProtection) {
         copy.assign(msg, msg + msgLen);
@@ -123,14 +130,14 @@ bool Engine::dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset,
     case Kind::CookieReply:
         return consumeCookieReply(msg, msgLen);
     case Kind::Transport:
-        return receiveTransport(msg, msgLen, out);
+        break;
     }
     return false;
 }
 
 // Every kind whose length and type range fit is tried in turn, so a kind
 // that fails its checks does not hide a later one.
-void Engine::classify(const uint8_t* data, size_t len, std::vector<uint8_t>& out)
+void Engine::classify(const uint8_t* data, size_t len, Plaintext& out)
 {
     uint32_t mask = 0;
     if (headerProtection) {

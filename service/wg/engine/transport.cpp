@@ -66,45 +66,47 @@ void Engine::sendTransport(const uint8_t* data, size_t len)
         return;
     const size_t prefix = size_t(std::max(obf.S4, 0));
     const size_t plain = len + paddingLength(len);
-    std::vector<uint8_t> d(prefix + Protocol::kTransportHeaderSize + plain + Protocol::kTagSize);
-    OrvoCrypto::randomBytes(d.data(), prefix);
-    uint8_t* m = d.data() + prefix;
+    const size_t size = prefix + Protocol::kTransportHeaderSize + plain + Protocol::kTagSize;
+    if (sendScratch.size() < size) sendScratch.resize(size);
+    uint8_t* d = sendScratch.data();
+    OrvoCrypto::randomBytes(d, prefix);
+    uint8_t* m = d + prefix;
     store32(m, randomInRange(obf.H4));
     store32(m + 4, current.remoteIndex);
     store64(m + 8, current.sendCounter);
     if (len > 0) std::memcpy(m + 16, data, len);
+    std::memset(m + 16 + len, 0, plain - len); // the padding is zeros
     uint8_t nonce[12];
     counterNonce(nonce, current.sendCounter);
     OrvoCrypto::chacha20Poly1305Seal(m + 16, m + 16, plain, nullptr, 0, current.sendKey.data(), nonce);
-    protectHeader(m, Protocol::kTransportHeaderSize, d.data());
+    protectHeader(m, Protocol::kTransportHeaderSize, d);
     current.sendCounter++;
     counters.txPackets++;
     counters.txBytes += len;
     lastTransportSentMs = nowMs();
     transportSent = true;
-    if (delegate) delegate->sendDatagram(d.data(), d.size());
+    if (delegate) delegate->sendDatagram(d, size);
 }
 
-bool Engine::receiveTransport(const uint8_t* msg, size_t len, std::vector<uint8_t>& out)
+bool Engine::receiveTransport(const uint8_t* header, const uint8_t* msg, size_t len, Plaintext& out)
 {
     if (len < Protocol::kMinTransportSize || len - Protocol::kTransportHeaderSize > Protocol::kMaxCiphertext)
         return false;
-    const uint32_t index = load32(msg + 4);
+    const uint32_t index = load32(header + 4);
     Keypair* kp = nullptr;
     for (Keypair* k : {&current, &previous, &next})
         if (!kp && k->valid && k->localIndex == index) kp = k;
     if (!kp) return false;
-    const uint64_t counter = load64(msg + 8);
+    const uint64_t counter = load64(header + 8);
     uint8_t nonce[12];
     counterNonce(nonce, counter);
-    const size_t base = out.size(), plain = len - Protocol::kMinTransportSize;
-    out.resize(base + plain);
-    if (!OrvoCrypto::chacha20Poly1305Open(out.data() + base, msg + 16, len - 16, nullptr, 0,
+    const size_t base = out.size, plain = len - Protocol::kMinTransportSize;
+    if (out.bytes.size() < base + plain) out.bytes.resize(base + plain);
+    if (!OrvoCrypto::chacha20Poly1305Open(out.bytes.data() + base, msg + 16, len - 16, nullptr, 0,
                                           kp->receiveKey.data(), nonce) ||
-        !kp->window.accept(counter)) {
-        out.resize(base);
+        !kp->window.accept(counter))
         return false;
-    }
+    out.size = base + plain;
     if (kp == &next) {
         previous.clear();
         previous = current;

@@ -3,6 +3,13 @@
 #include "service/wg/engine/crypto-bytes.h"
 #include "service/wg/engine/orvo-crypto.h"
 
+// Also built for BMI2/ADX CPUs where the machine is x86-64; elsewhere one copy.
+#if defined(__x86_64__)
+#define ORVO_LADDER_CLONES __attribute__((target_clones("default", "arch=haswell")))
+#else
+#define ORVO_LADDER_CLONES
+#endif
+
 namespace OrvoCrypto {
 
 using namespace Detail;
@@ -96,8 +103,9 @@ inline void feSwap(Fe a, Fe b, uint64_t bit)
     }
 }
 
-// z^(p - 2) by the usual addition chain.
-void feInvert(Fe o, const Fe z)
+// z^(p - 2) by the usual addition chain; inlined so that it runs in the
+// ladder's mulx copy too.
+__attribute__((always_inline)) inline void feInvert(Fe o, const Fe z)
 {
     Fe z2, z9, z11, a, b, c, t;
     feSq(z2, z);
@@ -161,8 +169,7 @@ void feToBytes(uint8_t s[32], const Fe f)
 }
 
 // A second copy for CPUs with BMI2/ADX (mulx): the loader picks one at start-up.
-__attribute__((target_clones("default", "arch=haswell"))) void ladder(uint8_t out[32], const uint8_t e[32],
-                                                                      const uint8_t point[32])
+ORVO_LADDER_CLONES void ladder(uint8_t out[32], const uint8_t e[32], const uint8_t point[32])
 {
     Fe x1, x2 = {1}, z2 = {0}, x3, z3 = {1}, a, aa, b, bb, ee, c, d, da, cb, t;
     feFromBytes(x1, point);

@@ -82,8 +82,8 @@ void TestThemeEngine::palettes()
     QFETCH(QString, colour);
     QCOMPARE(resolveTokens(text, light ? kLightPalette : kDarkPalette), colour);
     QCOMPARE(ThemePalette::kTokenCount, 39);
-    QCOMPARE(darkRemapTable().size(), 35);
-    QCOMPARE(lightRemapTable().keys().size(), 35);
+    QCOMPARE(darkRemapTable().size(), 39);
+    QCOMPARE(lightRemapTable().keys().size(), 39);
     for (const QString& key : darkRemapTable().keys())
         QVERIFY2(lightRemapTable().contains(key), qPrintable(key));
 }
@@ -115,6 +115,11 @@ void TestThemeEngine::themedText_data()
     QTest::newRow("six digits mapped") << "color:#E4E4E7;"
                                        << "color:#b4b4b6;"
                                        << "color:#55555a;";
+    // On light the accent reads as text a shade darker than it fills.
+    QTest::newRow("accent text and fill")
+        << "color:#FDBA74;background-color:#FDBA74;border:1px solid #FDBA74;"
+        << "color:#ffc98d;background-color:#ffc98d;border:1px solid #ffc98d;"
+        << "color:#b45309;background-color:#d97706;border:1px solid #d97706;";
     QTest::newRow("six digits unmapped keep case") << "#AbCdEf"
                                                    << "#AbCdEf"
                                                    << "#AbCdEf";

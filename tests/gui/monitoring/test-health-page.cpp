@@ -208,12 +208,15 @@ void TestHealthPage::coloursFollowTheTheme_data()
                                  << "#F87171";
     QTest::newRow("light text") << true << "#FAFAFA"
                                 << "#0A0A0B";
+    // The light theme darkens the grey and the bands until they read on white.
     QTest::newRow("light muted") << true << "#A1A1AA"
-                                 << "#8A8A8C";
+                                 << "#5F5F64";
     QTest::newRow("light green") << true << "#4ADE80"
-                                 << "#4ADE80";
+                                 << "#15803D";
+    QTest::newRow("dark green") << false << "#4ADE80"
+                                << "#4ADE80";
     QTest::newRow("light red") << true << "#F87171"
-                               << "#D93036";
+                               << "#C42B31";
 }
 
 void TestHealthPage::coloursFollowTheTheme()

@@ -4,13 +4,17 @@
 #include "gui/base/text-translation.h"
 #include "gui/profiles/backup-document.h"
 #include "gui/profiles/backup-restore.h"
+#include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
+#include "gui/settings/restored-setting-rules.h"
 #include "tests/gui/profiles/profile-fixtures.h"
+#include "tests/support/memory-peak.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -72,6 +76,13 @@ private slots:
     void refusedBackupsChangeNothing();
     void writeFailureChangesNothing();
     void otherFilesNeedConfirmation();
+    void restoredValuesFollowThePagesRules_data();
+    void restoredValuesFollowThePagesRules();
+    void badValuesAreNamedAndTheRestRestores();
+    void withoutRulesNoSettingIsStored();
+    void serversBeyondTheLimitAreLeftOut();
+    void oversizedFilesAreNotRead_data();
+    void oversizedFilesAreNotRead();
 
 private:
     QStringList oldServers();
@@ -103,7 +114,8 @@ void TestBackupRestore::init()
     store_->catalog()->setDefaultPath(root_.filePath("orvo-config.json"));
     QFile::remove(store_->defaultPath());
     autostart_.clear();
-    restore_ = new BackupRestore(store_, settings_, [this](bool on) { autostart_ << on; });
+    restore_ = new BackupRestore(
+        store_, settings_, [this](bool on) { autostart_ << on; }, RestoredSettingRules::forRestore());
     uiRussian = 0;
 }
 
@@ -334,6 +346,243 @@ void TestBackupRestore::otherFilesNeedConfirmation()
     QCOMPARE(settings_->value("lastConfig").toString(), store_->defaultPath());
     QCOMPARE(store_->serverConfigPath(), store_->defaultPath());
     QCOMPARE(settings_->value("serverList").toStringList(), old);
+}
+
+void TestBackupRestore::restoredValuesFollowThePagesRules_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");   // JSON
+    QTest::addColumn<QVariant>("stored"); // invalid: refused
+    const QVariant refused;
+    QTest::newRow("exceptions: addresses")
+        << "killSwitchDnsExceptions"
+        << R"(["192.0.2.1","198.51.100.2"])" << QVariant(QStringList{"192.0.2.1", "198.51.100.2"});
+    QTest::newRow("exceptions: not an ip") << "killSwitchDnsExceptions"
+                                           << R"(["192.0.2.1","not-an-ip"])" << refused;
+    QTest::newRow("exceptions: a host name") << "killSwitchDnsExceptions"
+                                             << R"(["dns.example"])" << refused;
+    QTest::newRow("exceptions: not a list") << "killSwitchDnsExceptions"
+                                            << R"("192.0.2.1")" << refused;
+    QTest::newRow("geo: known codes") << "geoCategories"
+                                      << R"(["cn","ru"])" << QVariant(QStringList{"cn", "ru"});
+    QTest::newRow("geo: empty means ru") << "geoCategories"
+                                         << "[]" << QVariant(QStringList{});
+    QTest::newRow("geo: a path") << "geoCategories"
+                                 << R"(["ru","../x"])" << refused;
+    QTest::newRow("geo: unknown code") << "geoCategories"
+                                       << R"(["zz"])" << refused;
+    QTest::newRow("lang: ru") << "lang"
+                              << R"("ru")" << QVariant("ru");
+    QTest::newRow("lang: en") << "lang"
+                              << R"("en")" << QVariant("en");
+    QTest::newRow("lang: a path") << "lang"
+                                  << R"("../../etc/passwd")" << refused;
+    QTest::newRow("lang: no file for it") << "lang"
+                                          << R"("de")" << refused;
+    QTest::newRow("lang: a number") << "lang"
+                                    << "7" << refused;
+    QTest::newRow("dns: address") << "dnsPrimary"
+                                  << R"("192.0.2.53")" << QVariant("192.0.2.53");
+    QTest::newRow("dns: ipv6") << "dnsSecondary"
+                               << R"("2001:db8::53")" << QVariant("2001:db8::53");
+    QTest::newRow("dns: empty") << "dnsSecondary"
+                                << R"("")" << QVariant("");
+    QTest::newRow("dns: newline") << "dnsPrimary"
+                                  << R"("192.0.2.53\nnameserver 203.0.113.1")" << refused;
+    QTest::newRow("dns: blanks") << "dnsPrimary"
+                                 << R"(" 192.0.2.53")" << refused;
+    QTest::newRow("dns: host name") << "dnsPrimary"
+                                    << R"("dns.example")" << refused;
+    QTest::newRow("dns: scoped ipv6") << "dnsPrimary"
+                                      << R"("fe80::1%eth0")" << refused;
+    QTest::newRow("theme: light") << "theme"
+                                  << R"("light")" << QVariant("light");
+    QTest::newRow("theme: system") << "theme"
+                                   << R"("system")" << QVariant("system");
+    QTest::newRow("theme: unknown") << "theme"
+                                    << R"("neon")" << refused;
+    QTest::newRow("switch: true") << "killSwitchEnabled"
+                                  << "true" << QVariant(true);
+    QTest::newRow("switch: text false") << "autoConnect"
+                                        << R"("false")" << QVariant(false);
+    QTest::newRow("switch: other text") << "notifyState"
+                                        << R"("yes")" << refused;
+    QTest::newRow("switch: a number") << "simpleMode"
+                                      << "1" << refused;
+    QTest::newRow("variant: 3") << "clusterVariant"
+                                << "3" << QVariant(3);
+    QTest::newRow("variant: out of range") << "clusterVariant"
+                                           << "99" << refused;
+    QTest::newRow("variant: fraction") << "clusterVariant"
+                                       << "2.5" << refused;
+    QTest::newRow("variant: text digits") << "clusterVariant"
+                                          << R"("5")" << QVariant(5);
+    QTest::newRow("app mode: 2") << "splitAppsMode"
+                                 << "2" << QVariant(2);
+    QTest::newRow("app mode: 0") << "splitAppsMode"
+                                 << "0" << refused;
+    QTest::newRow("site mode: 3") << "splitSitesMode"
+                                  << "3" << refused;
+    QTest::newRow("sites: names and nets")
+        << "splitSitesVpn"
+        << R"(["a.example","192.0.2.0/24"])" << QVariant(QStringList{"a.example", "192.0.2.0/24"});
+    QTest::newRow("sites: not routable") << "splitSitesDirect"
+                                         << R"(["a.example","not a site"])" << refused;
+    QTest::newRow("sites: untrimmed") << "splitSites"
+                                      << R"([" a.example"])" << refused;
+    QTest::newRow("apps: absolute") << "splitApps"
+                                    << R"(["/usr/bin/curl"])" << QVariant(QStringList{"/usr/bin/curl"});
+    QTest::newRow("apps: relative") << "splitApps"
+                                    << R"(["curl"])" << refused;
+    QTest::newRow("apps: not clean") << "splitApps"
+                                     << R"(["/usr/bin/../../etc/x"])" << refused;
+    QTest::newRow("apps: newline") << "splitApps"
+                                   << R"(["/usr/bin/a\nb"])" << refused;
+}
+
+// Each backed-up setting is stored only in a form its page would store; a
+// refused one keeps the value the store had and is named.
+void TestBackupRestore::restoredValuesFollowThePagesRules()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QVariant, stored);
+    const QStringList old = oldServers();
+    settings_->setValue(key, QStringLiteral("before"));
+    const QByteArray member = "{\"" + key.toUtf8() + "\":" + value.toUtf8() + "}";
+    QVERIFY2(!json(member.constData()).isEmpty(), member.constData());
+    QString error;
+    QVERIFY(restore_->restoreBackup(backupOf(R"([{"config":{"serverName":"New"}}])", 0, member.constData()),
+                                    &error));
+    if (!stored.isValid()) {
+        QCOMPARE(restore_->refusedSettings(), QStringList{key});
+        QCOMPARE(settings_->value(key).toString(), QStringLiteral("before"));
+        QCOMPARE(restore_->notices(),
+                 QStringList{"These settings were not restored, their values are not valid: " + key});
+    } else {
+        QVERIFY(restore_->refusedSettings().isEmpty());
+        if (stored.typeId() == QMetaType::QStringList)
+            QCOMPARE(settings_->value(key).toStringList(), stored.toStringList());
+        else
+            QCOMPARE(settings_->value(key).toString(), stored.toString());
+        QVERIFY(restore_->notices().isEmpty());
+    }
+    QCOMPARE(settings_->value("serverList").toStringList().size(), 1); // the servers restored either way
+}
+
+// The issue's hostile backup: four bad values, each named once in backup
+// order, and every other key and the servers restored.
+void TestBackupRestore::badValuesAreNamedAndTheRestRestores()
+{
+    oldServers();
+    settings_->setValue("lang", "en");
+    const QJsonObject backup = backupOf(R"([{"config":{"serverName":"New"}}])", 0,
+                                        R"({"killSwitchDnsExceptions":["not-an-ip"],"geoCategories":["../x"],
+                                            "lang":"../../x","dnsPrimary":"192.0.2.1\n","theme":"light",
+                                            "dnsSecondary":"192.0.2.2","autoLaunch":"true"})");
+    const QString file = root_.filePath("hostile.backup");
+    writeBytes(file, QJsonDocument(backup).toJson());
+    const BackupRestore::Result result = restore_->restoreFile(file, false);
+    QCOMPARE(result.outcome, Outcome::Restored);
+    QCOMPARE(restore_->refusedSettings(),
+             QStringList({"dnsPrimary", "killSwitchDnsExceptions", "lang", "geoCategories"}));
+    QCOMPARE(result.notices, QStringList{"These settings were not restored, their values are not valid: "
+                                         "dnsPrimary, killSwitchDnsExceptions, lang, geoCategories"});
+    QCOMPARE(settings_->value("theme").toString(), QStringLiteral("light"));
+    QCOMPARE(settings_->value("dnsSecondary").toString(), QStringLiteral("192.0.2.2"));
+    QCOMPARE(settings_->value("dnsPrimary").toString(), QStringLiteral("192.0.2.53")); // as before
+    QCOMPARE(settings_->value("lang").toString(), QStringLiteral("en"));
+    QVERIFY(!settings_->contains("killSwitchDnsExceptions"));
+    QVERIFY(!settings_->contains("geoCategories"));
+    QCOMPARE(autostart_, QList<bool>{true});
+    QCOMPARE(serverName(settings_->value("serverList").toStringList().value(0)), QStringLiteral("New"));
+    uiRussian = 1;
+    QCOMPARE(restore_->notices(), QStringList{"Эти настройки не восстановлены, их значения недопустимы: "
+                                              "dnsPrimary, killSwitchDnsExceptions, lang, geoCategories"});
+    uiRussian = 0;
+}
+
+void TestBackupRestore::withoutRulesNoSettingIsStored()
+{
+    oldServers();
+    BackupRestore bare(store_, settings_, {});
+    QString error;
+    QVERIFY(bare.restoreBackup(
+        backupOf(R"([{"config":{"serverName":"New"}}])", 0, R"({"theme":"dark","autoLaunch":true})"),
+        &error));
+    QCOMPARE(bare.refusedSettings(), QStringList({"theme", "autoLaunch"}));
+    QCOMPARE(settings_->value("theme").toString(), QStringLiteral("light"));
+}
+
+// 7000 servers: the first 5000 restored in order, the rest left out with a
+// notice naming the limit, nothing left in staging.
+void TestBackupRestore::serversBeyondTheLimitAreLeftOut()
+{
+    const QStringList old = oldServers();
+    QJsonArray servers;
+    for (int i = 0; i < 7000; ++i)
+        servers.append(QJsonObject{{"config", QJsonObject{{"serverName", QStringLiteral("S%1").arg(i)}}}});
+    QJsonObject backup = backupOf("[]", 6500, R"({"theme":"dark"})");
+    backup.insert("servers", servers);
+    const QString file = root_.filePath("many.backup");
+    writeBytes(file, QJsonDocument(backup).toJson());
+    QVERIFY(OrvoTest::resetPeakResident());
+    const qint64 before = OrvoTest::residentKib();
+    QElapsedTimer took;
+    took.start();
+    const BackupRestore::Result result = restore_->restoreFile(file, false);
+    const qint64 grown = OrvoTest::peakResidentKib() - before;
+    qInfo("restore of 5000 servers: %lld ms, peak growth %lld KiB", took.elapsed(), grown);
+    QCOMPARE(result.outcome, Outcome::Restored);
+    QCOMPARE(restore_->serversLeftOut(), 2000);
+    QCOMPARE(result.notices, QStringList{"Only the first 5000 servers were added"});
+    const QStringList list = settings_->value("serverList").toStringList();
+    QCOMPARE(list.size(), ServerStaging::kMaxServers);
+    QCOMPARE(serverName(list.first()), QStringLiteral("S0"));
+    QCOMPARE(serverName(list.last()), QStringLiteral("S4999"));
+    QCOMPARE(settings_->value("lastConfig").toString(), list.first()); // the active entry was left out
+    for (const QString& path : old)
+        QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), 5000);
+    QVERIFY(QDir(ServerStore::serversDir())
+                .entryList({".staging-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+}
+
+void TestBackupRestore::oversizedFilesAreNotRead_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("64 MiB and a byte") << BackupRestore::kMaxFileBytes + 1;
+    QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024;
+}
+
+// A file over 64 MiB (sparse here) is refused by its size: not a byte of it
+// is read, and nothing changes.
+void TestBackupRestore::oversizedFilesAreNotRead()
+{
+    QFETCH(qint64, size);
+    const QStringList old = oldServers();
+    const QString file = root_.filePath("huge.backup");
+    {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray start =
+            QJsonDocument(backupOf(R"([{"config":{"serverName":"New"}}])", 0, R"({"lang":"ru"})")).toJson();
+        QCOMPARE(huge.write(start), start.size());
+        QVERIFY(huge.resize(size));
+    }
+    QVERIFY(OrvoTest::resetPeakResident());
+    const qint64 before = OrvoTest::residentKib();
+    const BackupRestore::Result result = restore_->restoreFile(file, false);
+    const qint64 grown = OrvoTest::peakResidentKib() - before;
+    QCOMPARE(result.outcome, Outcome::Refused);
+    QCOMPARE(result.message,
+             QStringLiteral("The file is larger than 64 MiB and was not read; nothing was changed"));
+    QVERIFY(result.error.contains("67108864"));
+    QVERIFY2(grown < 8 * 1024, qPrintable(QString::number(grown)));
+    expectUnchanged(old);
+    QFile::remove(file);
 }
 
 QTEST_GUILESS_MAIN(TestBackupRestore)

@@ -2,10 +2,12 @@
 // by the manager under test). As root the whole test runs in private network
 // and mount namespaces.
 #include "gui/base/text-translation.h"
+#include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-file.h"
 #include "gui/profiles/subscription-manager.h"
 #include "tests/gui/profiles/subscription-provider.h"
+#include "tests/support/memory-peak.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
 
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sched.h>
 #include <unistd.h>
 
@@ -86,6 +89,7 @@ private slots:
     void laterFetchKeepsEverything_data();
     void laterFetchKeepsEverything();
     void recordsThatCannotBeSavedKeepOldServers();
+    void manyLinksAreCappedAtTheLimit();
     void expiryWarnings_data();
     void expiryWarnings();
     void timerRefreshesOnlyWhenSwitchedOn();
@@ -407,6 +411,67 @@ void TestSubscriptionManager::recordsThatCannotBeSavedKeepOldServers()
     QCOMPARE(readBytes(subscriptionsPath()), records);
     QCOMPARE(settings_->value("serverList").toStringList(), list);
     QCOMPARE(store_->currentPath(), paths.at(0));
+}
+
+// A provider's 20 000 links: the first 5000 replace the subscription's old
+// servers, the toast names the limit, nothing is left in staging, memory stays
+// within tens of MB and the event loop is never held for long.
+void TestSubscriptionManager::manyLinksAreCappedAtTheLimit()
+{
+    const QString own = store_->writeServerFile(QJsonObject{{"serverName", "Own"}});
+    store_->saveServerList({own});
+    const QStringList old = importAlpha();
+    QStringList links;
+    for (int i = 0; i < 20000; ++i)
+        links << QStringLiteral("trojan://pw@198.51.100.%1:443?sni=s.example#N%2").arg(i % 250 + 1).arg(i);
+    const QByteArray body = links.join("\n").toUtf8();
+    QVERIFY(body.size() < SubscriptionManager::kMaxBodyBytes);
+    serve("alpha", body);
+    toasts_.clear();
+    logs_.clear();
+    QVERIFY(OrvoTest::resetPeakResident());
+    const qint64 before = OrvoTest::residentKib();
+    OrvoTest::LoopWatch loop;
+    QSignalSpy finished(manager_, &SubscriptionManager::fetchFinished);
+
+    QCOMPARE(fetch(url("alpha")), Outcome::Imported);
+    const qint64 grown = OrvoTest::peakResidentKib() - before;
+    // Qt's messages are kept for the token check: the figures go straight out.
+    std::fprintf(stderr, "peak growth %lld KiB, longest event-loop gap %lld ms\n", grown,
+                 loop.longestGapMs());
+    QCOMPARE(finished.first().at(2).toInt(), ServerStaging::kMaxServers);
+    QCOMPARE(toasts_, QStringList({"Fetching subscription…", "Subscription imported: 5000 servers",
+                                   "Only the first 5000 servers were added"}));
+    QCOMPARE(logs_.last(), QStringLiteral("subscription 127.0.0.1: 15000 more servers left out, over the "
+                                          "limit of 5000"));
+    const QStringList paths =
+        manager_->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+    QCOMPARE(paths.size(), 5000);
+    QCOMPARE(ServerStore::configFromFile(paths.last()).value("serverName").toString(),
+             QStringLiteral("N4999"));
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + paths);
+    for (const QString& path : old)
+        QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), 5001);
+    QVERIFY(QDir(ServerStore::serversDir())
+                .entryList({".staging-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+
+    // Refreshed: 5000 new servers replace the 5000 of the last fetch.
+    OrvoTest::LoopWatch again;
+    QCOMPARE(fetch(url("alpha")), Outcome::Imported);
+    std::fprintf(stderr, "refresh: longest event-loop gap %lld ms\n", again.longestGapMs());
+    const QStringList fresh =
+        manager_->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+    QCOMPARE(fresh.size(), 5000);
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + fresh);
+    QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), 5001);
+    QVERIFY(!QFile::exists(paths.first()) && !QFile::exists(paths.last()));
+    QVERIFY2(again.longestGapMs() < 3000, qPrintable(QString::number(again.longestGapMs())));
+    // The links are staged in slices; only the final move and listing of the
+    // 5000 files is one step (about 0.6 s on an idle machine).
+    QVERIFY2(loop.longestGapMs() < 3000, qPrintable(QString::number(loop.longestGapMs())));
 }
 
 void TestSubscriptionManager::expiryWarnings_data()

@@ -130,6 +130,8 @@ private slots:
     void unusableBackupsChangeNothing();
     void otherFileAsksBeforeItIsApplied();
     void failedRestoreSaysWhy();
+    void hostileBackupsAreBoundedAndNamed();
+    void startSweepsWhatAKilledRunLeft();
     void screenshots();
 
 private:
@@ -635,6 +637,67 @@ void TestSubscriptionsWindow::failedRestoreSaysWhy()
     QCOMPARE(serverList(), QStringList{old});
     QCOMPARE(window->catalog->currentPath(), old);
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::Backup));
+}
+
+// Bad settings: the servers and the good settings are restored and the
+// refused keys named; a file over 64 MiB is not read and changes nothing.
+// (The limit of 5000 servers is shown by test-backup-restore: a list that long
+// costs the window's server pages far more than the restore itself.)
+void TestSubscriptionsWindow::hostileBackupsAreBoundedAndNamed()
+{
+    const QString a = addServer(R"({"serverName":"A","serverIpv4AddrIn":"203.0.113.1"})", true);
+    QSettings().setValue("lang", "en");
+    const QString huge = root.filePath("huge.backup");
+    {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(qint64(65) * 1024 * 1024));
+    }
+    window->restoreBackupFrom(huge);
+    QVERIFY(toastTexts(window.get())
+                .contains("The file is larger than 64 MiB and was not read; nothing was changed"));
+    QCOMPARE(serverList(), QStringList{a});
+    QFile::remove(huge);
+
+    QJsonArray servers;
+    for (int i = 0; i < 3; ++i)
+        servers.append(QJsonObject{{"config", QJsonObject{{"serverName", QStringLiteral("S%1").arg(i)}}}});
+    const QJsonObject backup{{"orvoBackup", 1},
+                             {"servers", servers},
+                             {"settings", json(R"({"lang":"../../x","dnsPrimary":"192.0.2.1\n",
+                                                   "dnsSecondary":"192.0.2.2"})")}};
+    window->restoreBackupFrom(writeBackup(backup));
+    const QStringList seen = toastTexts(window.get());
+    QVERIFY2(seen.contains("These settings were not restored, their values are not valid: dnsPrimary, lang"),
+             qPrintable(seen.join('|')));
+    QCOMPARE(serverList().size(), 3);
+    QCOMPARE(QSettings().value("lang").toString(), QStringLiteral("en"));
+    QCOMPARE(QSettings().value("dnsSecondary").toString(), QStringLiteral("192.0.2.2"));
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(readFile(appLogPath()).contains("backup restore: These settings were not restored"));
+}
+
+// A refresh killed after moving its files in: the next window start removes
+// the ones never listed and the run's staging folder, and keeps the rest.
+void TestSubscriptionsWindow::startSweepsWhatAKilledRunLeft()
+{
+    const QString listed = addServer(R"({"serverName":"Listed","serverIpv4AddrIn":"203.0.113.1"})", true);
+    QString error;
+    const QString orphan = window->serverStore().writeServerFile(json(R"({"serverName":"Orphan"})"), &error);
+    const QString other = window->serverStore().writeServerFile(json(R"({"serverName":"Other"})"), &error);
+    const QString killed = ServerStore::serversDir() + "/.staging-k1lled";
+    QVERIFY(QDir().mkpath(killed));
+    writeBytes(killed + "/0.json", "staged, never moved");
+    writeBytes(killed + "/moved.json", QJsonDocument(QJsonArray{listed, orphan}).toJson());
+    window.reset();
+
+    newWindow();
+    QVERIFY(!QFile::exists(orphan));
+    QVERIFY(!QDir(killed).exists());
+    QVERIFY(QFile::exists(listed));
+    QVERIFY(QFile::exists(other)); // no journal names it
+    QCOMPARE(serverList(), QStringList{listed});
+    QCOMPARE(window->catalog->currentPath(), listed);
 }
 
 void TestSubscriptionsWindow::shoot(const QString& name)

@@ -4,7 +4,9 @@
 // /usr/local/sbin holds stand-ins for docker, reboot and apt-get that record
 // their calls and run nothing. /opt, /root and /usr/local/bin are private
 // folders, so our real orvo-install.sh and orvo-server run without touching
-// the host. Needs root; the caller enters its network namespace first.
+// the host. sshd takes keys as well as passwords (none is authorized), as a
+// stock server does, so a client that offers keys shows in its log. Needs
+// root; the caller enters its network namespace first.
 #pragma once
 
 #include <QProcess>
@@ -25,6 +27,19 @@ public:
     ~SshRig();
     SshRig(const SshRig&) = delete;
     SshRig& operator=(const SshRig&) = delete;
+
+    // Before start(): sshd runs in the network namespace `netns` on `address`
+    // (by default the caller's own, on kHost).
+    void placeIn(const QString& netns, const QString& address);
+    // Before start(): the docker stand-in builds and runs the images for real
+    // (the Dockerfile's steps, the entrypoint with the state folder) instead of
+    // only recording the calls.
+    bool realDocker = false;
+    QString address() const { return listenAddress; }
+    // What a container's entrypoint printed (real stand-in only).
+    QString containerLog(const QString& name) const;
+    // The process id of a running container's entrypoint, as text; empty when none runs.
+    QString containerPid(const QString& name) const;
 
     bool start(QString* why);
     void stop();
@@ -53,8 +68,11 @@ private:
     void writeStandIns();
     bool waitListening(QString* why);
     QString path(const QString& name) const;
+    void stopContainers();
 
     QString password;
+    QString netns;
+    QString listenAddress = QString::fromLatin1(kHost);
     QTemporaryDir dir{QStringLiteral("/tmp/orvo-rig-XXXXXX")};
     QProcess sshd;
 };

@@ -2,6 +2,7 @@
 // planes, the run's credentials, and what happens when the file cannot be written.
 #include "gui/profiles/server-store.h"
 #include "gui/provisioning/install-merge.h"
+#include "gui/provisioning/setup-codes.h"
 #include "tests/support/user-folders.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,10 @@ private slots:
     void resultWithoutAddressIsRefused();
     void protocolInstallCopiesOnlyItsKeys();
     void resultForAnotherServerIsRefused();
+    void answerNamingAListedServerWritesNothing_data();
+    void answerNamingAListedServerWritesNothing();
+    void answerBelongsToRun_data();
+    void answerBelongsToRun();
     void wireGuardKeepsTheOwgPlane();
     void unwritableTargetKeepsTheCurrentServer();
     void tunnelUpAndAnotherFileDisconnects();
@@ -150,8 +155,81 @@ void TestInstallMerge::resultForAnotherServerIsRefused()
     const InstallOutcome out = InstallMerge::apply(
         *store, runOf("ipsec"), json({{"serverIpv4AddrIn", "192.0.2.99"}, {"ipsecUser", "u"}}), false);
     QVERIFY(!out.ok);
+    QCOMPARE(out.code, int(OrvoSetup::InvalidRequest));
     QVERIFY(out.error.contains("192.0.2.99"));
     QCOMPARE(ServerStore::configFromFile(path), before);
+}
+
+// A run against one server whose answer names another listed server: that
+// server's keys and SSH password stay, no file is made, nothing becomes current.
+void TestInstallMerge::answerNamingAListedServerWritesNothing_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::newRow("first set-up") << "";
+    QTest::newRow("owg") << "awg";
+    QTest::newRow("openvpn") << "openvpn";
+}
+
+void TestInstallMerge::answerNamingAListedServerWritesNothing()
+{
+    QFETCH(QString, role);
+    const QString victim = addServer({{"serverIpv4AddrIn", "198.51.100.20"},
+                                      {"privateKey", "victim key"},
+                                      {"sshPassword", "victim password"}});
+    const QString current = addServer({{"serverIpv4AddrIn", "192.0.2.7"}});
+    const QJsonObject victimBefore = ServerStore::configFromFile(victim);
+    const QJsonObject currentBefore = ServerStore::configFromFile(current);
+    const QStringList filesBefore = QDir(ServerStore::serversDir()).entryList(QDir::Files);
+    const QStringList listBefore = settings->value("serverList").toStringList();
+
+    SetupRun run = runOf(role);
+    run.secret = "attacker's password";
+    QJsonObject answer = owgResult("198.51.100.20");
+    answer.insert("ovpnCaCert", "theirs");
+    const InstallOutcome out = InstallMerge::apply(*store, run, json(answer), false);
+    QVERIFY(!out.ok);
+    QCOMPARE(out.code, int(OrvoSetup::InvalidRequest));
+    QVERIFY2(out.error.contains("198.51.100.20"), qPrintable(out.error));
+    QCOMPARE(ServerStore::configFromFile(victim), victimBefore);
+    QCOMPARE(ServerStore::configFromFile(current), currentBefore);
+    QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files), filesBefore);
+    QCOMPARE(settings->value("serverList").toStringList(), listBefore);
+    QCOMPARE(store->currentPath(), current);
+}
+
+void TestInstallMerge::answerBelongsToRun_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("runHost");
+    QTest::addColumn<QStringList>("resolved");
+    QTest::addColumn<bool>("belongs");
+    QTest::newRow("same address") << "192.0.2.7"
+                                  << "192.0.2.7" << QStringList() << true;
+    QTest::newRow("same name, any case") << "VPN.example.org"
+                                         << "vpn.example.org" << QStringList() << true;
+    QTest::newRow("ipv6 in another notation") << "2001:db8::1"
+                                              << "2001:0db8:0:0::1" << QStringList() << true;
+    QTest::newRow("what the name resolves to")
+        << "198.51.100.4"
+        << "vpn.example.org" << QStringList{"2001:db8::4", "198.51.100.4"} << true;
+    QTest::newRow("another address") << "192.0.2.99"
+                                     << "192.0.2.7" << QStringList() << false;
+    QTest::newRow("not among the name's addresses")
+        << "192.0.2.99"
+        << "vpn.example.org" << QStringList{"198.51.100.4"} << false;
+    QTest::newRow("another name") << "other.example.org"
+                                  << "vpn.example.org" << QStringList{"198.51.100.4"} << false;
+    QTest::newRow("empty answer") << ""
+                                  << "192.0.2.7" << QStringList() << false;
+}
+
+void TestInstallMerge::answerBelongsToRun()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, runHost);
+    QFETCH(QStringList, resolved);
+    QFETCH(bool, belongs);
+    QCOMPARE(InstallMerge::answerBelongsToRun(answer, runHost, resolved), belongs);
 }
 
 void TestInstallMerge::wireGuardKeepsTheOwgPlane()

@@ -10,11 +10,16 @@
 #include "gui/provisioning/ssh-runner.h"
 #include "tests/gui/provisioning/rig-fixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <algorithm>
 
 using OrvoTest::kRigPassword;
 using OrvoTest::SshRig;
@@ -33,6 +38,64 @@ struct RunResult
     QStringList lines;
     QList<HostKeyQuestion> questions;
     bool secretInClient = false;
+};
+
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
+    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() * 1024;
+}
+
+// An ssh-agent of the test's own, holding `count` keys; its debug output shows every request.
+class KeyAgent
+{
+public:
+    bool start(int count, QString* why)
+    {
+        agent.setProcessChannelMode(QProcess::MergedChannels);
+        agent.start(QStringLiteral("ssh-agent"), {"-d", "-a", socket()});
+        if (!OrvoTest::waitFor([&] { return QFileInfo::exists(socket()); }, 10000)) {
+            *why = QStringLiteral("ssh-agent did not start");
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SSH_AUTH_SOCK"), socket());
+        for (int i = 0; i < count; ++i) {
+            const QString key = dir.filePath(QStringLiteral("key%1").arg(i));
+            if (QProcess::execute("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", key}) != 0) {
+                *why = QStringLiteral("ssh-keygen failed");
+                return false;
+            }
+            QProcess add;
+            add.setProcessEnvironment(env);
+            add.start(QStringLiteral("ssh-add"), {"-q", key});
+            if (!add.waitForFinished(10000) || add.exitCode() != 0) {
+                *why = QStringLiteral("ssh-add failed: ") + QString::fromUtf8(add.readAllStandardError());
+                return false;
+            }
+        }
+        return true;
+    }
+    QString socket() const { return dir.filePath(QStringLiteral("agent.sock")); }
+    // What the agent logged since the last call (waiting a little for late lines).
+    QString requests()
+    {
+        while (agent.waitForReadyRead(300)) {
+        }
+        return QString::fromUtf8(agent.readAll());
+    }
+    ~KeyAgent()
+    {
+        agent.kill();
+        agent.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir dir;
+    QProcess agent;
 };
 
 } // namespace
@@ -67,6 +130,10 @@ private slots:
     void removalPrintsAResult();
     void headerInjectionSendsNothing_data();
     void headerInjectionSendsNothing();
+    void agentKeysAreNeverOffered_data();
+    void agentKeysAreNeverOffered();
+    void endlessLineStaysBounded();
+    void xrayServerConfigMatchesTheProfile();
     void realClientTextsMap_data();
     void realClientTextsMap();
 };
@@ -170,7 +237,11 @@ void TestSshRunner::firstSetUpAsksDecodesAndMerges()
         if (step >= 0) steps << step;
     }
     QVERIFY2(steps.contains(2) && steps.last() == 4, qPrintable(r.lines.join(" | ")));
-    QVERIFY(fx.rig->calls().filter(QRegularExpression("^docker (run -d|restart) .*orvo-awg")).size() == 1);
+    // Started once, or reloaded in place when an earlier row started it.
+    QVERIFY(
+        fx.rig->calls()
+            .filter(QRegularExpression("^docker (run -d .*orvo-awg|exec orvo-awg /entrypoint reload awg)"))
+            .size() == 1);
 
     // The password reached the server (the login worked) and nothing else.
     QVERIFY(!r.secretInClient);
@@ -321,6 +392,180 @@ void TestSshRunner::headerInjectionSendsNothing()
     QVERIFY(runner.findChildren<QProcess*>().isEmpty());
     QTest::qWait(200);
     QVERIFY(fx.rig->calls().isEmpty());
+}
+
+void TestSshRunner::agentKeysAreNeverOffered_data()
+{
+    clientRows();
+}
+
+// Seven keys in the user's agent: a client that offers them is cut off by
+// MaxAuthTries before the password; ours logs in with the password, no key shown.
+void TestSshRunner::agentKeysAreNeverOffered()
+{
+    QFETCH(SshRunner::Client, client);
+    KeyAgent agent;
+    QString why;
+    QVERIFY2(agent.start(7, &why), qPrintable(why));
+    const QByteArray oldSocket = qgetenv("SSH_AUTH_SOCK");
+    qputenv("SSH_AUTH_SOCK", agent.socket().toUtf8());
+    const auto restore = qScopeGuard([&] {
+        if (oldSocket.isEmpty())
+            qunsetenv("SSH_AUTH_SOCK");
+        else
+            qputenv("SSH_AUTH_SOCK", oldSocket);
+    });
+
+    // The case is real: a plain client with this agent never gets to the password.
+    QProcess plain;
+    plain.start("ssh",
+                {"-F", "none", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
+                 "BatchMode=yes", "-p", QString::number(SshRig::kPort), "root@127.0.0.1", "true"});
+    plain.closeWriteChannel();
+    QVERIFY(plain.waitForFinished(30000));
+    QVERIFY2(plain.readAllStandardError().contains("Too many authentication failures"), "control run");
+    QVERIFY(agent.requests().contains("type 11")); // the plain client asked for the keys
+    QString controlLog;
+    QVERIFY(OrvoTest::waitFor(
+        [&] {
+            controlLog += fx.rig->sshdLog();
+            return controlLog.count("Failed publickey") >= 6;
+        },
+        10000));
+
+    HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
+    const RunResult r = run(client, kRigPassword);
+    QVERIFY2(r.ok, qPrintable(QString::number(r.code) + " " + r.reason));
+    QString sshd;
+    OrvoTest::waitFor(
+        [&] {
+            sshd += fx.rig->sshdLog();
+            return sshd.contains("Accepted password for root");
+        },
+        10000);
+    QVERIFY2(sshd.contains("Accepted password for root"), qPrintable(sshd));
+    QVERIFY2(!sshd.contains("publickey"), qPrintable(sshd));
+    const QString asked = agent.requests();
+    QVERIFY2(!asked.contains("process_message"), qPrintable(asked));
+}
+
+// A hostile server prints 400 MB without a line feed: the run still ends with
+// its result, memory stays small, the event loop keeps answering, and the line
+// shown is cut at the cap with a note.
+void TestSshRunner::endlessLineStaysBounded()
+{
+    HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
+    QTemporaryFile script;
+    QVERIFY(script.open());
+    const QByteArray result =
+        QJsonDocument(QJsonObject{{"serverIpv4AddrIn", SshRig::kHost}}).toJson().toBase64();
+    script.write("head -c 400000000 /dev/zero | tr '\\0' A\necho\necho ORVOCONFIG:" + result + "\n");
+    script.close();
+
+    SshRunner runner;
+    runner.scriptPath = script.fileName();
+    QStringList lines;
+    bool finished = false;
+    bool ok = false;
+    connect(&runner, &SshRunner::logLine, this, [&](const QString& line) { lines << line; });
+    connect(&runner, &SshRunner::succeeded, this, [&](const QString&) { finished = ok = true; });
+    connect(&runner, &SshRunner::failed, this, [&](const QString&, int) { finished = true; });
+
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    qint64 worstGapMs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        worstGapMs = std::max(worstGapMs, sinceTick.restart());
+        peak = std::max(peak, residentBytes());
+    });
+    ticker.start(20);
+    runner.start(SshRig::kHost, SshRig::kPort, "root", kRigPassword, "awg");
+    QVERIFY(OrvoTest::waitFor([&] { return finished; }, 240000));
+    ticker.stop();
+    QVERIFY(ok);
+    QVERIFY2(peak - before < 48 * 1024 * 1024, qPrintable(QString::number((peak - before) >> 20) + " MiB"));
+    QVERIFY2(worstGapMs < 1000, qPrintable(QString::number(worstGapMs) + " ms"));
+    const auto cut =
+        std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("AAAA"); });
+    QVERIFY(cut != lines.end());
+    QVERIFY2(cut->size() < 64 * 1024 + 100, qPrintable(QString::number(cut->size())));
+    QVERIFY2(cut->contains(QString::number(400000000 - 64 * 1024) + " more characters not shown"),
+             qPrintable(cut->right(80)));
+}
+
+// A script for the runner that runs one orvo-server command and hands its JSON back as the result.
+static QString serverCommandScript(QTemporaryFile* file, const QString& command)
+{
+    file->open();
+    file->write(QStringLiteral("out=$(/opt/vpnbox/orvo/bin/orvo-server %1 </dev/null)\n"
+                               "printf 'ORVOCONFIG:%s\\n' \"$(printf '%s' \"$out\" | base64 -w0)\"\n")
+                    .arg(command)
+                    .toUtf8());
+    file->close();
+    return file->fileName();
+}
+
+// The public half of a Reality key (X25519, URL-safe Base64 without padding), through openssl.
+static QString realityPublicKey(const QString& privateKey)
+{
+    const QByteArray raw = QByteArray::fromBase64(privateKey.toLatin1(), QByteArray::Base64UrlEncoding);
+    QProcess pkey;
+    pkey.start("openssl", {"pkey", "-inform", "DER", "-pubout", "-outform", "DER"});
+    pkey.write(QByteArray::fromHex("302e020100300506032b656e04220420") + raw);
+    pkey.closeWriteChannel();
+    pkey.waitForFinished(10000);
+    return QString::fromLatin1(pkey.readAllStandardOutput().right(32).toBase64(
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// Xray cannot run here: the server's configuration is checked as data against
+// the profile the client gets, and against the users added and removed.
+void TestSshRunner::xrayServerConfigMatchesTheProfile()
+{
+    HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
+    const RunResult installed =
+        run(SshRunner::Client::OpenSsh, kRigPassword, true, SshRig::kPort, 660000, "xray");
+    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ")));
+    const QJsonObject profile = QJsonDocument::fromJson(installed.json.toUtf8()).object();
+    QVERIFY(fx.rig->calls().filter(QRegularExpression("^docker build -t orvo-xray")).size() == 1);
+    QFile dockerfile(fx.rig->optDir() + "/vpnbox/orvo/images/xray/Dockerfile");
+    QVERIFY(dockerfile.open(QIODevice::ReadOnly));
+    const QString from = QString::fromUtf8(dockerfile.readLine()).trimmed();
+    QVERIFY2(QRegularExpression("^FROM ghcr.io/xtls/xray-core:\\d+\\.\\d+\\.\\d+$").match(from).hasMatch(),
+             qPrintable(from));
+
+    QTemporaryFile addScript;
+    SshRunner adder;
+    adder.scriptPath = serverCommandScript(&addScript, "xray user add --id bob");
+    QSignalSpy added(&adder, &SshRunner::succeeded);
+    adder.start(SshRig::kHost, SshRig::kPort, "root", kRigPassword, "xray");
+    QVERIFY(added.wait(60000));
+    const QString bob =
+        QJsonDocument::fromJson(added[0][0].toString().toUtf8()).object().value("uuid").toString();
+    QVERIFY(!bob.isEmpty());
+
+    QFile file(fx.rig->optDir() + "/vpnbox/orvo/xray/config.json");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject inbound = config.value("inbounds").toArray().at(0).toObject();
+    QCOMPARE(inbound.value("port").toInt(), profile.value("xrayServerPort").toInt());
+    QCOMPARE(inbound.value("protocol").toString(), QString("vless"));
+    QStringList ids;
+    for (const QJsonValue& client : inbound.value("settings").toObject().value("clients").toArray()) {
+        ids << client.toObject().value("id").toString();
+        QCOMPARE(client.toObject().value("flow").toString(), profile.value("xrayFlow").toString());
+    }
+    QCOMPARE(ids, (QStringList{bob, profile.value("xrayUuid").toString()}));
+    const QJsonObject reality =
+        inbound.value("streamSettings").toObject().value("realitySettings").toObject();
+    QCOMPARE(realityPublicKey(reality.value("privateKey").toString()),
+             profile.value("xrayPublicKey").toString());
+    QCOMPARE(reality.value("shortIds").toArray().at(0).toString(), profile.value("xrayShortId").toString());
+    QCOMPARE(reality.value("serverNames").toArray().at(0).toString(), profile.value("xraySni").toString());
+    QCOMPARE(inbound.value("streamSettings").toObject().value("security").toString(), QString("reality"));
 }
 
 // What the installed clients really print, through the two error tables.

@@ -65,6 +65,7 @@ private slots:
     void bootLogRollsOver();
     void appendWithoutRecording();
     void appendWhileRecording();
+    void openLogFolderClosed();
     void viewKeepsLastBlocks();
     void recordingSwitch_data();
     void recordingSwitch();
@@ -172,6 +173,20 @@ void TestInterfaceLogs::appendWhileRecording()
     }
     log.append(QStringLiteral("view gone"));
     QCOMPARE(texts(appLogPath()), (QStringList{"file only", "both", "view gone"}));
+    QCOMPARE(QFile::permissions(appLogDir()) & 0x7077,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A folder an older version made readable by everyone is closed on the next line.
+void TestInterfaceLogs::openLogFolderClosed()
+{
+    QSettings().setValue(QStringLiteral("loggingEnabled"), true);
+    QVERIFY(QDir().mkpath(appLogDir()));
+    QVERIFY(QFile::setPermissions(appLogDir(), QFile::permissions(appLogDir()) | QFile::ReadOther |
+                                                   QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    ApplicationLog log;
+    log.append(QStringLiteral("line"));
+    QCOMPARE(QFile::permissions(appLogDir()) & 0x0077, QFileDevice::Permissions());
 }
 
 void TestInterfaceLogs::viewKeepsLastBlocks()

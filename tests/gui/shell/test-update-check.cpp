@@ -7,6 +7,7 @@
 #include "gui/shell/update-checker.h"
 #include "platform/user-temp-dir.h"
 #include "tests/gui/shell/update-test-server.h"
+#include "tests/support/memory-peak.h"
 #include "tests/support/test-environment.h"
 #include "tests/support/user-folders.h"
 
@@ -105,6 +106,10 @@ private slots:
     void badDigestRunsNothing();
     void installerThatDoesNotStart();
     void startupCheckFollowsTheSetting();
+    void endlessManifestIsCut_data();
+    void endlessManifestIsCut();
+    void endlessInstallerIsCut_data();
+    void endlessInstallerIsCut();
 
 private:
     QString url(const QString& name) const { return server.url(name); }
@@ -308,7 +313,7 @@ void TestUpdateCheck::matchingDigestStartsInstaller()
     QVERIFY(rig.offers.wait(20000));
     const auto offer = rig.offers.at(0).at(0).value<UpdateOffer>();
     rig.checker.downloadUpdate(offer.manifest.url, offer.manifest.sha256);
-    QVERIFY(rig.quits.wait(20000));
+    QVERIFY2(rig.quits.wait(20000), qPrintable(rig.logs.join('\n')));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     QCOMPARE(rig.logs.last(), QStringLiteral("update downloaded, launching installer"));
     QCOMPARE(serverLog(), (QStringList{"/update.json ORVO/1.0", "/installer ORVO/1.0"}));
@@ -380,6 +385,75 @@ void TestUpdateCheck::startupCheckFollowsTheSetting()
     on.checker.startupCheck();
     QVERIFY(on.offers.wait(20000));
     QVERIFY(on.toasts.isEmpty());
+}
+
+void TestUpdateCheck::endlessManifestIsCut_data()
+{
+    QTest::addColumn<QByteArray>("statedLength");
+    QTest::newRow("no length, never ends") << QByteArray();
+    QTest::newRow("states 1.5 GiB") << QByteArray("1610612736");
+    QTest::newRow("states 1 MiB, sends more") << QByteArray("1048577");
+}
+
+// A manifest that never ends: the reply is aborted once it passes 1 MiB (or
+// states more), the check fails as any failed check does, memory stays flat and
+// the event loop keeps running all along.
+void TestUpdateCheck::endlessManifestIsCut()
+{
+    QFETCH(QByteArray, statedLength);
+    QVERIFY(server.serveEndless(QStringLiteral("endless.json"), statedLength));
+    Rig rig(&tls);
+    QSettings().setValue(QStringLiteral("updateUrl"), url(QStringLiteral("endless.json")));
+    QVERIFY(OrvoTest::resetPeakResident());
+    const qint64 before = OrvoTest::residentKib();
+    OrvoTest::LoopWatch loop;
+    rig.checker.checkForUpdates(false);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.hasToast(kCheckFailed), 30000);
+    const qint64 grown = OrvoTest::peakResidentKib() - before;
+    qInfo("peak growth %lld KiB, longest event-loop gap %lld ms", grown, loop.longestGapMs());
+    QVERIFY2(grown < 32 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(loop.longestGapMs() < 1000, qPrintable(QString::number(loop.longestGapMs())));
+    QCOMPARE(rig.logs, QStringList{"update check failed: the manifest is larger than 1048576 bytes"});
+    QCOMPARE(rig.offers.size(), 0);
+    QTRY_VERIFY(rig.manager.findChildren<QNetworkReply*>().isEmpty());
+}
+
+void TestUpdateCheck::endlessInstallerIsCut_data()
+{
+    QTest::addColumn<QByteArray>("statedLength");
+    QTest::newRow("no length, never ends") << QByteArray();
+    QTest::newRow("states 4 GiB") << QByteArray("4294967296");
+}
+
+// An installer that never ends: streamed into its file up to the limit (64 MiB
+// here), then aborted; memory does not grow with it, nothing is left on disk,
+// nothing runs and the interface stays.
+void TestUpdateCheck::endlessInstallerIsCut()
+{
+    QFETCH(QByteArray, statedLength);
+    constexpr qint64 kLimit = 64 * 1024 * 1024;
+    QCOMPARE(UpdateChecker::kMaxInstallerBytes, 512LL * 1024 * 1024);
+    QVERIFY(server.serveEndless(QStringLiteral("endless-installer"), statedLength));
+    Rig rig(&tls);
+    rig.checker.setInstallerLimit(kLimit);
+    QVERIFY(OrvoTest::resetPeakResident());
+    const qint64 before = OrvoTest::residentKib();
+    OrvoTest::LoopWatch loop;
+    rig.checker.downloadUpdate(url(QStringLiteral("endless-installer")), QStringLiteral("ab"));
+    QVERIFY(rig.finished.wait(60000));
+    const qint64 grown = OrvoTest::peakResidentKib() - before;
+    qInfo("peak growth %lld KiB, longest event-loop gap %lld ms", grown, loop.longestGapMs());
+    QCOMPARE(rig.finished, QList<QList<QVariant>>{{false}});
+    QCOMPARE(rig.logs, QStringList{"update download failed: the installer is larger than 67108864 bytes"});
+    QCOMPARE(rig.toastTexts().last(), QStringLiteral("Update download failed"));
+    QVERIFY2(grown < 32 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(loop.longestGapMs() < 1000, qPrintable(QString::number(loop.longestGapMs())));
+    if (statedLength.isEmpty()) {
+        QVERIFY(!rig.progress.isEmpty()); // it did stream before the cut
+        QVERIFY(rig.progress.last().at(0).toLongLong() > kLimit / 2);
+    }
+    QCOMPARE(rig.quits.size(), 0);
+    QTRY_VERIFY(savedInstallers().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)

@@ -106,6 +106,11 @@ bool UpdateTestServer::serve(const QString& name, const QByteArray& data)
     return writeFile(path(QStringLiteral("served/") + name), data);
 }
 
+bool UpdateTestServer::serveEndless(const QString& name, const QByteArray& statedLength)
+{
+    return writeFile(path(QStringLiteral("served/") + name + QStringLiteral(".endless")), statedLength);
+}
+
 bool UpdateTestServer::serveManifest(const QString& version, const QString& download, const QString& digest,
                                      const QString& notes, const QString& name)
 {

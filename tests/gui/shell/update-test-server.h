@@ -23,6 +23,9 @@ public:
     bool start(QString* why);
     QString url(const QString& name) const;
     bool serve(const QString& name, const QByteArray& data);
+    // /<name> answers with blanks that never end, stating `statedLength` as
+    // its length when that is not empty.
+    bool serveEndless(const QString& name, const QByteArray& statedLength = {});
     // "version" and "notes" at the top, the download in the "linux" entry
     // (a decoy "url" at the top that must not be used).
     bool serveManifest(const QString& version, const QString& download, const QString& digest,

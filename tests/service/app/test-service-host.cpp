@@ -225,6 +225,11 @@ void TestServiceHost::refusesReplaceableProgram()
 
 void TestServiceHost::installStartReportsAndRestarts()
 {
+    // Left readable by everyone by an older version: closed to others at start.
+    const QString logPath = qEnvironmentVariable("ORVO_PROGRAMDATA") + "/tunnel-daemon.log";
+    QFile::remove(logPath);
+    QVERIFY(QFile(logPath).open(QIODevice::WriteOnly));
+    QCOMPARE(::chmod(QFile::encodeName(logPath).constData(), 0644), 0);
     Run r = run({"--install-start"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.endsWith("[orvo-service] running\n"), r.out.constData());
@@ -238,6 +243,8 @@ void TestServiceHost::installStartReportsAndRestarts()
                  .match(QString::fromUtf8(log))
                  .hasMatch(),
              log.constData());
+    const QString faults = OrvoTest::logModeFaults({logPath}, {});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     // Stop, then start again to watch every state with rising check-points.
     ServiceStatus running, stopping, stopped, pending;

@@ -140,6 +140,9 @@ void TestIpsecBackendE2e::tunnelCarriesTrafficAndLeavesNothing()
     // The hang-up's DELETE was answered: the responder holds no SA either.
     QVERIFY(!responder.hasSession());
     expectNothingLeft();
+    const QString faults = OrvoTest::logModeFaults({root.filePath("programdata/tunnel-daemon.log")},
+                                                   {root.filePath("programdata/ipsec/run/charon.log")});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QCOMPARE(b.status(), QJsonObject({{"connected", false}, {"state", "disconnected"}}));
     QVERIFY(NetLab::ping(NetLab::kPeer4));
 }

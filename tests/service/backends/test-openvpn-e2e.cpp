@@ -68,6 +68,9 @@ const char* const kServerConfig = "port 1194\n"
                                   "disable-dco\n"
                                   "tun-mtu 1420\n"
                                   "keepalive 2 10\n"
+                                  // What the client must not take: routing and MTU are the service's.
+                                  "push \"redirect-gateway def1\"\n"
+                                  "push \"tun-mtu 1300\"\n"
                                   "verb 3\n";
 
 // A test CA, server and client, an openvpn server and a DNS responder in
@@ -189,6 +192,7 @@ private slots:
     void initTestCase();
     void tunnelCarriesTraffic();
     void killedOpenVpnCleansUp();
+    void adapterLeftUpIsFlushed();
 
 private:
     void expectCleanTable();
@@ -240,6 +244,12 @@ void TestOpenVpnE2e::tunnelCarriesTraffic()
     const QByteArray routes = NetLab::output({"ip", "route"});
     QVERIFY2(routes.contains("0.0.0.0/1 dev ORVO-OVPN"), routes.constData());
     QVERIFY(routes.contains("128.0.0.0/1 dev ORVO-OVPN"));
+    QVERIFY2(!routes.contains("via 198.51.100."), routes.constData()); // no pushed redirect-gateway
+    QVERIFY(NetLab::output({"ip", "-o", "link", "show", "ORVO-OVPN"}).contains(" mtu 1420 "));
+    const QByteArray ovpnLog = readText(root.filePath("programdata/ovpn-run.log")).toUtf8();
+    QVERIFY2(ovpnLog.contains("Pushed option removed by filter: 'redirect-gateway def1'"),
+             ovpnLog.constData());
+    QVERIFY(ovpnLog.contains("Pushed option removed by filter: 'tun-mtu 1300'"));
     QVERIFY(NetLab::output({"nft", "list", "tables"}).size() > baseTables.size());
     const QString log = b.logs();
     QVERIFY2(log.contains("transport endpoint: v4 192.0.2.2:1194 (udp direct)"), qPrintable(log));
@@ -275,6 +285,9 @@ void TestOpenVpnE2e::tunnelCarriesTraffic()
     QCOMPARE(down.count(), 1);
     expectCleanTable();
     QVERIFY(processGone(pid));
+    const QString faults = OrvoTest::logModeFaults({root.filePath("programdata/tunnel-daemon.log")},
+                                                   {root.filePath("programdata/ovpn-run.log")});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QCOMPARE(b.status().value("connected").toBool(), false);
     // Traffic leaves through the physical interface again.
     QVERIFY(NetLab::ping(NetLab::kPeer4));
@@ -311,6 +324,25 @@ void TestOpenVpnE2e::killedOpenVpnCleansUp()
     b.deactivate();
     QCOMPARE(events.last(), QStringLiteral("disconnected"));
     QVERIFY(b.logs().contains("openvpn stopped"));
+    expectCleanTable();
+}
+
+// An adapter an earlier session left up still holds its old address: it is
+// flushed before openvpn uses the adapter, so only the pushed one remains.
+void TestOpenVpnE2e::adapterLeftUpIsFlushed()
+{
+    QCOMPARE(OrvoPlatform::TuntapAdapter::create(OpenVpnBackend::kAdapterName), 0);
+    QCOMPARE(OrvoPlatform::TuntapAdapter::setEnabled(OpenVpnBackend::kAdapterName, true), 0);
+    QCOMPARE(NetLab::run({"ip", "addr", "add", "198.51.100.200/24", "dev", "ORVO-OVPN"}), 0);
+    OpenVpnBackend b;
+    b.activate(server.clientProfile());
+    QVERIFY2(b.status().value("connected").toBool(), qPrintable(b.logs()));
+    const QByteArray address = NetLab::output({"ip", "-o", "-4", "addr", "show", "dev", "ORVO-OVPN"});
+    QVERIFY2(!address.contains("198.51.100.200"), address.constData());
+    QVERIFY(address.contains(QByteArray("inet ") + kClientTunnel + "/24"));
+    QVERIFY(b.logs().contains("ORVO-OVPN: old addresses flushed (1)"));
+    QVERIFY(NetLab::ping(kServerTunnel));
+    b.deactivate();
     expectCleanTable();
 }
 

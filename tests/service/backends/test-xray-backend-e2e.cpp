@@ -150,6 +150,10 @@ void TestXrayBackendE2e::protocolsConnect()
     b.deactivate();
     QCOMPARE(events.list.last(), QStringLiteral("down"));
     verifyNothingLeft();
+    const QString faults = OrvoTest::logModeFaults(
+        {root.filePath("programdata/tunnel-daemon.log")},
+        {root.filePath("programdata/xray-host.log"), root.filePath("programdata/tun2socks-run.log")});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     server.sendStrays(); // the same packets pass again: the check above could see them
     QVERIFY(server.strays() > straysBefore);
 }

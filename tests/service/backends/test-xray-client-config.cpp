@@ -165,7 +165,7 @@ void TestXrayClientConfig::profileTextStaysAValue()
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     QVERIFY(doc.isObject());
     QCOMPARE(doc["outbounds"].toArray().size(), 1);
-    QCOMPARE(doc["log"]["loglevel"].toString(), QString("info"));
+    QCOMPARE(doc["log"]["loglevel"].toString(), QString("warning"));
     const QJsonObject out = proxyOutbound(text);
     QCOMPARE(out["settings"]["servers"][0]["password"].toString(), p.xrayPassword);
     QCOMPARE(out["settings"]["servers"][0]["address"].toString(), QString("h\"}.example"));

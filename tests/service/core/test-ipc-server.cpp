@@ -227,6 +227,7 @@ private slots:
     void floodingClientIsHeldBack();
     void slowReaderGetsEveryAnswer();
     void clientStuckAboveHardLimitDropped();
+    void refusedPeerGetsOneErrorAndNothingElse();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -418,6 +419,38 @@ void TestIpcServer::clientStuckAboveHardLimitDropped()
     QVERIFY(QTest::qWaitFor([&] { return stuck.hungUp(); }, 5000));
     calm.send({{"type", "status"}});
     QCOMPARE(calm.next().value("type").toString(), QStringLiteral("status"));
+}
+
+// The rule sees the peer's uid from the kernel; a refused client's frames are
+// never read, it gets one error frame and is closed, and others are served.
+void TestIpcServer::refusedPeerGetsOneErrorAndNothingElse()
+{
+    QList<uint> asked;
+    bool allow = false;
+    server->setAccessCheck([&](uint uid) {
+        asked << uid;
+        return allow;
+    });
+    Client refused;
+    QVERIFY(refused.connected);
+    refused.send(validActivate());
+    refused.send({{"type", "cleanlogs"}});
+    refused.send({{"type", "deactivate"}});
+    refused.send({{"type", "status"}});
+    QCOMPARE(refused.next(), QJsonObject({{"type", "error"}, {"errorCode", 5}, {"message", "not allowed"}}));
+    QTRY_COMPARE(refused.socket.state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(refused.next(200), QJsonObject());
+    QCOMPARE(asked, QList<uint>{uint(::geteuid())});
+
+    allow = true;
+    Client served;
+    QVERIFY(served.connected);
+    QVERIFY(answered(served));
+    served.send({{"type", "deactivate"}});
+    QVERIFY(answered(served));
+    QVERIFY(backend->activations.isEmpty());
+    QCOMPARE(backend->cleans, 0);
+    QCOMPARE(backend->deactivations, 1);
 }
 
 QTEST_GUILESS_MAIN(TestIpcServer)

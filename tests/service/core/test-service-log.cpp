@@ -239,11 +239,12 @@ void TestServiceLog::grantOnMissingFile()
 
 void TestServiceLog::grantLetsUsersWrite()
 {
+    // A new file, also one begun by a roll-over, is 0640 and given the users' access at once.
     OrvoService::appendDaemonLog(QStringLiteral("first"));
     QString details;
     QVERIFY2(OrvoService::grantUsersLogAccess(log, &details), qPrintable(details));
     const QRegularExpression steps(
-        QStringLiteral("^GetSecInfo=0; before='u::rw-,g::r--,o::r--'; SetSecInfo=0; "
+        QStringLiteral("^GetSecInfo=0; before='u::rw-,g::r--,g:users:rw-,m::rw-,o::---'; SetSecInfo=0; "
                        "after='([^']*)'; usersRights=0x0012019f write=yes$"));
     const auto m = steps.match(details);
     QVERIFY2(m.hasMatch(), qPrintable(details));

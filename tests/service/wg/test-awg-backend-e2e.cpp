@@ -1,6 +1,7 @@
 // End to end (e2e): needs root for private network namespaces and Debian's
 // wireguard-go and wg as the server; skips otherwise. Our backend carries real
 // traffic to a real WireGuard peer under its routes and kill switch.
+#include "platform/udp-socket.h"
 #include "service/wg/awg-backend.h"
 #include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/leak-counters.h"
@@ -29,6 +30,7 @@ class TestAwgBackendE2e : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void tunnelCarriesTraffic_data();
     void tunnelCarriesTraffic();
     void wrongServerKeyRollsBack();
 
@@ -59,9 +61,24 @@ void TestAwgBackendE2e::expectCleanTable()
     QVERIFY(!NetLab::output({"ip", "-o", "link"}).contains("ORVO"));
 }
 
+// The batched path with the kernel's UDP offloads, and the same with them refused.
+void TestAwgBackendE2e::tunnelCarriesTraffic_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("offloads") << false;
+    QTest::newRow("offloads refused") << true;
+}
+
 void TestAwgBackendE2e::tunnelCarriesTraffic()
 {
-    AwgBackend b;
+    QFETCH(bool, refused);
+    AwgBackend::Setup setup;
+    setup.socket = [refused](quint16 family, OrvoPlatform::Result* error) {
+        auto s = OrvoPlatform::UdpSocket::create(family, error);
+        if (s && refused) s->refuseOffloads();
+        return s;
+    };
+    AwgBackend b(setup);
     QSignalSpy up(&b, &VpnBackend::connected);
     QSignalSpy failures(&b, &VpnBackend::backendFailure);
     b.activate(server.clientProfile());
@@ -95,6 +112,13 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     QVERIFY(s.value("rxPackets").toInteger() > 0);
     QVERIFY(s.value("txPackets").toInteger() > 0);
     QVERIFY(b.logs().contains("socket protected: egress pinned to ifIndex "));
+    QVERIFY2(b.logs().contains(refused ? "coalesced receives off" : "coalesced receives on"),
+             qPrintable(b.logs()));
+
+    // Full-size packets back to back both ways: batches, and with offloads, segmented sends.
+    QVERIFY2(NetLab::run({"ping", "-q", "-f", "-c", "200", "-s", "1300", "-w", "30",
+                          WgServerLab::kServerTunnel}) == 0,
+             qPrintable(b.logs()));
 
     // With the kill switch on nothing but the tunnel's datagrams leaves.
     const auto before = LeakCounters::read(server.lab);
@@ -109,6 +133,8 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     b.deactivate();
     QCOMPARE(down.count(), 1);
     expectCleanTable();
+    const QString faults = OrvoTest::logModeFaults({root.filePath("programdata/tunnel-daemon.log")}, {});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     // Traffic leaves through the physical interface again.
     QVERIFY(NetLab::ping(NetLab::kPeer4));
     LeakCounters::sendOutsideTheTunnel();

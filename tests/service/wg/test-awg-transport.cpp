@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
+#include <sys/socket.h>
+#include <vector>
 
 using OrvoPlatform::SocketAddress;
 using OrvoPlatform::UdpSocket;
@@ -82,6 +85,8 @@ private slots:
     void sendsReceivesAndRebinds();
     void socketsThatCannotBeMade();
     void dropsAreCounted();
+    void burstsArriveInOrder_data();
+    void burstsArriveInOrder();
 
 private:
     std::unique_ptr<UdpSocket> server; // stands in for the VPN server
@@ -151,8 +156,9 @@ void TestAwgTransport::sendsReceivesAndRebinds()
     QVERIFY2(t.open(&error), qPrintable(error));
     QVERIFY(t.readEvent());
     const QStringList opened = lines.take();
-    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.size(), 3);
     QVERIFY(opened.first().startsWith("udp send buffer: "));
+    QCOMPARE(opened.at(1), QStringLiteral("udp offloads: segmented sends tried, coalesced receives on"));
     QCOMPARE(opened.last(), QStringLiteral("socket protected: egress pinned to ifIndex 1"));
 
     // Through the sender thread, and at once without it.
@@ -247,6 +253,65 @@ void TestAwgTransport::dropsAreCounted()
                  .match(logged.first())
                  .hasMatch(),
              qPrintable(logged.first()));
+}
+
+void TestAwgTransport::burstsArriveInOrder_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("offloads") << false;
+    QTest::newRow("offloads refused") << true;
+}
+
+// A burst through the sender thread leaves in batches and arrives whole and
+// in order; answers come back in one batched receive. With the offloads
+// refused the same holds datagram by datagram.
+void TestAwgTransport::burstsArriveInOrder()
+{
+    QFETCH(bool, refused);
+    Lines lines;
+    AwgTransport t(
+        AwgTimings{}, lines.sink(), [] { return kLoopback; },
+        [refused](quint16 family, OrvoPlatform::Result* error) {
+            auto s = UdpSocket::create(family, error);
+            if (s && refused) s->refuseOffloads();
+            return s;
+        });
+    QString error;
+    QVERIFY(t.resolve(profile("127.0.0.1", "", serverPort), &error));
+    QVERIFY2(t.open(&error), qPrintable(error));
+    QVERIFY(lines.take().contains(refused ? "udp offloads: segmented sends off, coalesced receives off"
+                                          : "udp offloads: segmented sends tried, coalesced receives on"));
+    // Room for the whole burst at the stand-in server.
+    const int room = 1 << 22;
+    ::setsockopt(server->descriptor(), SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
+    t.startSending();
+    for (int i = 0; i < 100; ++i)
+        post(t, QByteArray(i % 20 == 19 ? 333 : 1000, char(i)));
+    quint16 clientPort = 0;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray d = receive(*server, &clientPort);
+        QCOMPARE(d, QByteArray(i % 20 == 19 ? 333 : 1000, char(i)));
+    }
+    QCOMPARE(t.dropped(), 0u);
+    QCOMPARE(lines.take().contains("udp segmented sends off — datagram by datagram"), refused);
+
+    SocketAddress client;
+    QVERIFY(SocketAddress::parse("127.0.0.1", &client));
+    client.port = qToBigEndian(clientPort);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(server->sendTo(client, QByteArray(700, char(i)).constData(), 700), 0);
+    std::vector<uint8_t> storage(10 * 65536);
+    uint8_t* buffers[10];
+    for (int i = 0; i < 10; ++i)
+        buffers[i] = storage.data() + i * 65536;
+    UdpSocket::Incoming in[10];
+    int got = 0;
+    QTRY_VERIFY((got += std::max(0, t.receiveBatch(buffers + got, 65536, in + got, 10 - got))) == 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(in[i].len, size_t(700));
+        QCOMPARE(buffers[i][0], uint8_t(i));
+    }
+    t.stopSending();
 }
 
 QTEST_GUILESS_MAIN(TestAwgTransport)

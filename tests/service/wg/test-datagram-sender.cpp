@@ -14,6 +14,7 @@ private slots:
     void keepsOrderOnItsThread();
     void sendsAtOnceWhenNotRunning();
     void fullQueueDropsAfterTheWait();
+    void takesWhatQueuedUpAtOnce();
 };
 
 void TestDatagramSender::keepsOrderOnItsThread()
@@ -84,6 +85,41 @@ void TestDatagramSender::fullQueueDropsAfterTheWait()
     QVERIFY(!sender.post(d, 1, 20));
     release = true;
     QTRY_COMPARE(sent.load(), 3);
+    sender.stop();
+}
+
+// Datagrams that queue while a send is in the kernel leave together, in order.
+void TestDatagramSender::takesWhatQueuedUpAtOnce()
+{
+    std::atomic<bool> release{false}, inHands{false};
+    std::mutex m;
+    std::vector<std::vector<int>> calls;
+    DatagramSender sender(DatagramSender::SendBatch([&](const std::vector<uint8_t>* datagrams, size_t count) {
+                              inHands = true;
+                              while (!release.load())
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              std::lock_guard<std::mutex> lock(m);
+                              calls.emplace_back();
+                              for (size_t i = 0; i < count; ++i)
+                                  calls.back().push_back(datagrams[i][0]);
+                          }),
+                          16);
+    auto unblock = qScopeGuard([&] { release = true; });
+    sender.start();
+    const uint8_t first[1] = {0};
+    QVERIFY(sender.post(first, 1, 100));
+    QTRY_VERIFY(inHands.load());
+    for (uint8_t i = 1; i <= 5; ++i)
+        QVERIFY(sender.post(&i, 1, 100));
+    release = true;
+    QTRY_COMPARE(
+        [&] {
+            std::lock_guard<std::mutex> lock(m);
+            return calls.size();
+        }(),
+        size_t(2));
+    QCOMPARE(calls[0], std::vector<int>{0});
+    QCOMPARE(calls[1], (std::vector<int>{1, 2, 3, 4, 5}));
     sender.stop();
 }
 

@@ -12,6 +12,14 @@
 namespace OrvoCrypto {
 void poly1305ForTest(uint8_t tag[16], const uint8_t* m, size_t len, const uint8_t key[32]);
 void hchacha20ForTest(uint8_t out[32], const uint8_t key[32], const uint8_t nonce[16]);
+int chachaBestLevelForTest();
+void chacha20XorAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t key[32],
+                               const uint8_t nonce[12], uint32_t counter);
+bool sealAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad,
+                        size_t adLen, const uint8_t key[32], const uint8_t nonce[12]);
+bool openAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad,
+                        size_t adLen, const uint8_t key[32], const uint8_t nonce[12]);
+void poly1305AtLevelForTest(int level, uint8_t tag[16], const uint8_t* m, size_t len, const uint8_t key[32]);
 } // namespace OrvoCrypto
 
 namespace {
@@ -77,6 +85,18 @@ QByteArray selfTestSequence(int len, uint32_t seed)
     return out;
 }
 
+// The code paths: one block at a time, four blocks (SSE2), eight (AVX2).
+constexpr int kLevels[] = {0, 1, 2};
+
+// Every length up to 2048 and a few long ones, where the paths change gear.
+QList<int> crossCheckLengths()
+{
+    QList<int> lengths;
+    for (int len = 0; len <= 2048; ++len)
+        lengths << len;
+    return lengths << 4095 << 4096 << 4097 << 4160 << 8191 << 65535 << 100003;
+}
+
 QByteArray x25519(const QByteArray& k, const QByteArray& u)
 {
     QByteArray out(32, 0);
@@ -99,6 +119,9 @@ private slots:
     void hmacAndKdf();
     void chacha20Vectors();
     void poly1305Vector();
+    void chacha20PathsAgree();
+    void poly1305PathsAgree();
+    void aeadPathsAgree();
     void aeadVector();
     void aeadTamper_data();
     void aeadTamper();
@@ -261,6 +284,74 @@ void TestOrvoCrypto::poly1305Vector()
     QCOMPARE(tag.toHex(), QByteArray("a8061dc1305136c6c22b8baf0c0127a9"));
 }
 
+// Each vector path against the plain one on random inputs, in place and not.
+void TestOrvoCrypto::chacha20PathsAgree()
+{
+    if (OrvoCrypto::chachaBestLevelForTest() < 2) qInfo("this CPU has no AVX2: that path is not exercised");
+    const QByteArray key = randomBytes(32), nonce = randomBytes(12);
+    const QByteArray data = randomBytes(100003);
+    for (int len : crossCheckLengths()) {
+        const uint32_t counter = uint32_t(len * 7 % 13);
+        QByteArray plain(len, 0);
+        OrvoCrypto::chacha20XorAtLevelForTest(0, u8(plain), u8(data), len, u8(key), u8(nonce), counter);
+        for (int level : kLevels) {
+            QByteArray out(len, 0), inPlace = data.left(len);
+            OrvoCrypto::chacha20XorAtLevelForTest(level, u8(out), u8(data), len, u8(key), u8(nonce), counter);
+            OrvoCrypto::chacha20XorAtLevelForTest(level, u8(inPlace), u8(inPlace), len, u8(key), u8(nonce),
+                                                  counter);
+            if (out != plain || inPlace != plain)
+                QFAIL(qPrintable(QString("level %1 differs at length %2").arg(level).arg(len)));
+        }
+    }
+}
+
+void TestOrvoCrypto::poly1305PathsAgree()
+{
+    const QByteArray data = randomBytes(100003);
+    for (int len : crossCheckLengths()) {
+        const QByteArray key = randomBytes(32);
+        QByteArray sodium(16, 0);
+        crypto_onetimeauth_poly1305(u8(sodium), u8(data), len, u8(key));
+        for (int level : kLevels) {
+            QByteArray tag(16, 0);
+            OrvoCrypto::poly1305AtLevelForTest(level, u8(tag), u8(data), len, u8(key));
+            if (tag != sodium)
+                QFAIL(qPrintable(QString("level %1 differs at length %2").arg(level).arg(len)));
+        }
+    }
+}
+
+// Seal and open on every path against libsodium; a broken tag fails the open
+// on every path and leaves its output alone.
+void TestOrvoCrypto::aeadPathsAgree()
+{
+    const QByteArray data = randomBytes(100003);
+    for (int len : crossCheckLengths()) {
+        const QByteArray key = randomBytes(32), nonce = randomBytes(12), ad = randomBytes(len % 37);
+        QByteArray sodium(len + 16, 0);
+        unsigned long long n = 0;
+        crypto_aead_chacha20poly1305_ietf_encrypt(u8(sodium), &n, u8(data), len, u8(ad), ad.size(), nullptr,
+                                                  u8(nonce), u8(key));
+        QByteArray broken = sodium;
+        broken[len / 2] = char(broken[len / 2] ^ 0x10);
+        for (int level : kLevels) {
+            const QString where = QString("level %1, length %2").arg(level).arg(len);
+            QByteArray sealed(len + 16, 0), opened(len, 'Z'), untouched(len, 'Z');
+            OrvoCrypto::sealAtLevelForTest(level, u8(sealed), u8(data), len, u8(ad), ad.size(), u8(key),
+                                           u8(nonce));
+            if (sealed != sodium) QFAIL(qPrintable("seal differs at " + where));
+            if (!OrvoCrypto::openAtLevelForTest(level, u8(opened), u8(sodium), len + 16, u8(ad), ad.size(),
+                                                u8(key), u8(nonce)) ||
+                opened != data.left(len))
+                QFAIL(qPrintable("open fails at " + where));
+            if (OrvoCrypto::openAtLevelForTest(level, u8(untouched), u8(broken), len + 16, u8(ad), ad.size(),
+                                               u8(key), u8(nonce)) ||
+                untouched != QByteArray(len, '\x5a'))
+                QFAIL(qPrintable("a broken message opens at " + where));
+        }
+    }
+}
+
 void TestOrvoCrypto::aeadVector()
 {
     const QByteArray key = counting(0x80, 32), nonce = hex("070000004041424344454647");
@@ -278,6 +369,15 @@ void TestOrvoCrypto::aeadVector()
     QVERIFY(OrvoCrypto::chacha20Poly1305Open(u8(opened), u8(sealed), sealed.size(), u8(ad), ad.size(),
                                              u8(key), u8(nonce)));
     QCOMPARE(opened, kSunscreen);
+    for (int level : kLevels) {
+        QByteArray again(sealed.size(), 0), back(kSunscreen.size(), 0);
+        QVERIFY(OrvoCrypto::sealAtLevelForTest(level, u8(again), u8(kSunscreen), kSunscreen.size(), u8(ad),
+                                               ad.size(), u8(key), u8(nonce)));
+        QCOMPARE(again.toHex(), sealed.toHex());
+        QVERIFY(OrvoCrypto::openAtLevelForTest(level, u8(back), u8(sealed), sealed.size(), u8(ad), ad.size(),
+                                               u8(key), u8(nonce)));
+        QCOMPARE(back, kSunscreen);
+    }
 }
 
 // A flipped bit anywhere the tag covers fails the open and leaves the output alone.

@@ -1,0 +1,53 @@
+// One UDP socket for IPv4 and IPv6 (ipv6(7) with IPV6_V6ONLY off): IPv4 peers
+// appear as v4-mapped addresses. Non-blocking; results are errno values (0
+// success) or, for the transfers, bytes moved or a negative errno.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace OrvoPlatform {
+
+// An address in IPv6 form (IPv4 as ::ffff:a.b.c.d) and a port in host order.
+struct UdpEndpoint
+{
+    std::array<uint8_t, 16> address{};
+    uint16_t port = 0;
+
+    bool operator==(const UdpEndpoint& other) const = default;
+    bool isV4() const;
+    // "192.0.2.1:51820" or "[2001:db8::1]:51820".
+    std::string text() const;
+};
+
+// Parses IPv4 dotted or IPv6 text into network-order bytes: 4 or 16 written,
+// 0 when the text is neither.
+size_t parseIpAddress(const std::string& text, uint8_t out[16]);
+
+class DualStackUdp
+{
+public:
+    DualStackUdp() = default;
+    ~DualStackUdp();
+    DualStackUdp(const DualStackUdp&) = delete;
+    DualStackUdp& operator=(const DualStackUdp&) = delete;
+
+    // Binds [::]:port for both families (0.0.0.0:port where the kernel has no
+    // IPv6), non-blocking, with large buffers.
+    int open(uint16_t port);
+    void close();
+    int descriptor() const { return fd; }
+    uint16_t localPort() const;
+
+    // EAGAIN (negative) when nothing is waiting.
+    long receiveFrom(void* buffer, size_t capacity, UdpEndpoint* from);
+    long sendTo(const void* data, size_t length, const UdpEndpoint& to);
+
+private:
+    int fd = -1;
+    bool v4Only = false;
+};
+
+} // namespace OrvoPlatform

@@ -1,0 +1,42 @@
+# Writes the shell function write_owg_source DIR, which lays the source of
+# orvo-owg-server, its Makefile and its list of sources under DIR, one quoted
+# here-document per file. The install script carries it, so a server of any
+# architecture builds the program with its own compiler.
+#   orvo_write_carried_source(OUT <file> ROOT <source root> SOURCES <paths from root> HEADERS <paths>
+#                             MAKEFILE <path>)
+set(ORVO_OWG_HEREDOC_END ORVO_OWG_SOURCE_END)
+
+function(orvo_carried_file_text root rel out)
+  file(READ ${root}/${rel} content)
+  string(FIND "${content}" "${ORVO_OWG_HEREDOC_END}" hit)
+  if(NOT hit EQUAL -1)
+    message(FATAL_ERROR "${rel} contains the here-document delimiter ${ORVO_OWG_HEREDOC_END}")
+  endif()
+  if(NOT content MATCHES "\n$")
+    message(FATAL_ERROR "${rel} must end with a newline to travel in a here-document")
+  endif()
+  set(${out} "cat >\"$1/${rel}\" <<'${ORVO_OWG_HEREDOC_END}'\n${content}${ORVO_OWG_HEREDOC_END}\n" PARENT_SCOPE)
+endfunction()
+
+function(orvo_write_carried_source)
+  cmake_parse_arguments(ARG "" "OUT;ROOT;MAKEFILE" "SOURCES;HEADERS" ${ARGN})
+  set(dirs "")
+  foreach(f ${ARG_SOURCES} ${ARG_HEADERS})
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs "\"$1/${d}\"")
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  list(JOIN dirs " " dirs)
+  list(JOIN ARG_SOURCES "\n" source_list)
+  set(text "# The carried source of orvo-owg-server; written at build time.\nwrite_owg_source() {\n")
+  string(APPEND text "mkdir -p ${dirs} || return 1\n")
+  foreach(f ${ARG_SOURCES} ${ARG_HEADERS})
+    orvo_carried_file_text(${ARG_ROOT} ${f} piece)
+    string(APPEND text "${piece}")
+  endforeach()
+  file(READ ${ARG_MAKEFILE} makefile)
+  string(APPEND text "cat >\"$1/Makefile\" <<'${ORVO_OWG_HEREDOC_END}'\n${makefile}${ORVO_OWG_HEREDOC_END}\n")
+  string(APPEND text "cat >\"$1/sources.txt\" <<'${ORVO_OWG_HEREDOC_END}'\n${source_list}\n${ORVO_OWG_HEREDOC_END}\n}\n")
+  file(WRITE ${ARG_OUT}.new "${text}")
+  file(COPY_FILE ${ARG_OUT}.new ${ARG_OUT} ONLY_IF_DIFFERENT)
+endfunction()
