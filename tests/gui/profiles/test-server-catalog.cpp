@@ -39,6 +39,8 @@ private slots:
 
 private:
     QStringList writeServers(int count);
+    // `count` servers listed, the first one current.
+    QStringList listServers(int count);
     QTemporaryDir root_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<ServerStore> store_;
@@ -73,6 +75,14 @@ QStringList TestServerCatalog::writeServers(int count)
     QStringList paths;
     for (int i = 0; i < count; ++i)
         paths << store_->writeServerFile(json(R"({"serverIpv4AddrIn":"192.0.2.1","privateKey":"k"})"));
+    return paths;
+}
+
+QStringList TestServerCatalog::listServers(int count)
+{
+    const QStringList paths = writeServers(count);
+    store_->catalog()->setList(paths);
+    store_->catalog()->setCurrent(paths[0]);
     return paths;
 }
 
@@ -131,9 +141,7 @@ void TestServerCatalog::oneSignalPerChange()
     QFETCH(int, emissions);
     QFETCH(Changes, what);
     ServerCatalog* catalog = store_->catalog();
-    const QStringList paths = writeServers(2);
-    catalog->setList(paths);
-    catalog->setCurrent(paths[0]);
+    const QStringList paths = listServers(2);
     QSignalSpy changed(catalog, &ServerCatalog::changed);
     step(*catalog, paths);
     QCOMPARE(changed.size(), emissions);
@@ -204,9 +212,7 @@ void TestServerCatalog::currentServerRules()
     QFETCH(int, expectedCurrent);
     QFETCH(QString, expectedLast);
     ServerCatalog* catalog = store_->catalog();
-    const QStringList paths = writeServers(3);
-    catalog->setList(paths);
-    catalog->setCurrent(paths[0]);
+    const QStringList paths = listServers(3);
     step(*catalog, paths);
     QCOMPARE(catalog->currentPath(), expectedCurrent < 0 ? QString() : paths[expectedCurrent]);
     const QString last = expectedLast == "-"      ? paths[0]
