@@ -4,6 +4,8 @@
 // and iperf3. Prints both medians and our ratios: throughput, the client's CPU
 // time per GB carried (our whole process against the wireguard-go process),
 // and the round trip of a ping through the tunnel while iperf3 saturates it.
+// Ours runs twice a round: with the tunnel device's offloads (TSO in, GRO
+// out) and with them refused, one packet per read and write.
 // Usage: bench-awg-throughput [seconds per run, 5] [rounds, 3]
 #include "service/wg/awg-backend.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -86,9 +88,15 @@ Figures iperf(const QString& source, qint64 clientPid, int seconds)
     return f;
 }
 
-Figures runOurs(const WgServerLab& server, int seconds)
+Figures runOurs(const WgServerLab& server, int seconds, bool tunOffloads)
 {
-    AwgBackend backend;
+    AwgBackend::Setup setup;
+    setup.adapter = [tunOffloads] {
+        auto a = std::make_unique<WintunAdapter>();
+        if (!tunOffloads) a->refuseOffloads();
+        return a;
+    };
+    AwgBackend backend(setup);
     bool up = false;
     QObject::connect(&backend, &VpnBackend::connected, [&] { up = true; });
     backend.activate(server.clientProfile());
@@ -156,15 +164,18 @@ int main(int argc, char** argv)
     QThread::msleep(300);
 
     // Alternate rounds so both clients see the same load on a shared machine.
-    QList<double> ours, reference, oursCpu, referenceCpu, oursPing, referencePing;
+    QList<double> ours, reference, oursCpu, referenceCpu, oursPing, referencePing, plain, plainCpu, plainPing;
     for (int round = 0; round < rounds; ++round) {
-        const Figures o = runOurs(server, seconds), r = runReference(server, seconds);
+        const Figures o = runOurs(server, seconds, true), p = runOurs(server, seconds, false),
+                      r = runReference(server, seconds);
         ours << o.bps, oursCpu << o.cpuPerGb, oursPing << o.pingMs;
+        plain << p.bps, plainCpu << p.cpuPerGb, plainPing << p.pingMs;
         reference << r.bps, referenceCpu << r.cpuPerGb, referencePing << r.pingMs;
         std::printf(
-            "  round %d: orvo %.1f Mbit/s %.1f CPU s/GB ping %.2f ms, wireguard-go %.1f Mbit/s %.1f CPU "
-            "s/GB ping %.2f ms\n",
-            round + 1, o.bps / 1e6, o.cpuPerGb, o.pingMs, r.bps / 1e6, r.cpuPerGb, r.pingMs);
+            "  round %d: orvo %.1f Mbit/s %.1f CPU s/GB ping %.2f ms; without tun offloads %.1f Mbit/s "
+            "%.1f CPU s/GB ping %.2f ms; wireguard-go %.1f Mbit/s %.1f CPU s/GB ping %.2f ms\n",
+            round + 1, o.bps / 1e6, o.cpuPerGb, o.pingMs, p.bps / 1e6, p.cpuPerGb, p.pingMs, r.bps / 1e6,
+            r.cpuPerGb, r.pingMs);
     }
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
@@ -183,5 +194,10 @@ int main(int argc, char** argv)
                 ratio(ca, cb));
     std::printf("  %-32s %10.3f %14.3f %8.2f  (goal <= 1.00)\n", "ping under load, ms", pa, pb,
                 ratio(pa, pb));
+    const double qa = median(plain), qc = median(plainCpu), qp = median(plainPing);
+    std::printf("  without tun offloads (one packet per read and write), beside wireguard-go:\n");
+    std::printf("  %-32s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", qa / 1e6, b / 1e6, ratio(qa, b));
+    std::printf("  %-32s %10.2f %14.2f %8.2f\n", "client CPU s per GB", qc, cb, ratio(qc, cb));
+    std::printf("  %-32s %10.3f %14.3f %8.2f\n", "ping under load, ms", qp, pb, ratio(qp, pb));
     return a > 0 && b > 0 ? 0 : 1;
 }

@@ -33,7 +33,8 @@ protected:
             QTimer::singleShot(0, [] {
                 std::printf("first-frame rss-kib=%ld\n", residentKiB());
                 std::fflush(stdout);
-                QCoreApplication::exit(0);
+                // For the idle figure the window stays until it is ended.
+                if (!qEnvironmentVariableIsSet("BENCH_BARE_STAY")) QCoreApplication::exit(0);
             });
         }
         return false;

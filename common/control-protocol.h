@@ -58,6 +58,11 @@ inline constexpr QLatin1String RxBytes{"rxBytes"};
 inline constexpr QLatin1String TxBytes{"txBytes"};
 inline constexpr QLatin1String Pubkey{"pubkey"};
 inline constexpr QLatin1String TunnelService{"tunnelService"};
+// Backends' own.
+inline constexpr QLatin1String ProtectedInterface{"protectedInterface"};
+inline constexpr QLatin1String KillSwitch{"killSwitch"};
+inline constexpr QLatin1String RxPackets{"rxPackets"};
+inline constexpr QLatin1String TxPackets{"txPackets"};
 } // namespace StatusKey
 
 // The values of "state".

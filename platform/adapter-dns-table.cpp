@@ -2,6 +2,7 @@
 
 #include "platform/error-codes.h"
 #include "platform/netlink-routes.h"
+#include "platform/resolv-conf-file.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -63,11 +64,10 @@ void AdapterDnsTable::setResolvConfPath(const QString& path)
 AdapterDnsSettings AdapterDnsTable::readResolvConf(const QString& path)
 {
     AdapterDnsSettings result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return result;
+    const QByteArray content = ResolvConfFile(path).machineContent();
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    while (!file.atEnd()) {
-        const QStringList words = QString::fromUtf8(file.readLine()).simplified().split(blanks);
+    for (const QByteArray& line : content.split('\n')) {
+        const QStringList words = QString::fromUtf8(line).simplified().split(blanks);
         if (words.size() < 2) continue;
         SocketAddress a;
         if (words[0] == QLatin1String("nameserver") && SocketAddress::parse(words[1], &a))
@@ -76,6 +76,14 @@ AdapterDnsSettings AdapterDnsTable::readResolvConf(const QString& path)
             result.suffix = words[1];
     }
     return result;
+}
+
+NetLuid AdapterDnsTable::linkWithServer(const SocketAddress& server) const
+{
+    QMutexLocker lock(&mutex);
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        if (it->servers.contains(server)) return it.key();
+    return 0;
 }
 
 void AdapterDnsTable::flushResolverCache()

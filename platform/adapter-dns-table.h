@@ -42,8 +42,10 @@ public:
     // The resolver file the seed is read from (default /etc/resolv.conf).
     void setResolvConfPath(const QString& path);
     // Servers and suffix (first domain of the last search or domain line) of a
-    // resolv.conf(5) file.
+    // resolv.conf(5) file; while ours stands in for it, of the machine's original.
     static AdapterDnsSettings readResolvConf(const QString& path);
+    // The interface that was given `server` as one of its name servers; 0 when none.
+    NetLuid linkWithServer(const SocketAddress& server) const;
 
     // DnsFlushResolverCache: nothing to flush here; counted for the callers' tests.
     void flushResolverCache();

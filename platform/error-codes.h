@@ -32,6 +32,7 @@ enum Win32 : int
     InvalidParameter = 87,                 // EINVAL
     Busy = 170,                            // EBUSY
     NotSupported = 50,                     // the facility has no stand-in here
+    InsufficientBuffer = 122,              // a packet larger than the buffer given
     InvalidName = 123,                     // a service name the supervisor cannot keep
     ModuleNotFound = 126,                  // a library or export that cannot be loaded
     NoMoreItems = 259,                     // nothing waiting to be read

@@ -17,6 +17,9 @@ namespace OrvoPlatform {
 
 // Sockets carrying this mark (SO_MARK) are let out by every kill-switch session.
 inline constexpr quint32 kPermitSocketMark = 0x4f52564f;
+// Packets that split tunnelling by application sends past the tunnel carry
+// this bit; every kill-switch session lets them out.
+inline constexpr quint32 kSplitBypassMark = 0x80000000u;
 
 // FWPM_LAYER_ALE_AUTH_CONNECT_* (outbound) and FWPM_LAYER_ALE_AUTH_RECV_ACCEPT_* (inbound).
 enum class FilterLayer

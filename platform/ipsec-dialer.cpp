@@ -95,10 +95,12 @@ void IpsecDialer::addServerRoute(const QString& server)
     serverRoute.destination = address;
     serverRoute.prefixLength = 32;
     serverRoute.nextHop = best.nextHop;
-    serverRoute.protocol = ProtocolNetMgmt;
+    serverRoute.protocol = ProtocolOrvo;
     serverRoute.validLifetime = serverRoute.preferredLifetime = kInfiniteLifetime;
-    // One that is already there belongs to someone else and stays.
-    serverRouteAdded = NetlinkRoutes::add(serverRoute) == 0;
+    // One of ours already there was left by a daemon that died: it is taken
+    // over and goes at hang-up. Another's twin stays untouched beside ours.
+    const int rc = NetlinkRoutes::add(serverRoute);
+    serverRouteAdded = rc == OrvoError::Success || rc == OrvoError::ObjectAlreadyExists;
 }
 
 void IpsecDialer::removeServerRoute()

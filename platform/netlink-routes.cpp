@@ -47,12 +47,15 @@ int resolveIndex(const RouteRow& row, quint32* index)
 
 quint8 linuxProtocol(quint32 protocol)
 {
+    if (protocol == ProtocolOrvo) return kOrvoRouteProtocol;
     return protocol == ProtocolNetMgmt ? RTPROT_STATIC : RTPROT_BOOT;
 }
 
 quint32 callerProtocol(quint8 protocol)
 {
     switch (protocol) {
+    case kOrvoRouteProtocol:
+        return ProtocolOrvo;
     case RTPROT_KERNEL:
         return ProtocolLocal;
     case RTPROT_STATIC:
@@ -89,8 +92,9 @@ int routeRequest(char* buf, quint16 type, quint16 flags, const RouteRow& row, nl
     rtm->rtm_type = RTN_UNICAST;
     rtm->rtm_scope = viaGateway || dst.isV6() ? RT_SCOPE_UNIVERSE : RT_SCOPE_LINK;
     if (type == RTM_DELROUTE) {
-        // A removal names the route by prefix, interface, next hop and metric only.
-        rtm->rtm_protocol = 0;
+        // A removal names the route by prefix, interface, next hop and metric,
+        // and by protocol when it is ours, so another's twin is never taken.
+        if (row.protocol != ProtocolOrvo) rtm->rtm_protocol = 0;
         rtm->rtm_scope = RT_SCOPE_NOWHERE;
     }
     // A blackhole's next hop need not lie in the link's subnets.
@@ -176,7 +180,8 @@ bool sameRoute(const RouteRow& wanted, quint32 index, const RouteRow& have)
     return have.prefixLength == wanted.prefixLength &&
            masked(have.destination, have.prefixLength) == masked(wanted.destination, wanted.prefixLength) &&
            (index == 0 || have.interfaceIndex == index) && have.nextHop.bytes == gateway.bytes &&
-           have.metric == effectiveMetric(wanted);
+           have.metric == effectiveMetric(wanted) &&
+           (wanted.protocol != ProtocolOrvo || have.protocol == ProtocolOrvo);
 }
 
 int listRoutes(quint16 family, bool withLinkDown, QList<RouteRow>* out, bool anyTable = false)

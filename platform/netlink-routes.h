@@ -18,7 +18,13 @@ enum RouteProtocol : quint32
     ProtocolOther = 1,
     ProtocolLocal = 2,
     ProtocolNetMgmt = 3,
+    // Every route this product adds: removals and adoption touch these only,
+    // so a route of the same shape that someone else made stays.
+    ProtocolOrvo = 201,
 };
+
+// Its rtm_protocol; 201 is free in iproute2's rt_protos ("ip route" shows "proto 201").
+inline constexpr quint8 kOrvoRouteProtocol = 201;
 
 inline constexpr quint32 kInfiniteLifetime = 0xFFFFFFFFu;
 
@@ -41,15 +47,18 @@ class NetlinkRoutes
 {
 public:
     // CreateIpForwardEntry2. 5010 when an identical route (destination, prefix,
-    // interface, next hop, metric) is already there; a route to the same prefix
-    // on another interface or next hop is added beside it. An IPv4 next hop is
+    // interface, next hop, metric, and for ProtocolOrvo the protocol) is already
+    // there; a route to the same prefix on another interface or next hop, or of
+    // another protocol, is added beside it (IPv6 keeps one route per next hop:
+    // 5010 then too). An IPv4 next hop is
     // taken as on-link, so a next hop outside the link's subnets is accepted.
     // 87 for a bad prefix length or family, 1168 when the interface is unknown.
     static Result add(const RouteRow& row);
-    // DeleteIpForwardEntry2 of exactly that route; 1168 when it is not there.
+    // DeleteIpForwardEntry2 of exactly that route (of ProtocolOrvo only, when
+    // the row says so); 1168 when it is not there.
     static Result remove(const RouteRow& row);
     // GetIpForwardEntry2: 0 when that exact route is in the table (also on a
-    // link without carrier), else 1168.
+    // link without carrier; for ProtocolOrvo one of that protocol), else 1168.
     static Result find(const RouteRow& row);
     // GetIpForwardTable2: the unicast routes of the main table for one family.
     // Routes on a link without carrier are left out, as the table the callers

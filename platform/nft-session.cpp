@@ -349,7 +349,10 @@ QString NftSession::batchText(const SublayerSpec& sublayer, const QList<Rule>& r
           << QStringLiteral("add rule inet %1 recv ct state established,related ct direction reply %2 accept")
                  .arg(table, flowIsOurs)
           << QStringLiteral("add rule inet %1 connect meta mark %2 jump permit comment \"service sockets\"")
-                 .arg(table, hex(kPermitSocketMark));
+                 .arg(table, hex(kPermitSocketMark))
+          << QStringLiteral(
+                 "add rule inet %1 connect meta mark & %2 == %2 jump permit comment \"split tunnel bypass\"")
+                 .arg(table, hex(kSplitBypassMark));
     lines << chainLines(table, rules, true) << chainLines(table, rules, false);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -11,6 +11,7 @@
 #include <linux/if.h>
 #include <linux/if_tun.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@ struct TunSession
     TunAdapter* adapter = nullptr;
     std::unique_ptr<WaitEvent> readable;
 };
+
+// The Debian headers predate these (linux/if_tun.h of 6.2).
+constexpr unsigned kTunUso4 = 0x20, kTunUso6 = 0x40;
 
 namespace {
 
@@ -68,9 +72,11 @@ TunAdapter* attach(const QString& name, bool persistentOnly)
     const int fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
     if (fd < 0) return failWith<TunAdapter>(win32FromErrno(errno));
     ifreq ifr{};
-    ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
+    // The header costs nothing without offloads, and only the open can ask for it.
+    ifr.ifr_flags = IFF_TUN | IFF_NO_PI | IFF_VNET_HDR;
     std::strncpy(ifr.ifr_name, name.toUtf8().constData(), IFNAMSIZ - 1);
-    if (::ioctl(fd, TUNSETIFF, &ifr) != 0) {
+    int headerSize = int(TunLibrary::kFrameHeaderSize);
+    if (::ioctl(fd, TUNSETIFF, &ifr) != 0 || ::ioctl(fd, TUNSETVNETHDRSZ, &headerSize) != 0) {
         const int err = errno;
         ::close(fd);
         return failWith<TunAdapter>(win32FromErrno(err));
@@ -93,7 +99,11 @@ bool powerOfTwo(quint32 v)
 
 TunLibrary::Proc TunLibrary::resolve(const char* name)
 {
-    return resolveIn<TunLibrary>(name);
+    if (Proc proc = resolveIn<TunLibrary>(name)) return proc;
+    if (std::strcmp(name, "OrvoTunEnableOffloads") == 0) return reinterpret_cast<Proc>(&enableOffloads);
+    if (std::strcmp(name, "OrvoTunReceiveFrame") == 0) return reinterpret_cast<Proc>(&receiveFrame);
+    if (std::strcmp(name, "OrvoTunSendFrame") == 0) return reinterpret_cast<Proc>(&sendFrame);
+    return nullptr;
 }
 
 int TunLibrary::lastError()
@@ -161,15 +171,18 @@ WaitEvent* TunLibrary::readWaitEvent(TunSession* session)
 
 quint8* TunLibrary::receivePacket(TunSession* session, quint32* size)
 {
+    quint8 header[kFrameHeaderSize];
     quint8 buffer[kMaxPacketSize];
-    const ssize_t n = ::read(session->adapter->fd, buffer, sizeof buffer);
+    iovec parts[2] = {{header, sizeof header}, {buffer, sizeof buffer}};
+    const ssize_t n = ::readv(session->adapter->fd, parts, 2);
     if (n < 0)
         return failWith<quint8>(errno == EAGAIN || errno == EINTR ? OrvoError::NoMoreItems
                                                                   : win32FromErrno(errno));
-    if (n == 0) return failWith<quint8>(OrvoError::HandleEof);
-    quint8* packet = allocatePacket(quint32(n));
-    std::memcpy(packet, buffer, size_t(n));
-    *size = quint32(n);
+    if (n <= ssize_t(sizeof header)) return failWith<quint8>(OrvoError::HandleEof);
+    const quint32 length = quint32(n - ssize_t(sizeof header));
+    quint8* packet = allocatePacket(length);
+    std::memcpy(packet, buffer, length);
+    *size = length;
     return packet;
 }
 
@@ -187,8 +200,49 @@ quint8* TunLibrary::allocateSendPacket(TunSession* session, quint32 size)
 void TunLibrary::sendPacket(TunSession* session, const quint8* packet)
 {
     if (!packet) return;
-    [[maybe_unused]] const ssize_t n = ::write(session->adapter->fd, packet, packetSize(packet));
+    quint8 header[kFrameHeaderSize] = {};
+    iovec parts[2] = {{header, sizeof header}, {const_cast<quint8*>(packet), packetSize(packet)}};
+    [[maybe_unused]] const ssize_t n = ::writev(session->adapter->fd, parts, 2);
     freePacket(packet);
+}
+
+quint32 TunLibrary::enableOffloads(TunSession* session)
+{
+    const int fd = session->adapter->fd;
+    const unsigned tso = TUN_F_CSUM | TUN_F_TSO4 | TUN_F_TSO6 | TUN_F_TSO_ECN;
+    if (::ioctl(fd, TUNSETOFFLOAD, tso | kTunUso4 | kTunUso6) == 0)
+        return kOffloadChecksum | kOffloadTso | kOffloadUso;
+    if (::ioctl(fd, TUNSETOFFLOAD, tso) == 0) return kOffloadChecksum | kOffloadTso;
+    threadLastError = win32FromErrno(errno);
+    return 0;
+}
+
+quint32 TunLibrary::receiveFrame(TunSession* session, quint8* buffer, quint32 capacity)
+{
+    ssize_t n;
+    do {
+        n = ::read(session->adapter->fd, buffer, capacity);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        threadLastError = errno == EAGAIN   ? OrvoError::NoMoreItems
+                          : errno == EINVAL ? OrvoError::InsufficientBuffer
+                                            : win32FromErrno(errno);
+        return 0;
+    }
+    if (n <= ssize_t(kFrameHeaderSize)) {
+        threadLastError = OrvoError::HandleEof;
+        return 0;
+    }
+    return quint32(n);
+}
+
+bool TunLibrary::sendFrame(TunSession* session, const quint8* frame, quint32 size)
+{
+    ssize_t n;
+    do {
+        n = ::write(session->adapter->fd, frame, size);
+    } while (n < 0 && errno == EINTR);
+    return n == ssize_t(size);
 }
 
 void TunLibrary::adapterLuid(TunAdapter* adapter, NetLuid* luid)

@@ -64,6 +64,22 @@ public:
     static void adapterLuid(TunAdapter* adapter, NetLuid* luid);
     // Kernel version as major << 16 | minor: the TUN driver has no version of its own.
     static quint32 runningDriverVersion();
+
+    // Our own exports beside the library's (OrvoTunEnableOffloads,
+    // OrvoTunReceiveFrame, OrvoTunSendFrame): every packet carries a
+    // virtio-net header (VnetHeader in tun-queue.h) in front.
+    static constexpr quint32 kFrameHeaderSize = 10;
+    static constexpr quint32 kOffloadChecksum = 1, kOffloadTso = 2, kOffloadUso = 4;
+    // Lets the kernel hand over TCP (and UDP, where it can) super-segments
+    // with partial checksums, and take them back. The offloads granted, 0
+    // when the kernel refuses. A session with offloads is read with
+    // receiveFrame only.
+    static quint32 enableOffloads(TunSession* session);
+    // One frame, header first, into `buffer`; its size, or 0 with lastError
+    // (259 when none is waiting, 122 when it does not fit).
+    static quint32 receiveFrame(TunSession* session, quint8* buffer, quint32 capacity);
+    // Writes one frame, header first; false drops it.
+    static bool sendFrame(TunSession* session, const quint8* frame, quint32 size);
 };
 
 template <class Impl> TunLibrary::Proc TunLibrary::resolveIn(const char* name)

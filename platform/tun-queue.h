@@ -15,8 +15,11 @@ namespace OrvoPlatform {
 struct VnetHeader
 {
     static constexpr uint8_t kNeedsChecksum = 1; // VIRTIO_NET_HDR_F_NEEDS_CSUM
+    static constexpr uint8_t kDataValid = 2;     // VIRTIO_NET_HDR_F_DATA_VALID
     static constexpr uint8_t kGsoNone = 0;
     static constexpr uint8_t kGsoTcpV4 = 1;
+    static constexpr uint8_t kGsoTcpV6 = 4;
+    static constexpr uint8_t kGsoUdpL4 = 5;
     static constexpr uint8_t kGsoEcn = 0x80;
 
     uint8_t flags = 0;

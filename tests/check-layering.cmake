@@ -12,7 +12,8 @@ set(arrows
   "orvo-platform-sockets :"
   "orvo-platform : orvo-platform-base orvo-platform-sockets"
   "orvo-platform-desktop : orvo-platform"
-  "orvo-platform-models : orvo-platform"
+  "orvo-platform-dns : orvo-platform"
+  "orvo-platform-models : orvo-platform-dns orvo-platform"
   "orvo-scm : orvo-platform-models orvo-platform"
   "orvo-common : orvo-platform"
   "orvo-wg-engine : orvo-platform-base"
@@ -68,7 +69,7 @@ set(never
   # Widgets only in widgets, the pages libraries and the app.
   "orvo-gui-(base|profiles|shell|connection|monitoring|provisioning|settings|bridge) : Qt6::Widgets orvo-gui-widgets orvo-gui-.*-pages"
   "orvo-gui.* : orvo-service.* orvo-scm"
-  "orvo-platform-models|orvo-scm|orvo-service.*|orvo-tun2socks.*|orvo-xrayhost.* : Qt6::Gui Qt6::Widgets Qt6::DBus orvo-gui.*"
+  "orvo-platform-models|orvo-platform-dns|orvo-scm|orvo-service.*|orvo-tun2socks.*|orvo-xrayhost.* : Qt6::Gui Qt6::Widgets Qt6::DBus orvo-gui.*"
   "bench-.* : orvo-test-support Qt6::Test"
 )
 # Folders of tests and benchmarks, free to link the product (benchmarks within `never`).

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
                          [&window, server] { window.onSecondInstance(server); });
     centreOnPrimaryScreen(&window);
     bootLog(QStringLiteral("main window constructed, showing"));
-    FirstFrameProbe::attachIfAsked(&window);
+    FirstFrameProbe::attachIfAsked(&window, [&window] { window.showPage(OrvoUi::PageId::Servers, false); });
     window.show();
     QTimer::singleShot(0, &window, &MainWindow::onReapplyFrame);
     QTimer::singleShot(250, &window, &MainWindow::onReapplyFrame);

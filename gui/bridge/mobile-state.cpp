@@ -1,5 +1,6 @@
 #include "gui/bridge/mobile-state.h"
 
+#include "common/control-protocol.h"
 #include "gui/base/connection-state.h"
 #include "gui/base/formatters.h"
 #include "gui/base/settings-keys.h"
@@ -10,12 +11,13 @@ namespace {
 
 bool connecting(const MobileStateInputs& in)
 {
-    return !in.up && in.status.value(QLatin1String("state")).toString() == QLatin1String("handshaking");
+    return !in.up &&
+           in.status.value(OrvoProto::StatusKey::State).toString() == OrvoProto::TunnelState::Handshaking;
 }
 
-QString statusText(const MobileStateInputs& in, const char* key)
+QString statusText(const MobileStateInputs& in, QLatin1String key)
 {
-    return in.status.value(QLatin1String(key)).toString();
+    return in.status.value(key).toString();
 }
 
 // The preference switches the settings screens show, each with the store's default.
@@ -47,7 +49,7 @@ void addTraffic(QVariantMap& map, const MobileStateInputs& in)
     const double sent = active ? in.sent : 0;
     map.insert(QStringLiteral("rx"), formatBytes(received));
     map.insert(QStringLiteral("tx"), formatBytes(sent));
-    map.insert(QStringLiteral("hasCounters"), in.status.contains(QLatin1String("rxBytes")));
+    map.insert(QStringLiteral("hasCounters"), in.status.contains(OrvoProto::StatusKey::RxBytes));
     map.insert(QStringLiteral("rxCell"), formatBytesRich(received));
     map.insert(QStringLiteral("txCell"), formatBytesRich(sent));
     const qint64 since = active && in.connectedSince.isValid() ? in.connectedSince.toMSecsSinceEpoch() : 0;
@@ -81,7 +83,7 @@ QVariantMap mobileStateMap(const MobileStateInputs& in)
     const QString protoId = protocolOf(in.profile);
     QVariantMap map;
     map.insert(QStringLiteral("connected"), in.up);
-    map.insert(QStringLiteral("state"), statusText(in, "state"));
+    map.insert(QStringLiteral("state"), statusText(in, OrvoProto::StatusKey::State));
     map.insert(QStringLiteral("stateWord"), stateWord(state));
     map.insert(QStringLiteral("orbState"), orbStateWord(state));
     map.insert(QStringLiteral("serverName"), in.serverName);
@@ -89,9 +91,9 @@ QVariantMap mobileStateMap(const MobileStateInputs& in)
     map.insert(QStringLiteral("protoId"), protoId);
     map.insert(QStringLiteral("protocol"), protoTitle(protoId));
     map.insert(QStringLiteral("protoLabel"), in.protoLabel);
-    map.insert(QStringLiteral("server"), statusText(in, "server"));
+    map.insert(QStringLiteral("server"), statusText(in, OrvoProto::StatusKey::Server));
     map.insert(QStringLiteral("serverHost"), in.profile.value(QLatin1String("serverIpv4AddrIn")).toString());
-    map.insert(QStringLiteral("backend"), statusText(in, "backend"));
+    map.insert(QStringLiteral("backend"), statusText(in, OrvoProto::StatusKey::Backend));
     addTraffic(map, in);
     map.insert(QStringLiteral("latency"), in.latency);
     map.insert(QStringLiteral("splitOn"), in.splitOn);
@@ -99,6 +101,6 @@ QVariantMap mobileStateMap(const MobileStateInputs& in)
     map.insert(QStringLiteral("lang"), in.lang);
     addPreferences(map);
     map.insert(QStringLiteral("errCode"), in.status.value(QLatin1String("errCode")).toInt(0));
-    map.insert(QStringLiteral("errText"), statusText(in, "errText"));
+    map.insert(QStringLiteral("errText"), statusText(in, QLatin1String("errText")));
     return map;
 }

@@ -1,5 +1,6 @@
 #include "gui/connection/failover.h"
 
+#include "common/control-protocol.h"
 #include "gui/base/text-translation.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/protocol-planes.h"
@@ -154,8 +155,8 @@ void Failover::onTunnelDown(int attempt)
 FailoverPair Failover::deadCandidate() const
 {
     const QJsonObject status = host->lastStatus();
-    const QString server = status.value(QLatin1String("server")).toString();
-    const QString backend = status.value(QLatin1String("backend")).toString();
+    const QString server = status.value(OrvoProto::StatusKey::Server).toString();
+    const QString backend = status.value(OrvoProto::StatusKey::Backend).toString();
     const QString active = host->activeConfigPath();
     const QJsonObject activeProfile = host->serverProfile(active);
     FailoverPair dead{active, isCatalogueId(backend) ? backend : protocolOf(activeProfile)};

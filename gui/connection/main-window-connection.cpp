@@ -279,8 +279,7 @@ void MainWindow::updateCurrentServer()
         probeLatency();
     }
     drawer->setProtocolLabel(protoTitle(protocolOf(profile)));
-    if (drawer->currentRowName()) drawer->currentRowName()->setText(serverDisplayName());
-    if (drawer->currentRowAddress()) drawer->currentRowAddress()->setText(address);
+    drawer->setCurrentRowTexts(serverDisplayName(), address);
 }
 
 // ---- the drawer ----------------------------------------------------------------------

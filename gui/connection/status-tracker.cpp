@@ -1,10 +1,13 @@
 #include "gui/connection/status-tracker.h"
 
+#include "common/control-protocol.h"
 namespace {
 
-double counter(const QJsonObject& status, const char* key)
+namespace StatusKey = OrvoProto::StatusKey;
+
+double counter(const QJsonObject& status, QLatin1String key)
 {
-    return status.value(QLatin1String(key)).toDouble(0);
+    return status.value(key).toDouble(0);
 }
 
 double positive(double value)
@@ -18,7 +21,7 @@ StatusTracker::Change StatusTracker::apply(const QJsonObject& status, const QDat
 {
     last = status;
     const bool previous = connected;
-    connected = status.value(QLatin1String("connected")).toBool(false);
+    connected = status.value(StatusKey::Connected).toBool(false);
     if (connected && !previous) upSince = now;
     return {connected, connected != previous};
 }
@@ -27,16 +30,16 @@ void StatusTracker::sampleTraffic(const QDateTime& connectedSince)
 {
     if (connectedSince == sampleTime) return;
     sampleTime = connectedSince;
-    rxBase = counter(last, "rxBytes");
-    txBase = counter(last, "txBytes");
+    rxBase = counter(last, StatusKey::RxBytes);
+    txBase = counter(last, StatusKey::TxBytes);
 }
 
 double StatusTracker::rxDelta() const
 {
-    return positive(counter(last, "rxBytes") - rxBase);
+    return positive(counter(last, StatusKey::RxBytes) - rxBase);
 }
 
 double StatusTracker::txDelta() const
 {
-    return positive(counter(last, "txBytes") - txBase);
+    return positive(counter(last, StatusKey::TxBytes) - txBase);
 }

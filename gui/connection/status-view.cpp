@@ -1,22 +1,26 @@
 #include "gui/connection/status-view.h"
 
+#include "common/control-protocol.h"
 #include "gui/base/text-translation.h"
+
+namespace StatusKey = OrvoProto::StatusKey;
+namespace TunnelState = OrvoProto::TunnelState;
 
 StatusView statusView(const QJsonObject& status)
 {
     StatusView view;
-    view.connected = status.value(QLatin1String("connected")).toBool(false);
+    view.connected = status.value(StatusKey::Connected).toBool(false);
     view.connecting =
-        !view.connected && status.value(QLatin1String("state")).toString() == QLatin1String("handshaking");
-    view.server = status.value(QLatin1String("server")).toString();
-    if (view.connected) view.backendLabel = backendLabel(status.value(QLatin1String("backend")).toString());
+        !view.connected && status.value(StatusKey::State).toString() == TunnelState::Handshaking;
+    view.server = status.value(StatusKey::Server).toString();
+    if (view.connected) view.backendLabel = backendLabel(status.value(StatusKey::Backend).toString());
     view.trayTooltip = trayTooltip(view.connected, view.backendLabel, view.server);
     return view;
 }
 
 QJsonObject downStatus()
 {
-    return {{QStringLiteral("connected"), false}, {QStringLiteral("state"), QStringLiteral("disconnected")}};
+    return {{StatusKey::Connected, false}, {StatusKey::State, TunnelState::Disconnected}};
 }
 
 QString backendLabel(const QString& backend)

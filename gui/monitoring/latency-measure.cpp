@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
@@ -78,15 +80,22 @@ int measureLatency(const QString& host, int port)
 
 QMap<QString, int> measureServersLatency(const QList<ServerProbeTarget>& targets)
 {
-    QMap<QString, int> result;
-    for (const ServerProbeTarget& target : targets) {
+    // Each probe mostly waits for a reply: a private pool lets several wait at
+    // once without taking the global pool's threads.
+    QThreadPool pool;
+    pool.setMaxThreadCount(kServerProbesAtOnce);
+    const auto measure = [](const ServerProbeTarget& target) {
         int ms = -1;
         if (!target.host.isEmpty()) {
             ms = icmpPing(target.host);
             if (ms < 0 && !target.udp && target.port > 0) ms = tcpPing(target.host, target.port);
         }
-        result.insert(target.path, ms < 0 ? -1 : ms);
-    }
+        return ms < 0 ? -1 : ms;
+    };
+    const QList<int> results = QtConcurrent::blockingMapped<QList<int>>(&pool, targets, measure);
+    QMap<QString, int> result;
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        result.insert(targets[i].path, results[i]);
     return result;
 }
 

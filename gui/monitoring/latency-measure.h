@@ -50,7 +50,10 @@ int tcpPing(const QString& host, int port);
 
 // Current server: ICMP, ICMP again, then TCP when `port` > 0.
 int measureLatency(const QString& host, int port);
-// Every server once: ICMP, then TCP for a non-UDP target with a port.
+inline constexpr int kServerProbesAtOnce = 32;
+
+// Every server once: ICMP, then TCP for a non-UDP target with a port; up to
+// kServerProbesAtOnce servers are measured at the same time.
 QMap<QString, int> measureServersLatency(const QList<ServerProbeTarget>& targets);
 // Every service by TCP, one result per target in target order.
 QList<int> measureServicesLatency(const QList<ServiceProbeTarget>& targets);

@@ -9,6 +9,7 @@
 #include "gui/monitoring/pages/history-page.h"
 #include "gui/monitoring/pages/networks-page.h"
 #include "gui/monitoring/pages/quality-page.h"
+#include "gui/profiles/pages/servers-page.h"
 
 #include <QStringList>
 
@@ -155,7 +156,8 @@ void MainWindow::onServersLatencyProbed()
     const QMap<QString, int> results = monitor->probes()->serverLatency();
     for (auto it = results.constBegin(); it != results.constEnd(); ++it)
         serverLatencies.insert(it.key(), it.value());
-    refreshServersPage();
+    // The rows take their results in place; the files are not read again.
+    if (serversPage) serversPage->setLatencies(serverLatencies);
     refreshQualityPage();
 }
 

@@ -23,16 +23,22 @@ QString text(const QJsonObject& profile, const char* key)
 
 int latencyWeight(const QHash<QString, int>& latencies, const QString& path)
 {
-    const auto it = latencies.constFind(path);
-    if (it == latencies.constEnd()) return kNoResultWeight;
-    if (it.value() >= 0) return it.value();
-    return it.value() == -1 ? kUnreachableWeight : kNoResultWeight;
+    return latencyWeightOf(latencies.value(path, kNoLatency));
+}
+
+int latencyWeightOf(int latency)
+{
+    if (latency >= 0) return latency;
+    return latency == -1 ? kUnreachableWeight : kNoResultWeight;
 }
 
 QList<ServerListRow> serverListRows(const ServerStore& store, const QHash<QString, int>& latencies,
                                     const QString& currentPath)
 {
     QStringList paths = store.serverFiles();
+    QHash<QString, int> order;
+    for (int i = 0; i < paths.size(); ++i)
+        order.insert(paths.at(i), i);
     std::stable_sort(paths.begin(), paths.end(), [&latencies](const QString& a, const QString& b) {
         return latencyWeight(latencies, a) < latencyWeight(latencies, b);
     });
@@ -46,6 +52,7 @@ QList<ServerListRow> serverListRows(const ServerStore& store, const QHash<QStrin
         row.subtitle = titles + (titles.isEmpty() ? QString() : kDot) + serverAddressText(profile);
         row.isCurrent = path == currentPath;
         row.latency = latencies.value(path, kNoLatency);
+        row.order = order.value(path);
         rows << row;
     }
     return rows;

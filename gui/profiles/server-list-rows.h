@@ -20,11 +20,14 @@ struct ServerListRow
     QString subtitle; // the protocol titles, then the address
     bool isCurrent = false;
     int latency = kNoLatency; // ms, negative when the server did not answer
+    int order = -1;           // place in the store's list, -1 for the place handed over
 };
 
 // The page's sort weight: the latency when measured, 1000000 for a server
 // that did not answer (-1), 500000 without a result or for any other value.
 int latencyWeight(const QHash<QString, int>& latencies, const QString& path);
+// The same for one row's latency (kNoLatency without a result).
+int latencyWeightOf(int latency);
 
 // One row per listed server file, fastest first; equal weights keep the list order.
 QList<ServerListRow> serverListRows(const ServerStore& store, const QHash<QString, int>& latencies,

@@ -82,12 +82,19 @@ QString AppSplitRules::description(int mode)
              "Приложения из списка не должны работать через VPN");
 }
 
-QString AppSplitRules::notice()
+QString AppSplitRules::notice(bool available)
 {
-    return t("This build keeps the list and the mode for the next connection, but routes no traffic by "
-             "application: every program follows the other routing rules.",
-             "Эта сборка сохраняет список и режим для следующего подключения, но не направляет трафик по "
-             "приложениям: все программы следуют остальным правилам маршрутизации.");
+    if (available)
+        return t("A program on the list is recognised by its executable when it starts; the programs it "
+                 "starts follow it.",
+                 "Программа из списка распознаётся по исполняемому файлу при запуске; запущенные ею "
+                 "программы следуют за ней.");
+    return t("Split tunneling by application is unavailable on this computer: it needs the unified (v2) "
+             "cgroup hierarchy. The list and the mode are kept, and every program follows the other routing "
+             "rules.",
+             "Раздельное туннелирование по приложениям недоступно на этом компьютере: нужна единая (v2) "
+             "иерархия cgroup. Список и режим сохраняются, а все программы следуют остальным правилам "
+             "маршрутизации.");
 }
 
 QString AppSplitRules::title()

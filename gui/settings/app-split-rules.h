@@ -1,8 +1,8 @@
 // Split tunnelling by application: programs are executables named by their
 // absolute path. The state is the window's (connection control holds it as
-// AppSplitSettings) and is written through to the store on every change. This
-// build keeps the rules for the service, whose split driver is a model: it
-// routes nothing by application, and the page's notice says so.
+// AppSplitSettings) and is written through to the store on every change; the
+// service routes by them where the machine has a unified cgroup hierarchy,
+// and the page's notice says whether it has.
 #pragma once
 
 #include "gui/base/settings-keys.h"
@@ -43,7 +43,8 @@ public:
     static QStringList visible(const QStringList& paths, const QString& search);
 
     static QString description(int mode);
-    static QString notice();
+    // What the list does here; `available`: the machine can route by application.
+    static QString notice(bool available);
     static QString title();
     static QString placeholder();
     static QString pickerTitle();

@@ -2,6 +2,7 @@
 
 #include "platform/error-codes.h"
 #include "platform/paths.h"
+#include "platform/system-dns.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -98,7 +99,24 @@ bool saveLocked(const QList<NrptRuleRecord>& rules)
     return file.commit();
 }
 
+// The table takes effect as Windows' DNS client would give it effect.
+Result enforceLocked(const QList<NrptRuleRecord>& rules)
+{
+    QList<DnsRoute> routes;
+    for (const NrptRuleRecord& r : rules)
+        for (const QString& name : r.namespaces)
+            routes << DnsRoute{name, r.nameServers};
+    return SystemDns::apply(routes);
+}
+
 } // namespace
+
+Result NrptStore::enforce()
+{
+    QMutexLocker lock(&tableMutex);
+    StoreLock fileLock;
+    return enforceLocked(loadLocked());
+}
 
 QString NrptStore::storePath()
 {
@@ -183,7 +201,8 @@ Result NrptStore::add(const NrptRuleRecord& rule, int* returnValue, QString* nam
     rules << added;
     if (!saveLocked(rules)) return OrvoError::WbemFailed;
     *name = added.name;
-    return 0;
+    // The rule is in the table either way, so its removal undoes what took effect.
+    return enforceLocked(rules).ok() ? 0u : quint32(OrvoError::WbemFailed);
 }
 
 Result NrptStore::list(QList<NrptRuleRecord>* rules)
@@ -205,7 +224,10 @@ Result NrptStore::remove(const QString& name, int* returnValue)
     const qsizetype before = rules.size();
     rules.removeIf([&name](const NrptRuleRecord& r) { return r.name == name; });
     if (rules.size() == before) return OrvoError::WbemNotFound;
-    return saveLocked(rules) ? 0u : quint32(OrvoError::WbemFailed);
+    if (!saveLocked(rules)) return OrvoError::WbemFailed;
+    // An undo that fails now is tried again by the next change and by the sweep.
+    enforceLocked(rules);
+    return 0;
 }
 
 } // namespace OrvoPlatform

@@ -2,8 +2,9 @@
 // ROOT\Microsoft\Windows\DNS, class PS_DnsClientNrptRule, static methods Add,
 // Get and Remove), modelled as a table of rules kept in a file under the
 // program-data folder, so that a sweep after a crash finds what was left.
-// Linux has no NRPT; nothing here changes name resolution. Results are
-// HRESULTs (0 success); a method's own "ReturnValue" is reported apart.
+// Every change of the table takes effect on the machine's resolver through
+// SystemDns. Results are HRESULTs (0 success); a method's own "ReturnValue"
+// is reported apart.
 #pragma once
 
 #include "platform/result.h"
@@ -48,6 +49,9 @@ public:
     // Remove with Force: WBEM_E_NOT_FOUND (0x80041002) when no rule has that name.
     Result remove(const QString& name, int* returnValue);
     void close() { connected = false; }
+    // Gives the table as it stands effect again: undoes what a process that
+    // ended without removing its rules left, once they are gone.
+    static Result enforce();
 
     // <programData>/nrpt-rules.json
     static QString storePath();

@@ -2,12 +2,11 @@
 
 #include "common/crash-handler.h"
 #include "service/app/service-host.h"
-#include "service/backends/tunnel-service-backend.h"
+#include "service/backends/backend-factory.h"
 #include "service/core/ipc-server.h"
 #include "service/core/service-log-sink.h"
-#include "service/core/stub-backend.h"
+#include "service/core/vpn-backend.h"
 #include "service/net/split-tunnel-driver.h"
-#include "service/wg/wintun-backend.h"
 
 #include <QCoreApplication>
 
@@ -27,15 +26,16 @@ QStringList argumentList(int argc, char** argv)
     return list;
 }
 
-VpnBackend* makeBackend(const QStringList& arguments)
+VpnBackend* makeServiceBackend(const QStringList& arguments)
 {
-    QString selector = QStringLiteral("tunnel");
+    QString selector;
     for (const QString& arg : arguments) {
         if (arg.startsWith(QLatin1String("--backend="))) selector = arg.mid(int(qstrlen("--backend=")));
     }
-    if (selector == QLatin1String("stub")) return new StubBackend;
-    if (selector == QLatin1String("wintun")) return new WintunBackend;
-    return new TunnelServiceBackend;
+    // Anything else, "tunnel" too, is the default.
+    if (selector != QLatin1String("stub") && selector != QLatin1String("wintun"))
+        selector = QStringLiteral("tunnel");
+    return makeBackend(selector, BackendHost::MainService);
 }
 
 std::unique_ptr<SplitTunnelDriver> makeDriverClient()
@@ -53,7 +53,7 @@ int runConsole(int argc, char** argv)
     installCrashHandler(QStringLiteral("console"));
     auto app = std::make_unique<QCoreApplication>(argc, argv);
     auto driver = makeDriverClient();
-    std::unique_ptr<VpnBackend> backend(makeBackend(argumentList(argc, argv)));
+    std::unique_ptr<VpnBackend> backend(makeServiceBackend(argumentList(argc, argv)));
     auto server = std::make_unique<IpcServer>(backend.get());
     QString error;
     int result = 1;

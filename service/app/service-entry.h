@@ -20,7 +20,7 @@ QStringList argumentList(int argc, char** argv);
 // The backend chosen by the last "--backend=" argument: "stub", "wintun", else
 // the tunnel-service backend. Created without a parent; the caller owns it and
 // deletes it after the pipe server.
-VpnBackend* makeBackend(const QStringList& arguments);
+VpnBackend* makeServiceBackend(const QStringList& arguments);
 
 // A split-tunnel driver client that has made sure the driver service exists
 // (a failure is logged and does not stop the start).

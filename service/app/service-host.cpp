@@ -2,6 +2,7 @@
 
 #include "common/crash-handler.h"
 #include "common/frame-reader.h"
+#include "platform/boot-unit.h"
 #include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/local-pipe.h"
@@ -16,7 +17,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QMutex>
 #include <QThread>
@@ -179,6 +183,64 @@ void applyServiceDacl(ServiceManager& scm)
         qWarning("SetServiceObjectSecurity failed (error %d)", code);
 }
 
+namespace {
+
+// The supervisor program the service manager starts: $ORVO_SCM_PROGRAM, else beside us.
+QString supervisorProgram()
+{
+    const QString over = qEnvironmentVariable("ORVO_SCM_PROGRAM");
+    return over.isEmpty() ? OrvoPlatform::applicationDir() + QStringLiteral("/orvo-scm") : over;
+}
+
+// Where systemd is PID 1 nothing else starts the supervisor after a reboot.
+void installBootUnit()
+{
+    if (!OrvoPlatform::BootUnit::systemdRuns()) return;
+    if (const Result rc = OrvoPlatform::BootUnit::install(supervisorProgram()); !rc.ok()) {
+        qWarning("warning: %s not enabled - %s", OrvoPlatform::BootUnit::kUnitName,
+                 qUtf8Printable(rc.text()));
+        return;
+    }
+    print(QStringLiteral("[orvo-service] starts at boot: %1\n").arg(OrvoPlatform::BootUnit::unitPath()));
+}
+
+// A record the supervisor acts on at boot, other than the one being deleted
+// (the supervisor's record files); a driver's record starts nothing by itself.
+bool otherServiceRecorded()
+{
+    const QDir records(OrvoPlatform::programDataDir() + QStringLiteral("/services"));
+    for (const QString& file : records.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile f(records.filePath(file));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QJsonObject record = QJsonDocument::fromJson(f.readAll()).object();
+        const ServiceConfig c = ServiceConfig::fromJson(record.value(QLatin1String("config")).toObject());
+        if (c.name.isEmpty() || c.name == kServiceName ||
+            record.value(QLatin1String("deletePending")).toBool())
+            continue;
+        if (c.type != OrvoPlatform::ServiceType::KernelDriver) return true;
+    }
+    return false;
+}
+
+void removeBootUnit()
+{
+    if (!OrvoPlatform::BootUnit::systemdRuns() || !QFileInfo::exists(OrvoPlatform::BootUnit::unitPath()))
+        return;
+    if (otherServiceRecorded()) {
+        print(QStringLiteral("[orvo-service] %1 kept: other services are registered\n")
+                  .arg(QLatin1String(OrvoPlatform::BootUnit::kUnitName)));
+        return;
+    }
+    if (const Result rc = OrvoPlatform::BootUnit::uninstall(); !rc.ok()) {
+        qWarning("warning: %s not removed - %s", OrvoPlatform::BootUnit::kUnitName,
+                 qUtf8Printable(rc.text()));
+        return;
+    }
+    print(QStringLiteral("[orvo-service] no longer starts at boot\n"));
+}
+
+} // namespace
+
 int installService()
 {
     QString program;
@@ -194,6 +256,7 @@ int installService()
         print(QStringLiteral("[orvo-service] already installed: %1\n").arg(kServiceName));
         applyServiceDacl(scm);
         bringUpToDate(scm, config);
+        installBootUnit();
         return 0;
     }
     if (code != 0) {
@@ -204,6 +267,7 @@ int installService()
     applyServiceDacl(scm);
     print(
         QStringLiteral("[orvo-service] installed: %1 (auto start, restart on failure)\n").arg(kServiceName));
+    installBootUnit();
     return 0;
 }
 
@@ -222,6 +286,7 @@ int uninstallService()
         return 1;
     }
     print(QStringLiteral("[orvo-service] uninstalled\n"));
+    removeBootUnit();
     return 0;
 }
 
@@ -277,7 +342,7 @@ void serviceMain()
         serviceApp = app.get();
     }
     auto driver = makeDriverClient();
-    std::unique_ptr<VpnBackend> backend(makeBackend(argumentList(savedArgc, savedArgv)));
+    std::unique_ptr<VpnBackend> backend(makeServiceBackend(argumentList(savedArgc, savedArgv)));
     auto server = std::make_unique<IpcServer>(backend.get());
     QString error;
     if (!server->listen(&error)) qFatal("IPC server failed to start: %s", qUtf8Printable(error));

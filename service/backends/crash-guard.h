@@ -49,7 +49,8 @@ public:
     // first on a tie); false when there is none.
     virtual bool defaultRouteInterface(quint64* luid) = 0;
     // 0.0.0.0/1 and 128.0.0.0/1 through `nextHop` on `luid`; removal takes out
-    // only what was installed and is harmless when nothing was.
+    // these and those a killed earlier run of the service left, and is
+    // harmless when there are none.
     virtual bool addBlackholeRoutes(quint64 luid, const QString& nextHop, QString* error) = 0;
     virtual void removeBlackholeRoutes() = 0;
 

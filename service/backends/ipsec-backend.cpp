@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 namespace {
 
 QHostAddress hostAddressOf(const OrvoPlatform::SocketAddress& a)
@@ -52,15 +54,18 @@ IpsecBackend::IpsecBackend(QObject* parent)
 
 IpsecBackend::IpsecBackend(std::unique_ptr<OrvoPlatform::IpsecDialer> d, const QString& folder,
                            QObject* parent)
-    : VpnBackend(parent),
-      logRing(kLogLines, LogRing::Stamp::DateTimeMs,
-              [](const QString& text) { OrvoService::appendDaemonLog(QStringLiteral("[ipsec] ") + text); }),
+    // "<ISO date-time with ms> <text>" into the ring of 500 lines, and
+    // "[ipsec] <text>" into the service log file; cleaning leaves no line.
+    : LoggingBackend(
+          kLogLines, LogRing::Stamp::DateTimeMs,
+          [](const QString& text) { OrvoService::appendDaemonLog(QStringLiteral("[ipsec] ") + text); },
+          parent, CleanNote::Silent),
       dialer(std::move(d)),
       caStore(folder.isEmpty() ? OrvoPlatform::programDataDir() + QStringLiteral("/ipsec") : folder),
       entryName(QLatin1String(kEntryName))
 {
     auto toLog = [this](const QString& line) { appendLog(line); };
-    routes.log = toLog;
+    routes.setLog(toLog);
     killSwitch.log = toLog;
     sweepEarlierRun();
 }
@@ -269,14 +274,10 @@ QJsonObject IpsecBackend::status()
 {
     const bool isRunning = running.load();
     const bool isConnected = isRunning && tunnelUp.load();
-    QJsonObject o;
-    o.insert(QStringLiteral("connected"), isConnected);
-    o.insert(QStringLiteral("state"), isConnected ? QStringLiteral("connected")
-                                      : isRunning ? QStringLiteral("handshaking")
-                                                  : QStringLiteral("disconnected"));
+    QJsonObject o = baseStatus(isConnected, isRunning);
     if (!isRunning) return o;
-    o.insert(QStringLiteral("backend"), QStringLiteral("ipsec"));
-    o.insert(QStringLiteral("server"), serverAddress);
+    o.insert(StatusKey::Backend, QStringLiteral("ipsec"));
+    o.insert(StatusKey::Server, serverAddress);
     return o;
 }
 
@@ -285,21 +286,6 @@ TunnelPermits IpsecBackend::tunnelPermits()
 {
     if (!running.load() || !killSwitch.isEngaged()) return {};
     return {tunnelLuid.load(), serverEndpoint.toString(), kIkePort, true};
-}
-
-void IpsecBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString IpsecBackend::logs()
-{
-    return logRing.joined();
-}
-
-void IpsecBackend::cleanLogs()
-{
-    logRing.clear();
 }
 
 QString IpsecBackend::systemErrorText(int code)

@@ -16,8 +16,7 @@
 #include "platform/ipsec-dialer.h"
 #include "platform/ipsec-miniport.h"
 #include "platform/socket-address.h"
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
 #include "service/net/split-tunnel-driver.h"
@@ -44,12 +43,9 @@ struct IpsecTimings
     int dnsProbeMs = 6000;
 };
 
-class IpsecBackend : public VpnBackend
+class IpsecBackend : public LoggingBackend
 {
     Q_OBJECT
-    // First: the members below log into it until they are gone.
-    LogRing logRing;
-
 public:
     static constexpr const char* kEntryName = "ORVO IPsec";
     static constexpr int kLogLines = 500;
@@ -69,12 +65,6 @@ public:
     void deactivate() override;
     QJsonObject status() override;
     TunnelPermits tunnelPermits() override;
-    QString logs() override;
-    void cleanLogs() override;
-
-    // "<ISO date-time with ms> <text>" into the ring of 500 lines, and
-    // "[ipsec] <text>" into the service log file. Any thread.
-    void appendLog(const QString& line);
 
     // The profile's server must be an IPv4 address as inet_addr reads it.
     bool checkServerAddress(const OrvoProto::InterfaceConfig& config, QString* error);

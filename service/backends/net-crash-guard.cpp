@@ -2,11 +2,8 @@
 
 #include "platform/netlink-links.h"
 #include "platform/netlink-routes.h"
-#include "platform/socket-address.h"
 #include "service/net/nrpt-sweep.h"
 #include "service/wg/wintun-adapter.h"
-
-#include <algorithm>
 
 void NetCrashGuard::sweepDnsPolicy(int attempts, int delayMs, std::function<void(const QString&)> log)
 {
@@ -90,25 +87,10 @@ bool NetCrashGuard::addBlackholeRoutes(quint64 luid, const QString& nextHop, QSt
 void NetCrashGuard::removeBlackholeRoutes()
 {
     routes.removeBlackholeRoutes();
+    RouteManager::removeStrayBlackholeRoutes();
 }
 
 int NetCrashGuard::removeServerHostRoutes(const QStringList& servers)
 {
-    using namespace OrvoPlatform;
-    int removed = 0;
-    for (const QString& text : servers) {
-        SocketAddress server;
-        if (!SocketAddress::parse(text, &server)) continue;
-        QList<RouteRow> table;
-        if (NetlinkRoutes::list(server.family, &table) != 0) continue;
-        for (const RouteRow& row : table) {
-            // Ours as the route code makes them: a static host route to the server.
-            if (row.protocol != ProtocolNetMgmt || row.prefixLength != server.length() * 8) continue;
-            if (!std::equal(server.bytes.begin(), server.bytes.begin() + server.length(),
-                            row.destination.bytes.begin()))
-                continue;
-            if (NetlinkRoutes::remove(row) == 0) ++removed;
-        }
-    }
-    return removed;
+    return RouteManager::removeStrayServerHostRoutes(servers);
 }

@@ -16,6 +16,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 using OrvoPlatform::SocketAddress;
 
 namespace {
@@ -44,11 +46,11 @@ QHostAddress hostAddress(const SocketAddress& a)
 } // namespace
 
 OpenVpnBackend::OpenVpnBackend(QObject* parent)
-    : VpnBackend(parent),
-      logRing(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog)
+    // The ring of 512 bare lines, each copied to the service log (time stamp, roll-over).
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog, parent)
 {
     auto toLog = [this](const QString& line) { appendLog(line); };
-    routes.log = toLog;
+    routes.setLog(toLog);
     killSwitch.log = toLog;
     splitTunnel.log = toLog;
     xrayHostProgram = OrvoPlatform::applicationDir() + QStringLiteral("/orvo-xrayhost");
@@ -273,29 +275,11 @@ TunnelPermits OpenVpnBackend::tunnelPermits()
 QJsonObject OpenVpnBackend::status()
 {
     const bool up = active.load();
-    QJsonObject o;
-    o.insert(QStringLiteral("connected"), up);
-    o.insert(QStringLiteral("state"), up ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+    QJsonObject o = baseStatus(up, false);
     if (!up) return o;
-    o.insert(QStringLiteral("backend"), QStringLiteral("openvpn"));
-    o.insert(QStringLiteral("server"), profile.serverIpv4AddrIn);
+    o.insert(StatusKey::Backend, QStringLiteral("openvpn"));
+    o.insert(StatusKey::Server, profile.serverIpv4AddrIn);
     return o;
-}
-
-void OpenVpnBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString OpenVpnBackend::logs()
-{
-    return logRing.joined();
-}
-
-void OpenVpnBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
 }
 
 qint64 OpenVpnBackend::openVpnPid() const

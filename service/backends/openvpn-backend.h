@@ -14,8 +14,7 @@
 #pragma once
 
 #include "platform/socket-address.h"
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
 #include "service/net/site-routing.h"
@@ -33,7 +32,7 @@ class ChildProcess;
 class WaitEvent;
 } // namespace OrvoPlatform
 
-class OpenVpnBackend : public VpnBackend
+class OpenVpnBackend : public LoggingBackend
 {
     Q_OBJECT
 public:
@@ -48,12 +47,6 @@ public:
     void deactivate() override;
     QJsonObject status() override;
     TunnelPermits tunnelPermits() override;
-    QString logs() override;
-    void cleanLogs() override;
-
-    // The ring of 512 bare lines, each copied to the service log (time stamp, roll-over).
-    void appendLog(const QString& line);
-
     // "udp direct" when "ovpnTransport" is exactly "udp", else "tcp reality".
     static bool isUdpDirect(const OrvoProto::InterfaceConfig& p);
     // The client configuration for openvpn; false with the reason when a
@@ -110,7 +103,6 @@ private:
     void stopWatchdog();
     void postFailure();
 
-    LogRing logRing; // first: the members below log into it until they are gone
     RouteManager routes;
     KillSwitch killSwitch;
     SplitTunnelDriver splitTunnel;

@@ -3,16 +3,13 @@
 #include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/models/service-dispatcher.h"
-#include "service/backends/ipsec-backend.h"
-#include "service/backends/openvpn-backend.h"
+#include "service/backends/backend-factory.h"
 #include "service/backends/tunnel-config-file.h"
 #include "service/backends/tunnel-event-server.h"
 #include "service/backends/tunnel-service-control.h"
-#include "service/backends/xray-backend.h"
+#include "service/core/logging-backend.h"
 #include "service/core/service-log.h"
 #include "service/core/vpn-backend.h"
-#include "service/wg/awg-backend.h"
-#include "service/wg/wintun-backend.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -58,6 +55,13 @@ void report(ServiceState state, quint32 exitCode, quint32 waitHintMs)
     reportLocked(state, exitCode, waitHintMs);
 }
 
+// One line per start-up step, written as the step completes, so a daemon that
+// hangs or dies part-way shows how far it came.
+void logStep(const QString& step)
+{
+    logTunnelDaemonLine(QStringLiteral("tunneldaemon: ") + step);
+}
+
 void failInit(const QString& message)
 {
     logTunnelDaemonInitFailure(message);
@@ -73,11 +77,13 @@ bool prepareBackend(OrvoProto::InterfaceConfig* profile)
         failInit(error);
         return false;
     }
-    daemonBackend = OrvoService::makeTunnelBackend(backendName);
+    logStep(QStringLiteral("configuration read (backend \u00ab%1\u00bb)").arg(backendName));
+    daemonBackend = OrvoService::makeBackend(backendName, OrvoService::BackendHost::TunnelDaemon);
     if (!daemonBackend) {
         failInit(QStringLiteral("unknown backend \u00ab%1\u00bb").arg(backendName));
         return false;
     }
+    logStep(QStringLiteral("backend built"));
     return true;
 }
 
@@ -133,6 +139,7 @@ void tunnelServiceMain()
              .ok())
         return;
     report(ServiceState::StartPending, 0, 8000);
+    logStep(QStringLiteral("start pending"));
     static int argc = 1;
     static char name[] = "orvo-service";
     static char* argv[] = {name, nullptr};
@@ -146,9 +153,15 @@ void tunnelServiceMain()
         failInit(QStringLiteral("events: %1").arg(error));
         return;
     }
+    logStep(QStringLiteral("event pipe published"));
     daemonBackend->activate(profile);
-    if (enterRunning()) app.exec();
+    logStep(QStringLiteral("backend activated"));
+    if (enterRunning()) {
+        logStep(QStringLiteral("running"));
+        app.exec();
+    }
     daemonBackend->deactivate();
+    logStep(QStringLiteral("backend deactivated"));
     report(ServiceState::Stopped, 0, 3000);
     server.reset();
 }
@@ -169,25 +182,16 @@ void tunnelServiceCtrlHandler(ServiceControl control)
             daemonApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
-void logTunnelDaemonInitFailure(const QString& message)
+void logTunnelDaemonLine(const QString& text)
 {
     // The log is shared with users: never follow a link planted in its place.
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-                         QStringLiteral(" tunneldaemon init failed: ") + message + QStringLiteral("\r\n");
+                         QLatin1Char(' ') + LoggingBackend::safeLogText(text) + QStringLiteral("\r\n");
     FileAccess::appendNoFollow(OrvoService::daemonLogPath(), line.toUtf8(), OrvoService::kServiceLogMode);
-    qCritical("tunneldaemon init failed: %s", qUtf8Printable(message));
 }
 
-namespace OrvoService {
-
-VpnBackend* makeTunnelBackend(const QString& name)
+void logTunnelDaemonInitFailure(const QString& message)
 {
-    if (name == QLatin1String("awg")) return new AwgBackend;
-    if (name == QLatin1String("wintun")) return new WintunBackend;
-    if (name == QLatin1String("ipsec")) return new IpsecBackend;
-    if (name == QLatin1String("openvpn")) return new OpenVpnBackend;
-    if (name == QLatin1String("xray")) return new XrayBackend;
-    return nullptr;
+    logTunnelDaemonLine(QStringLiteral("tunneldaemon init failed: ") + message);
+    qCritical("tunneldaemon init failed: %s", qUtf8Printable(LoggingBackend::safeLogText(message)));
 }
-
-} // namespace OrvoService

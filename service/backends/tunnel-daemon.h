@@ -10,8 +10,6 @@
 
 #include <functional>
 
-class VpnBackend;
-
 // Runs the service dispatcher for "ORVOWGTunnel$ORVO" with `configPath`;
 // 0 after the service stopped, 1 when the dispatcher cannot start (a program
 // started by hand).
@@ -21,14 +19,8 @@ int runTunnelDaemon(const QString& configPath);
 void tunnelServiceMain();
 void tunnelServiceCtrlHandler(OrvoPlatform::ServiceControl control);
 
-// One line "<date-time> tunneldaemon init failed: <message>" in the daemon
-// log (not created, not rolled over here), and a critical message.
+// One line "<date-time> <text>" in the daemon log (not created, not rolled
+// over here), control characters shown as '?'.
+void logTunnelDaemonLine(const QString& text);
+// The line "<date-time> tunneldaemon init failed: <message>", and a critical message.
 void logTunnelDaemonInitFailure(const QString& message);
-
-namespace OrvoService {
-
-// The backend the daemon builds for a "backend" value, without a parent;
-// null for a value it does not know.
-VpnBackend* makeTunnelBackend(const QString& name);
-
-} // namespace OrvoService

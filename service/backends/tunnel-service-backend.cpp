@@ -4,7 +4,9 @@
 #include "common/frame-reader.h"
 #include "platform/error-codes.h"
 #include "platform/local-pipe.h"
+#include "platform/socket-address.h"
 #include "service/backends/crash-guard.h"
+#include "service/backends/ipsec-backend.h"
 #include "service/backends/net-crash-guard.h"
 #include "service/backends/scm-tunnel-service-control.h"
 #include "service/backends/tunnel-config-file.h"
@@ -39,6 +41,17 @@ namespace TunnelState = OrvoProto::TunnelState;
 const char kTrusted[] = "orvoTrusted";
 const char kWarned[] = "orvoUntrustedLogged";
 
+// An IKEv2 profile may name its server in any form inet_addr reads
+// ("0xc0000201"); the route toward it names the address in dotted form.
+QString routeAddress(const QString& text)
+{
+    quint32 address = 0;
+    OrvoPlatform::SocketAddress literal;
+    if (OrvoPlatform::SocketAddress::parse(text, &literal) || !IpsecBackend::parseInetAddr(text, &address))
+        return text;
+    return QHostAddress(address).toString();
+}
+
 QString pipePath()
 {
     return OrvoPlatform::LocalPipe::socketPath(OrvoService::TunnelEventServer::kPipeName);
@@ -55,7 +68,8 @@ TunnelServiceBackend::TunnelServiceBackend(QObject* parent)
 TunnelServiceBackend::TunnelServiceBackend(std::unique_ptr<TunnelServiceControl> control,
                                            std::unique_ptr<CrashGuard> guard, Timings timings,
                                            QObject* parent)
-    : VpnBackend(parent), control(std::move(control)), guard(std::move(guard)), timings(timings),
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::DateTime, {}, parent),
+      control(std::move(control)), guard(std::move(guard)), timings(timings),
       mailbox(std::make_shared<LogMailbox>())
 {
     mailbox->owner = this;
@@ -93,6 +107,8 @@ void TunnelServiceBackend::takeOverEarlierTunnel()
         appendLog(QStringLiteral("tunnel service of an earlier run removed"));
         endRecovery();
     }
+    // A run killed during a recovery left its blackhole routes; nothing is taken over that needs them.
+    guard->removeBlackholeRoutes();
     sweepDnsPolicy(QStringLiteral("service start"), 10, 3000);
 }
 
@@ -451,7 +467,7 @@ void TunnelServiceBackend::endRecovery()
 // runs, nobody else will. One that stopped properly has left nothing.
 void TunnelServiceBackend::removeOrphanRoutes()
 {
-    QStringList servers{profile.serverIpv4AddrIn, profile.serverIpv6AddrIn};
+    QStringList servers{routeAddress(profile.serverIpv4AddrIn), profile.serverIpv6AddrIn};
     if (!daemonPermits.server.isEmpty() && !servers.contains(daemonPermits.server))
         servers << daemonPermits.server;
     if (const int removed = guard->removeServerHostRoutes(servers); removed > 0)
@@ -514,25 +530,9 @@ QJsonObject TunnelServiceBackend::status()
     return s;
 }
 
-QString TunnelServiceBackend::logs()
-{
-    return logRing.joined();
-}
-
-void TunnelServiceBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
-}
-
 int TunnelServiceBackend::attempt()
 {
     return ignoringAttempt ? ignoredAttempt : attemptValue;
-}
-
-void TunnelServiceBackend::appendLog(const QString& text)
-{
-    logRing.append(text);
 }
 
 void TunnelServiceBackend::sweepDnsPolicy(const QString& reason, int attempts, int delayMs)

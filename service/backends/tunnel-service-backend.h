@@ -3,8 +3,7 @@
 // blocked while a crashed daemon is restarted and adopted again.
 #pragma once
 
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 
 #include <QHostAddress>
 #include <QStringList>
@@ -18,7 +17,7 @@ class CrashGuard;
 class QLocalSocket;
 class TunnelServiceControl;
 
-class TunnelServiceBackend : public VpnBackend
+class TunnelServiceBackend : public LoggingBackend
 {
     Q_OBJECT
 public:
@@ -41,15 +40,12 @@ public:
     void activate(const OrvoProto::InterfaceConfig& config) override;
     void deactivate() override;
     QJsonObject status() override;
-    QString logs() override;
-    void cleanLogs() override;
     int attempt() override;
 
     bool installAndStartTunnelService(QString* error, bool retry);
 
 private:
     void takeOverEarlierTunnel();
-    void appendLog(const QString& text);
     void failStart(int code);
     void sweepDnsPolicy(const QString& reason, int attempts, int delayMs);
     void connectEventPipe();
@@ -99,7 +95,6 @@ private:
     // One per recovery series: armed by its first re-adoption, never re-armed
     // by retries or repeated pipe losses, so the series always ends.
     QTimer giveUpTimer;
-    LogRing logRing{LogRing::kDefaultCapacity, LogRing::Stamp::DateTime};
     // Lets the sweep thread hand its lines over only while this object lives.
     std::shared_ptr<LogMailbox> mailbox;
 };

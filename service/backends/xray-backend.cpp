@@ -21,6 +21,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 using OrvoPlatform::NetLuid;
 using OrvoPlatform::SocketAddress;
 
@@ -45,12 +47,11 @@ quint32 networkOrderV4(const SocketAddress& a)
 XrayBackend::XrayBackend(QObject* parent) : XrayBackend(Setup{}, parent) {}
 
 XrayBackend::XrayBackend(Setup setup, QObject* parent)
-    : VpnBackend(parent),
-      logRing(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog),
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog, parent),
       timings(setup.timings), programFolder(setup.programFolder)
 {
     auto toLog = [this](const QString& line) { appendLog(line); };
-    routes.log = toLog;
+    routes.setLog(toLog);
     killSwitch.log = toLog;
     splitTunnel.log = toLog;
 }
@@ -341,7 +342,7 @@ void XrayBackend::startGuards()
         return XrayProbes::probeEndToEnd(port, limitMs, error);
     };
     auto localNetwork = [this, endpointFamily] {
-        const int captured = routes.captured ? int(routes.physicalFamily) : 0;
+        const int captured = routes.isCaptured() ? int(routes.physicalFamily()) : 0;
         return hasLocalNetwork(XrayHealthWatchdog::localNetworkFamily(captured, endpointFamily));
     };
     XrayGuardOwner& owner = *this;
@@ -467,14 +468,10 @@ QJsonObject XrayBackend::status()
 {
     const bool up = active.load();
     const bool connectedNow = up && planeProven.load();
-    QJsonObject o;
-    o.insert(QStringLiteral("connected"), connectedNow);
-    o.insert(QStringLiteral("state"), connectedNow ? QStringLiteral("connected")
-                                      : up         ? QStringLiteral("handshaking")
-                                                   : QStringLiteral("disconnected"));
+    QJsonObject o = baseStatus(connectedNow, up);
     if (!up) return o;
-    o.insert(QStringLiteral("backend"), QStringLiteral("xray"));
-    o.insert(QStringLiteral("server"), serverName(profile));
+    o.insert(StatusKey::Backend, QStringLiteral("xray"));
+    o.insert(StatusKey::Server, serverName(profile));
     if (!connectedNow) return o;
     const NetLuid luid = adapterLuid.load();
     quint32 index = 0;
@@ -482,34 +479,15 @@ QJsonObject XrayBackend::status()
     if (luid != 0) {
         if (OrvoPlatform::NetlinkLinks::luidToIndex(luid, &index) == 0 &&
             OrvoPlatform::NetlinkLinks::find(index, &link) == 0) {
-            o.insert(QStringLiteral("rxBytes"), double(link.inOctets));
-            o.insert(QStringLiteral("txBytes"), double(link.outOctets));
+            o.insert(StatusKey::RxBytes, double(link.inOctets));
+            o.insert(StatusKey::TxBytes, double(link.outOctets));
         }
         return o;
     }
     QFile file(dataPath("xray-stats.json"));
     if (!file.open(QIODevice::ReadOnly)) return o;
     const QJsonObject stats = QJsonDocument::fromJson(file.readAll()).object();
-    for (const char* key : {"rxBytes", "txBytes"})
-        if (stats.value(QLatin1String(key)).isDouble())
-            o.insert(QLatin1String(key), stats.value(QLatin1String(key)));
+    for (const QLatin1String key : {StatusKey::RxBytes, StatusKey::TxBytes})
+        if (stats.value(key).isDouble()) o.insert(key, stats.value(key));
     return o;
-}
-
-// The ring passes each line on to the service log file under its own mutex,
-// which thereby also keeps this backend's lines in order there.
-void XrayBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString XrayBackend::logs()
-{
-    return logRing.joined();
-}
-
-void XrayBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
 }

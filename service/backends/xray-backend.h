@@ -23,8 +23,7 @@
 #include "service/backends/xray-exit-watcher.h"
 #include "service/backends/xray-guard-owner.h"
 #include "service/backends/xray-health-watchdog.h"
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
 #include "service/net/split-tunnel-driver.h"
@@ -53,7 +52,7 @@ struct XrayTimings
     XrayWatchdogTimings watchdog;
 };
 
-class XrayBackend : public VpnBackend, private XrayGuardOwner
+class XrayBackend : public LoggingBackend, private XrayGuardOwner
 {
     Q_OBJECT
 public:
@@ -78,8 +77,6 @@ public:
     void deactivate() override;
     QJsonObject status() override;
     TunnelPermits tunnelPermits() override;
-    QString logs() override;
-    void cleanLogs() override;
 
     // The server host the endpoint is resolved from: "xrayServerAddress", else
     // "serverIpv4AddrIn", replaced by "serverIpv6AddrIn" when that is set and
@@ -100,7 +97,6 @@ private:
     void tun2socksCleanup() override;
 
     // The one logging routine: the ring, and through it the service log file.
-    void appendLog(const QString& line);
 
     // Activation (xray-backend.cpp), on the owner's thread.
     bool resolveEndpoint(const OrvoProto::InterfaceConfig& config, QString* error);
@@ -143,7 +139,6 @@ private:
     quint32 hostInterfaceIndex() const;
 
     // First in, last out: every other member logs into it.
-    LogRing logRing;
     const XrayTimings timings;
     const QString programFolder;
     RouteManager routes;

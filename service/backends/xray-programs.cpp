@@ -47,7 +47,7 @@ QString XrayBackend::dataPath(const char* name) const
 
 quint32 XrayBackend::hostInterfaceIndex() const
 {
-    if (routes.captured) return routes.physicalIfIndex.load();
+    if (routes.isCaptured()) return routes.physicalIfIndex();
     quint32 index = 0;
     OrvoPlatform::NetlinkRoutes::bestInterface(endpoint, &index);
     return index;

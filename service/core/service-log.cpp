@@ -1,5 +1,7 @@
 #include "service/core/service-log.h"
 
+#include "service/core/logging-backend.h"
+
 #include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/paths.h"
@@ -37,8 +39,10 @@ void rotateLogFile(const QString& path, qint64 limit)
 void appendDaemonLog(const QString& text)
 {
     QMutexLocker lock(&logLock); // the time too, so lines follow each other in time order
-    const QByteArray line =
-        (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text).toUtf8() + "\r\n";
+    const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
+                             LoggingBackend::safeLogText(text))
+                                .toUtf8() +
+                            "\r\n";
     const QString path = daemonLogPath();
     rotateLogFile(path, kDaemonLogLimit);
     const bool fresh = !QFileInfo::exists(path);

@@ -23,7 +23,8 @@ constexpr int kProgramLogMode = 0600;
 // <programDataDir>/tunnel-daemon.log
 QString daemonLogPath();
 
-// Appends "<local ISO date-time> <text>\r\n" to the daemon log, rolling it over
+// Appends "<local ISO date-time> <text>\r\n" to the daemon log, control
+// characters of `text` shown as '?' (LoggingBackend::safeLogText), rolling it over
 // first when it is larger than kDaemonLogLimit. Any thread; one process-wide
 // lock covers check, roll-over and write, so lines never interleave. A missing
 // folder, a symbolic link in the log's place or a full disk drop the line.

@@ -2,7 +2,8 @@
 
 #include "platform/error-codes.h"
 
-StubBackend::StubBackend(QObject* parent) : VpnBackend(parent)
+StubBackend::StubBackend(QObject* parent)
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::DateTime, {}, parent)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &StubBackend::onTimer);
@@ -42,29 +43,12 @@ void StubBackend::deactivate()
 
 QJsonObject StubBackend::status()
 {
-    QJsonObject s{{"connected", active},
-                  {"state", active ? QStringLiteral("connected") : QStringLiteral("disconnected")}};
+    QJsonObject s = baseStatus(active, false);
     if (active) {
-        s.insert("server", profile.serverIpv4AddrIn);
-        s.insert("pubkey", profile.serverPublicKey);
+        s.insert(OrvoProto::StatusKey::Server, profile.serverIpv4AddrIn);
+        s.insert(OrvoProto::StatusKey::Pubkey, profile.serverPublicKey);
     }
     return s;
-}
-
-QString StubBackend::logs()
-{
-    return logRing.joined();
-}
-
-void StubBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
-}
-
-void StubBackend::appendLog(const QString& text)
-{
-    logRing.append(text);
 }
 
 void StubBackend::onTimer()

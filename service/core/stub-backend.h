@@ -2,12 +2,11 @@
 // nothing on the machine changes. For development and interface tests.
 #pragma once
 
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 
 #include <QTimer>
 
-class StubBackend : public VpnBackend
+class StubBackend : public LoggingBackend
 {
     Q_OBJECT
 public:
@@ -18,17 +17,12 @@ public:
     void activate(const OrvoProto::InterfaceConfig& config) override;
     void deactivate() override;
     QJsonObject status() override;
-    QString logs() override;
-    void cleanLogs() override;
 
 private slots:
     void onTimer();
 
 private:
-    void appendLog(const QString& text);
-
     bool active = false;
     OrvoProto::InterfaceConfig profile;
-    LogRing logRing{LogRing::kDefaultCapacity, LogRing::Stamp::DateTime};
     QTimer timer;
 };

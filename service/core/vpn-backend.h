@@ -1,6 +1,7 @@
 // The contract every tunnel backend implements and the pipe server drives.
 #pragma once
 
+#include "common/control-protocol.h"
 #include "common/interface-config.h"
 
 #include <QJsonObject>
@@ -38,6 +39,18 @@ public:
     // Asked on the backend's own thread as `connected` is delivered there;
     // none by default.
     virtual TunnelPermits tunnelPermits() { return {}; }
+
+protected:
+    // The keys every status starts with: "connected", and "state" as
+    // "connected", "handshaking" (up, not yet connected) or "disconnected".
+    static QJsonObject baseStatus(bool isConnected, bool up)
+    {
+        namespace State = OrvoProto::TunnelState;
+        return {{OrvoProto::StatusKey::Connected, isConnected},
+                {OrvoProto::StatusKey::State, isConnected ? State::Connected
+                                              : up        ? State::Handshaking
+                                                          : State::Disconnected}};
+    }
 
 signals:
     void connected(const QString& pubkey);

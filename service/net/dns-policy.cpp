@@ -3,6 +3,7 @@
 
 #include "platform/adapter-dns-table.h"
 #include "platform/netlink-links.h"
+#include "platform/system-dns.h"
 #include "service/net/nrpt-client.h"
 #include "service/net/route-manager.h"
 
@@ -32,8 +33,8 @@ DnsPlan makePlan(const RouteManager::DnsPolicyInput& input, const RouteManager& 
     for (const QString& site : input.sites)
         plan.siteNames << QString::fromLatin1(QUrl::toAce(site.trimmed()));
     plan.killSwitch = input.killSwitch;
-    plan.localDns = manager.localDns;
-    plan.localSuffixes = manager.localSuffixes;
+    plan.localDns = manager.localDns();
+    plan.localSuffixes = manager.localSuffixes();
     return plan;
 }
 
@@ -93,7 +94,7 @@ bool RouteManager::applyDnsPolicy(const DnsPolicyInput& input)
         emitLog(QStringLiteral("DNS policy: none (%1)").arg(reason));
         return true;
     }
-    dnsPolicyApplied = true;
+    policyApplied = true;
     auto result = std::make_shared<ApplyResult>();
     if (!runWithTimeLimit([rules, result] { applyNrptRules(rules, result); }, kWmiLimitMs)) {
         emitLog(QStringLiteral("warning: DNS policy not confirmed within %1 ms - WMI did not answer")
@@ -118,13 +119,16 @@ bool RouteManager::applyDnsPolicy(const DnsPolicyInput& input)
         line += QStringLiteral("; %1 stale rule(s) from an unclean end removed").arg(result->stale);
     emitLog(line);
     OrvoPlatform::AdapterDnsTable::instance().flushResolverCache();
-    emitLog(QStringLiteral("resolver cache flushed"));
+    if (const OrvoPlatform::Result rc = OrvoPlatform::SystemDns::flushCaches(); !rc.ok())
+        emitLog(QStringLiteral("warning: resolver cache not flushed - %1").arg(rc.text()));
+    else
+        emitLog(QStringLiteral("resolver cache flushed"));
     return true;
 }
 
 void RouteManager::removeDnsPolicy()
 {
-    if (!dnsPolicyApplied) return;
+    if (!policyApplied) return;
     auto result = std::make_shared<orvo::nrpt::Sweep>();
     if (!runWithTimeLimit([result] { removeNrptRules(result); }, kWmiLimitMs)) {
         emitLog(QStringLiteral(

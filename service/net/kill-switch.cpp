@@ -131,7 +131,7 @@ void planServer(Planner& p, const KillSwitch::FilterInput& in)
                  {cond(Field::IpProtocol, v6 ? 41 : 4), server});
 }
 
-void planExceptions(Planner& p, const KillSwitch::FilterInput& in)
+void planDnsExceptions(Planner& p, const KillSwitch::FilterInput& in)
 {
     for (qsizetype i = 0; i < in.dnsExceptions.size(); ++i) {
         QHostAddress address;
@@ -142,14 +142,41 @@ void planExceptions(Planner& p, const KillSwitch::FilterInput& in)
                      "permit dns exception in", false,
                      {FilterCondition::v4(address.toIPv4Address(), 0xFFFFFFFFu)});
     }
+}
+
+// Site exceptions of one family. They follow the DNS blocks, so a resolver
+// inside an excepted range is still not asked outside the tunnel.
+void planSiteExceptions(Planner& p, const KillSwitch::FilterInput& in, bool v6Family)
+{
     for (qsizetype i = 0; i < in.siteExceptions.size(); ++i) {
         FilterCondition condition;
         bool v6 = false;
-        if (!siteCondition(in.siteExceptions[i], &condition, &v6)) continue;
+        if (!siteCondition(in.siteExceptions[i], &condition, &v6) || v6 != v6Family) continue;
         p.permitPair(kSiteExceptionBase + 2 * quint32(i),
                      v6 ? "permit site exception v6 out" : "permit site exception out",
                      v6 ? "permit site exception v6 in" : "permit site exception in", v6, {condition});
     }
+}
+
+// Name queries (53, and 853 for DNS over TLS or QUIC) that no earlier permit
+// took, that is to anything but the tunnel, the server and the DNS exceptions.
+// At permit weight: their place in the order puts them after those permits.
+void planDnsBlocks(Planner& p, const KillSwitch::FilterInput& in, bool v6)
+{
+    if (in.siteIncludeMode) return; // names resolve outside the tunnel then
+    const FilterLayer layer = v6 ? FilterLayer::ConnectV6 : FilterLayer::ConnectV4;
+    const quint32 base = v6 ? KillSwitch::kDnsBlockV6 : KillSwitch::kDnsBlockV4;
+    const char* names[2][4] = {{"block dns udp v4 out", "block dns tcp v4 out", "block dns-over-tls v4 out",
+                                "block dns-over-quic v4 out"},
+                               {"block dns udp v6 out", "block dns tcp v6 out", "block dns-over-tls v6 out",
+                                "block dns-over-quic v6 out"}};
+    const quint64 protocols[4] = {17, 6, 6, 17};
+    const quint64 ports[4] = {53, 53, 853, 853};
+    for (int i = 0; i < 4; ++i)
+        p.add(base + quint32(i), names[v6][i], layer, FilterAction::Block,
+              {cond(Field::IpProtocol, protocols[i]), cond(Field::RemotePort, ports[i])});
+    for (int i = 1; i <= 4; ++i)
+        p.filters[p.filters.size() - i].spec.weight = KillSwitch::kPermitWeight;
 }
 
 } // namespace
@@ -184,7 +211,9 @@ QList<KillSwitch::PlannedFilter> KillSwitch::planFilters(const FilterInput& in)
     p.permitPair(5, "permit dhcp v4 out", "permit dhcp v4 in", false,
                  {cond(Field::IpProtocol, 17), cond(Field::LocalPort, 68), cond(Field::RemotePort, 67)});
     planServer(p, in);
-    planExceptions(p, in);
+    planDnsExceptions(p, in);
+    planDnsBlocks(p, in, false);
+    planSiteExceptions(p, in, false);
     if (!in.siteIncludeMode) {
         p.add(11, "block all v4 out", FilterLayer::ConnectV4, FilterAction::Block);
         p.add(12, "block all v4 in", FilterLayer::RecvAcceptV4, FilterAction::Block);
@@ -192,6 +221,8 @@ QList<KillSwitch::PlannedFilter> KillSwitch::planFilters(const FilterInput& in)
     p.permitPair(13, "permit loopback v6 out", "permit loopback v6 in", true, {loopback});
     p.permitPair(15, "permit icmpv6 out", "permit icmpv6 in", true, {cond(Field::IpProtocol, 58)});
     p.permitPair(19, "permit tunnel v6 out", "permit tunnel v6 in", true, {tunnel});
+    planDnsBlocks(p, in, true);
+    planSiteExceptions(p, in, true);
     if (!in.siteIncludeMode) {
         p.add(17, "block all v6 out", FilterLayer::ConnectV6, FilterAction::Block);
         p.add(18, "block all v6 in", FilterLayer::RecvAcceptV6, FilterAction::Block);

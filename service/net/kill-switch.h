@@ -41,6 +41,9 @@ public:
     static constexpr quint8 kPermitWeight = 15;
     static constexpr quint8 kBlockWeight = 1;
     static constexpr quint16 kSublayerWeight = 0x7000;
+    // First ids of the four outbound DNS blocks of each family.
+    static constexpr quint32 kDnsBlockV4 = 37;
+    static constexpr quint32 kDnsBlockV6 = 41;
 
     KillSwitch() = default;
     KillSwitch(KillSwitch&&) = default;

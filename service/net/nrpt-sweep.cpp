@@ -32,6 +32,9 @@ void sweepBody(const SweepJob& job)
         result = NrptClient().removeRulesWithPrefix(job.prefix);
         ++attempt;
     }
+    // Whatever the table holds now takes effect, also when nothing was left to
+    // remove but a crash left the resolver as the last tunnel had it.
+    OrvoPlatform::NrptStore::enforce();
     if (job.log && (result.removed > 0 || attempt > 1)) {
         job.log(QStringLiteral("DNS policy sweep: removed %1 rule(s), %2 left (attempt %3)")
                     .arg(result.removed)

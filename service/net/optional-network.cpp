@@ -21,8 +21,8 @@ void applyOptionalNetwork(RouteManager& routes, SplitTunnelDriver& splitTunnel,
     dns.killSwitch = killSwitch;
     routes.applyDnsPolicy(dns);
     if (profile.splitTunnelMode != 0 &&
-        !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps,
-                                routes.physicalIfIndex.load(), &error))
+        !splitTunnel.applyRules(profile.splitTunnelMode, profile.splitTunnelApps, routes.physicalIfIndex(),
+                                &error))
         log(QStringLiteral("warning: split tunnel not applied — %1").arg(error));
     if ((mode != 0 || sites.geoApplied) && !routes.addSiteRoutes(sites.prefixes, mode == 2, tunnel, &error))
         log(QStringLiteral("warning: site routes not applied — %1").arg(error));

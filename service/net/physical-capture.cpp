@@ -47,46 +47,70 @@ bool RouteManager::captureDefaultRoute(const SocketAddress& server, QString* err
         if (error) *error = QStringLiteral("GetBestInterfaceEx failed (error %1)").arg(rc);
         return false;
     }
-    NetLuid luid = 0;
-    if (const int rc = NetlinkLinks::indexToLuid(index, &luid)) {
+    NetLuid found = 0;
+    if (const int rc = NetlinkLinks::indexToLuid(index, &found)) {
         emitLog(QStringLiteral("warning: ConvertInterfaceIndexToLuid failed (error %1)").arg(rc));
-        luid = 0;
+        found = 0;
     }
     captured = true;
-    physicalFamily = server.isV6() ? FamilyV6 : FamilyV4;
-    physicalIfIndex = index;
-    physicalLuid = luid;
+    family = server.isV6() ? FamilyV6 : FamilyV4;
+    ifIndex = index;
+    luid = found;
     readLocalDns();
-    emitLog(QStringLiteral("physical interface captured (%1): %2")
-                .arg(physicalFamily == FamilyV6 ? QStringLiteral("v6") : QStringLiteral("v4"),
-                     physicalDescription()));
+    emitLog(
+        QStringLiteral("physical interface captured (%1): %2")
+            .arg(family == FamilyV6 ? QStringLiteral("v6") : QStringLiteral("v4"), physicalDescription()));
     emitLog(QStringLiteral("local DNS (%1): %2; suffix: %3")
-                .arg(physicalDescription(), listOrNone(localDns), listOrNone(localSuffixes)));
+                .arg(physicalDescription(), listOrNone(localDnsServers), listOrNone(localDnsSuffixes)));
     return true;
 }
 
 QString RouteManager::physicalDescription() const
 {
-    return captured ? QStringLiteral("ifIndex %1").arg(physicalIfIndex.load()) : QStringLiteral("none");
+    return captured ? QStringLiteral("ifIndex %1").arg(ifIndex.load()) : QStringLiteral("none");
 }
 
 void RouteManager::readLocalDns()
 {
-    localDns.clear();
-    localSuffixes.clear();
+    localDnsServers.clear();
+    localDnsSuffixes.clear();
     QList<LinkInfo> links;
     if (NetlinkLinks::list(&links) != 0) return;
-    const NetLuid luid = physicalLuid;
-    const quint32 index = physicalIfIndex;
+    const NetLuid physical = luid;
+    const quint32 index = ifIndex;
     for (const LinkInfo& link : links) {
-        if (luid != 0 ? link.luid != luid : link.index != index) continue;
+        if (physical != 0 ? link.luid != physical : link.index != index) continue;
         const AdapterDnsSettings dns = AdapterDnsTable::instance().settings(link.luid);
         for (const SocketAddress& server : dns.servers) {
-            if (usableDnsServer(server)) appendOnce(localDns, server.toString());
+            if (usableDnsServer(server)) appendOnce(localDnsServers, server.toString());
         }
         const QString suffix = cleanSuffix(dns.suffix);
-        if (!suffix.isEmpty()) appendOnce(localSuffixes, suffix);
+        if (!suffix.isEmpty()) appendOnce(localDnsSuffixes, suffix);
     }
+}
+
+// On the monitor's thread: follows the physical default route to another
+// interface while the catch-all routes are in place.
+void RouteManager::checkPhysicalDefault()
+{
+    if (!catchAllV4.installed[0] && !catchAllV4.installed[1]) return;
+    QList<RouteRow> routes;
+    if (NetlinkRoutes::list(quint16(family), &routes) != 0) return;
+    const RouteRow* best = nullptr;
+    for (const RouteRow& r : std::as_const(routes)) {
+        if (r.destination.family != family || r.prefixLength != 0) continue;
+        if (tunnel != 0 && r.interfaceLuid == tunnel) continue;
+        if (!best || r.metric < best->metric) best = &r;
+    }
+    const quint32 previous = ifIndex;
+    if (!best || best->interfaceIndex == previous) return;
+    const quint32 next = best->interfaceIndex;
+    NetLuid nextLuid = 0;
+    if (NetlinkLinks::indexToLuid(next, &nextLuid) != 0) nextLuid = 0;
+    emitLog(QStringLiteral("physical default moved: ifIndex %1 -> %2 — rebind").arg(previous).arg(next));
+    ifIndex = next;
+    luid = nextLuid;
+    if (onPhysicalMoved) onPhysicalMoved(next);
 }
 
 bool hasGlobalIpv6()

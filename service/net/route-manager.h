@@ -7,10 +7,16 @@
 // Destroying it removes nothing: owners undo their changes and stop the
 // monitor first (the destructor still stops a running monitor, so no thread
 // outlives the object).
+//
+// Threads: the owner's thread calls every operation; the monitor's thread
+// rewrites the physical index and LUID (atomics) and reads the catch-all
+// records without a lock, as owners start the monitor after those are in
+// place and stop it before changing them.
 #pragma once
 
 #include "platform/netlink-routes.h"
 #include "platform/socket-address.h"
+#include "service/net/route-monitor.h"
 #include "service/net/site-prefix.h"
 
 #include <QList>
@@ -21,13 +27,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
-
-namespace OrvoPlatform {
-class RouteChangeNotifier;
-class WaitEvent;
-} // namespace OrvoPlatform
 
 class RouteManager
 {
@@ -35,11 +34,18 @@ public:
     using NetLuid = OrvoPlatform::NetLuid;
     using RouteRow = OrvoPlatform::RouteRow;
     using SocketAddress = OrvoPlatform::SocketAddress;
+    using LogSink = std::function<void(const QString&)>;
 
-    RouteManager();
+    // The monitor's notices from `notices` (the system's by default).
+    explicit RouteManager(
+        std::unique_ptr<RouteMonitor::NoticeSource> notices = RouteMonitor::systemNotices());
     ~RouteManager();
     RouteManager(const RouteManager&) = delete;
     RouteManager& operator=(const RouteManager&) = delete;
+
+    // Sink of every progress line, on the thread that logs it; empty: nothing
+    // is logged. Set before the monitor starts.
+    void setLog(LogSink sink);
 
     // --- Physical interface (physical-capture.cpp) ---
     // Captures the interface the system would use toward `server` (port unused).
@@ -48,50 +54,46 @@ public:
     bool captureDefaultRoute(const SocketAddress& server, QString* error);
     // "ifIndex %1" once captured, else "none".
     QString physicalDescription() const;
-    // Refills localDns and localSuffixes from the captured adapter.
+    // Refills the local DNS servers and suffixes from the captured adapter.
     void readLocalDns();
+    bool isCaptured() const { return captured; }
+    // 2 or 23: the family of the last captured server, 2 before any capture.
+    quint32 physicalFamily() const { return family; }
+    // Any thread: the monitor moves them when the physical default moves.
+    quint32 physicalIfIndex() const { return ifIndex.load(); }
+    NetLuid physicalLuid() const { return luid.load(); }
+    QStringList localDns() const { return localDnsServers; }
+    QStringList localSuffixes() const { return localDnsSuffixes; }
 
     // --- Routes (route-operations.cpp) ---
-    // Every add adopts an identical route already present; removals delete only
-    // what was recorded as installed and are harmless when there is nothing.
+    // Every add adopts an identical route of ours already present; removals
+    // delete only what was recorded as installed and are harmless when there is nothing.
     bool addServerHostRoute(const SocketAddress& server, QString* error);
     void removeServerHostRoute();
     bool addCatchAllRoutes(NetLuid tunnel, QString* error);
     bool addCatchAllRoutesV6(NetLuid tunnel, QString* error);
     // Removes the DNS policy first, then every installed catch-all route.
     void removeCatchAllRoutes();
+    // The adapter of the last addCatchAllRoutes call; 0 before.
+    NetLuid tunnelLuid() const { return tunnel; }
     bool addSiteRoutes(const QList<SitePrefix>& prefixes, bool viaTunnel, NetLuid tunnel, QString* error);
     void removeSiteRoutes();
+    int siteRouteCount() const { return int(siteRoutes.size()); }
     bool addBlackholeRoutes(NetLuid interfaceLuid, const QString& nextHop, QString* error);
     void removeBlackholeRoutes();
+    // Every blackhole route of ours in the table, also those of a run that was
+    // killed before it could remove them; how many went.
+    static int removeStrayBlackholeRoutes();
+    // The host routes (/32, /128) of ours toward these addresses, whoever of
+    // ours put them there; how many went.
+    static int removeStrayServerHostRoutes(const QStringList& servers);
 
-    // --- Route monitor (route-monitor.cpp) ---
+    // --- Route monitor (route-manager.cpp) ---
     // Starts the monitor thread (true also when it already runs; the first
     // callback then stays). `onMoved` runs on the monitor thread.
     bool startRouteMonitor(std::function<void(quint32)> onMoved, QString* error);
     // Stops it and waits for its thread. Never call it from the callback.
     void stopRouteMonitor();
-
-    // Log sink of every progress line; empty: nothing is logged.
-    std::function<void(const QString&)> log;
-
-    bool captured = false;
-    quint32 physicalFamily = OrvoPlatform::FamilyV4;
-    // Rewritten by the monitor thread while the owner reads them.
-    std::atomic<quint32> physicalIfIndex{0};
-    std::atomic<NetLuid> physicalLuid{0};
-    NetLuid tunnelLuid = 0;
-    std::array<RouteRow, 2> catchAllV4{};
-    std::array<bool, 2> catchAllV4Installed{};
-    std::array<RouteRow, 2> catchAllV6{};
-    std::array<bool, 2> catchAllV6Installed{};
-    std::array<RouteRow, 2> blackhole{};
-    std::array<bool, 2> blackholeInstalled{};
-    RouteRow serverHostRoute{};
-    bool serverHostRouteInstalled = false;
-    QList<RouteRow> siteRoutes;
-    QStringList localDns;
-    QStringList localSuffixes;
 
     // --- DNS policy: defined in dns-policy.cpp ---
     // What a backend's profile says about name resolution in the tunnel.
@@ -114,30 +116,45 @@ public:
     // applied a policy; removeCatchAllRoutes calls it first.
     void removeDnsPolicy();
     // Set when a policy went to the worker; never cleared.
-    bool dnsPolicyApplied = false;
+    bool dnsPolicyApplied() const { return policyApplied; }
+    // Stands in for what readLocalDns found (a caller that knows the local
+    // resolver better, and tests without an adapter).
+    void setLocalDns(const QStringList& servers, const QStringList& suffixes);
     // --- end of DNS policy ---
 
-    std::function<void(quint32)> onPhysicalMoved;
-    std::thread monitorThread;
-    std::unique_ptr<OrvoPlatform::WaitEvent> stopEvent;
-    std::unique_ptr<OrvoPlatform::WaitEvent> changeEvent;
-    std::unique_ptr<OrvoPlatform::RouteChangeNotifier> v4Notification;
-    std::unique_ptr<OrvoPlatform::RouteChangeNotifier> v6Notification;
-    bool monitorRunning = false;
-    std::mutex monitorMutex;
-
 private:
+    // Both halves of one address space, each with its installed flag.
+    struct RoutePair
+    {
+        std::array<RouteRow, 2> rows{};
+        std::array<bool, 2> installed{};
+    };
+
     void emitLog(const QString& line) const;
     // One family's catch-all pair (false: IPv4, true: IPv6), and one half of it.
     bool addCatchAllPair(bool v6, NetLuid tunnel, QString* error);
     void removeCatchAllRoute(bool v6, int half);
-    // Route monitor internals (route-monitor.cpp).
-    void onRouteChange();
-    void monitorLoop();
+    // The monitor's check, on its thread (route-operations.cpp, physical-capture.cpp).
     void repairCatchAllRoutes();
     void checkPhysicalDefault();
-    bool createMonitorEventsLocked(QString* error); // monitorMutex held
-    void closeMonitorEventsLocked();                // monitorMutex held
+
+    LogSink log;
+    bool captured = false;
+    quint32 family = OrvoPlatform::FamilyV4;
+    std::atomic<quint32> ifIndex{0};
+    std::atomic<NetLuid> luid{0};
+    NetLuid tunnel = 0;
+    RoutePair catchAllV4;
+    RoutePair catchAllV6;
+    RoutePair blackhole;
+    RouteRow serverHostRoute{};
+    bool serverHostRouteInstalled = false;
+    QList<RouteRow> siteRoutes;
+    QStringList localDnsServers;
+    QStringList localDnsSuffixes;
+    bool policyApplied = false;
+    std::function<void(quint32)> onPhysicalMoved;
+    RouteMonitor monitor;
 };
 
 // Some interface that is neither loopback nor a tunnel holds a global unicast

@@ -1,17 +1,7 @@
-// The route monitor: while a tunnel is up it puts deleted catch-all routes
-// back and follows the physical default route to another interface. One
-// thread, woken by route-change notices for IPv4 (required) and IPv6
-// (optional) and at the latest every 60 s.
-//
-// monitorMutex serialises start and stop only; the monitor thread never takes
-// it, so a stop that waits for the thread under the mutex cannot deadlock.
-// The thread reads the catch-all records without a lock: owners start the
-// monitor after those are in place and stop it before changing them.
-#include "service/net/route-manager.h"
+#include "service/net/route-monitor.h"
 
-#include "platform/netlink-links.h"
 #include "platform/netlink-route-notifier.h"
-#include "platform/netlink-routes.h"
+#include "platform/socket-address.h"
 #include "platform/wait-event.h"
 
 #include <system_error>
@@ -20,132 +10,123 @@ using namespace OrvoPlatform;
 
 namespace {
 
-constexpr int kCheckIntervalMs = 60000;
+class NotifierSubscription : public RouteMonitor::Subscription
+{
+public:
+    RouteChangeNotifier notifier; // cancels when destroyed
+};
+
+class SystemNotices : public RouteMonitor::NoticeSource
+{
+public:
+    std::unique_ptr<RouteMonitor::Subscription> subscribe(quint16 family, std::function<void()> onChange,
+                                                          int* code) override
+    {
+        auto s = std::make_unique<NotifierSubscription>();
+        *code = s->notifier.start(family, std::move(onChange), true);
+        if (*code != 0) return nullptr;
+        return s;
+    }
+};
 
 } // namespace
 
-bool RouteManager::startRouteMonitor(std::function<void(quint32)> onMoved, QString* error)
+std::unique_ptr<RouteMonitor::NoticeSource> RouteMonitor::systemNotices()
 {
-    std::lock_guard<std::mutex> lock(monitorMutex);
-    if (monitorRunning) return true;
-    if (!captured) {
-        if (error) *error = QStringLiteral("monitor needs captureDefaultRoute first");
+    return std::make_unique<SystemNotices>();
+}
+
+RouteMonitor::RouteMonitor(std::unique_ptr<NoticeSource> source, int intervalMs)
+    : source(std::move(source)), intervalMs(intervalMs)
+{
+}
+
+RouteMonitor::~RouteMonitor()
+{
+    stop();
+}
+
+bool RouteMonitor::start(std::function<void()> onWake, const std::function<void(const QString&)>& log,
+                         QString* error)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (running) return true;
+    if (!createEventsLocked(error)) return false;
+    check = std::move(onWake);
+    int code = 0;
+    v4 = source->subscribe(
+        FamilyV4, [this] { onNotice(); }, &code);
+    if (!v4) {
+        if (error) *error = QStringLiteral("NotifyRouteChange2 failed (error %1)").arg(code);
+        closeEventsLocked();
         return false;
     }
-    onPhysicalMoved = std::move(onMoved);
-    if (!createMonitorEventsLocked(error)) return false;
-    v4Notification = std::make_unique<RouteChangeNotifier>();
-    if (const int rc = v4Notification->start(
-            FamilyV4, [this] { onRouteChange(); }, true)) {
-        if (error) *error = QStringLiteral("NotifyRouteChange2 failed (error %1)").arg(rc);
-        v4Notification.reset();
-        closeMonitorEventsLocked();
-        return false;
-    }
-    v6Notification = std::make_unique<RouteChangeNotifier>();
-    if (const int rc = v6Notification->start(
-            FamilyV6, [this] { onRouteChange(); }, true)) {
-        emitLog(QStringLiteral("warning: NotifyRouteChange2(AF_INET6) failed (error %1)").arg(rc));
-        v6Notification.reset();
-    }
-    monitorRunning = true;
+    v6 = source->subscribe(
+        FamilyV6, [this] { onNotice(); }, &code);
+    if (!v6 && log) log(QStringLiteral("warning: NotifyRouteChange2(AF_INET6) failed (error %1)").arg(code));
     try {
-        monitorThread = std::thread(&RouteManager::monitorLoop, this);
+        thread = std::thread(&RouteMonitor::loop, this);
     } catch (const std::system_error& e) {
-        v4Notification.reset();
-        v6Notification.reset();
-        monitorRunning = false;
-        closeMonitorEventsLocked();
+        v4.reset();
+        v6.reset();
+        closeEventsLocked();
         if (error) *error = QStringLiteral("route monitor thread start failed: %1").arg(e.what());
         return false;
     }
-    emitLog(QStringLiteral("route monitor started"));
+    running = true;
     return true;
 }
 
-void RouteManager::stopRouteMonitor()
+bool RouteMonitor::stop()
 {
-    std::lock_guard<std::mutex> lock(monitorMutex);
-    if (!monitorRunning) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!running) return false;
     // Cancelling waits for a notice in progress, so no callback touches the events afterwards.
-    v4Notification.reset();
-    v6Notification.reset();
+    v4.reset();
+    v6.reset();
     stopEvent->set();
-    monitorThread.join();
-    monitorRunning = false;
-    closeMonitorEventsLocked();
-    emitLog(QStringLiteral("route monitor stopped"));
+    thread.join();
+    running = false;
+    closeEventsLocked();
+    return true;
 }
 
-bool RouteManager::createMonitorEventsLocked(QString* error)
+bool RouteMonitor::isRunning() const
 {
-    OrvoPlatform::Result made;
+    std::lock_guard<std::mutex> lock(mutex);
+    return running;
+}
+
+bool RouteMonitor::createEventsLocked(QString* error)
+{
+    Result made;
     stopEvent = WaitEvent::create(WaitEvent::Reset::Manual, &made);
     if (stopEvent) changeEvent = WaitEvent::create(WaitEvent::Reset::Automatic, &made);
     if (stopEvent && changeEvent) return true;
-    closeMonitorEventsLocked();
+    closeEventsLocked();
     if (error) *error = QStringLiteral("monitor events create failed (error %1)").arg(made.code());
     return false;
 }
 
-void RouteManager::closeMonitorEventsLocked()
+void RouteMonitor::closeEventsLocked()
 {
     stopEvent.reset();
     changeEvent.reset();
 }
 
-void RouteManager::onRouteChange()
+void RouteMonitor::onNotice()
 {
     if (changeEvent) changeEvent->set();
 }
 
-void RouteManager::monitorLoop()
+void RouteMonitor::loop()
 {
     const QList<WaitEvent*> events{stopEvent.get(), changeEvent.get()};
     for (;;) {
-        const int which = WaitEvent::waitAny(events, kCheckIntervalMs);
+        const int which = WaitEvent::waitAny(events, intervalMs);
         if (which == 0) return;
         // A failing wait must not turn into a busy loop.
         if (which == WaitEvent::kFailed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        repairCatchAllRoutes();
-        checkPhysicalDefault();
+        check();
     }
-}
-
-void RouteManager::repairCatchAllRoutes()
-{
-    for (int i = 0; i < 2; ++i) {
-        if (catchAllV4Installed[i] && NetlinkRoutes::find(catchAllV4[i]) != 0) {
-            const int rc = NetlinkRoutes::add(catchAllV4[i]);
-            emitLog(rc == 0 ? QStringLiteral("catch-all route re-added by monitor")
-                            : QStringLiteral("catch-all route re-add failed (error %1)").arg(rc));
-        }
-        if (catchAllV6Installed[i] && NetlinkRoutes::find(catchAllV6[i]) != 0) {
-            const int rc = NetlinkRoutes::add(catchAllV6[i]);
-            emitLog(rc == 0 ? QStringLiteral("catch-all route (v6) re-added by monitor")
-                            : QStringLiteral("catch-all route (v6) re-add failed (error %1)").arg(rc));
-        }
-    }
-}
-
-void RouteManager::checkPhysicalDefault()
-{
-    if (!catchAllV4Installed[0] && !catchAllV4Installed[1]) return;
-    QList<RouteRow> routes;
-    if (NetlinkRoutes::list(quint16(physicalFamily), &routes) != 0) return;
-    const RouteRow* best = nullptr;
-    for (const RouteRow& r : std::as_const(routes)) {
-        if (r.destination.family != physicalFamily || r.prefixLength != 0) continue;
-        if (tunnelLuid != 0 && r.interfaceLuid == tunnelLuid) continue;
-        if (!best || r.metric < best->metric) best = &r;
-    }
-    const quint32 previous = physicalIfIndex;
-    if (!best || best->interfaceIndex == previous) return;
-    const quint32 next = best->interfaceIndex;
-    NetLuid luid = 0;
-    if (NetlinkLinks::indexToLuid(next, &luid) != 0) luid = 0;
-    emitLog(QStringLiteral("physical default moved: ifIndex %1 -> %2 — rebind").arg(previous).arg(next));
-    physicalIfIndex = next;
-    physicalLuid = luid;
-    if (onPhysicalMoved) onPhysicalMoved(next);
 }

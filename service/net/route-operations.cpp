@@ -6,11 +6,15 @@
 
 #include "platform/error-codes.h"
 
+#include <algorithm>
+
 using namespace OrvoPlatform;
 
 namespace {
 
 const char* const kCatchAllV4[2] = {"0.0.0.0", "128.0.0.0"};
+// Below the catch-all pairs' metric 0, so a tunnel that comes up wins over them.
+constexpr quint32 kBlackholeMetric = 5;
 
 // The two halves of one family's address space and the words its lines carry.
 struct CatchAllFamily
@@ -47,7 +51,7 @@ RouteRow baseRow(NetLuid luid, quint32 index, const SocketAddress& destination, 
     r.destination.port = 0;
     r.prefixLength = quint8(prefixLength);
     r.nextHop = SocketAddress::anyOf(destination.family);
-    r.protocol = ProtocolNetMgmt;
+    r.protocol = ProtocolOrvo;
     r.validLifetime = kInfiniteLifetime;
     r.preferredLifetime = kInfiniteLifetime;
     return r;
@@ -71,14 +75,14 @@ bool RouteManager::addServerHostRoute(const SocketAddress& server, QString* erro
     }
     SocketAddress destination = SocketAddress::anyOf(server.isV6() ? FamilyV6 : FamilyV4);
     std::copy_n(server.bytes.begin(), destination.length(), destination.bytes.begin());
-    const quint32 index = physicalIfIndex;
+    const quint32 index = ifIndex;
     RouteRow best;
     if (const int rc = NetlinkRoutes::bestRoute(index, destination, &best)) {
         setError(error, QStringLiteral("GetBestRoute2 failed (error %1)").arg(rc));
         return false;
     }
     const int length = destination.isV6() ? 128 : 32;
-    serverHostRoute = baseRow(physicalLuid, index, destination, length);
+    serverHostRoute = baseRow(luid, index, destination, length);
     serverHostRoute.nextHop = best.nextHop;
     const int rc = NetlinkRoutes::add(serverHostRoute);
     if (!created(rc)) {
@@ -115,9 +119,10 @@ bool RouteManager::addCatchAllRoutesV6(NetLuid tunnel, QString* error)
 bool RouteManager::addCatchAllPair(bool v6, NetLuid tunnel, QString* error)
 {
     const CatchAllFamily& f = catchAllFamily(v6);
-    std::array<RouteRow, 2>& rows = v6 ? catchAllV6 : catchAllV4;
-    std::array<bool, 2>& installed = v6 ? catchAllV6Installed : catchAllV4Installed;
-    tunnelLuid = tunnel;
+    RoutePair& pair = v6 ? catchAllV6 : catchAllV4;
+    std::array<RouteRow, 2>& rows = pair.rows;
+    std::array<bool, 2>& installed = pair.installed;
+    this->tunnel = tunnel;
     int inPlace = 0;
     for (int i = 0; i < 2; ++i) {
         if (installed[i]) {
@@ -156,9 +161,10 @@ void RouteManager::removeCatchAllRoutes()
 
 void RouteManager::removeCatchAllRoute(bool v6, int half)
 {
-    bool& installed = (v6 ? catchAllV6Installed : catchAllV4Installed)[half];
+    RoutePair& pair = v6 ? catchAllV6 : catchAllV4;
+    bool& installed = pair.installed[half];
     if (!installed) return;
-    const int rc = NetlinkRoutes::remove((v6 ? catchAllV6 : catchAllV4)[half]);
+    const int rc = NetlinkRoutes::remove(pair.rows[half]);
     installed = false;
     const char* tag = catchAllFamily(v6).tag;
     emitLog(rc == 0 ? QStringLiteral("catch-all route%1 removed").arg(tag)
@@ -174,12 +180,12 @@ bool RouteManager::addSiteRoutes(const QList<SitePrefix>& prefixes, bool viaTunn
         return false;
     }
     int installed = 0, skipped = 0, failed = 0, lastSkipError = 0, lastCreateError = 0;
-    const quint32 index = physicalIfIndex;
+    const quint32 index = ifIndex;
     for (const SitePrefix& prefix : prefixes) {
         SocketAddress destination = SocketAddress::anyOf(prefix.address.isV6() ? FamilyV6 : FamilyV4);
         std::copy_n(prefix.address.bytes.begin(), destination.length(), destination.bytes.begin());
         RouteRow row = viaTunnel ? baseRow(tunnel, 0, destination, prefix.prefixLength)
-                                 : baseRow(physicalLuid, index, destination, prefix.prefixLength);
+                                 : baseRow(luid, index, destination, prefix.prefixLength);
         if (!viaTunnel) {
             RouteRow best;
             if (const int rc = NetlinkRoutes::bestRoute(index, destination, &best)) {
@@ -237,16 +243,17 @@ bool RouteManager::addBlackholeRoutes(NetLuid interfaceLuid, const QString& next
     SocketAddress::parseV4(nextHop, &hop);
     int inPlace = 0;
     for (int i = 0; i < 2; ++i) {
-        if (blackholeInstalled[i]) {
+        if (blackhole.installed[i]) {
             ++inPlace;
             continue;
         }
-        blackhole[i] = baseRow(interfaceLuid, 0, addressOf(kCatchAllV4[i]), 1);
-        blackhole[i].nextHop = hop;
-        blackhole[i].metric = 5;
-        const int rc = NetlinkRoutes::add(blackhole[i]);
+        RouteRow& row = blackhole.rows[i];
+        row = baseRow(interfaceLuid, 0, addressOf(kCatchAllV4[i]), 1);
+        row.nextHop = hop;
+        row.metric = kBlackholeMetric;
+        const int rc = NetlinkRoutes::add(row);
         if (created(rc)) {
-            blackholeInstalled[i] = true;
+            blackhole.installed[i] = true;
             ++inPlace;
         } else {
             setError(error, QStringLiteral("blackhole %1/1 failed (0x%2)")
@@ -260,8 +267,54 @@ bool RouteManager::addBlackholeRoutes(NetLuid interfaceLuid, const QString& next
 void RouteManager::removeBlackholeRoutes()
 {
     for (int i = 0; i < 2; ++i) {
-        if (!blackholeInstalled[i]) continue;
-        NetlinkRoutes::remove(blackhole[i]);
-        blackholeInstalled[i] = false;
+        if (!blackhole.installed[i]) continue;
+        NetlinkRoutes::remove(blackhole.rows[i]);
+        blackhole.installed[i] = false;
     }
+}
+
+// On the monitor's thread: puts back the catch-all routes someone deleted.
+void RouteManager::repairCatchAllRoutes()
+{
+    for (int i = 0; i < 2; ++i) {
+        for (const bool v6 : {false, true}) {
+            const RoutePair& pair = v6 ? catchAllV6 : catchAllV4;
+            if (!pair.installed[i] || NetlinkRoutes::find(pair.rows[i]) == 0) continue;
+            const int rc = NetlinkRoutes::add(pair.rows[i]);
+            const char* tag = catchAllFamily(v6).tag;
+            emitLog(rc == 0 ? QStringLiteral("catch-all route%1 re-added by monitor").arg(tag)
+                            : QStringLiteral("catch-all route%1 re-add failed (error %2)").arg(tag).arg(rc));
+        }
+    }
+}
+
+int RouteManager::removeStrayBlackholeRoutes()
+{
+    QList<RouteRow> table;
+    if (NetlinkRoutes::list(FamilyV4, &table) != 0) return 0;
+    int removed = 0;
+    for (const RouteRow& row : std::as_const(table)) {
+        if (row.protocol != ProtocolOrvo || row.prefixLength != 1 || row.metric != kBlackholeMetric) continue;
+        if (NetlinkRoutes::remove(row) == 0) ++removed;
+    }
+    return removed;
+}
+
+int RouteManager::removeStrayServerHostRoutes(const QStringList& servers)
+{
+    int removed = 0;
+    for (const QString& text : servers) {
+        SocketAddress server;
+        if (!SocketAddress::parse(text, &server)) continue;
+        QList<RouteRow> table;
+        if (NetlinkRoutes::list(server.family, &table) != 0) continue;
+        for (const RouteRow& row : std::as_const(table)) {
+            if (row.protocol != ProtocolOrvo || row.prefixLength != server.length() * 8) continue;
+            if (!std::equal(server.bytes.begin(), server.bytes.begin() + server.length(),
+                            row.destination.bytes.begin()))
+                continue;
+            if (NetlinkRoutes::remove(row) == 0) ++removed;
+        }
+    }
+    return removed;
 }

@@ -3,11 +3,11 @@
 #include "platform/error-codes.h"
 #include "platform/file-access.h"
 #include "platform/models/service-manager.h"
-#include "platform/models/split-driver-device.h"
 #include "platform/netlink-addresses.h"
 #include "platform/netlink-links.h"
 #include "platform/paths.h"
 #include "platform/process-snapshot.h"
+#include "platform/split-driver-device.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // each call is relied on.
 #pragma once
 
-#include "platform/models/split-driver-device.h"
+#include "platform/split-driver-device.h"
 
 #include <QString>
 #include <QStringList>

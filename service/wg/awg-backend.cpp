@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 namespace {
 
 bool decodeKey(const QString& text, OrvoWg::Key* out)
@@ -62,13 +64,12 @@ QHostAddress endpointAddress(const OrvoPlatform::SocketAddress& a)
 AwgBackend::AwgBackend(QObject* parent) : AwgBackend(Setup{}, parent) {}
 
 AwgBackend::AwgBackend(Setup setup, QObject* parent)
-    : VpnBackend(parent),
-      logRing(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog),
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::None, &OrvoService::appendDaemonLog, parent),
       timings(std::move(setup.timings)),
       adapter(setup.adapter ? setup.adapter() : std::make_unique<WintunAdapter>()),
       transport(
           timings, [this](const QString& line) { appendLog(line); },
-          [this] { return routes.physicalIfIndex.load(); }, std::move(setup.socket)),
+          [this] { return routes.physicalIfIndex(); }, std::move(setup.socket)),
       watchdog(*this, timings)
 {
     using OrvoPlatform::WaitEvent;
@@ -77,7 +78,7 @@ AwgBackend::AwgBackend(Setup setup, QObject* parent)
     appendLog(QStringLiteral("awg backend constructed (pid %1)").arg(QCoreApplication::applicationPid()));
     auto toLog = [this](const QString& line) { appendLog(line); };
     adapter->setLogCallback(toLog);
-    routes.log = toLog;
+    routes.setLog(toLog);
     killSwitch.log = toLog;
     splitTunnel.log = toLog;
     engine.logCallback = [this](const char* line) {
@@ -179,6 +180,7 @@ void AwgBackend::activate(const OrvoProto::InterfaceConfig& config)
         emit backendFailure(OrvoError::AdapterSetupFailed);
         return;
     }
+    adapter->startOffloads();
     profile = config;
     sessionUp = false;
     hadSession = false;
@@ -305,42 +307,20 @@ QJsonObject AwgBackend::status()
 {
     const bool up = active.load();
     const bool connectedNow = up && engine.hasSession();
-    QJsonObject o;
-    o.insert(QStringLiteral("connected"), connectedNow);
-    o.insert(QStringLiteral("state"), connectedNow ? QStringLiteral("connected")
-                                      : up         ? QStringLiteral("handshaking")
-                                                   : QStringLiteral("disconnected"));
+    QJsonObject o = baseStatus(connectedNow, up);
     if (!up) return o;
     const OrvoWg::EngineStats s = engine.stats();
-    o.insert(QStringLiteral("backend"), QStringLiteral("awg"));
-    o.insert(QStringLiteral("server"),
+    o.insert(StatusKey::Backend, QStringLiteral("awg"));
+    o.insert(StatusKey::Server,
              transport.endpoint().isV6() ? profile.serverIpv6AddrIn : profile.serverIpv4AddrIn);
-    o.insert(QStringLiteral("pubkey"), profile.serverPublicKey);
-    o.insert(QStringLiteral("protectedInterface"), routes.physicalDescription());
-    o.insert(QStringLiteral("killSwitch"), killSwitchEngaged.load());
-    o.insert(QStringLiteral("rxPackets"), qint64(s.rxPackets));
-    o.insert(QStringLiteral("txPackets"), qint64(s.txPackets));
-    o.insert(QStringLiteral("rxBytes"), qint64(s.rxBytes));
-    o.insert(QStringLiteral("txBytes"), qint64(s.txBytes));
+    o.insert(StatusKey::Pubkey, profile.serverPublicKey);
+    o.insert(StatusKey::ProtectedInterface, routes.physicalDescription());
+    o.insert(StatusKey::KillSwitch, killSwitchEngaged.load());
+    o.insert(StatusKey::RxPackets, qint64(s.rxPackets));
+    o.insert(StatusKey::TxPackets, qint64(s.txPackets));
+    o.insert(StatusKey::RxBytes, qint64(s.rxBytes));
+    o.insert(StatusKey::TxBytes, qint64(s.txBytes));
     return o;
-}
-
-// The ring passes each line on to the service log file under its own mutex,
-// which thereby also keeps this backend's lines in order there.
-void AwgBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString AwgBackend::logs()
-{
-    return logRing.joined();
-}
-
-void AwgBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
 }
 
 void AwgBackend::postEvent(std::function<void()> emitter)
@@ -402,7 +382,7 @@ void AwgBackend::requestHandshake()
 
 bool AwgBackend::localNetworkUp() const
 {
-    return hasLocalNetwork(int(routes.physicalFamily));
+    return hasLocalNetwork(int(routes.physicalFamily()));
 }
 
 bool AwgBackend::planeDead()

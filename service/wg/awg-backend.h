@@ -17,8 +17,7 @@
 // consumers see them in order.
 #pragma once
 
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 #include "service/net/kill-switch.h"
 #include "service/net/route-manager.h"
 #include "service/net/site-routing.h"
@@ -28,6 +27,8 @@
 #include "service/wg/awg-timings.h"
 #include "service/wg/awg-transport.h"
 #include "service/wg/engine/engine.h"
+#include "service/wg/gro-coalescer.h"
+#include "service/wg/gso-splitter.h"
 #include "service/wg/wintun-adapter.h"
 
 #include <atomic>
@@ -39,7 +40,7 @@ namespace OrvoPlatform {
 class WaitEvent;
 }
 
-class AwgBackend : public VpnBackend, private OrvoWg::Engine::Delegate, private AwgHealthWatchdog::Host
+class AwgBackend : public LoggingBackend, private OrvoWg::Engine::Delegate, private AwgHealthWatchdog::Host
 {
     Q_OBJECT
 public:
@@ -62,8 +63,6 @@ public:
     void activate(const OrvoProto::InterfaceConfig& config) override;
     void deactivate() override;
     QJsonObject status() override;
-    QString logs() override;
-    void cleanLogs() override;
 
     // Profile to engine parameters; false with the activation's error text.
     static bool buildEngineConfig(const OrvoProto::InterfaceConfig& profile, OrvoWg::EngineConfig* config,
@@ -90,7 +89,6 @@ private:
     void log(const QString& line) override;
 
     // The one logging routine: the ring, and through it the service log file.
-    void appendLog(const QString& line);
 
     // Activation and undo, on the owner's thread.
     bool openTransport(const OrvoProto::InterfaceConfig& config, QString* error);
@@ -125,7 +123,6 @@ private:
     void postEvent(std::function<void()> emitter);
 
     // First in, last out: every other member logs into it.
-    LogRing logRing;
     const AwgTimings timings;
     std::unique_ptr<WintunAdapter> adapter;
     RouteManager routes;
@@ -165,4 +162,10 @@ private:
     qint64 drainLineAt = 0;
     quint64 drainDatagrams = 0;
     quint64 drainBytes = 0;
+    // With the adapter's offloads: super-segments read whole and split for the
+    // engine, and received packets of one flow written up joined.
+    std::vector<uint8_t> adapterFrame = std::vector<uint8_t>(16 + 65536);
+    GsoSplitter splitter;
+    const GsoSplitter::Emit toEngine = [this](const uint8_t* p, size_t n) { engine.sendPacket(p, n); };
+    GroCoalescer coalescer{[this](const uint8_t* frame, size_t n) { adapter->sendFrame(frame, quint32(n)); }};
 };

@@ -41,6 +41,10 @@ void AwgBackend::deliverPacket(const uint8_t* data, size_t len)
 {
     if (watchdog.consumeEchoReply(data, len)) return;
     if (len == 0) return;
+    if (adapter->offloads()) {
+        coalescer.add(data, len); // written when the batch ends
+        return;
+    }
     uint8_t* packet = adapter->allocateSendPacket(quint32(len));
     if (!packet) return; // ring full: dropped
     std::memcpy(packet, data, len);
@@ -66,7 +70,7 @@ void AwgBackend::handshakeComplete(bool initiator)
 
 void AwgBackend::handshakeFailed(const char* reason)
 {
-    const bool netDown = hadSession.load() && !hasLocalNetwork(int(routes.physicalFamily));
+    const bool netDown = hadSession.load() && !hasLocalNetwork(int(routes.physicalFamily()));
     appendLog(QStringLiteral("handshake failed: %1%2")
                   .arg(QString::fromLatin1(reason),
                        netDown ? QStringLiteral(
@@ -86,6 +90,12 @@ void AwgBackend::handshakeFailed(const char* reason)
 
 void AwgBackend::readAdapterPackets()
 {
+    if (adapter->offloads()) {
+        const quint32 capacity = quint32(adapterFrame.size());
+        while (const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity))
+            splitter.split(adapterFrame.data(), n, toEngine);
+        return;
+    }
     quint32 size = 0;
     while (uint8_t* packet = adapter->receivePacket(&size)) {
         engine.sendPacket(packet, size);
@@ -125,6 +135,7 @@ void AwgBackend::receiveDatagrams(ReceivePool& pool)
         }
         if (got < ReceivePool::kDatagrams) break;
     }
+    coalescer.flush();
     drainDatagrams += datagrams;
     drainBytes += bytes;
     const qint64 now = awgNowMs();
@@ -146,7 +157,7 @@ bool AwgBackend::runLeash(qint64 now)
     in.now = now;
     in.session = engine.hasSession();
     in.hadSession = hadSession.load();
-    in.localNetwork = !in.session && hasLocalNetwork(int(routes.physicalFamily));
+    in.localNetwork = !in.session && hasLocalNetwork(int(routes.physicalFamily()));
     in.fast = profile.fastHandshake > 0;
     const AwgLeashStep step = decideLeash(leash, in, timings);
     leash = step.next;

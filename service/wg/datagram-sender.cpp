@@ -66,9 +66,11 @@ bool DatagramSender::post(const uint8_t* data, size_t len, int waitMs)
         stopping)
         return false;
     ring[(head + count) % ring.size()].assign(data, data + len);
-    ++count;
+    // The sender waits only on an empty ring; while it sends it takes the
+    // rest on its own, so only the first datagram of a run wakes it.
+    const bool wake = count++ == 0;
     lock.unlock();
-    readable.notify_one();
+    if (wake) readable.notify_one();
     return true;
 }
 

@@ -85,6 +85,17 @@ bool WintunAdapter::resolveAll(QString* error)
             return false;
         }
     }
+    const Slot optional[] = {
+        {"OrvoTunEnableOffloads", reinterpret_cast<Proc*>(&f.enableOffloads)},
+        {"OrvoTunReceiveFrame", reinterpret_cast<Proc*>(&f.receiveFrame)},
+        {"OrvoTunSendFrame", reinterpret_cast<Proc*>(&f.sendFrame)},
+    };
+    bool all = true;
+    for (const Slot& s : optional) {
+        *s.target = resolver(s.name);
+        all = all && *s.target;
+    }
+    if (!all) f.enableOffloads = nullptr;
     return true;
 }
 
@@ -163,7 +174,7 @@ bool WintunAdapter::configureIpv4(const QString& address, const QString& gateway
     }
     ipv4AddressCreated = true;
     ipv4RouteRow = RouteRow{
-        adapterLuid,      0, peer, 32, SocketAddress::anyOf(FamilyV4), 0, ProtocolNetMgmt, kInfiniteLifetime,
+        adapterLuid,      0, peer, 32, SocketAddress::anyOf(FamilyV4), 0, ProtocolOrvo, kInfiniteLifetime,
         kInfiniteLifetime};
     const int routeRc = NetlinkRoutes::add(ipv4RouteRow);
     if (!created(routeRc)) {
@@ -226,6 +237,30 @@ bool WintunAdapter::startSession(QString* error)
     return true;
 }
 
+bool WintunAdapter::startOffloads()
+{
+    if (!session) return false;
+    if (offloadFlags != 0) return true;
+    if (functions.enableOffloads && !offloadsRefused) offloadFlags = functions.enableOffloads(session);
+    if (offloadFlags == 0) {
+        log(QStringLiteral("tun offloads off: packets one at a time"));
+        return false;
+    }
+    log(QStringLiteral("tun offloads on: checksum, TSO%1")
+            .arg(offloadFlags & TunLibrary::kOffloadUso ? QStringLiteral(", USO") : QString()));
+    return true;
+}
+
+quint32 WintunAdapter::receiveFrame(quint8* buffer, quint32 capacity)
+{
+    return offloads() ? functions.receiveFrame(session, buffer, capacity) : 0;
+}
+
+bool WintunAdapter::sendFrame(const quint8* frame, quint32 size)
+{
+    return offloads() && functions.sendFrame(session, frame, size);
+}
+
 WaitEvent* WintunAdapter::readWaitEvent() const
 {
     return session ? functions.readWaitEvent(session) : nullptr;
@@ -256,6 +291,7 @@ void WintunAdapter::close()
     if (session) {
         functions.endSession(session);
         session = nullptr;
+        offloadFlags = 0;
     }
     if (ipv4RouteCreated) NetlinkRoutes::remove(ipv4RouteRow);
     if (ipv4AddressCreated) NetlinkAddresses::remove(ipv4AddressRow);

@@ -51,6 +51,13 @@ public:
     bool configureIpv6(const QString& address, int mtu, QString* error = nullptr);
     // One session with a 4 MiB ring; true at once when one runs.
     bool startSession(QString* error = nullptr);
+    // With a session: the device's offloads where the library and the kernel
+    // have them; true when on. From then on the session moves frames only.
+    bool startOffloads();
+    // Behave as if the kernel refused the offloads (tests).
+    void refuseOffloads() { offloadsRefused = true; }
+    // True while the session moves frames (receiveFrame, sendFrame) with offloads.
+    bool offloads() const { return session && offloadFlags != 0; }
 
     // Session operations; none without a session.
     OrvoPlatform::WaitEvent* readWaitEvent() const;
@@ -58,6 +65,10 @@ public:
     void releaseReceivePacket(const quint8* packet);
     quint8* allocateSendPacket(quint32 size);
     void sendPacket(const quint8* packet);
+    // With offloads: one frame (virtio-net header and packet or super-segment),
+    // its size or 0 when none is waiting or it fails.
+    quint32 receiveFrame(quint8* buffer, quint32 capacity);
+    bool sendFrame(const quint8* frame, quint32 size);
 
     // Ends the session, deletes what configure created, closes the adapter. Repeatable.
     void close();
@@ -86,6 +97,10 @@ private:
         void (*sendPacket)(OrvoPlatform::TunSession*, const quint8*) = nullptr;
         void (*getAdapterLuid)(OrvoPlatform::TunAdapter*, OrvoPlatform::NetLuid*) = nullptr;
         quint32 (*getRunningDriverVersion)() = nullptr;
+        // Ours, not the library's: absent from a stand-in, and then no offloads.
+        quint32 (*enableOffloads)(OrvoPlatform::TunSession*) = nullptr;
+        quint32 (*receiveFrame)(OrvoPlatform::TunSession*, quint8*, quint32) = nullptr;
+        bool (*sendFrame)(OrvoPlatform::TunSession*, const quint8*, quint32) = nullptr;
     };
 
     bool load(QString* error);
@@ -99,6 +114,8 @@ private:
     ExportResolver resolver;
     OrvoPlatform::TunAdapter* adapter = nullptr;
     OrvoPlatform::TunSession* session = nullptr;
+    bool offloadsRefused = false;
+    quint32 offloadFlags = 0;
     OrvoPlatform::NetLuid adapterLuid = 0;
     OrvoPlatform::UnicastAddressRow ipv4AddressRow;
     OrvoPlatform::RouteRow ipv4RouteRow;

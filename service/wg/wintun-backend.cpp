@@ -6,9 +6,12 @@
 
 #include <cstring>
 
+namespace StatusKey = OrvoProto::StatusKey;
+
 using OrvoPlatform::WaitEvent;
 
-WintunBackend::WintunBackend(QObject* parent) : VpnBackend(parent)
+WintunBackend::WintunBackend(QObject* parent)
+    : LoggingBackend(LogRing::kDefaultCapacity, LogRing::Stamp::None, {}, parent)
 {
     stopEvent = WaitEvent::create(WaitEvent::Reset::Manual);
     appendLog(QStringLiteral("wintun backend constructed"));
@@ -95,29 +98,11 @@ void WintunBackend::deactivate()
 QJsonObject WintunBackend::status()
 {
     const bool up = active.load();
-    QJsonObject o{
-        {QStringLiteral("connected"), up},
-        {QStringLiteral("state"), up ? QStringLiteral("connected") : QStringLiteral("disconnected")}};
+    QJsonObject o = baseStatus(up, false);
     if (!up) return o;
-    o.insert(QStringLiteral("server"), profile.serverIpv4AddrIn);
-    o.insert(QStringLiteral("pubkey"), profile.serverPublicKey);
-    o.insert(QStringLiteral("rxPackets"), qint64(rxPackets.load()));
-    o.insert(QStringLiteral("txPackets"), qint64(txPackets.load()));
+    o.insert(StatusKey::Server, profile.serverIpv4AddrIn);
+    o.insert(StatusKey::Pubkey, profile.serverPublicKey);
+    o.insert(StatusKey::RxPackets, qint64(rxPackets.load()));
+    o.insert(StatusKey::TxPackets, qint64(txPackets.load()));
     return o;
-}
-
-void WintunBackend::appendLog(const QString& line)
-{
-    logRing.append(line);
-}
-
-QString WintunBackend::logs()
-{
-    return logRing.joined();
-}
-
-void WintunBackend::cleanLogs()
-{
-    logRing.clear();
-    appendLog(QStringLiteral("logs cleaned"));
 }

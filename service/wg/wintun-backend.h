@@ -4,8 +4,7 @@
 // DNS or kill switch.
 #pragma once
 
-#include "service/core/log-ring.h"
-#include "service/core/vpn-backend.h"
+#include "service/core/logging-backend.h"
 #include "service/wg/wintun-adapter.h"
 
 #include <atomic>
@@ -16,7 +15,7 @@ namespace OrvoPlatform {
 class WaitEvent;
 }
 
-class WintunBackend : public VpnBackend
+class WintunBackend : public LoggingBackend
 {
     Q_OBJECT
 public:
@@ -26,10 +25,6 @@ public:
     void activate(const OrvoProto::InterfaceConfig& config) override;
     void deactivate() override;
     QJsonObject status() override;
-    QString logs() override;
-    void cleanLogs() override;
-
-    void appendLog(const QString& line);
 
     WintunAdapter adapter;
     OrvoProto::InterfaceConfig profile;
@@ -40,7 +35,6 @@ public:
     std::atomic<quint64> rxPackets{0};
     std::atomic<quint64> txPackets{0};
     std::atomic<quint64> icmpReplies{0};
-    LogRing logRing;
 
 private:
     void pumpLoop();

@@ -33,6 +33,8 @@ private slots:
     void routes();
     void routeBesideOtherInterface_data();
     void routeBesideOtherInterface();
+    void oursBesideAnothersTwin_data();
+    void oursBesideAnothersTwin();
     void addresses();
     void interfaceSettings();
     void notifier();
@@ -245,6 +247,50 @@ void TestNetlink::routeBesideOtherInterface()
     QCOMPARE(NetlinkRoutes::find(onOther), int(OrvoError::NotFound));
     QCOMPARE(NetlinkRoutes::find(onLab), 0);
     QCOMPARE(NetlinkRoutes::remove(onLab), 0);
+}
+
+void TestNetlink::oursBesideAnothersTwin_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("gateway");
+    QTest::addColumn<QString>("twin"); // the other's route as "ip route" shows it
+    QTest::newRow("v4") << "-4"
+                        << "203.0.113.10"
+                        << "192.0.2.2"
+                        << "203.0.113.10 via 192.0.2.2 dev lab0 proto static";
+    QTest::newRow("v6") << "-6"
+                        << "2001:db8:99::10"
+                        << "2001:db8:1::2"
+                        << "2001:db8:99::10 via 2001:db8:1::2 dev lab0 proto static";
+}
+
+void TestNetlink::oursBesideAnothersTwin()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, destination);
+    QFETCH(QString, gateway);
+    QFETCH(QString, twin);
+    // Someone's own static route of exactly the shape ours takes.
+    QCOMPARE(NetLab::run({"ip", family, "route", "add", destination, "via", gateway, "dev", "lab0", "proto",
+                          "static"}),
+             0);
+    const QByteArray d = destination.toLatin1(), g = gateway.toLatin1();
+    RouteRow ours = row(d.constData(), family == "-4" ? 32 : 128, g.constData(), indexOf("lab0"));
+    ours.protocol = ProtocolOrvo;
+    QCOMPARE(NetlinkRoutes::find(ours), int(OrvoError::NotFound));
+    // IPv4 keeps ours beside it; IPv6 keeps one route per next hop.
+    const int added = NetlinkRoutes::add(ours);
+    QCOMPARE(added, family == "-4" ? 0 : int(OrvoError::ObjectAlreadyExists));
+    if (added == 0) {
+        QVERIFY(ipRoute({family}).contains(QByteArray(d + " via " + g + " dev lab0 proto 201")));
+        QCOMPARE(NetlinkRoutes::find(ours), 0);
+        QCOMPARE(NetlinkRoutes::remove(ours), 0);
+    }
+    QCOMPARE(NetlinkRoutes::remove(ours), int(OrvoError::NotFound));
+    QVERIFY2(ipRoute({family}).contains(twin.toLatin1()), ipRoute({family}).constData());
+    QVERIFY(!ipRoute({family}).contains("proto 201"));
+    QCOMPARE(NetLab::run({"ip", family, "route", "del", destination, "via", gateway, "dev", "lab0"}), 0);
 }
 
 void TestNetlink::addresses()

@@ -1,5 +1,5 @@
 // The split-tunnel driver model: it accepts each code's record and nothing else.
-#include "platform/models/split-driver-device.h"
+#include "platform/split-driver-device.h"
 
 #include <QTest>
 

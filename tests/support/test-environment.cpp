@@ -17,6 +17,18 @@ void isolateFolders(const QTemporaryDir& root)
     QDir().mkpath(pipes);
     qputenv("ORVO_PROGRAMDATA", QFile::encodeName(data));
     qputenv("ORVO_PIPE_DIR", QFile::encodeName(pipes));
+    // The machine's resolver stays out of reach: a resolv.conf of the test's
+    // own, and a system bus that is not there (so no systemd-resolved).
+    const QString etc = root.filePath(QStringLiteral("etc"));
+    QDir().mkpath(etc);
+    QFile::copy(QStringLiteral("/etc/resolv.conf"), etc + QStringLiteral("/resolv.conf"));
+    qputenv("ORVO_RESOLV_CONF", QFile::encodeName(etc + QStringLiteral("/resolv.conf")));
+    // An empty system root: no systemd as PID 1, no unit folder of the machine's.
+    qputenv("ORVO_SYSTEM_ROOT", QFile::encodeName(root.filePath(QStringLiteral("system"))));
+    // A cgroup name of the test's own for split tunnelling by application.
+    qputenv("ORVO_SPLIT_CGROUP", QByteArray("orvo-split-test-") + QByteArray::number(::getpid()));
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+            "unix:path=" + QFile::encodeName(root.filePath(QStringLiteral("no-system-bus"))));
 }
 
 bool enterPrivateNetworkNamespace(QString* why)

@@ -10,7 +10,11 @@
 namespace OrvoTest {
 
 // Points ORVO_PROGRAMDATA and ORVO_PIPE_DIR at fresh folders inside `root`,
-// so tests can run side by side without touching /var/lib/orvo or /run/orvo.
+// so tests can run side by side without touching /var/lib/orvo or /run/orvo;
+// the same for the resolver: ORVO_RESOLV_CONF names a copy of the machine's
+// resolv.conf and DBUS_SYSTEM_BUS_ADDRESS a bus that is not there; and
+// ORVO_SPLIT_CGROUP a cgroup name of this process's own; ORVO_SYSTEM_ROOT an
+// empty folder (no systemd, no boot unit of the machine's).
 void isolateFolders(const QTemporaryDir& root);
 
 // Moves the calling process into a fresh network namespace with loopback up.

@@ -1,5 +1,8 @@
 #include "gui/connection/pages/server-drawer.h"
 
+#include "gui/connection/pages/drawer-server-list.h"
+#include "gui/profiles/server-list-model.h"
+
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/widgets/click-frame.h"
@@ -8,8 +11,6 @@
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/lux-grab.h"
 #include "gui/widgets/paint-helpers.h"
-#include "gui/widgets/selection-glow.h"
-#include "gui/widgets/server-row.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -167,7 +168,17 @@ void ServerDrawer::buildItems(QVBoxLayout* column)
     listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(16, 0, 16, 0);
     listLayout->setSpacing(0);
-    column->addWidget(list);
+    model = new ServerListModel(this);
+    view = new DrawerServerList(model);
+    view->onPick = [this](const QString& path) {
+        if (onPick) onPick(path);
+    };
+    view->onGear = [this](const QString& path) {
+        if (onGear) onGear(path);
+    };
+    listLayout->addWidget(view);
+    // The list takes the room below the captions and scrolls inside it.
+    column->addWidget(list, 1000);
     items = {protocolFrame, gap, serversCaption, gapBelow, list};
 }
 
@@ -176,82 +187,65 @@ void ServerDrawer::buildItems(QVBoxLayout* column)
 void ServerDrawer::passMouseThrough()
 {
     for (QWidget* widget : findChildren<QWidget*>())
-        if (!keepsMouse(widget, list)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (!keepsMouse(widget, list) && !list->isAncestorOf(widget))
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void ServerDrawer::setServers(const QList<DrawerServer>& servers)
 {
-    while (QLayoutItem* item = listLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
-        delete item;
-    }
-    rowIcon = nullptr;
-    rowName = nullptr;
-    rowAddress = nullptr;
-    for (const DrawerServer& server : servers)
-        listLayout->addWidget(makeRow(server));
+    waiting = servers;
+    serversWaiting = true;
+    if (expanded) takeServers();
 }
 
-ServerRow* ServerDrawer::makeRow(const DrawerServer& server)
+void ServerDrawer::takeServers() const
 {
-    auto* row = new ServerRow;
-    row->setFixedHeight(72);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(kClear);
-    row->setProperty("serverPath", server.path);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 0, 12, 0);
-    line->setSpacing(12);
-    auto* radio = new QLabel;
-    radio->setFixedSize(24, 24);
-    radio->setPixmap(radioIcon(server.current));
-    radio->setStyleSheet(kClear);
-    line->addWidget(radio, 0, Qt::AlignVCenter);
-    auto* text = new QVBoxLayout;
-    text->setContentsMargins(0, 14, 0, 4);
-    text->setSpacing(6);
-    auto* name = new ElideLabel(server.name);
-    name->setFont(refFont(15, 600, 0));
-    name->setStyleSheet(colourSheet("#FAFAFA"));
-    name->setFixedHeight(22);
-    auto* address = new QLabel(server.address);
-    address->setFont(refFont(13, 500, -0.2));
-    address->setStyleSheet(colourSheet("#A1A1AA"));
-    address->setFixedHeight(18);
-    text->addWidget(name);
-    text->addWidget(address);
-    line->addLayout(text, 1);
-    auto* gear = new IconButton(IconSettings, tc(QColor(228, 228, 231)));
-    const QString path = server.path;
-    gear->onClick = [this, path] {
-        if (onGear) onGear(path);
-    };
-    gear->onHover = [row](bool entered) { row->setChildHovered(entered); };
-    line->addWidget(gear, 0, Qt::AlignVCenter);
-    row->action = [this, path] {
-        if (onPick) onPick(path);
-    };
-    row->setAnchor(radio);
-    row->setSelected(server.current);
-    if (server.current) {
-        glowSelected(radio, nullptr);
-        rowIcon = radio;
-        rowName = name;
-        rowAddress = address;
+    if (!serversWaiting) return;
+    serversWaiting = false;
+    QList<ServerListRow> entries;
+    entries.reserve(waiting.size());
+    for (const DrawerServer& server : std::as_const(waiting)) {
+        ServerListRow row;
+        row.path = server.path;
+        row.name = server.name;
+        row.subtitle = server.address;
+        row.isCurrent = server.current;
+        entries << row;
     }
-    return row;
+    waiting.clear();
+    model->setEntries(entries);
 }
 
-QList<ServerRow*> ServerDrawer::rows() const
+void ServerDrawer::setCurrentRowTexts(const QString& name, const QString& address)
 {
-    QList<ServerRow*> out;
-    for (int i = 0; i < listLayout->count(); ++i)
-        if (auto* row = qobject_cast<ServerRow*>(listLayout->itemAt(i)->widget())) out << row;
-    return out;
+    if (serversWaiting) {
+        for (DrawerServer& server : waiting)
+            if (server.current) {
+                server.name = name;
+                server.address = address;
+            }
+        return;
+    }
+    model->setTexts(currentRow(), name, address);
+}
+
+ServerListModel* ServerDrawer::rows() const
+{
+    takeServers();
+    return model;
+}
+
+int ServerDrawer::currentRow() const
+{
+    const QList<ServerListRow>& entries = rows()->entries();
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries.at(i).isCurrent) return i;
+    return -1;
 }
 
 void ServerDrawer::setDrawerItemsVisible(bool visible)
 {
+    if (visible) takeServers();
     for (QWidget* item : std::as_const(items))
         item->setVisible(visible);
 }
@@ -269,6 +263,7 @@ int ServerDrawer::targetHeight() const
 void ServerDrawer::animateDrawer(bool expand)
 {
     expanded = expand;
+    if (expand) takeServers();
     setDrawerItemsVisible(expand);
     chevron->setVisible(!expand);
     nameSpacer->changeSize(0, expand ? 8 : 6, QSizePolicy::Minimum, QSizePolicy::Minimum);

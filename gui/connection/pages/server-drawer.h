@@ -16,9 +16,10 @@
 #include <functional>
 
 class ClickFrame;
+class DrawerServerList;
 class QSpacerItem;
 class QVBoxLayout;
-class ServerRow;
+class ServerListModel;
 
 // One row of the list.
 struct DrawerServer
@@ -44,8 +45,10 @@ public:
     // An animation ended (after the drawer laid itself out).
     std::function<void()> onSettled;
 
-    // The rows, in order; the current one's labels become currentRow*().
+    // The rows, in order; the list takes them when the drawer opens.
     void setServers(const QList<DrawerServer>& servers);
+    // The current row's name and address, in place.
+    void setCurrentRowTexts(const QString& name, const QString& address);
     void animateDrawer(bool expand);
     // Height and geometry for the current state, without animation.
     void layoutDrawer();
@@ -63,17 +66,18 @@ public:
     QLabel* protocolButtonLabel() const { return protocolLabel; }
     QLabel* serverChevron() const { return chevron; }
     ClickFrame* protocolButton() const { return protocolFrame; }
-    QList<ServerRow*> rows() const;
-    QLabel* currentRowIcon() const { return rowIcon; }
-    ElideLabel* currentRowName() const { return rowName; }
-    QLabel* currentRowAddress() const { return rowAddress; }
+    // The list's rows, taken in first when they wait for the drawer to open.
+    ServerListModel* rows() const;
+    DrawerServerList* listView() const { return view; }
+    // The current row, -1 for none.
+    int currentRow() const;
     QWidget* listContainer() const { return list; }
     QList<QWidget*> drawerItems() const { return items; }
 
 private:
     void buildHead(QVBoxLayout* column);
     void buildItems(QVBoxLayout* column);
-    ServerRow* makeRow(const DrawerServer& server);
+    void takeServers() const;
     void followDrag(int height);
     void passMouseThrough();
     int targetHeight() const;
@@ -87,8 +91,10 @@ private:
     QLabel* protocolLabel = nullptr;
     QWidget* list = nullptr;
     QVBoxLayout* listLayout = nullptr;
+    DrawerServerList* view = nullptr;
+    ServerListModel* model = nullptr;
     QList<QWidget*> items;
-    QPointer<QLabel> rowIcon;
-    QPointer<ElideLabel> rowName;
-    QPointer<QLabel> rowAddress;
+    // Rows handed over while the drawer was closed.
+    mutable QList<DrawerServer> waiting;
+    mutable bool serversWaiting = false;
 };

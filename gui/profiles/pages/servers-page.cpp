@@ -1,48 +1,23 @@
 #include "gui/profiles/pages/servers-page.h"
 
 #include "gui/profiles/pages/page-helpers.h"
+#include "gui/profiles/pages/server-row-delegate.h"
+#include "gui/profiles/server-list-model.h"
 
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
-#include "gui/widgets/click-frame.h"
-#include "gui/widgets/elide-label.h"
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/page-scaffold.h"
 #include "gui/widgets/paint-helpers.h"
-#include "gui/widgets/row-builders.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
-
-namespace {
-
-const char kTransparent[] = "background:transparent;border:none;";
-
-QWidget* rowTexts(const QString& name, const QString& subtitle)
-{
-    auto* column = new QWidget;
-    column->setStyleSheet(QString::fromLatin1(kTransparent));
-    auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(3);
-    auto* title = new ElideLabel(name);
-    title->setFont(refFont(15, 600, 0));
-    title->setStyleSheet(themed(QStringLiteral("color:#FAFAFA;background:transparent;border:none;")));
-    box->addWidget(title);
-    auto* line = new QLabel(subtitle);
-    line->setFont(refFont(13, 500, -0.2));
-    line->setWordWrap(true);
-    line->setStyleSheet(themed(QStringLiteral("color:#A1A1AA;background:transparent;border:none;")));
-    box->addWidget(line);
-    return column;
-}
-
-} // namespace
 
 ServersPage::ServersPage(const ToolkitHost& host, QWidget* parent) : QWidget(parent)
 {
@@ -54,6 +29,38 @@ ServersPage::ServersPage(const ToolkitHost& host, QWidget* parent) : QWidget(par
     list = new QVBoxLayout(box);
     list->setContentsMargins(16, 0, 16, 0);
     list->setSpacing(0);
+    none = new QLabel(t("No servers yet. Import one on the «+» page.",
+                        "Серверов нет. Импортируйте сервер на странице «+»."));
+    none->setObjectName(QStringLiteral("muted"));
+    none->setWordWrap(true);
+    list->addWidget(none);
+    rows_ = new ServerListModel(this);
+    sorted = new QSortFilterProxyModel(this);
+    sorted->setSourceModel(rows_);
+    sorted->setSortRole(ServerListModel::SortRole);
+    sorted->setDynamicSortFilter(true);
+    sorted->sort(0);
+    view = new QListView;
+    view->setObjectName(QStringLiteral("serverList"));
+    view->setModel(sorted);
+    view->setItemDelegate(new ServerRowDelegate(view));
+    view->setUniformItemSizes(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setCursor(Qt::PointingHandCursor);
+    view->setStyleSheet(QStringLiteral("QListView{background:transparent;border:none;}"));
+    view->viewport()->setAutoFillBackground(false);
+    // The page scrolls, not the list: it is as tall as its rows.
+    view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(view, &QListView::clicked, this, &ServersPage::picked);
+    connect(sorted, &QAbstractItemModel::modelReset, this, &ServersPage::fitList);
+    connect(sorted, &QAbstractItemModel::layoutChanged, this, &ServersPage::fitList);
+    connect(sorted, &QAbstractItemModel::rowsInserted, this, &ServersPage::fitList);
+    connect(sorted, &QAbstractItemModel::rowsRemoved, this, &ServersPage::fitList);
+    list->addWidget(view);
     bodyBox->addWidget(box);
     setRows({});
     auto* layout = new QVBoxLayout(this);
@@ -64,50 +71,45 @@ ServersPage::ServersPage(const ToolkitHost& host, QWidget* parent) : QWidget(par
 
 void ServersPage::setRows(const QList<ServerListRow>& rows)
 {
-    if (!list) return;
-    clearLayout(list);
-    if (rows.isEmpty()) {
-        auto* none = new QLabel(t("No servers yet. Import one on the «+» page.",
-                                  "Серверов нет. Импортируйте сервер на странице «+»."));
-        none->setObjectName(QStringLiteral("muted"));
-        none->setWordWrap(true);
-        list->addWidget(none);
-        return;
-    }
-    for (const ServerListRow& row : rows) {
-        const QString path = row.path;
-        addServerRow(
-            row.name, row.subtitle, row.isCurrent, [this, path] { emit serverClicked(path); }, row.latency);
-    }
+    actions.clear();
+    rows_->setEntries(rows);
 }
 
 void ServersPage::addServerRow(const QString& name, const QString& subtitle, bool isCurrent,
                                std::function<void()> onClick, int latency)
 {
-    auto* row = new ClickFrame;
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QString::fromLatin1(kTransparent));
-    row->setMinimumHeight(64);
-    row->action = std::move(onClick);
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 10, 0, 10);
-    box->setSpacing(12);
-    auto* badge = new QLabel;
-    badge->setFixedSize(32, 32);
-    badge->setPixmap(makeServerBadge(IconServer, paletteColor(isCurrent ? kAccentLight : 34)));
-    badge->setStyleSheet(QString::fromLatin1(kTransparent));
-    box->addWidget(badge, 0, Qt::AlignVCenter);
-    box->addWidget(rowTexts(name, subtitle), 1);
-    const LatencyLook look = latencyLook(latency);
-    if (!look.text.isEmpty()) {
-        auto* label = new QLabel(look.text);
-        label->setFont(refFont(12, 600, 0));
-        // The colours mean the same in both themes: not themed.
-        label->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(look.colour));
-        box->addWidget(label, 0, Qt::AlignVCenter);
+    ServerListRow row;
+    row.name = name;
+    row.subtitle = subtitle;
+    row.isCurrent = isCurrent;
+    row.latency = latency;
+    if (onClick) actions.insert(rows_->rowCount(), std::move(onClick));
+    rows_->addEntry(row);
+}
+
+void ServersPage::setLatencies(const QHash<QString, int>& latencies)
+{
+    rows_->setLatencies(latencies);
+}
+
+void ServersPage::picked(const QModelIndex& index)
+{
+    const QModelIndex source = sorted->mapToSource(index);
+    if (!source.isValid()) return;
+    const auto action = actions.constFind(source.row());
+    if (action != actions.constEnd()) {
+        action.value()();
+        return;
     }
-    box->addWidget(chevronSlotSmall(), 0, Qt::AlignVCenter);
-    list->addWidget(row);
+    emit serverClicked(source.data(ServerListModel::PathRole).toString());
+}
+
+void ServersPage::fitList()
+{
+    const int count = sorted->rowCount();
+    none->setVisible(count == 0);
+    view->setVisible(count > 0);
+    view->setFixedHeight(count * ServerRowDelegate::kRowHeight);
 }
 
 QPixmap makeServerBadge(int icon, const QColor& colour)

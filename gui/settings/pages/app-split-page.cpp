@@ -15,6 +15,7 @@
 #include "gui/widgets/seg-cell.h"
 #include "gui/widgets/segmented-control.h"
 #include "gui/widgets/toggle.h"
+#include "platform/split-tunnel-component.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -81,7 +82,7 @@ QWidget* AppSplitPage::buildBody()
     return body;
 }
 
-// What this build does with the list, in both modes; it changes nothing.
+// What the list does on this machine, in both modes; it changes nothing.
 QWidget* AppSplitPage::buildNotice()
 {
     auto* frame = new QFrame;
@@ -96,7 +97,8 @@ QWidget* AppSplitPage::buildNotice()
     icon->setPixmap(makeIcon(IconInfo, tc(QColor(9, 9, 11)), 24));
     icon->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     box->addWidget(icon, 0, Qt::AlignTop);
-    noticeLabel = wrappedLabel(AppSplitRules::notice(), 14, 400, "#09090B");
+    noticeLabel = wrappedLabel(AppSplitRules::notice(OrvoPlatform::SplitTunnelComponent::available()), 14,
+                               400, "#09090B");
     box->addWidget(noticeLabel, 1);
     return frame;
 }

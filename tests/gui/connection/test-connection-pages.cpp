@@ -5,16 +5,19 @@
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/pages/brand-icon.h"
+#include "gui/connection/pages/drawer-row-delegate.h"
+#include "gui/connection/pages/drawer-server-list.h"
 #include "gui/connection/pages/home-page.h"
 #include "gui/connection/pages/nav-bar.h"
 #include "gui/connection/pages/server-drawer.h"
+#include "gui/profiles/server-list-model.h"
 #include "gui/widgets/click-frame.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/icon-button.h"
 #include "gui/widgets/lux-indicator.h"
 #include "gui/widgets/lux-orb.h"
 #include "gui/widgets/lux-word.h"
-#include "gui/widgets/server-row.h"
+#include "gui/widgets/state-layer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,11 +47,15 @@ void mouse(QWidget* target, QEvent::Type type, QPoint local)
     QApplication::sendEvent(target, &event);
 }
 
+void click(QWidget* target, QPoint at)
+{
+    mouse(target, QEvent::MouseButtonPress, at);
+    mouse(target, QEvent::MouseButtonRelease, at);
+}
+
 void click(QWidget* target)
 {
-    const QPoint centre = target->rect().center();
-    mouse(target, QEvent::MouseButtonPress, centre);
-    mouse(target, QEvent::MouseButtonRelease, centre);
+    click(target, target->rect().center());
 }
 
 bool animating(QWidget* drawer)
@@ -76,6 +83,7 @@ private slots:
     void tapToggles();
     void headPassesPressesToTheDrawer();
     void rowsPickAndOpenCards();
+    void rowsArePainted();
     void emptyListHasNoCurrentRow();
     void navBarTabs_data();
     void navBarTabs();
@@ -217,40 +225,85 @@ void TestConnectionPages::rowsPickAndOpenCards()
     drawer->onPick = [&](const QString& path) { picked << path; };
     drawer->onGear = [&](const QString& path) { cards << path; };
     drawer->setServers(twoServers());
+    DrawerServerList* list = drawer->listView();
+    // Rows are made when the drawer opens.
+    QCOMPARE(list->model()->rowCount(), 0);
     drawer->animateDrawer(true);
     QTRY_VERIFY(!animating(drawer));
-    const QList<ServerRow*> rows = drawer->rows();
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0]->height(), 72);
-    QVERIFY(!rows[0]->isSelected());
-    QVERIFY(rows[1]->isSelected());
-    QCOMPARE(drawer->currentRowName()->fullText(), QStringLiteral("Server 2"));
-    QCOMPARE(drawer->currentRowAddress()->text(), QStringLiteral("192.0.2.2"));
-    click(rows[0]);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->rowRect(0).height(), 72);
+    QCOMPARE(drawer->currentRow(), 1);
+    const ServerListRow current = drawer->rows()->entries()[1];
+    QCOMPARE(current.name, QStringLiteral("Server 2"));
+    QCOMPARE(current.subtitle, QStringLiteral("192.0.2.2"));
+    QWidget* port = list->viewport();
+    click(port, list->rowRect(0).center());
     QCOMPARE(picked, QStringList{"/s/a.json"});
-    auto* gear = rows[0]->findChild<IconButton*>();
-    QVERIFY(gear);
-    click(gear);
+    click(port, list->gearRect(0).center());
     QCOMPARE(cards, QStringList{"/s/a.json"});
     QCOMPARE(picked.size(), 1);
-    QVERIFY(gear->onHover);
-    gear->onHover(true);
-    QVERIFY(rows[0]->isChildHovered());
-    gear->onHover(false);
-    QVERIFY(!rows[0]->isChildHovered());
-    // A rebuild drops the old rows and their labels.
+    // A press that leaves the row picks nothing.
+    mouse(port, QEvent::MouseButtonPress, list->rowRect(0).center());
+    mouse(port, QEvent::MouseButtonRelease, list->rowRect(1).center());
+    QCOMPARE(picked.size(), 1);
+    // The pointer on a row lights its radio mark; on the gear, the gear alone.
+    mouse(port, QEvent::MouseMove, list->rowRect(0).center());
+    QCOMPARE(list->hoveredRow(), 0);
+    QVERIFY(!list->isGearHovered());
+    QCOMPARE(list->rowLayer()->hoverAnimation()->endValue().toDouble(), 1.0);
+    mouse(port, QEvent::MouseMove, list->gearRect(0).center());
+    QVERIFY(list->isGearHovered());
+    QCOMPARE(list->rowLayer()->hoverAnimation()->endValue().toDouble(), 0.0);
+    QCOMPARE(list->gearLayer()->hoverAnimation()->endValue().toDouble(), 1.0);
+    // The current row shows no overlay.
+    mouse(port, QEvent::MouseMove, list->rowRect(1).center());
+    QCOMPARE(list->rowLayer()->hoverAnimation()->endValue().toDouble(), 0.0);
+    // The current row's texts change in place.
+    drawer->setCurrentRowTexts(QStringLiteral("Renamed"), QStringLiteral("192.0.2.9"));
+    QCOMPARE(drawer->rows()->entries()[1].name, QStringLiteral("Renamed"));
+    QCOMPARE(drawer->rows()->entries()[1].subtitle, QStringLiteral("192.0.2.9"));
+    // A new list replaces the rows at once while open.
     drawer->setServers({{"/s/c.json", "Gamma", QString(), false}});
-    QTRY_COMPARE(drawer->rows().size(), 1);
-    QVERIFY(!drawer->currentRowName());
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(drawer->currentRow(), -1);
+}
+
+// The painted rows look like the widget rows did: radio mark, halo on the
+// current one, texts in their colours.
+void TestConnectionPages::rowsArePainted()
+{
+    HomePage page(4);
+    page.resize(380, 760);
+    page.show();
+    ServerDrawer* drawer = page.drawer();
+    drawer->setServers(twoServers());
+    drawer->animateDrawer(true);
+    QTRY_VERIFY(!animating(drawer));
+    DrawerServerList* list = drawer->listView();
+    const QImage image = list->viewport()->grab().toImage();
+    const auto inked = [&image](const QRect& rect) {
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) ++count;
+        return count;
+    };
+    const QRect row = list->rowRect(0);
+    QVERIFY(inked(DrawerRowDelegate::radioRect(row)) > 20);
+    QVERIFY(inked(QRect(row.left() + 52, row.top() + 14, 60, 22)) > 20);
+    QVERIFY(inked(DrawerRowDelegate::gearRect(row).adjusted(12, 12, -12, -12)) > 20);
+    // The halo spreads past the current row's radio mark.
+    const QRect radio = DrawerRowDelegate::radioRect(list->rowRect(1));
+    QVERIFY(inked(QRect(radio.right() + 2, radio.top(), 6, radio.height())) >
+            inked(QRect(DrawerRowDelegate::radioRect(row).right() + 2, row.top() + 24, 6, 24)));
 }
 
 void TestConnectionPages::emptyListHasNoCurrentRow()
 {
     HomePage page(4);
     page.drawer()->setServers({});
-    QVERIFY(page.drawer()->rows().isEmpty());
-    QVERIFY(!page.drawer()->currentRowIcon());
-    QVERIFY(!page.drawer()->currentRowAddress());
+    QCOMPARE(page.drawer()->rows()->rowCount(), 0);
+    QCOMPARE(page.drawer()->currentRow(), -1);
 }
 
 void TestConnectionPages::navBarTabs_data()

@@ -9,18 +9,18 @@
 #include "gui/base/formatters.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/pages/drawer-server-list.h"
 #include "gui/connection/pages/home-page.h"
 #include "gui/connection/pages/nav-bar.h"
 #include "gui/connection/pages/server-drawer.h"
+#include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-store.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
-#include "gui/widgets/icon-button.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/lux-orb.h"
 #include "gui/widgets/lux-word.h"
-#include "gui/widgets/server-row.h"
 #include "gui/widgets/status-dot.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/base/fake-pipe-server.h"
@@ -40,6 +40,7 @@
 #include <QTest>
 
 using WindowProbes::click;
+using WindowProbes::clickAt;
 
 namespace {
 
@@ -64,14 +65,6 @@ void status(FakePipeServer& pipe, const QByteArray& json)
 void settleDrawer(ServerDrawer* drawer)
 {
     QTRY_VERIFY(drawer->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
-}
-
-// ElideLabel has no meta-object of its own, so it is found among the labels.
-QString rowName(QWidget* row)
-{
-    for (QLabel* label : row->findChildren<QLabel*>())
-        if (auto* name = dynamic_cast<ElideLabel*>(label)) return name->fullText();
-    return {};
 }
 
 void useTheme(bool light)
@@ -255,23 +248,26 @@ void TestMainWindowConnection::drawerListsServersAndPicksOne()
     MainWindow window;
     window.show();
     ServerDrawer* drawer = window.homePage->drawer();
-    QList<ServerRow*> rows = drawer->rows();
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rowName(rows[0]), QStringLiteral("Server 1"));
-    QVERIFY(rows[1]->isSelected());
-    QCOMPARE(drawer->serverNameLabel()->fullText(), QStringLiteral("Second"));
+    // The closed drawer holds no rows yet.
+    QCOMPARE(drawer->listView()->model()->rowCount(), 0);
     click(drawer);
     QVERIFY(drawer->isExpanded());
     settleDrawer(drawer);
-    click(rows[0]);
+    ServerListModel* rows = drawer->rows();
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->entries()[0].name, QStringLiteral("Server 1"));
+    QCOMPARE(drawer->currentRow(), 1);
+    QCOMPARE(drawer->serverNameLabel()->fullText(), QStringLiteral("Second"));
+    DrawerServerList* list = drawer->listView();
+    clickAt(list->viewport(), list->rowRect(0).center());
     QCOMPARE(window.catalog->currentPath(), first);
     QCOMPARE(QSettings().value("lastConfig").toString(), first);
-    QTRY_VERIFY(drawer->rows().size() == 2 && drawer->rows()[0]->isSelected());
-    QCOMPARE(drawer->currentRowAddress()->text(), QStringLiteral("192.0.2.1"));
+    QTRY_VERIFY(drawer->rows()->rowCount() == 2 && drawer->currentRow() == 0);
+    QCOMPARE(drawer->rows()->entries()[0].subtitle, QStringLiteral("192.0.2.1"));
     QCOMPARE(drawer->serverNameLabel()->fullText(), QStringLiteral("Server 1"));
     QVERIFY(drawer->isExpanded()); // picking leaves the drawer open
     // The gear makes its server current and opens its card.
-    click(drawer->rows()[1]->findChild<IconButton*>());
+    clickAt(list->viewport(), list->gearRect(1).center());
     QCOMPARE(window.catalog->currentPath(), second);
     QCOMPARE(window.pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
 }

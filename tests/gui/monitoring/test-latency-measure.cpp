@@ -78,6 +78,7 @@ private slots:
     void currentServerFallback_data();
     void currentServerFallback();
     void serversFallback();
+    void serversProbedAtOnce();
     void probeFallbackByProfile_data();
     void probeFallbackByProfile();
 
@@ -289,6 +290,24 @@ void TestLatencyMeasure::serversFallback()
     QVERIFY(ms["/loop.json"] >= 0 && ms["/loop.json"] < 500);
     QVERIFY(ms["/dup.json"] >= 0);
     QVERIFY(measureServersLatency({}).isEmpty());
+}
+
+// Silent servers are waited for side by side: 64 of them take two ICMP
+// timeouts, not 64.
+void TestLatencyMeasure::serversProbedAtOnce()
+{
+    if (!why.isEmpty()) QSKIP(qPrintable(why));
+    QList<ServerProbeTarget> targets;
+    for (int i = 0; i < 2 * kServerProbesAtOnce; ++i)
+        targets.append({QStringLiteral("/s%1.json").arg(i), kServer, true, 0});
+    QElapsedTimer clock;
+    clock.start();
+    const QMap<QString, int> ms = measureServersLatency(targets);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed < 4 * kIcmpTimeoutMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(ms.size(), targets.size());
+    for (int value : ms)
+        QCOMPARE(value, -1);
 }
 
 void TestLatencyMeasure::probeFallbackByProfile_data()

@@ -10,6 +10,7 @@
 #include "gui/profiles/pages/proto-client-page.h"
 #include "gui/profiles/pages/server-rename-sheet.h"
 #include "gui/profiles/pages/servers-page.h"
+#include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
@@ -29,6 +30,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -50,6 +52,7 @@ using TestData::readProfile;
 using WindowProbes::buttonIn;
 using WindowProbes::clearToasts;
 using WindowProbes::click;
+using WindowProbes::clickAt;
 using WindowProbes::finishAnimations;
 using WindowProbes::labelTexts;
 using WindowProbes::toastCards;
@@ -475,12 +478,17 @@ void TestProfilesWindow::serversPageOrderAndColours()
     probed = {{c, 40}, {a, 12}, {b, -1}};
     auto* page = window->findChild<ServersPage*>();
     QVERIFY(page);
-    const auto rows = [page] {
+    QListView* list = page->listView();
+    // Each row as shown: name, subtitle and latency label.
+    const auto rows = [list] {
         QStringList out;
-        QLayout* list = page->listLayout();
-        for (int i = 0; i < list->count(); ++i) {
-            QWidget* row = list->itemAt(i)->widget();
-            if (row && !row->isHidden()) out << labelTexts(row).join(QLatin1Char('|'));
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const QModelIndex row = list->model()->index(i, 0);
+            QStringList texts{row.data(ServerListModel::NameRole).toString(),
+                              row.data(ServerListModel::SubtitleRole).toString()};
+            const QString latency = row.data(ServerListModel::LatencyTextRole).toString();
+            if (!latency.isEmpty()) texts << latency;
+            out << texts.join(QLatin1Char('|'));
         }
         return out;
     };
@@ -491,16 +499,31 @@ void TestProfilesWindow::serversPageOrderAndColours()
                                       "B|203.0.113.2|offline"}));
     QCOMPARE(window->serverLatencies.value(c), 40);
     QStringList colours;
-    for (QLabel* label : page->listBox()->findChildren<QLabel*>()) {
-        if (label->isHidden()) continue;
-        if (label->text().endsWith(QLatin1String(" ms")) || label->text() == QLatin1String("offline"))
-            colours << label->styleSheet().section(QLatin1Char(';'), 0, 0);
-    }
-    QCOMPARE(colours, QStringList({"color:#4ADE80", "color:#4ADE80", "color:#F87171"}));
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        colours << list->model()->index(i, 0).data(ServerListModel::LatencyColourRole).toString();
+    QCOMPARE(colours, QStringList({"#4ADE80", "#4ADE80", "#F87171"}));
+    // The result changed the rows in place: the list was not filled again.
+    QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
+    window->serverLatencies.clear();
+    probed = {{c, 5}, {a, 12}, {b, -1}};
+    window->probeServersLatency();
+    QTRY_COMPARE(rows().value(0), QStringLiteral("C|203.0.113.3|5 ms"));
+    QCOMPARE(resets.count(), 0);
+    // The painted rows show the latency in its band's colour.
+    list->resize(list->width(), list->height());
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    bool green = false;
+    for (int x = first.right() - 80; x < first.right() - 28 && !green; ++x)
+        for (int y = first.top(); y <= first.bottom() && !green; ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            green = pixel.green() > 150 && pixel.red() < 140 && pixel.blue() < 160;
+        }
+    QVERIFY(green);
     // A row makes its server current and opens the card.
-    QFrame* rowA = rowWith(page, QStringLiteral("OWG · root · 203.0.113.1"));
-    QVERIFY(rowA);
-    click(rowA);
+    const QModelIndex rowA = list->model()->index(1, 0);
+    QCOMPARE(rowA.data(ServerListModel::PathRole).toString(), a);
+    clickAt(list->viewport(), list->visualRect(rowA).center());
     QCOMPARE(window->catalog->currentPath(), a);
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
 }

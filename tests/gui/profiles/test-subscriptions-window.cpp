@@ -12,6 +12,7 @@
 #include "gui/profiles/pages/fetch-progress-strip.h"
 #include "gui/profiles/pages/servers-page.h"
 #include "gui/profiles/pages/subscriptions-page.h"
+#include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/profiles/subscription-file.h"
 #include "gui/profiles/subscription-manager.h"
@@ -57,6 +58,15 @@ using WindowProbes::labelTexts;
 using WindowProbes::toastTexts;
 
 namespace {
+
+// The servers page's rows by name.
+QStringList rowNames(const ServersPage* page)
+{
+    QStringList names;
+    for (const ServerListRow& row : page->model()->entries())
+        names << row.name;
+    return names;
+}
 
 const QString kShots = QStringLiteral(ORVO_SCREENSHOT_DIR);
 
@@ -291,7 +301,7 @@ void TestSubscriptionsWindow::subscriptionFromThePage()
     QVERIFY(listChanged.count() >= 1);
     QVERIFY(toastTexts(window.get()).contains("Subscription imported: 3 servers"));
     QCOMPARE(provider.events().last().value("ua").toString(), QStringLiteral("ORVO/1.0"));
-    const QStringList shown = labelTexts(window->findChild<ServersPage*>());
+    const QStringList shown = rowNames(window->findChild<ServersPage*>());
     for (const char* name : {"Own", "Alpha", "Beta", "Gamma"})
         QVERIFY2(shown.contains(name), qPrintable(shown.join('|')));
     QVERIFY(readFile(appLogPath()).contains("subscription 127.0.0.1: 3 servers (0 skipped)"));
@@ -411,7 +421,7 @@ void TestSubscriptionsWindow::deleteAsksThenRemovesServers()
     QVERIFY(labelTexts(subscriptionsPage()).contains("No subscriptions yet. Add one above."));
     // The current server went with it: the remaining one is shown instead.
     QCOMPARE(window->catalog->currentPath(), own);
-    QCOMPARE(labelTexts(window->findChild<ServersPage*>()).filter("Alpha").size(), 0);
+    QCOMPARE(rowNames(window->findChild<ServersPage*>()).filter("Alpha").size(), 0);
 }
 
 void TestSubscriptionsWindow::insecureUrlsAreNeverRequested_data()

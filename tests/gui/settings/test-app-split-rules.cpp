@@ -157,10 +157,12 @@ void TestAppSplitRules::texts()
              QStringLiteral("Only the apps from the list should have access via VPN"));
     QCOMPARE(AppSplitRules::description(1),
              QStringLiteral("Apps from the list should not have access via VPN"));
-    QVERIFY(AppSplitRules::notice().contains(QLatin1String("routes no traffic by application")));
+    QVERIFY(AppSplitRules::notice(true).contains(QLatin1String("recognised by its executable")));
+    QVERIFY(AppSplitRules::notice(false).startsWith(
+        QLatin1String("Split tunneling by application is unavailable on this computer")));
     QVERIFY(!AppSplitRules::pickerFilter().contains(QLatin1String(".exe")));
     uiRussian = 1;
-    QVERIFY(AppSplitRules::notice().contains(QStringLiteral("не направляет трафик по приложениям")));
+    QVERIFY(AppSplitRules::notice(false).contains(QStringLiteral("недоступно на этом компьютере")));
     QCOMPARE(AppSplitRules::pickerFilter(), QStringLiteral("Исполняемые файлы (*)"));
 }
 

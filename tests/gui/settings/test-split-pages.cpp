@@ -10,6 +10,7 @@
 #include "gui/widgets/paint-helpers.h"
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/seg-cell.h"
+#include "platform/split-tunnel-component.h"
 #include "tests/gui/settings/page-rig.h"
 
 #include <QFile>
@@ -342,7 +343,7 @@ void TestSplitPages::appSwitchAndModeStoreAllThree()
 {
     OrvoSettings::AppSplitSettings split{false, 1, {"/usr/bin/curl"}};
     AppSplitPage page(rig->ports, &split);
-    QCOMPARE(page.notice()->text(), AppSplitRules::notice());
+    QCOMPARE(page.notice()->text(), AppSplitRules::notice(OrvoPlatform::SplitTunnelComponent::available()));
     QCOMPARE(page.description()->text(), AppSplitRules::description(1));
     page.enableToggle()->setChecked(true);
     page.viaVpnCell()->click();

@@ -12,7 +12,11 @@ namespace WindowProbes {
 
 void click(QWidget* widget)
 {
-    const QPoint at = widget->rect().center();
+    clickAt(widget, widget->rect().center());
+}
+
+void clickAt(QWidget* widget, const QPoint& at)
+{
     WindowFixture::send(widget, QEvent::MouseButtonPress, at, widget->mapToGlobal(at));
     WindowFixture::send(widget, QEvent::MouseButtonRelease, at, widget->mapToGlobal(at));
 }

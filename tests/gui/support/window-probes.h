@@ -9,6 +9,7 @@
 
 class QFrame;
 class QObject;
+class QPoint;
 class QPushButton;
 class QWidget;
 
@@ -16,6 +17,8 @@ namespace WindowProbes {
 
 // A press and a release at the centre of `widget`, through the application.
 void click(QWidget* widget);
+// The same at a point of `widget` (a painted row of a list's viewport).
+void clickAt(QWidget* widget, const QPoint& at);
 void finishAnimations(QObject* root);
 
 // The cards of toasts and questions: direct frames of the window that fade.

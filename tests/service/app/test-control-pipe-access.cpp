@@ -1,6 +1,6 @@
 // Who may command the service over its control pipe and the supervisor: a
-// stub console service, and clients run as root, a login-range account made
-// for the test, a system account and nobody.
+// stub console service, and clients run as root, a login-range uid that no
+// account holds, a system account and nobody.
 #include "platform/models/service-manager.h"
 #include "tests/support/test-environment.h"
 
@@ -108,7 +108,6 @@ private:
     void writeLoginRoot(bool logind, const QByteArray& userState);
 
     QTemporaryDir dir;
-    QString userName;
     uint userUid = 0;
     QProcess service;
     QByteArray serviceErr;
@@ -116,7 +115,7 @@ private:
 
 void TestControlPipeAccess::initTestCase()
 {
-    if (::geteuid() != 0) QSKIP("needs root: accounts are made and clients run as other users");
+    if (::geteuid() != 0) QSKIP("needs root: clients run as other users");
     QVERIFY(dir.isValid());
     OrvoTest::isolateFolders(dir);
     // Other accounts must reach the socket inside the temporary folder.
@@ -127,12 +126,12 @@ void TestControlPipeAccess::initTestCase()
     qputenv("ORVO_SCM_IDLE_MS", "300");
     writeLoginRoot(false, {});
 
-    userName = QStringLiteral("orvo-t%1").arg(::getpid());
-    QCOMPARE(QProcess::execute("useradd", {"-M", "-N", "-s", "/usr/sbin/nologin", userName}), 0);
-    const passwd* pw = ::getpwnam(userName.toUtf8().constData());
-    QVERIFY(pw);
-    userUid = pw->pw_uid;
-    QVERIFY2(userUid >= 1000 && userUid <= 60000, "useradd picks from the login range");
+    // A login-range uid that no account holds: the rule goes by the number, and
+    // the user database stays untouched (rewriting /etc/shadow under other
+    // tests' bind mounts would pull their private copies away).
+    for (uint uid = 59000 + uint(::getpid()) % 900; uid > 1000 && !userUid; --uid)
+        if (!::getpwuid(uid)) userUid = uid;
+    QVERIFY2(userUid >= 1000 && userUid <= 60000, "a free uid in the login range");
 }
 
 void TestControlPipeAccess::cleanupTestCase()
@@ -141,7 +140,6 @@ void TestControlPipeAccess::cleanupTestCase()
         service.kill();
         service.waitForFinished(5000);
     }
-    if (!userName.isEmpty()) QProcess::execute("userdel", {userName});
     if (::geteuid() == 0) {
         ServiceManager scm;
         if (scm.open(ServiceManager::AllAccess).ok()) scm.shutdownSupervisor();

@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 using OrvoTest::ControlClient;
@@ -27,6 +29,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void daemonDialsAndHangsUp();
+    void crashedDaemonLeavesNoServerRoute();
 
 private:
     QTemporaryDir root;
@@ -85,6 +88,38 @@ void TestIpsecDaemonE2e::daemonDialsAndHangsUp()
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QCOMPARE(QDir(root.filePath("programdata/ipsec/ca")).entryList(QDir::Files), QStringList());
     QCOMPARE(IpsecResponderLab::charonsUsing(root.filePath("programdata/ipsec/run")), 0);
+}
+
+// The daemon dies with its server host route in place; the restarted one takes
+// that route over, so the next hang-up removes it, and the service sweeps it
+// too: the server named as inet_addr allows it and no kill switch's permits
+// naming it dotted.
+void TestIpsecDaemonE2e::crashedDaemonLeavesNoServerRoute()
+{
+    ControlClient a;
+    QVERIFY(a.connect());
+    OrvoProto::InterfaceConfig p = responder.clientProfile();
+    p.primaryDnsServer.clear();
+    p.killSwitchEnabled = false;
+    p.serverIpv4AddrIn =
+        QStringLiteral("0x%1").arg(QHostAddress(NetLab::kPeer4).toIPv4Address(), 8, 16, QLatin1Char('0'));
+    a.activate(p, 10);
+    QVERIFY(!a.waitFor("connected", 60000).isEmpty());
+    const QByteArray hostRoute = QByteArray(NetLab::kPeer4) + " dev lab0 proto 201";
+    QVERIFY(NetLab::output({"ip", "route"}).contains(hostRoute));
+    ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    QVERIFY(!a.waitFor("disconnected", 5000).isEmpty());
+    QVERIFY2(!a.waitFor("connected", 60000).isEmpty(), "not re-adopted");
+
+    a.send({{"type", "deactivate"}});
+    QVERIFY(!a.waitFor("disconnected", 30000).isEmpty());
+    QVERIFY(OrvoTest::tunnelServiceGone(5000));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return NetLab::output({"ip", "route"}) == baseRoutes;
+                 },
+                 5000),
+             NetLab::output({"ip", "route"}).constData());
 }
 
 QTEST_GUILESS_MAIN(TestIpsecDaemonE2e)

@@ -2,8 +2,8 @@
 // configuration against golden files, and the profile texts that must never
 // reach openvpn because they would add a directive.
 #include "common/interface-config.h"
+#include "service/backends/backend-factory.h"
 #include "service/backends/openvpn-backend.h"
-#include "service/backends/tunnel-daemon.h"
 #include "tests/support/test-environment.h"
 
 #include <QFile>
@@ -202,9 +202,11 @@ void TestOpenVpnConfig::realityValuesStayValues()
 // The tunnel daemon builds this backend for "openvpn", and only for that spelling.
 void TestOpenVpnConfig::daemonBuildsIt()
 {
-    std::unique_ptr<VpnBackend> b(OrvoService::makeTunnelBackend("openvpn"));
+    using OrvoService::BackendHost;
+    std::unique_ptr<VpnBackend> b(OrvoService::makeBackend("openvpn", BackendHost::TunnelDaemon));
     QVERIFY(qobject_cast<OpenVpnBackend*>(b.get()));
-    QCOMPARE(OrvoService::makeTunnelBackend("OpenVPN"), nullptr);
+    QCOMPARE(OrvoService::makeBackend("OpenVPN", BackendHost::TunnelDaemon), nullptr);
+    QCOMPARE(OrvoService::makeBackend("openvpn", BackendHost::MainService), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestOpenVpnConfig)

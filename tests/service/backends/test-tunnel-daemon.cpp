@@ -143,16 +143,28 @@ void TestTunnelDaemon::initFailures_data()
     QTest::addColumn<QByteArray>("config"); // null: no file
     QTest::addColumn<bool>("holdPipe");     // another server already answers on the tunnel pipe
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("steps"); // logged before the failure
     OrvoProto::InterfaceConfig invalid = wintunProfile();
     invalid.privateKey.clear();
-    QTest::newRow("missing file") << QByteArray() << false << "bad config";
-    QTest::newRow("profile fails validation") << sealedConfig(invalid, "wintun") << false << "bad config";
+    const QStringList pending{"start pending"};
+    const QStringList built{"start pending", "configuration read (backend \u00abwintun\u00bb)",
+                            "backend built"};
+    QTest::newRow("missing file") << QByteArray() << false << "bad config" << pending;
+    QTest::newRow("profile fails validation")
+        << sealedConfig(invalid, "wintun") << false << "bad config" << pending;
     QTest::newRow("no backend") << sealedConfig(wintunProfile(), QString()) << false
-                                << "no backend in the config";
+                                << "no backend in the config" << pending;
     QTest::newRow("backend in capitals")
-        << sealedConfig(wintunProfile(), "AWG") << false << "unknown backend \u00abAWG\u00bb";
+        << sealedConfig(wintunProfile(), "AWG") << false << "unknown backend \u00abAWG\u00bb"
+        << QStringList{"start pending", "configuration read (backend \u00abAWG\u00bb)"};
+    // Outside text never starts a line of its own.
+    QTest::newRow("backend with a line break")
+        << sealedConfig(wintunProfile(), "x\r\n2026-01-01T00:00:00 forged") << false
+        << "unknown backend \u00abx??2026-01-01T00:00:00 forged\u00bb"
+        << QStringList{"start pending",
+                       "configuration read (backend \u00abx??2026-01-01T00:00:00 forged\u00bb)"};
     QTest::newRow("pipe held by another server")
-        << sealedConfig(wintunProfile(), "wintun") << true << "events: stale tunnel pipe exists";
+        << sealedConfig(wintunProfile(), "wintun") << true << "events: stale tunnel pipe exists" << built;
 }
 
 void TestTunnelDaemon::initFailures()
@@ -160,6 +172,7 @@ void TestTunnelDaemon::initFailures()
     QFETCH(QByteArray, config);
     QFETCH(bool, holdPipe);
     QFETCH(QString, message);
+    QFETCH(QStringList, steps);
     QLocalServer holder;
     if (holdPipe)
         QVERIFY(
@@ -171,13 +184,17 @@ void TestTunnelDaemon::initFailures()
     QVERIFY(waitState(ServiceState::Stopped, &s));
     QCOMPARE(s.win32ExitCode, 87u);
     const QStringList added = logLines().mid(before.size());
-    QCOMPARE(added.size(), 1);
+    // The steps that completed, each on its line, then the failure.
+    QCOMPARE(added.size(), steps.size() + 1);
+    for (int i = 0; i < steps.size(); ++i)
+        QVERIFY2(added.at(i).endsWith(QStringLiteral(" tunneldaemon: ") + steps.at(i)),
+                 qPrintable(added.at(i)));
     QVERIFY2(QRegularExpression(
                  QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d tunneldaemon init failed: ") +
                  QRegularExpression::escape(message) + "$")
-                 .match(added.first())
+                 .match(added.last())
                  .hasMatch(),
-             qPrintable(added.first()));
+             qPrintable(added.last()));
     QVERIFY(!QFile::exists(LocalPipe::socketPath(OrvoService::TunnelEventServer::kPipeName)) || holdPipe);
 }
 
@@ -193,6 +210,7 @@ void TestTunnelDaemon::startedByHand()
 
 void TestTunnelDaemon::publishesEventsAndStops()
 {
+    const int linesBefore = logLines().size();
     startDaemon(sealedConfig(wintunProfile(), "wintun"));
     QVERIFY(waitState(ServiceState::Running));
     QLocalSocket client;
@@ -235,6 +253,14 @@ void TestTunnelDaemon::publishesEventsAndStops()
     QVERIFY(QTest::qWaitFor(
         [&] { return client.state() != QLocalSocket::ConnectedState || client.waitForDisconnected(50); },
         2000));
+    QStringList steps;
+    const QString mark = QStringLiteral(" tunneldaemon: ");
+    for (const QString& line : logLines().mid(linesBefore)) {
+        if (line.contains(mark)) steps << line.section(mark, 1);
+    }
+    QCOMPARE(steps,
+             (QStringList{"start pending", "configuration read (backend \u00abwintun\u00bb)", "backend built",
+                          "event pipe published", "backend activated", "running", "backend deactivated"}));
 }
 
 void TestTunnelDaemon::failureDuringActivationStillRuns()

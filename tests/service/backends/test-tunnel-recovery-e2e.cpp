@@ -31,8 +31,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void giveUpKeepsBlackholeAndRemovesService();
+    void serviceKilledDuringRecoveryLeavesNoBlackhole();
 
 private:
+    // Connects `c`, brings a tunnel up as `attempt` and kills its daemon, whose
+    // restarted self will find a configuration it cannot read; `clock` starts at the kill.
+    void killUpDaemonForGood(ControlClient& c, int attempt, QElapsedTimer* clock);
     QTemporaryDir root;
     WgServerLab server;
     OrvoTest::ConsoleService service;
@@ -52,23 +56,27 @@ void TestTunnelRecoveryE2e::cleanupTestCase()
     service.stopWithSupervisor();
 }
 
-void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
+void TestTunnelRecoveryE2e::killUpDaemonForGood(ControlClient& c, int attempt, QElapsedTimer* clock)
 {
-    const QByteArray baseRoutes = NetLab::output({"ip", "route"});
-    const QByteArray baseTables = NetLab::output({"nft", "list", "tables"});
-    ControlClient c;
     QVERIFY(c.connect());
-    c.activate(server.clientProfile(), 7);
+    c.activate(server.clientProfile(), attempt);
     QVERIFY(!c.waitFor("connected", 15000).isEmpty());
-
-    // The restarted daemon will find a configuration it cannot read.
     QFile config(OrvoService::TunnelConfigFile::path());
     QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
     config.write("not a configuration");
     config.close();
     ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
+    clock->start();
+}
+
+void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
+{
+    const QByteArray baseRoutes = NetLab::output({"ip", "route"});
+    const QByteArray baseTables = NetLab::output({"nft", "list", "tables"});
+    ControlClient c;
     QElapsedTimer clock;
-    clock.start();
+    killUpDaemonForGood(c, 7, &clock);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(c.waitFor("disconnected", 3000).value("attempt").toInt(), 7);
     QVERIFY(QTest::qWaitFor([] { return NetLab::output({"ip", "route"}).contains(kBlackhole); }, 2000));
     QVERIFY(NetLab::output({"nft", "list", "tables"}).size() > baseTables.size()); // the crash kill switch
@@ -79,13 +87,37 @@ void TestTunnelRecoveryE2e::giveUpKeepsBlackholeAndRemovesService()
     const QByteArray routes = NetLab::output({"ip", "route"});
     QVERIFY(routes.contains(kBlackhole));
     // The dead daemon's server host route went with it.
-    QVERIFY2(!routes.contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto static"), routes.constData());
+    QVERIFY2(!routes.contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto 201"), routes.constData());
     QCOMPARE(NetLab::output({"nft", "list", "tables"}), baseTables);
     QCOMPARE(c.status().value("state").toString(), QStringLiteral("disconnected"));
 
     c.send({{"type", "deactivate"}});
     QVERIFY(!c.waitFor("disconnected", 5000).isEmpty());
     QCOMPARE(NetLab::output({"ip", "route"}), baseRoutes);
+}
+
+// The main service dies while its blackhole routes stand in for a dead
+// daemon; the next run's start-up removes them.
+void TestTunnelRecoveryE2e::serviceKilledDuringRecoveryLeavesNoBlackhole()
+{
+    ControlClient c;
+    QElapsedTimer clock;
+    killUpDaemonForGood(c, 8, &clock);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(QTest::qWaitFor([] { return NetLab::output({"ip", "route"}).contains(kBlackhole); }, 5000));
+
+    service.process.kill();
+    QVERIFY(service.process.waitForFinished(5000));
+    QVERIFY(NetLab::output({"ip", "route"}).contains(kBlackhole));
+    QString why;
+    QVERIFY2(service.start(&why), qPrintable(why));
+    QVERIFY2(QTest::qWaitFor(
+                 [] {
+                     return !NetLab::output({"ip", "route"}).contains("proto 201 metric 5");
+                 },
+                 5000),
+             NetLab::output({"ip", "route"}).constData());
+    QVERIFY(OrvoTest::tunnelServiceGone(10000));
 }
 
 QTEST_GUILESS_MAIN(TestTunnelRecoveryE2e)

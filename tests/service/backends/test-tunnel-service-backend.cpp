@@ -99,6 +99,7 @@ private slots:
     void deactivateLeavesNoGuard_data();
     void deactivateLeavesNoGuard();
     void nothingToReadoptRemovesService();
+    void ipsecServerInAnyFormIsSwept();
     void idleDeactivateAndCleanLogs();
     void tunnelOfAnEarlierRunAdopted();
     void tunnelOfAnEarlierRunRemoved_data();
@@ -630,12 +631,32 @@ void TestTunnelServiceBackend::nothingToReadoptRemovesService()
     QVERIFY(!guard->calls.join(QLatin1Char('|')).contains(QLatin1String("|engage")));
 }
 
+// An IKEv2 server named as inet_addr allows, without a kill switch (so no
+// permits name it dotted): the dead daemon's route toward it still goes.
+void TestTunnelServiceBackend::ipsecServerInAnyFormIsSwept()
+{
+    TunnelServiceBackend* b = make();
+    OrvoProto::InterfaceConfig p = profile(4);
+    p.protocol = QStringLiteral("ipsec");
+    p.serverIpv4AddrIn = QStringLiteral("0xc0000201");
+    EventLog log(b);
+    b->activate(p);
+    QVERIFY(log.waitFor(QStringLiteral("connected server-key @4")));
+    service->crash();
+    QVERIFY(log.waitFor(QStringLiteral("disconnected @4")));
+    b->deactivate();
+    QVERIFY(guard->calls.filter(QStringLiteral("unroute "))
+                .last()
+                .startsWith(QStringLiteral("unroute 192.0.2.1,")));
+}
+
 void TestTunnelServiceBackend::idleDeactivateAndCleanLogs()
 {
     TunnelServiceBackend* b = make();
     QVERIFY(logHas(b, QStringLiteral("tunnel service backend initialized")));
     QVERIFY(logHas(b, QStringLiteral("DNS policy sweep (service start)")));
-    QCOMPARE(guard->calls.first(), QStringLiteral("sweep 10x3000"));
+    // Blackhole routes an earlier run left when killed during a recovery go at start.
+    QCOMPARE(guard->calls.mid(0, 2), (QStringList{"unblackhole", "sweep 10x3000"}));
     EventLog log(b);
     b->deactivate();
     QCOMPARE(log.events, QStringList{QStringLiteral("disconnected @0")});
@@ -666,6 +687,7 @@ void TestTunnelServiceBackend::tunnelOfAnEarlierRunAdopted()
     // Its DNS policy is live: the start-up sweep leaves it alone.
     QVERIFY(!guard->calls.contains(QStringLiteral("sweep 10x3000")));
     QVERIFY(!logHas(b, QStringLiteral("DNS policy sweep (service start)")));
+    QVERIFY(guard->calls.contains(QStringLiteral("unblackhole"))); // with the first "connected"
     QVERIFY(guard->killSwitchArmed);
     QCOMPARE(service->starts, 0);
 

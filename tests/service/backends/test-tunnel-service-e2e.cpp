@@ -181,7 +181,7 @@ void TestTunnelServiceE2e::deactivateRightAfterCrashLeavesNothing()
 {
     a.activate(server.clientProfile(), 43);
     QVERIFY(!a.waitFor("connected", 15000).isEmpty());
-    QVERIFY(NetLab::output({"ip", "route"}).contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto static"));
+    QVERIFY(NetLab::output({"ip", "route"}).contains(QByteArray(NetLab::kPeer4) + " dev lab0 proto 201"));
     ::kill(pid_t(OrvoTest::tunnelDaemonPid()), SIGKILL);
     QCOMPARE(a.waitFor("disconnected", 3000).value("attempt").toInt(), 43);
     a.send({{"type", "deactivate"}});

@@ -70,9 +70,8 @@ void TestDnsPolicy::init()
 
 void TestDnsPolicy::manager(RouteManager& m)
 {
-    m.log = [this](const QString& l) { lines << l; };
-    m.localDns = {"192.168.1.1"};
-    m.localSuffixes = {"lan"};
+    m.setLog([this](const QString& l) { lines << l; });
+    m.setLocalDns({"192.168.1.1"}, {"lan"});
 }
 
 void TestDnsPolicy::noPolicyNeeded_data()
@@ -96,7 +95,7 @@ void TestDnsPolicy::noPolicyNeeded()
     manager(m);
     QVERIFY(m.applyDnsPolicy(input));
     QCOMPARE(lines, QStringList{line});
-    QVERIFY(!m.dnsPolicyApplied);
+    QVERIFY(!m.dnsPolicyApplied());
     m.removeDnsPolicy();
     QCOMPARE(NrptStore::callCount("connect"), 0);
 }
@@ -130,7 +129,7 @@ void TestDnsPolicy::applyAndRemove()
     lines.clear();
     m.removeDnsPolicy(); // runs again, finds nothing, says nothing
     QVERIFY(lines.isEmpty());
-    QVERIFY(m.dnsPolicyApplied);
+    QVERIFY(m.dnsPolicyApplied());
 
     // An object that never applied a policy leaves the table alone.
     QVERIFY(NrptClient().addRule({"."}, {"192.0.2.1"}, "ORVO: left", &error));
@@ -186,7 +185,7 @@ void TestDnsPolicy::stalledStore()
     QVERIFY(!m.applyDnsPolicy(sitesInput(true)));
     QVERIFY(clock.elapsed() >= 3000 && clock.elapsed() < 3300);
     QCOMPARE(lines, QStringList{"warning: DNS policy not confirmed within 3000 ms - WMI did not answer"});
-    QVERIFY(m.dnsPolicyApplied);
+    QVERIFY(m.dnsPolicyApplied());
     m.removeDnsPolicy();
     QCOMPARE(lines.last(),
              QStringLiteral("warning: DNS policy removal not confirmed within 3000 ms - the service "

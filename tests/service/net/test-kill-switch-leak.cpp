@@ -248,6 +248,10 @@ void TestKillSwitchLeak::outbound_data()
                                  << "::1" << 53 << 0 << 0;
     QTest::newRow("dhcp") << "dhcp" << NetLab::kPeer4 << 67 << 0 << 0;
     QTest::newRow("service socket, reply back") << "udp" << NetLab::kPeer4 << 9999 << mark << 0;
+    // Packets split tunnelling sends past the tunnel carry a bit the switch lets out.
+    QTest::newRow("split-tunnel bypass, reply back")
+        << "udp" << NetLab::kPeer4 << 9999 << int(OrvoPlatform::kSplitBypassMark | 0x10) << 0;
+    QTest::newRow("other mark") << "udp" << NetLab::kPeer4 << 9999 << 0x10 << EPERM;
 }
 
 void TestKillSwitchLeak::outbound()
@@ -414,26 +418,38 @@ void TestKillSwitchLeak::exceptionsAndModes_data()
 {
     QTest::addColumn<QString>("setup"); // exceptions, include, crash (tunnel LUID 0)
     QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("port");
     QTest::addColumn<int>("expected");
     QTest::newRow("dns exception") << "exceptions"
-                                   << "203.0.113.53" << 0;
+                                   << "203.0.113.53" << 53 << 0;
+    QTest::newRow("dns exception, dns over tls") << "exceptions"
+                                                 << "203.0.113.53" << 853 << 0;
     QTest::newRow("site exception") << "exceptions"
-                                    << "203.0.113.7" << 0;
+                                    << "203.0.113.7" << int(kEchoPort) << 0;
+    // A resolver inside an excepted range is not asked outside the tunnel.
+    QTest::newRow("dns to a site exception") << "exceptions"
+                                             << "203.0.113.7" << 53 << EPERM;
+    QTest::newRow("dns over quic to a site exception") << "exceptions"
+                                                       << "203.0.113.7" << 853 << EPERM;
     QTest::newRow("outside the site prefix") << "exceptions"
-                                             << "203.0.113.200" << EPERM;
+                                             << "203.0.113.200" << 53 << EPERM;
     QTest::newRow("v6 site exception") << "exceptions"
-                                       << "2001:db8:5::1" << 0;
+                                       << "2001:db8:5::1" << int(kEchoPort) << 0;
+    QTest::newRow("v6 dns to a site exception") << "exceptions"
+                                                << "2001:db8:5::1" << 53 << EPERM;
+    QTest::newRow("dns through the tunnel") << "exceptions" << kTunnelPeer << 53 << 0;
     QTest::newRow("include mode blocks nothing") << "include"
-                                                 << "203.0.113.200" << 0;
-    QTest::newRow("include mode, v6") << "include" << NetLab::kPeer6 << 0;
-    QTest::newRow("crash path blocks the tunnel") << "crash" << kTunnelPeer << EPERM;
-    QTest::newRow("crash path keeps the server") << "crash" << NetLab::kPeer4 << 0;
+                                                 << "203.0.113.200" << 53 << 0;
+    QTest::newRow("include mode, v6") << "include" << NetLab::kPeer6 << 53 << 0;
+    QTest::newRow("crash path blocks the tunnel") << "crash" << kTunnelPeer << 53 << EPERM;
+    QTest::newRow("crash path keeps the server") << "crash" << NetLab::kPeer4 << int(kServerPort) << 0;
 }
 
 void TestKillSwitchLeak::exceptionsAndModes()
 {
     QFETCH(QString, setup);
     QFETCH(QString, to);
+    QFETCH(int, port);
     QFETCH(int, expected);
     KillSwitch ks;
     QString error;
@@ -442,7 +458,7 @@ void TestKillSwitchLeak::exceptionsAndModes()
     QVERIFY2(ks.engage(luid, QHostAddress(NetLab::kPeer4), kServerPort, {"203.0.113.53", "2001:db8:9::53"},
                        &error, {"203.0.113.0/25", "2001:db8:5::/48", "not-an-address"}, setup == "include"),
              qPrintable(error));
-    const Address target = address(to, to == NetLab::kPeer4 ? kServerPort : 53);
+    const Address target = address(to, quint16(port));
     const int fd = openSocket(target.family, SOCK_DGRAM, 0);
     QCOMPARE(sendTo(fd, target, "probe"), expected);
     ::close(fd);
@@ -486,7 +502,7 @@ void TestKillSwitchLeak::removalEndsTheTable()
         }
         if (how == "disengage" || how == "child") {
             ks->disengage();
-            QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (20 filters removed)"));
+            QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (28 filters removed)"));
         }
         ks.reset();
     }

@@ -88,28 +88,37 @@ void TestKillSwitch::filterIds_data()
     QTest::addColumn<QList<quint32>>("expected");
 
     const QList<quint32> blocks4{11, 12}, blocks6{17, 18};
-    QTest::newRow("v4 server") << input("192.0.2.2") << range(1, 12) + kV6Tail + blocks6;
+    // The DNS blocks follow every permit of the tunnel, the server and the DNS
+    // exceptions of their family, and come before its site exceptions.
+    const QList<quint32> dns4 = range(37, 40), dns6 = range(41, 44);
+    QTest::newRow("v4 server") << input("192.0.2.2")
+                               << range(1, 10) + dns4 + blocks4 + kV6Tail + dns6 + blocks6;
     QTest::newRow("v6 server") << input("2001:db8:1::2")
-                               << range(1, 6) + range(21, 24) + blocks4 + kV6Tail + blocks6;
+                               << range(1, 6) + range(21, 24) + dns4 + blocks4 + kV6Tail + dns6 + blocks6;
     QTest::newRow("v4 ipsec") << input("192.0.2.2", true)
-                              << range(1, 10) + range(25, 28) + QList<quint32>{33, 34} + blocks4 + kV6Tail +
-                                     blocks6;
+                              << range(1, 10) + range(25, 28) + QList<quint32>{33, 34} + dns4 + blocks4 +
+                                     kV6Tail + dns6 + blocks6;
     QTest::newRow("v6 ipsec") << input("2001:db8:1::2", true)
-                              << range(1, 6) + range(21, 24) + range(29, 32) + QList<quint32>{35, 36} +
-                                     blocks4 + kV6Tail + blocks6;
+                              << range(1, 6) + range(21, 24) + range(29, 32) + QList<quint32>{35, 36} + dns4 +
+                                     blocks4 + kV6Tail + dns6 + blocks6;
     QTest::newRow("include mode") << input("192.0.2.2", false, true) << range(1, 10) + kV6Tail;
 
     // Skipped entries still use up their two ids.
     KillSwitch::FilterInput dns = input("192.0.2.2");
     dns.dnsExceptions = {"2001:db8::53", "dns.example", "192.0.2.53", " 192.0.2.54", "192.0.2.55"};
     QTest::newRow("dns exceptions") << dns
-                                    << range(1, 10) + QList<quint32>{65540, 65541, 65544, 65545} + blocks4 +
-                                           kV6Tail + blocks6;
+                                    << range(1, 10) + QList<quint32>{65540, 65541, 65544, 65545} + dns4 +
+                                           blocks4 + kV6Tail + dns6 + blocks6;
     KillSwitch::FilterInput sites = input("192.0.2.2");
     sites.siteExceptions = {"nonsense", "198.51.100.0/24", "2001:db8:2::/48"};
     QTest::newRow("site exceptions") << sites
-                                     << range(1, 10) + QList<quint32>{131074, 131075, 131076, 131077} +
-                                            blocks4 + kV6Tail + blocks6;
+                                     << range(1, 10) + dns4 + QList<quint32>{131074, 131075} + blocks4 +
+                                            kV6Tail + dns6 + QList<quint32>{131076, 131077} + blocks6;
+    KillSwitch::FilterInput includeSites = sites;
+    includeSites.siteIncludeMode = true;
+    QTest::newRow("include mode, site exceptions")
+        << includeSites
+        << range(1, 10) + QList<quint32>{131074, 131075} + kV6Tail + QList<quint32>{131076, 131077};
 }
 
 void TestKillSwitch::filterIds()
@@ -200,6 +209,17 @@ void TestKillSwitch::keysNamesAndConditions()
     QCOMPARE(block->spec.action, OrvoPlatform::FilterAction::Block);
     QVERIFY(block->spec.conditions.isEmpty());
 
+    const auto* dot = byId(filters, 39);
+    QCOMPARE(dot->spec.name, QStringLiteral("block dns-over-tls v4 out"));
+    QCOMPARE(dot->spec.layer, OrvoPlatform::FilterLayer::ConnectV4);
+    QCOMPARE(dot->spec.action, OrvoPlatform::FilterAction::Block);
+    QCOMPARE(dot->spec.weight, quint8(15)); // ordered among the permits, by its place
+    QCOMPARE(dot->spec.conditions, (QList<FilterCondition>{FilterCondition::make(Field::IpProtocol, 6),
+                                                           FilterCondition::make(Field::RemotePort, 853)}));
+    QCOMPARE(byId(filters, 41)->spec.name, QStringLiteral("block dns udp v6 out"));
+    QCOMPARE(byId(filters, 41)->spec.layer, OrvoPlatform::FilterLayer::ConnectV6);
+    QCOMPARE(byId(filters, 41)->spec.conditions.last(), FilterCondition::make(Field::RemotePort, 53));
+
     const auto v6 = KillSwitch::planFilters(input("2001:db8:1::2", true));
     QCOMPARE(byId(v6, 35)->spec.conditions.first(), FilterCondition::make(Field::IpProtocol, 41));
     QCOMPARE(byId(v6, 21)->spec.conditions.at(1).v6PrefixLength, quint8(128));
@@ -215,8 +235,8 @@ void TestKillSwitch::engageLogsAndIsIdempotent()
     QCOMPARE(journal->sublayers.size(), 1);
     QCOMPARE(journal->sublayers.first().name, QStringLiteral("ORVO-KillSwitch-Sublayer"));
     QCOMPARE(journal->sublayers.first().weight, quint16(0x7000));
-    QCOMPARE(journal->filters.size(), 22);
-    QCOMPARE(lines, QStringList{"kill-switch engaged: 22 filters, endpoint 2001:db8:1::2:443 (v6), "
+    QCOMPARE(journal->filters.size(), 30);
+    QCOMPARE(lines, QStringList{"kill-switch engaged: 30 filters, endpoint 2001:db8:1::2:443 (v6), "
                                 "dns exceptions: 192.0.2.53,dns.example"});
     const QStringList calls = journal->calls;
     QCOMPARE(calls.mid(0, 4), (QStringList{"open", "begin", "deleteSublayer", "addSublayer"}));
@@ -228,7 +248,7 @@ void TestKillSwitch::engageLogsAndIsIdempotent()
 
     ks.disengage();
     ks.disengage();
-    QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (22 filters removed)"));
+    QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (30 filters removed)"));
     QCOMPARE(lines.size(), 2);
     QVERIFY(journal->filters.isEmpty());
     QVERIFY(!ks.isEngaged());
@@ -277,7 +297,7 @@ void TestKillSwitch::failureLeavesNothing()
     QCOMPARE(text, error);
     QCOMPARE(journal->calls.mid(journal->calls.size() - tail.size()), tail);
     // Filters after the failing one are never offered.
-    QCOMPARE(journal->calls.count("addFilter"), call == "addFilter" ? 4 : call == "commit" ? 20 : 0);
+    QCOMPARE(journal->calls.count("addFilter"), call == "addFilter" ? 4 : call == "commit" ? 28 : 0);
     QVERIFY(journal->filters.isEmpty() && journal->sublayers.isEmpty() && journal->pending.isEmpty());
     QVERIFY(!ks.isEngaged());
     QVERIFY(lines.isEmpty());
@@ -316,13 +336,13 @@ void TestKillSwitch::changeSwapsFiltersAtOnce()
         QVERIFY2(match != journal->filters.end(), qPrintable(f.spec.name));
         QCOMPARE(match->conditions, f.spec.conditions);
     }
-    QCOMPARE(lines.last(), QStringLiteral("kill-switch changed: 22 filters, tunnel interface 0"));
+    QCOMPARE(lines.last(), QStringLiteral("kill-switch changed: 30 filters, tunnel interface 0"));
 
     journal->calls.clear();
     QVERIFY(ks.change(0, false));
     QVERIFY(journal->calls.isEmpty());
     ks.disengage();
-    QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (22 filters removed)"));
+    QCOMPARE(lines.last(), QStringLiteral("kill-switch disengaged (30 filters removed)"));
     QVERIFY(!ks.change(7ull << 24, true, &error));
     QCOMPARE(error, QStringLiteral("kill-switch not engaged"));
 }

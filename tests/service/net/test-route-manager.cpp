@@ -6,6 +6,7 @@
 
 #include "platform/adapter-dns-table.h"
 #include "platform/netlink-links.h"
+#include "service/net/fake-route-notices.h"
 
 #include "tests/support/net-lab.h"
 #include "tests/support/test-environment.h"
@@ -54,10 +55,10 @@ struct LogSink
     QStringList lines;
     void attach(RouteManager& m)
     {
-        m.log = [this](const QString& line) {
+        m.setLog([this](const QString& line) {
             QMutexLocker lock(&mutex);
             lines << line;
-        };
+        });
     }
     QStringList take()
     {
@@ -87,6 +88,8 @@ private slots:
     void localDns();
     void localDnsFromResolvConf();
     void serverHostRoute();
+    void usersOwnHostRouteStays_data();
+    void usersOwnHostRouteStays();
     void catchAllRoutes();
     void staleCatchAllAdopted();
     void catchAllFailure();
@@ -95,6 +98,7 @@ private slots:
     void siteRoutesNeedCapture();
     void blackholeRoutes_data();
     void blackholeRoutes();
+    void strayBlackholeRoutesRemoved();
     void monitorRepairsCatchAll();
     void monitorFollowsPhysicalDefault();
     void monitorStartStop();
@@ -120,7 +124,8 @@ void TestRouteManager::initTestCase()
 
 void TestRouteManager::cleanup()
 {
-    sh("ip route flush proto static; ip -6 route flush proto static; ip link set up0p up; "
+    sh("ip route flush proto static; ip -6 route flush proto static; ip route flush proto 201; "
+       "ip -6 route flush proto 201; ip link set up0p up; "
        "while ip route del default 2>/dev/null; do :; done; "
        "while ip -6 route del default 2>/dev/null; do :; done; "
        "ip route add default via 192.0.2.2 dev lab0; ip -6 route add default via 2001:db8:1::2 dev lab0");
@@ -146,14 +151,14 @@ void TestRouteManager::capture()
     LogSink sink;
     sink.attach(m);
     QCOMPARE(m.physicalDescription(), QStringLiteral("none"));
-    QCOMPARE(m.physicalFamily, quint32(FamilyV4));
+    QCOMPARE(m.physicalFamily(), quint32(FamilyV4));
     QString error;
     QVERIFY2(m.captureDefaultRoute(ip(server), &error), qPrintable(error));
     const quint32 lab0 = indexOf("lab0");
-    QVERIFY(m.captured);
-    QCOMPARE(m.physicalFamily, family);
-    QCOMPARE(m.physicalIfIndex.load(), lab0);
-    QCOMPARE(m.physicalLuid.load(), NetlinkLinks::luidFromIndex(lab0));
+    QVERIFY(m.isCaptured());
+    QCOMPARE(m.physicalFamily(), family);
+    QCOMPARE(m.physicalIfIndex(), lab0);
+    QCOMPARE(m.physicalLuid(), NetlinkLinks::luidFromIndex(lab0));
     const QString description = QStringLiteral("ifIndex %1").arg(lab0);
     QCOMPARE(m.physicalDescription(), description);
     QCOMPARE(sink.take(),
@@ -170,8 +175,8 @@ void TestRouteManager::captureFailure()
     QVERIFY(!m.captureDefaultRoute(ip("2001:db8:99::10"), &error));
     QVERIFY2(error.startsWith("GetBestInterfaceEx failed (error "), qPrintable(error));
     // The earlier capture stays.
-    QCOMPARE(m.physicalFamily, quint32(FamilyV4));
-    QCOMPARE(m.physicalIfIndex.load(), indexOf("lab0"));
+    QCOMPARE(m.physicalFamily(), quint32(FamilyV4));
+    QCOMPARE(m.physicalIfIndex(), indexOf("lab0"));
 }
 
 void TestRouteManager::localDns_data()
@@ -210,8 +215,8 @@ void TestRouteManager::localDns()
     LogSink sink;
     sink.attach(m);
     QVERIFY(m.captureDefaultRoute(ip("203.0.113.10"), nullptr));
-    QCOMPARE(m.localDns, dns);
-    QCOMPARE(m.localSuffixes, suffixes);
+    QCOMPARE(m.localDns(), dns);
+    QCOMPARE(m.localSuffixes(), suffixes);
     const auto orNone = [](const QStringList& l) { return l.isEmpty() ? QString("none") : l.join(", "); };
     QCOMPARE(sink.take().last(), QStringLiteral("local DNS (%1): %2; suffix: %3")
                                      .arg(m.physicalDescription(), orNone(dns), orNone(suffixes)));
@@ -227,11 +232,11 @@ void TestRouteManager::localDnsFromResolvConf()
     AdapterDnsTable::instance().setResolvConfPath(conf.fileName());
     RouteManager m;
     QVERIFY(m.captureDefaultRoute(ip("203.0.113.10"), nullptr));
-    QCOMPARE(m.localDns, QStringList{"192.0.2.53"});
-    QCOMPARE(m.localSuffixes, QStringList{"home.example"});
+    QCOMPARE(m.localDns(), QStringList{"192.0.2.53"});
+    QCOMPARE(m.localSuffixes(), QStringList{"home.example"});
     // The seed belongs to the interface holding the default route only.
     QVERIFY(m.captureDefaultRoute(ip("198.51.100.9"), nullptr));
-    QCOMPARE(m.localDns, QStringList{});
+    QCOMPARE(m.localDns(), QStringList{});
 }
 
 void TestRouteManager::serverHostRoute()
@@ -245,7 +250,7 @@ void TestRouteManager::serverHostRoute()
     QVERIFY(m.captureDefaultRoute(ip("203.0.113.10"), nullptr));
     sink.take();
     QVERIFY(m.addServerHostRoute(ip("203.0.113.10"), &error));
-    QVERIFY(routes().contains("203.0.113.10 via 192.0.2.2 dev lab0 proto static"));
+    QVERIFY(routes().contains("203.0.113.10 via 192.0.2.2 dev lab0 proto 201"));
     QCOMPARE(sink.take(),
              QStringList{QStringLiteral("server host route installed: 203.0.113.10/32 (ifIndex %1)")
                              .arg(indexOf("lab0"))});
@@ -260,9 +265,45 @@ void TestRouteManager::serverHostRoute()
     RouteManager v6;
     QVERIFY(v6.captureDefaultRoute(ip("2001:db8:99::10"), nullptr));
     QVERIFY(v6.addServerHostRoute(ip("2001:db8:99::10"), &error));
-    QVERIFY(routes("-6").contains("2001:db8:99::10 via 2001:db8:1::2 dev lab0 proto static"));
+    QVERIFY(routes("-6").contains("2001:db8:99::10 via 2001:db8:1::2 dev lab0 proto 201"));
     v6.removeServerHostRoute();
     QVERIFY(!routes("-6").contains("2001:db8:99::10"));
+}
+
+void TestRouteManager::usersOwnHostRouteStays_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("gateway");
+    QTest::newRow("v4") << "203.0.113.10"
+                        << "-4"
+                        << "192.0.2.2";
+    QTest::newRow("v6") << "2001:db8:99::10"
+                        << "-6"
+                        << "2001:db8:1::2";
+}
+
+// A static route of the user's own to the server, the very route ours would be.
+void TestRouteManager::usersOwnHostRouteStays()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, family);
+    QFETCH(QString, gateway);
+    const QByteArray f = family.toLatin1();
+    const QByteArray own = QStringLiteral("%1 via %2 dev lab0 proto static").arg(server, gateway).toLatin1();
+    QVERIFY(
+        sh(QStringLiteral("ip %1 route add %2 via %3 dev lab0 proto static").arg(family, server, gateway)));
+    RouteManager m;
+    QString error;
+    QVERIFY(m.captureDefaultRoute(ip(server), nullptr));
+    QVERIFY2(m.addServerHostRoute(ip(server), &error), qPrintable(error));
+    m.removeServerHostRoute();
+    QVERIFY2(routes(f.constData()).contains(own), routes(f.constData()).constData());
+    QVERIFY(!routes(f.constData()).contains("proto 201"));
+    // A crashed daemon's sweep takes ours only, too.
+    QVERIFY(m.addServerHostRoute(ip(server), &error));
+    RouteManager::removeStrayServerHostRoutes({server});
+    QVERIFY(routes(f.constData()).contains(own));
 }
 
 void TestRouteManager::catchAllRoutes()
@@ -276,11 +317,11 @@ void TestRouteManager::catchAllRoutes()
     sink.attach(m);
     QVERIFY(m.addCatchAllRoutes(tunnel(), &error));
     QVERIFY(m.addCatchAllRoutesV6(tunnel(), &error));
-    QCOMPARE(m.tunnelLuid, tunnel());
-    QVERIFY(routes().contains("0.0.0.0/1 dev tun0 proto static scope link"));
-    QVERIFY(routes().contains("128.0.0.0/1 dev tun0 proto static scope link"));
-    QVERIFY(routes("-6").contains("::/1 dev tun0 proto static"));
-    QVERIFY(routes("-6").contains("8000::/1 dev tun0 proto static"));
+    QCOMPARE(m.tunnelLuid(), tunnel());
+    QVERIFY(routes().contains("0.0.0.0/1 dev tun0 proto 201 scope link"));
+    QVERIFY(routes().contains("128.0.0.0/1 dev tun0 proto 201 scope link"));
+    QVERIFY(routes("-6").contains("::/1 dev tun0 proto 201"));
+    QVERIFY(routes("-6").contains("8000::/1 dev tun0 proto 201"));
     // The default route stays untouched, yet everything but the server now leaves through the tunnel.
     QVERIFY(routes().contains("default via 192.0.2.2 dev lab0"));
     QByteArray path;
@@ -306,9 +347,8 @@ void TestRouteManager::catchAllRoutes()
 
 void TestRouteManager::staleCatchAllAdopted()
 {
-    QVERIFY(sh(
-        "ip route add 0.0.0.0/1 dev tun0 proto static && ip route add 128.0.0.0/1 dev tun0 proto static && "
-        "ip -6 route add ::/1 dev tun0 proto static"));
+    QVERIFY(sh("ip route add 0.0.0.0/1 dev tun0 proto 201 && ip route add 128.0.0.0/1 dev tun0 proto 201 && "
+               "ip -6 route add ::/1 dev tun0 proto 201"));
     RouteManager m;
     LogSink sink;
     sink.attach(m);
@@ -334,7 +374,7 @@ void TestRouteManager::catchAllFailure()
     QString error;
     QVERIFY(!m.addCatchAllRoutes(gone, &error));
     QCOMPARE(error, QStringLiteral("catch-all routes incomplete (0/2)"));
-    QCOMPARE(m.tunnelLuid, gone);
+    QCOMPARE(m.tunnelLuid(), gone);
     QVERIFY(!m.addCatchAllRoutesV6(gone, &error));
     QCOMPARE(error, QStringLiteral("catch-all routes (v6) incomplete (0/2)"));
     QCOMPARE(sink.take(), (QStringList{"route 0.0.0.0/1 create failed (error 1168)",
@@ -399,7 +439,7 @@ void TestRouteManager::siteRoutes()
     const QByteArray table = routes() + routes("-6");
     for (const QString& s : shown)
         QVERIFY2(table.contains(s.toLatin1()), table.constData());
-    QCOMPARE(m.siteRoutes.size(), shown.size());
+    QCOMPARE(m.siteRouteCount(), shown.size());
     m.removeSiteRoutes();
     QCOMPARE(sink.take(), shown.isEmpty()
                               ? QStringList{}
@@ -420,9 +460,9 @@ void TestRouteManager::siteRoutesNeedCapture()
     // Through the tunnel no capture is needed; a second call adds to the list.
     QVERIFY(m.addSiteRoutes(one, true, tunnel(), &error));
     QVERIFY(m.addSiteRoutes({SitePrefix{ip("203.0.113.0"), 24}}, true, tunnel(), &error));
-    QCOMPARE(m.siteRoutes.size(), 2);
+    QCOMPARE(m.siteRouteCount(), 2);
     m.removeSiteRoutes();
-    QVERIFY(m.siteRoutes.isEmpty());
+    QCOMPARE(m.siteRouteCount(), 0);
 }
 
 void TestRouteManager::blackholeRoutes_data()
@@ -430,11 +470,11 @@ void TestRouteManager::blackholeRoutes_data()
     QTest::addColumn<QString>("nextHop");
     QTest::addColumn<QString>("shown");
     QTest::newRow("next hop") << "192.0.2.254"
-                              << "0.0.0.0/1 via 192.0.2.254 dev lab0 proto static metric 5";
+                              << "0.0.0.0/1 via 192.0.2.254 dev lab0 proto 201 metric 5";
     QTest::newRow("off the link") << "203.0.113.254"
-                                  << "0.0.0.0/1 via 203.0.113.254 dev lab0 proto static metric 5 onlink";
+                                  << "0.0.0.0/1 via 203.0.113.254 dev lab0 proto 201 metric 5 onlink";
     QTest::newRow("not an address") << "gateway"
-                                    << "0.0.0.0/1 dev lab0 proto static scope link metric 5";
+                                    << "0.0.0.0/1 dev lab0 proto 201 scope link metric 5";
 }
 
 void TestRouteManager::blackholeRoutes()
@@ -457,6 +497,34 @@ void TestRouteManager::blackholeRoutes()
     RouteManager failing;
     QVERIFY(!failing.addBlackholeRoutes(NetlinkLinks::luidFromIndex(9999), nextHop, &error));
     QCOMPARE(error, QStringLiteral("blackhole 128.0.0.0/1 failed (0x00000490)"));
+}
+
+// A service killed during a crash recovery leaves its pair behind: a later
+// run's sweep finds it by protocol and metric, and leaves everything else.
+void TestRouteManager::strayBlackholeRoutesRemoved()
+{
+    const NetLuid lab0 = NetlinkLinks::luidFromIndex(indexOf("lab0"));
+    QString error;
+    {
+        RouteManager killed;
+        QVERIFY(killed.addBlackholeRoutes(lab0, QStringLiteral("192.0.2.254"), &error));
+    }
+    RouteManager tunnelRoutes;
+    QVERIFY(tunnelRoutes.addCatchAllRoutes(tunnel(), &error));
+    QVERIFY(sh("ip route append 0.0.0.0/1 via 198.51.100.2 dev up0 metric 5 proto static"));
+    QVERIFY(routes().contains("0.0.0.0/1 via 192.0.2.254 dev lab0 proto 201 metric 5"));
+    // A fresh object knows nothing of them: removal by record leaves them.
+    RouteManager fresh;
+    fresh.removeBlackholeRoutes();
+    QVERIFY(routes().contains("128.0.0.0/1 via 192.0.2.254 dev lab0 proto 201 metric 5"));
+    QCOMPARE(RouteManager::removeStrayBlackholeRoutes(), 2);
+    const QByteArray after = routes();
+    QVERIFY2(!after.contains("192.0.2.254"), after.constData());
+    QVERIFY(after.contains("0.0.0.0/1 dev tun0 proto 201 scope link"));
+    QVERIFY(after.contains("128.0.0.0/1 dev tun0 proto 201 scope link"));
+    QVERIFY(after.contains("0.0.0.0/1 via 198.51.100.2 dev up0 proto static metric 5"));
+    QCOMPARE(RouteManager::removeStrayBlackholeRoutes(), 0);
+    tunnelRoutes.removeCatchAllRoutes();
 }
 
 void TestRouteManager::monitorRepairsCatchAll()
@@ -517,8 +585,8 @@ void TestRouteManager::monitorFollowsPhysicalDefault()
     QVERIFY(sh("ip route add default via 198.51.100.2 dev up0 metric 50"));
     QTRY_COMPARE_WITH_TIMEOUT(movedTo.load(), up0, 1000);
     QCOMPARE(movesSoFar(), QList<quint32>{up0});
-    QCOMPARE(m.physicalIfIndex.load(), up0);
-    QCOMPARE(m.physicalLuid.load(), NetlinkLinks::luidFromIndex(up0));
+    QCOMPARE(m.physicalIfIndex(), up0);
+    QCOMPARE(m.physicalLuid(), NetlinkLinks::luidFromIndex(up0));
     QCOMPARE(m.physicalDescription(), QStringLiteral("ifIndex %1").arg(up0));
     QVERIFY(sink.contains(
         QStringLiteral("physical default moved: ifIndex %1 -> %2 — rebind").arg(lab0).arg(up0)));
@@ -532,30 +600,40 @@ void TestRouteManager::monitorFollowsPhysicalDefault()
 
 void TestRouteManager::monitorStartStop()
 {
-    RouteManager m;
-    LogSink sink;
+    LogSink sink; // outlives the manager, whose destructor logs
+    auto notices = std::make_shared<FakeRouteNotices::Control>();
+    RouteManager m(std::make_unique<FakeRouteNotices>(notices));
     sink.attach(m);
     QString error;
     m.stopRouteMonitor();
     QVERIFY(!m.startRouteMonitor([](quint32) {}, &error));
     QCOMPARE(error, QStringLiteral("monitor needs captureDefaultRoute first"));
     QCOMPARE(sink.take(), QStringList{});
+    QVERIFY(!notices->subscribed(FamilyV4));
     QVERIFY(m.captureDefaultRoute(ip("203.0.113.10"), nullptr));
-    int first = 0, second = 0;
+    QVERIFY(m.addCatchAllRoutes(tunnel(), &error));
+    std::atomic<int> first{0}, second{0};
     QVERIFY(m.startRouteMonitor([&](quint32) { ++first; }, &error));
     QVERIFY(m.startRouteMonitor([&](quint32) { ++second; }, &error));
-    QVERIFY(m.monitorRunning);
-    m.onPhysicalMoved(1);
-    QCOMPARE(first, 1);
-    QCOMPARE(second, 0);
+    QVERIFY(notices->subscribed(FamilyV4) && notices->subscribed(FamilyV6));
+    // The physical default moves and a notice says so: only the first callback hears it.
+    QVERIFY(
+        sh("ip route replace default via 192.0.2.2 dev lab0 metric 100 && ip route del default metric 0 && "
+           "ip route add default via 198.51.100.2 dev up0 metric 50"));
+    QVERIFY(notices->notify(FamilyV4));
+    QTRY_COMPARE_WITH_TIMEOUT(first.load(), 1, 2000);
+    QCOMPARE(second.load(), 0);
+    QCOMPARE(m.physicalIfIndex(), indexOf("up0"));
     QElapsedTimer t;
     t.start();
     m.stopRouteMonitor();
     QVERIFY(t.elapsed() < 1000);
-    QVERIFY(!m.monitorRunning && !m.stopEvent && !m.changeEvent && !m.v4Notification);
+    QVERIFY(!notices->subscribed(FamilyV4) && !notices->subscribed(FamilyV6));
+    QCOMPARE(sink.take().filter("route monitor"),
+             (QStringList{"route monitor started", "route monitor stopped"}));
     // It starts again after a stop, and the destructor stops a running monitor.
     QVERIFY(m.startRouteMonitor([](quint32) {}, &error));
-    sink.take();
+    m.removeCatchAllRoutes();
 }
 
 void TestRouteManager::localNetworkProbes()

@@ -2,8 +2,8 @@
 // namespace with the two-host lab; those cases skip without root. The
 // driver is the model device; the service control manager a fake.
 #include "platform/models/service-manager.h"
-#include "platform/models/split-driver-device.h"
 #include "platform/netlink-links.h"
+#include "platform/split-driver-device.h"
 #include "service/net/split-tunnel-driver.h"
 #include "tests/support/net-lab.h"
 #include "tests/support/test-environment.h"

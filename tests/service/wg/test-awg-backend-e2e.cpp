@@ -8,9 +8,14 @@
 #include "tests/support/test-environment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using OrvoTest::LeakCounters;
 using OrvoTest::NetLab;
@@ -21,6 +26,46 @@ namespace {
 int lines(const QString& text, const QString& needle)
 {
     return int(text.split('\n').filter(needle).size());
+}
+
+bool waitForListener(const WgServerLab& server, int port)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        QByteArray out;
+        server.lab.runInPeer({"ss", "-Hltn", QStringLiteral("sport = :%1").arg(port)}, &out);
+        if (!out.trimmed().isEmpty()) return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+// One TCP transfer through the tunnel with socat, `from` to `to`: uploading
+// when the peer listens and writes, downloading when it listens and reads.
+bool transfer(const WgServerLab& server, int port, bool upload, const QString& from, const QString& to,
+              QString* why)
+{
+    const QString listen =
+        QStringLiteral("TCP-LISTEN:%1,bind=%2,reuseaddr").arg(port).arg(WgServerLab::kServerTunnel);
+    const QString connect = QStringLiteral("TCP:%1:%2").arg(WgServerLab::kServerTunnel).arg(port);
+    std::unique_ptr<QProcess> peer(server.lab.startInPeer(
+        {"socat", "-u", upload ? listen : "OPEN:" + from, upload ? "CREATE:" + to : listen}));
+    if (!waitForListener(server, port)) {
+        *why = QStringLiteral("socat did not listen in the peer");
+        return false;
+    }
+    const int rc = NetLab::run({"timeout", "30", "socat", "-u", upload ? "OPEN:" + from : connect,
+                                upload ? connect : "CREATE:" + to});
+    const bool peerDone = peer->waitForFinished(30000) && peer->exitCode() == 0;
+    if (rc != 0 || !peerDone) *why = QStringLiteral("socat failed (%1)").arg(rc);
+    return rc == 0 && peerDone;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -78,6 +123,11 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
         if (s && refused) s->refuseOffloads();
         return s;
     };
+    setup.adapter = [refused] {
+        auto a = std::make_unique<WintunAdapter>();
+        if (refused) a->refuseOffloads();
+        return a;
+    };
     AwgBackend b(setup);
     QSignalSpy up(&b, &VpnBackend::connected);
     QSignalSpy failures(&b, &VpnBackend::backendFailure);
@@ -114,6 +164,27 @@ void TestAwgBackendE2e::tunnelCarriesTraffic()
     QVERIFY(b.logs().contains("socket protected: egress pinned to ifIndex "));
     QVERIFY2(b.logs().contains(refused ? "coalesced receives off" : "coalesced receives on"),
              qPrintable(b.logs()));
+    QVERIFY2(b.logs().contains(refused ? "tun offloads off" : "tun offloads on"), qPrintable(b.logs()));
+
+    // Bulk TCP both ways, byte for byte: with offloads the kernel hands over
+    // super-segments to split, and received segments go up joined.
+    QTemporaryDir files;
+    QFile source(files.filePath("source"));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    QRandomGenerator random(7);
+    QByteArray block(1 << 20, 0);
+    for (int i = 0; i < 6; ++i) {
+        random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        source.write(block);
+    }
+    source.close();
+    QString why;
+    QVERIFY2(transfer(server, 5301, true, source.fileName(), files.filePath("up"), &why),
+             qPrintable(why + "\n" + b.logs()));
+    QVERIFY(contents(files.filePath("up")) == contents(source.fileName()));
+    QVERIFY2(transfer(server, 5302, false, source.fileName(), files.filePath("down"), &why),
+             qPrintable(why + "\n" + b.logs()));
+    QVERIFY(contents(files.filePath("down")) == contents(source.fileName()));
 
     // Full-size packets back to back both ways: batches, and with offloads, segmented sends.
     QVERIFY2(NetLab::run({"ping", "-q", "-f", "-c", "200", "-s", "1300", "-w", "30",

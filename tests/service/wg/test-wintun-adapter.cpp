@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <vector>
 
 using namespace OrvoPlatform;
 using OrvoTest::NetLab;
@@ -85,6 +86,8 @@ private slots:
     void needsOpenAdapter();
     void adapterLifecycle();
     void packetsBothWays();
+    void framesWithOffloads_data();
+    void framesWithOffloads();
     void reopensExistingAdapter();
     void existingAddressesAreSuccess();
     void failedAddressFailsConfigure();
@@ -277,7 +280,7 @@ void TestWintunAdapter::adapterLifecycle()
     QVERIFY2(addresses.contains("mtu 1420"), addresses.constData());
     QVERIFY(addresses.contains("inet 198.51.100.5/32"));
     QVERIFY(addresses.contains("inet6 2001:db8:2::5/64"));
-    QVERIFY(ipOutput({"route"}).contains("198.51.100.1 dev ORVO proto static scope link"));
+    QVERIFY(ipOutput({"route"}).contains("198.51.100.1 dev ORVO proto 201 scope link"));
     QVERIFY(!a.configureIpv6("2001:db8:2::5/129", 0, &error));
     QCOMPARE(error, QStringLiteral("cannot parse IPv6 address '2001:db8:2::5/129'"));
 
@@ -328,6 +331,56 @@ void TestWintunAdapter::packetsBothWays()
     QVERIFY(answered);
     QVERIFY(!a.allocateSendPacket(TunLibrary::kMaxPacketSize + 1));
     a.close();
+}
+
+void TestWintunAdapter::framesWithOffloads_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("offloads") << false;
+    QTest::newRow("offloads refused") << true;
+}
+
+// With offloads the session moves frames, a virtio-net header before each
+// packet; refused, it stays on packets and moves no frames.
+void TestWintunAdapter::framesWithOffloads()
+{
+    requireRoot();
+    QFETCH(bool, refused);
+    WintunAdapter a;
+    QStringList lines;
+    a.setLogCallback([&](const QString& line) { lines << line; });
+    if (refused) a.refuseOffloads();
+    QString error;
+    QVERIFY(!a.startOffloads());
+    QVERIFY(a.open(&error));
+    QVERIFY(a.configureIpv4("198.51.100.5", "198.51.100.1/24", 1420, &error));
+    QVERIFY(a.startSession(&error));
+    QCOMPARE(a.startOffloads(), !refused);
+    QCOMPARE(a.offloads(), !refused);
+    QVERIFY(lines.last().startsWith(refused ? "tun offloads off" : "tun offloads on: checksum, TSO"));
+    const QByteArray request = echoRequest("198.51.100.1", "198.51.100.5", 0x4343);
+    const QByteArray frame = QByteArray(int(TunLibrary::kFrameHeaderSize), '\0') + request;
+    QCOMPARE(a.sendFrame(reinterpret_cast<const quint8*>(frame.constData()), quint32(frame.size())),
+             !refused);
+    if (refused) {
+        quint8 buffer[2048];
+        QCOMPARE(a.receiveFrame(buffer, sizeof buffer), 0u);
+        a.close();
+        return;
+    }
+    std::vector<quint8> buffer(TunLibrary::kFrameHeaderSize + 65536);
+    bool answered = false;
+    for (int tries = 0; tries < 20 && !answered; ++tries) {
+        if (WaitEvent::waitAny({a.readWaitEvent()}, 1000) != 0) break;
+        while (const quint32 n = a.receiveFrame(buffer.data(), quint32(buffer.size()))) {
+            const quint8* in = buffer.data() + TunLibrary::kFrameHeaderSize;
+            answered |= n >= TunLibrary::kFrameHeaderSize + 28 && buffer[1] == 0 && in[9] == 1 &&
+                        in[20] == 0 && in[24] == 0x43 && in[25] == 0x43;
+        }
+    }
+    QVERIFY(answered);
+    a.close();
+    QVERIFY(!a.offloads());
 }
 
 void TestWintunAdapter::reopensExistingAdapter()

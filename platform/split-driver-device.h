@@ -1,8 +1,9 @@
-// The split-tunnel driver's device \\.\OrvoSplit, modelled: Linux has no such
-// driver, so this device checks the layout of every record it is sent,
-// answers success or failure as the driver would, and keeps what it was given
-// for as long as the driver stays loaded (process-wide, like kernel state).
-// It routes nothing. Results are Win32 codes (0 success).
+// The split-tunnel driver's device \\.\OrvoSplit: it checks the layout of
+// every record it is sent, answers success or failure as the driver would,
+// keeps what it was given for as long as the driver stays loaded
+// (process-wide, like kernel state), and puts it in force through the
+// split-tunnel component. Without a unified cgroup hierarchy it refuses
+// every rule with 50 (ERROR_NOT_SUPPORTED). Results are Win32 codes (0 success).
 #pragma once
 
 #include "platform/result.h"

@@ -1,6 +1,8 @@
-#include "platform/models/split-driver-device.h"
+#include "platform/split-driver-device.h"
 
 #include "platform/error-codes.h"
+#include "platform/netlink-links.h"
+#include "platform/split-tunnel-component.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -40,9 +42,14 @@ bool noInput(const void*, quint32 size)
     return size == 0;
 }
 
+constexpr int kNotSupported = 50; // ERROR_NOT_SUPPORTED
+
 int applyLocked(quint32 code, const void* input, quint32 size) // deviceMutex held
 {
     using namespace SplitIoctl;
+    // Without a unified cgroup hierarchy nothing can be routed by application.
+    if ((code == AddAppRule || code == AddNameRule || code == AddPid) && !SplitTunnelComponent::available())
+        return kNotSupported;
     switch (code) {
     case AddAppRule: {
         SplitAppRuleRecord r;
@@ -98,6 +105,36 @@ int applyLocked(quint32 code, const void* input, quint32 size) // deviceMutex he
     }
 }
 
+// What the driver holds, in force: the applications whose rule differs from
+// the default action, the name rules, and in exclude mode the listed processes.
+SplitRules rulesLocked()
+{
+    SplitRules rules;
+    if (!driver.loaded || !driver.bypassSet) return rules;
+    rules.mode = int(driver.bypass.mode);
+    NetlinkLinks::luidToIndex(driver.bypass.luid, &rules.physicalIfIndex);
+    const int defaultAction = driver.defaultAction < 0 ? 0 : driver.defaultAction;
+    for (const SplitDriverDevice::AppRule& r : driver.appRules)
+        if (r.action != defaultAction) rules.paths << r.path;
+    rules.names = driver.nameRules;
+    // In include mode the listed processes are the ones outside the tunnel:
+    // outside the cgroup already.
+    if (rules.mode == 1) rules.pids = driver.pids;
+    return rules;
+}
+
+void enforceLocked(quint32 code, const void* input)
+{
+    SplitTunnelComponent& component = SplitTunnelComponent::instance();
+    if (code == SplitIoctl::AddPid && component.isActive() && driver.bypass.mode == 1) {
+        uint32_t pid = 0;
+        std::memcpy(&pid, input, sizeof pid);
+        component.addProcess(pid);
+        return;
+    }
+    component.apply(rulesLocked());
+}
+
 } // namespace
 
 Result SplitDriverDevice::open(const QString& path)
@@ -115,7 +152,10 @@ Result SplitDriverDevice::control(quint32 code, const void* input, quint32 input
     if (!isOpen) return OrvoError::InvalidHandle;
     if (code == failingCode && failingError != 0) return failingError;
     const int rc = applyLocked(code, input, inputSize);
-    if (rc == 0) driver.calls.append(code);
+    if (rc == 0) {
+        driver.calls.append(code);
+        enforceLocked(code, input);
+    }
     return rc;
 }
 
@@ -131,6 +171,7 @@ void SplitDriverDevice::setLoaded(bool loaded)
     QMutexLocker lock(&deviceMutex);
     if (!loaded) driver = State();
     driver.loaded = loaded;
+    if (!loaded && SplitTunnelComponent::instance().isActive()) SplitTunnelComponent::instance().apply({});
 }
 
 SplitDriverDevice::State SplitDriverDevice::state()
