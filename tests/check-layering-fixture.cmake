@@ -47,3 +47,30 @@ expect_failure(${WORK}/empty ${FIXTURE}/bad-graph.cmake
   "target bench-sample reaches orvo-test-support"
   "target orvo-mystery \\(service/mystery\\) has no row"
   "NOT target orvo-common")
+
+# The build's own graph with one mutation each: every one must fail the check,
+# and only where the mutation is.
+function(expect_mutation name mutation)
+  file(READ ${GRAPH} graph)
+  file(WRITE ${WORK}/${name}.cmake "${graph}\n${mutation}\n")
+  expect_failure(${WORK}/empty ${WORK}/${name}.cmake ${ARGN})
+endfunction()
+
+expect_mutation(profiles-connection-cycle
+  "list(APPEND ORVO_TARGET_orvo-gui-profiles_LINKS orvo-gui-connection)"
+  "target orvo-gui-profiles links orvo-gui-connection, which is not below it"
+  "target orvo-gui-profiles is in a cycle"
+  "target orvo-gui-connection is in a cycle"
+  "NOT target orvo-gui-base"
+  "NOT target orvo-gui-widgets")
+expect_mutation(widgets-in-settings
+  "list(APPEND ORVO_TARGET_orvo-gui-settings_LINKS Qt6::Widgets)"
+  "target orvo-gui-settings reaches Qt6::Widgets"
+  "NOT target orvo-gui-monitoring"
+  "NOT cycle")
+expect_mutation(toolkit-in-monitoring
+  "list(APPEND ORVO_TARGET_orvo-gui-monitoring_LINKS orvo-gui-widgets)"
+  "target orvo-gui-monitoring reaches orvo-gui-widgets"
+  "target orvo-gui-monitoring reaches Qt6::Widgets"
+  "NOT target orvo-gui-settings"
+  "NOT cycle")

@@ -31,28 +31,43 @@ set(arrows
   "orvo-xrayhost-core : orvo-common orvo-platform"
   "orvo-xrayhost : orvo-xrayhost-core orvo-service-xray orvo-service-core orvo-common orvo-platform"
   "orvo-service : orvo-service-backends orvo-service-xray orvo-service-wg orvo-service-net orvo-service-core orvo-common orvo-platform-models orvo-platform"
-  "orvo-gui-base : orvo-common orvo-platform-desktop orvo-platform"
-  "orvo-gui-widgets : orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
-  "orvo-gui-connection-pages : orvo-gui-connection orvo-gui-widgets orvo-gui-base"
-  # The shell asks the service manager (the supervisor's client) about the service.
-  "orvo-gui-shell : orvo-gui-(profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform-models orvo-platform"
-  "orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) : orvo-gui-(shell|profiles|connection|provisioning|settings|monitoring|bridge) orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
-  "orvo-gui-shell-pages : orvo-gui-shell orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
-  "orvo-gui-monitoring-pages : orvo-gui-monitoring orvo-gui-widgets orvo-gui-base"
-  "orvo-gui-profiles-pages : orvo-gui-profiles orvo-gui-widgets orvo-gui-base orvo-common orvo-platform-desktop orvo-platform"
-  "orvo-gui-provisioning-pages : orvo-gui-provisioning orvo-gui-profiles orvo-gui-widgets orvo-gui-base"
-  "orvo-gui-settings-pages : orvo-gui-settings orvo-gui-widgets orvo-gui-base"
   "orvo-gui|orvo-gui-window : orvo-gui-.* orvo-common orvo-platform-desktop orvo-platform"
 )
+
+# The interface's order, lowest first: a library links only libraries of lower
+# levels (and the outside ones below); a subsystem's pages library links its
+# own library too. Equal levels never link each other, so no cycle can form.
+set(gui_levels "base" "widgets" "profiles|shell" "connection|monitoring|provisioning" "settings" "bridge")
+set(gui_outside "orvo-common orvo-platform-desktop orvo-platform")
+set(gui_below "")
+foreach(level ${gui_levels})
+  string(REPLACE "|" ";" names "${level}")
+  foreach(name ${names})
+    set(outside "${gui_outside}")
+    if(name STREQUAL "shell")
+      string(APPEND outside " orvo-platform-models") # asks the service manager about the service
+    endif()
+    set(below "")
+    if(gui_below)
+      set(below "orvo-gui-(${gui_below})(-pages)?")
+    endif()
+    list(APPEND arrows "orvo-gui-${name} : ${below} ${outside}")
+    list(APPEND arrows "orvo-gui-${name}-pages : orvo-gui-${name} ${below} ${outside}")
+  endforeach()
+  if(gui_below)
+    string(APPEND gui_below "|${level}")
+  else()
+    set(gui_below "${level}")
+  endif()
+endforeach()
 
 # What a target never reaches, however indirectly (other targets or outside
 # libraries): "target regex : forbidden regexes".
 set(never
   "orvo-platform-base|orvo-platform-sockets|orvo-wg-engine|orvo-tun2socks.*|orvo-owg-server|orvo-owg-server-core : Qt6::.*"
   "orvo-common : Qt6::Gui Qt6::Widgets"
-  "orvo-gui-base : Qt6::Widgets"
-  "orvo-gui-profiles : Qt6::Widgets"
-  "orvo-gui-provisioning : Qt6::Widgets orvo-gui-widgets"
+  # Widgets only in widgets, the pages libraries and the app.
+  "orvo-gui-(base|profiles|shell|connection|monitoring|provisioning|settings|bridge) : Qt6::Widgets orvo-gui-widgets orvo-gui-.*-pages"
   "orvo-gui.* : orvo-service.* orvo-scm"
   "orvo-platform-models|orvo-platform-dns|orvo-scm|orvo-service.*|orvo-tun2socks.*|orvo-xrayhost.* : Qt6::Gui Qt6::Widgets Qt6::DBus orvo-gui.*"
   "bench-.* : orvo-test-support Qt6::Test"
@@ -164,6 +179,13 @@ foreach(t ${product_targets})
   endforeach()
   if(NOT row_found)
     list(APPEND bad "target ${t} (${ORVO_TARGET_${t}_DIR}) has no row in the layering table of tests/check-layering.cmake")
+  endif()
+endforeach()
+
+foreach(t ${product_targets})
+  reach(${t} reached)
+  if(t IN_LIST reached)
+    list(APPEND bad "target ${t} is in a cycle of links")
   endif()
 endforeach()
 

@@ -13,8 +13,8 @@
 #include "gui/shell/click-spy.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/shell/pages/window-helpers.h"
 #include "gui/shell/single-instance.h"
-#include "gui/shell/window-helpers.h"
 #include "gui/widgets/toolkit-log.h"
 
 #include <QApplication>

@@ -12,10 +12,10 @@
 #include "gui/settings/restart-view.h"
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
-#include "gui/shell/placeholder-page.h"
-#include "gui/shell/scroll-gestures.h"
-#include "gui/shell/sheet-drag.h"
-#include "gui/shell/window-helpers.h"
+#include "gui/shell/pages/placeholder-page.h"
+#include "gui/shell/pages/scroll-gestures.h"
+#include "gui/shell/pages/sheet-drag.h"
+#include "gui/shell/pages/window-helpers.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/visible-timer.h"
 
@@ -73,6 +73,7 @@ MainWindow::MainWindow()
     connectIpcSignals();
     startTimers();
     const QString lastConfig = chooseCurrentServer();
+    connect(catalog, &ServerCatalog::changed, this, &MainWindow::onServersChanged);
     rebuildDrawerServers();
     openStartPage();
     showNewsBadge();
@@ -204,12 +205,9 @@ void MainWindow::startTimers()
 // lastConfig as it was read, for the automatic connect.
 QString MainWindow::chooseCurrentServer()
 {
-    QSettings settings;
-    const QString lastConfig = settings.value(QStringLiteral("lastConfig")).toString();
-    ServerStore store(&settings);
-    ServerStaging::sweep(settings.value(QStringLiteral("serverList")).toStringList() << lastConfig);
-    store.chooseStartupServer();
-    state->setCurrentConfigPath(store.activeConfigPath);
+    const QString lastConfig = catalog->lastConfig();
+    ServerStaging::sweep(catalog->listed() << lastConfig);
+    servers.chooseStartupServer();
     return lastConfig;
 }
 
@@ -222,7 +220,7 @@ void MainWindow::openStartPage()
         showPage(kept.page, false);
         return;
     }
-    if (OrvoUi::simpleModeOn() && state->currentConfigPath().isEmpty())
+    if (OrvoUi::simpleModeOn() && catalog->currentPath().isEmpty())
         showPage(OrvoUi::PageId::AddConnection, false);
 }
 

@@ -11,8 +11,8 @@
 //   myanmarFontFamily -> OrvoUi::myanmarFamily()
 //   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
 //     (the name sheetCard stays the open general sheet's card)
-//   tunnelConnected, currentConfigPath, the request counter -> state
-//   activeConfigPath -> state->currentConfigPath()
+//   tunnelConnected, the request counter -> state
+//   currentConfigPath, activeConfigPath -> catalog->currentPath()
 //   disconnecting, lastStatus, failover*, connectedSince -> connection (ConnectionController)
 //   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
 //   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
@@ -26,7 +26,6 @@
 //   appSearchField, appAddButton -> appSplitField, appSplitAddButton
 //   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
 //     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
-//   activeConfigPath -> state->currentConfigPath() (kept in step by serverConfigPath())
 //   protoSettingsProtocol -> protoSettingsId
 //   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
 //   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
@@ -51,7 +50,7 @@
 #include "gui/settings/pages/preference-ports.h"
 #include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
-#include "gui/shell/window-frame-drag.h"
+#include "gui/shell/pages/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/toolkit-host.h"
@@ -436,9 +435,8 @@ public:
 
     // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
     // The pages are classes of gui/profiles/pages; these members forward to
-    // them and to the store. "The current server" is serverConfigPath() alone:
-    // it keeps activeConfigPath (state->currentConfigPath()) in step with the
-    // file it names, and every read and write of the current file goes there.
+    // them and to the store. The servers and the current one are the
+    // catalogue's; what shows them follows its change signal.
     static QList<PageEntry> profilesPages();
     QWidget* buildConfigPage();
     QWidget* buildServersPage();
@@ -450,8 +448,8 @@ public:
     void shownServersPage(); // refresh, then probe every server's latency
 
     // Server files and the list.
-    ServerStore& serverStore(); // activeConfigPath taken from `state`
-    static QJsonObject configFromFile(const QString& path);
+    ServerStore& serverStore();
+    QJsonObject configFromFile(const QString& path); // the catalogue's cached profile
     QString writeServerFile(const QJsonObject& profile);
     QString serverConfigPath();
     QStringList serverFiles();
@@ -472,6 +470,8 @@ public:
     // Import: links, files, QR pictures, and their errors.
     void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
     void onImportClicked();
+    // The add page's import with `text` in its key field (the bridge's import).
+    void importEntered(const QString& text);
     void pickAndImportFile(const QString& filter);
     QString importFileFilter() const;
     void pickAndImportQr();
@@ -541,9 +541,10 @@ public:
     QPointer<ServerRenameSheet> renameOverlay;
     QPointer<SheetCard> renameCard;
 
-    // The store under the settings; the window's one.
+    // The servers under the settings; the window's one catalogue and store.
     QSettings* const profileSettings = new QSettings(this);
-    ServerStore servers{profileSettings};
+    ServerCatalog* const catalog = new ServerCatalog(profileSettings, this);
+    ServerStore servers{catalog};
     // Subscriptions and backups: gui/profiles/main-window-subscriptions.cpp.
     QWidget* buildSubscriptionsPage();
     QWidget* buildBackupPage();
@@ -580,14 +581,14 @@ public:
     Q_SIGNAL void serverListChanged();
 
 private:
-    void adoptCurrentServer(); // state follows the store's activeConfigPath
     void selectServer(const QString& path, bool endTunnel);
-    void onSubscriptionServersChanged();
+    void onServersChanged(ServerCatalog::Changes what);
+    ServerCatalog::Changes serversPending;
+    bool serversRefreshing = false;
     void showSubscriptionFetches();
     void confirmSingleProfile(const QJsonObject& profile);
     void applySingleProfile(const QJsonObject& profile);
     void finishRestore();
-    void adoptRestoredServers();
     void showRestoreNotices(const QStringList& notices);
     SubscriptionFetches subscriptionFetches;
     QPointer<SubscriptionManager> subscriptions;
@@ -810,6 +811,8 @@ public:
     // Run when their pages are shown.
     void showConnectionPage();
     void refreshKillSwitchPage();
+    // As a click on the page's switch: its handler decides, refuses or reverts.
+    void toggleKillSwitch();
     void refreshKsExceptionsPage();
     void refreshNewsPage();
     void fillNewsItemPage();

@@ -11,13 +11,6 @@ void InterfaceState::setTunnelConnected(bool up)
     emit tunnelConnectedChanged(up);
 }
 
-void InterfaceState::setCurrentConfigPath(const QString& path)
-{
-    if (path == configPath) return;
-    configPath = path;
-    emit currentServerChanged(path);
-}
-
 void InterfaceState::seedAttempts()
 {
     lastAttempt = static_cast<int>(QRandomGenerator::system()->bounded(1u, quint32(kMaxAttemptSeed) + 1));

@@ -1,5 +1,6 @@
 // What several interface subsystems read about the session: whether the tunnel
-// is up, the current server file and the attempt counter of activations. One
+// is up and the attempt counter of activations (the current server is the
+// ServerCatalog's). One
 // object owned by the main window; readers follow its signals instead of
 // keeping flags of their own.
 #pragma once
@@ -20,10 +21,6 @@ public:
     bool tunnelConnected() const { return tunnelUp; }
     void setTunnelConnected(bool up);
 
-    // Path of the current server file; empty when there is none.
-    QString currentConfigPath() const { return configPath; }
-    void setCurrentConfigPath(const QString& path);
-
     // The attempt number of the last activation sent.
     int attempt() const { return lastAttempt; }
     // A uniformly random start in 1..kMaxAttemptSeed from the system generator.
@@ -34,10 +31,8 @@ public:
 
 signals:
     void tunnelConnectedChanged(bool up);
-    void currentServerChanged(const QString& path);
 
 private:
     bool tunnelUp = false;
-    QString configPath;
     int lastAttempt = 0;
 };

@@ -15,17 +15,17 @@
 #include "gui/shell/interface-logs.h"
 #include "gui/widgets/elide-label.h"
 
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
 ShareCommands shareCommands(MainWindow* w)
 {
     ShareCommands::Ports ports;
-    ports.session = [w] {
-        w->serverStore(); // the session reads the current server file the state names
-        return w->shareSession();
-    };
+    ports.session = [w] { return w->shareSession(); };
     // The selection is the Share page's own: its rows follow.
     ports.select = [w](const QString& protocol, int format) {
         w->shareProto = protocol;
@@ -35,14 +35,23 @@ ShareCommands shareCommands(MainWindow* w)
     };
     ports.currentProfile = [w] { return w->currentServerProfile(); };
     if (w->sharePage) {
-        ports.nameField = w->sharePage->nameEdit();
-        ports.statusLabel = w->sharePage->statusLabel();
+        QPointer<QLineEdit> name = w->sharePage->nameEdit();
+        QPointer<QLabel> status = w->sharePage->statusLabel();
+        ports.typedName = [name] { return name ? name->text() : QString(); };
+        ports.setTypedName = [name](const QString& text) {
+            if (name) name->setText(text);
+        };
+        ports.statusText = [status] { return status ? status->text() : QString(); };
     }
     ports.resultNote = [w] { return w->shareResultNote(); };
     ports.toast = [w](const QString& text, int ms, bool error, bool accent) {
         w->showToast(text, ms, error, accent);
     };
-    ports.pickSaveFile = w->pickSaveFile; // unset: the platform's dialog, without a parent
+    ports.pickSaveFile = w->pickSaveFile;
+    if (!ports.pickSaveFile) // the platform's dialog, without a parent
+        ports.pickSaveFile = [](const QString& title, const QString& proposed, const QString& filter) {
+            return QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
+        };
     return ShareCommands(std::move(ports));
 }
 

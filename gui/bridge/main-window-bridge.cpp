@@ -20,11 +20,9 @@
 #include "gui/settings/dns-settings.h"
 #include "gui/settings/geo-routing-choice.h"
 #include "gui/settings/language-list.h"
-#include "gui/settings/pages/kill-switch-page.h"
 #include "gui/settings/site-split-store.h"
 #include "gui/settings/split-status.h"
 #include "gui/shell/interface-logs.h"
-#include "gui/widgets/toggle.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -122,7 +120,7 @@ QVariantMap MobileBridge::mobileState() const
     in.disconnecting = connection->disconnecting();
     in.status = connection->status().lastStatus();
     in.serverName = window->serverDisplayName();
-    in.serverPath = window->state->currentConfigPath();
+    in.serverPath = window->catalog->currentPath();
     in.profile = window->configFromFile(window->serverConfigPath());
     in.protoLabel = window->activeProtocolLabel();
     in.received = connection->lastView().received;
@@ -150,8 +148,7 @@ void MobileBridge::mobileDisconnect()
 
 void MobileBridge::mobileImportLink(const QString& s)
 {
-    if (window->keyField) window->keyField->setText(s);
-    window->onImportClicked();
+    window->importEntered(s);
 }
 
 void MobileBridge::mobileSwitchProtocol(const QString& id)
@@ -161,7 +158,7 @@ void MobileBridge::mobileSwitchProtocol(const QString& id)
 
 QVariantList MobileBridge::mobileServers() const
 {
-    const QString current = window->state->currentConfigPath();
+    const QString current = window->catalog->currentPath();
     QVariantList list;
     for (const QString& path : window->serverFiles()) {
         const QJsonObject profile = window->configFromFile(path);
@@ -304,8 +301,8 @@ void MobileBridge::mobileClearProtoProfile(const QString& id)
                           kRefusalToastMs, true);
         return;
     }
+    // The rewritten file is announced by the catalogue's refresh.
     window->clearProfileConfirmed(id, protoTitle(id));
-    emit mobileStateChanged();
 }
 
 void MobileBridge::mobileRemoveProto(const QString& id)
@@ -392,9 +389,7 @@ QString MobileBridge::mobileAddHysteria(const QVariantMap& f)
 
 void MobileBridge::mobileToggleKillSwitch()
 {
-    Toggle* toggle = window->killSwitchPage ? window->killSwitchPage->killSwitchToggle() : nullptr;
-    // As a click: the page's handler decides, refuses or reverts.
-    if (toggle && toggle->isEnabled()) toggle->setChecked(!toggle->isChecked());
+    window->toggleKillSwitch();
 }
 
 // Boolean keys of the settings table only: a bool over a path or a list

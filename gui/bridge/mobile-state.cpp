@@ -2,10 +2,10 @@
 
 #include "common/control-protocol.h"
 #include "gui/base/connection-state.h"
+#include "gui/base/formatters.h"
 #include "gui/base/settings-keys.h"
 #include "gui/connection/connection-display.h"
 #include "gui/profiles/protocol-catalogue.h"
-#include "gui/widgets/formatters.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QStandardPaths>
@@ -39,7 +38,7 @@ QVariantList ShareCommands::shareProtos() const
 
 void ShareCommands::setName(const QString& name)
 {
-    if (ports.nameField) ports.nameField->setText(name);
+    if (ports.setTypedName) ports.setTypedName(name);
 }
 
 int ShareCommands::select(const QString& protocol, int formatIdx)
@@ -52,7 +51,7 @@ int ShareCommands::select(const QString& protocol, int formatIdx)
 void ShareCommands::run(const QString& protocol, int formatIdx, bool fullAccess)
 {
     const int format = select(protocol, formatIdx);
-    const QString typed = ports.nameField ? ports.nameField->text() : QString();
+    const QString typed = ports.typedName ? ports.typedName() : QString();
     ports.session()->runShare(format, fullAccess, typed, protocol);
 }
 
@@ -106,7 +105,7 @@ int ShareCommands::qrCount() const
 
 QString ShareCommands::status() const
 {
-    return ports.statusLabel ? ports.statusLabel->text() : QString();
+    return ports.statusText ? ports.statusText() : QString();
 }
 
 QString ShareCommands::qrFolder() const
@@ -145,9 +144,8 @@ void ShareCommands::saveFile()
     if (shared.isEmpty()) return;
     const QString proposed = proposedSharePath(shared);
     const QString filter = shareSaveFilter(shared);
-    const QString path = ports.pickSaveFile
-                             ? ports.pickSaveFile(shared.saveTitle, proposed, filter)
-                             : QFileDialog::getSaveFileName(nullptr, shared.saveTitle, proposed, filter);
+    const QString path =
+        ports.pickSaveFile ? ports.pickSaveFile(shared.saveTitle, proposed, filter) : QString();
     if (path.isEmpty()) return;
     QString error;
     if (!writeShareFile(path, shared, &error) && ports.toast)

@@ -7,9 +7,6 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -33,13 +30,16 @@ public:
         std::function<void(const QString& protocol, int format)> select;
         // The current server file's profile.
         std::function<QJsonObject()> currentProfile;
-        // The Share page's user-name field and its status line (either may be gone).
-        QPointer<QLineEdit> nameField;
-        QPointer<QLabel> statusLabel;
+        // The Share page's user name (read and set) and its status line; each
+        // unset while the page is not built.
+        std::function<QString()> typedName;
+        std::function<void(const QString&)> setTypedName;
+        std::function<QString()> statusText;
         // The note the result page shows; the session's own note while unset.
         std::function<QString()> resultNote;
         std::function<void(const QString& text, int ms, bool error, bool accent)> toast;
-        // (title, proposed path, filter) -> chosen path, empty when cancelled.
+        // (title, proposed path, filter) -> chosen path, empty when cancelled;
+        // unset, nothing is saved.
         std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
         // Where the QR pictures go; the writable application data folder when empty.
         QString qrFolder;

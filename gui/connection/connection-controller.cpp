@@ -7,11 +7,8 @@
 #include "gui/connection/server-profile-file.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/protocol-planes.h"
-#include "gui/profiles/server-seal.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -29,7 +26,7 @@ ConnectionController::ConnectionController(ServerStore* store, InterfaceState* s
 
 void ConnectionController::onConnectClicked()
 {
-    const QString path = store->activeConfigPath;
+    const QString path = store->currentPath();
     if (currentServerMissing(path)) return;
     if (!ports.service->serviceRunning()) {
         startServiceAndWait();
@@ -41,6 +38,7 @@ void ConnectionController::onConnectClicked()
     if (!loadForConnect(path, &profile)) return;
     mergeConnectionSettings(profile);
     storeAppSplit(appSplit);
+    // Kept for the next start; the merged profile read once is what is sent.
     storeMergedProfile(path, profile);
     emit logLine(t("connecting via %1 (split mode %2)", "подключение через %1 (split mode %2)")
                      .arg(path)
@@ -53,7 +51,7 @@ void ConnectionController::onConnectClicked()
     const bool failoverOn = failoverEnabled();
     run.resetForConnect(failoverOn);
     if (failoverOn) probeServersLatency();
-    activateFile(path);
+    ports.sender->sendActivate(profile, state->nextAttempt());
 }
 
 bool ConnectionController::currentServerMissing(const QString& path)
@@ -132,21 +130,7 @@ void ConnectionController::storeMergedProfile(const QString& path, const QJsonOb
     QString error;
     if (!ServerStore::writeProfileTo(path, profile, &error))
         emit bootLogLine(QStringLiteral("connect: merged profile not stored: %1").arg(error));
-}
-
-void ConnectionController::activateFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        emit logLine(t("cannot open %1", "не удаётся открыть %1").arg(path));
-        return;
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(unsealServerBytes(file.readAll()));
-    if (!doc.isObject()) {
-        emit logLine(t("config is not a JSON object", "конфиг не является JSON-объектом"));
-        return;
-    }
-    ports.sender->sendActivate(doc.object(), state->nextAttempt());
+    store->catalog()->profileWritten(path);
 }
 
 void ConnectionController::failPipeDead()
@@ -181,7 +165,7 @@ void ConnectionController::onDisconnectClicked()
 
 void ConnectionController::onConnectControlClicked()
 {
-    if (tracker.tunnelConnected())
+    if (state->tunnelConnected())
         onDisconnectClicked();
     else
         onConnectClicked();
@@ -189,7 +173,7 @@ void ConnectionController::onConnectControlClicked()
 
 void ConnectionController::autoConnectOnLaunch()
 {
-    const QString path = store->activeConfigPath;
+    const QString path = store->currentPath();
     if (!readSetting(QStringLiteral("autoConnect")).toBool() || tracker.tunnelConnected() || path.isEmpty() ||
         !QFileInfo::exists(path))
         return;
@@ -273,7 +257,7 @@ void ConnectionController::applyConnected()
 void ConnectionController::finalizeTunnelUp()
 {
     const QString plane = run.takeTunnelUp();
-    const QString path = store->activeConfigPath;
+    const QString path = store->currentPath();
     if (path.isEmpty()) return;
     QSettings().setValue(QStringLiteral("lastConnected/") + path, now().toSecsSinceEpoch());
     if (!plane.isEmpty()) storeFailoverPlane(path, plane);
@@ -287,7 +271,9 @@ void ConnectionController::storeFailoverPlane(const QString& path, const QString
     if (!readServerProfile(path, &profile, &error)) return;
     QJsonObject planed;
     if (protocolOf(profile) == plane || !withPlane(profile, plane, planed)) return;
-    if (!ServerStore::writeProfileTo(path, planed, &error)) {
+    const bool stored = ServerStore::writeProfileTo(path, planed, &error);
+    store->catalog()->profileWritten(path);
+    if (!stored) {
         emit bootLogLine(QStringLiteral("failover: plane not stored: %1").arg(error));
         return;
     }
@@ -344,7 +330,7 @@ QJsonObject ConnectionController::lastStatus() const
 
 QString ConnectionController::activeConfigPath() const
 {
-    return store->activeConfigPath;
+    return store->currentPath();
 }
 
 bool ConnectionController::failoverEnabled() const
@@ -411,7 +397,6 @@ void ConnectionController::applyDown()
 void ConnectionController::makeCurrent(const QString& path)
 {
     store->setActiveServer(path);
-    state->setCurrentConfigPath(path);
     emit currentServerMoved(path);
 }
 

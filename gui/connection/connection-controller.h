@@ -116,7 +116,6 @@ private:
     void onForeignVpnDeclined();
     bool loadForConnect(const QString& path, QJsonObject* profile);
     void storeMergedProfile(const QString& path, const QJsonObject& profile);
-    void activateFile(const QString& path);
     void failPipeDead();
     void styleConnectCircle(bool connected, bool connecting);
     void applyConnected();

@@ -7,6 +7,7 @@
 #include "gui/app/mainwindow.h"
 
 #include "gui/base/connection-state.h"
+#include "gui/base/formatters.h"
 #include "gui/base/process-state.h"
 #include "gui/base/service-control.h"
 #include "gui/base/text-translation.h"
@@ -23,7 +24,6 @@
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/lux-indicator.h"
 #include "gui/widgets/lux-orb.h"
@@ -122,15 +122,9 @@ ConnectionController* MainWindow::makeConnectionController()
             [this](const QString& title, const QString& text) {
                 if (trayIcon) showStateNotification(title, text);
             });
-    connect(made, &ConnectionController::currentServerMoved, this, [this] {
-        rebuildDrawerServers();
-        updateCurrentServer();
-    });
+    // The lists follow the catalogue; the protocol pages read the file again.
     connect(made, &ConnectionController::serverPlaneStored, this, [this] {
-        refreshServersPage();
         refreshProtocolPage();
-        refreshServerCardPage();
-        updateCurrentServer();
         refreshProtoSettingsPage();
     });
     return made;
@@ -140,7 +134,6 @@ ConnectionController* MainWindow::makeConnectionController()
 
 void MainWindow::onConnectClicked()
 {
-    serverStore();
     connection->onConnectClicked();
 }
 
@@ -151,15 +144,11 @@ void MainWindow::onDisconnectClicked()
 
 void MainWindow::onConnectControlClicked()
 {
-    if (state->tunnelConnected())
-        onDisconnectClicked();
-    else
-        onConnectClicked();
+    connection->onConnectControlClicked();
 }
 
 void MainWindow::autoConnectOnLaunch(const QString&)
 {
-    serverStore();
     connection->autoConnectOnLaunch();
 }
 
@@ -167,7 +156,6 @@ void MainWindow::autoConnectOnLaunch(const QString&)
 
 void MainWindow::onStatusUpdated(const QJsonObject& status)
 {
-    serverStore();
     connection->onStatusUpdated(status);
 }
 
@@ -178,19 +166,16 @@ void MainWindow::onTunnelUp(const QString&, int)
 
 void MainWindow::onTunnelDown(int attempt)
 {
-    serverStore();
     connection->onTunnelDown(attempt);
 }
 
 void MainWindow::onTunnelFailed(const QString& reason, int attempt)
 {
-    serverStore();
     connection->onTunnelFailed(reason, attempt);
 }
 
 void MainWindow::onStatusWatchdogTick()
 {
-    serverStore();
     connection->onStatusWatchdogTick();
 }
 

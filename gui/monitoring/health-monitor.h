@@ -16,16 +16,18 @@
 #include <QObject>
 
 class InterfaceState;
+class ServerStore;
 
 class HealthMonitor : public QObject
 {
     Q_OBJECT
 public:
-    // `state` is the window's and outlives the monitor. The probes measure
-    // with LatencyProbes::defaultMeasures().
-    HealthMonitor(InterfaceState* state, QObject* parent);
+    // `state` and `servers` are the window's and outlive the monitor. The
+    // probes measure with LatencyProbes::defaultMeasures().
+    HealthMonitor(InterfaceState* state, ServerStore* servers, QObject* parent);
     // Stores at the given paths (tests).
-    HealthMonitor(InterfaceState* state, const QString& svcPath, const QString& netPath, QObject* parent);
+    HealthMonitor(InterfaceState* state, ServerStore* servers, const QString& svcPath, const QString& netPath,
+                  QObject* parent);
 
     HealthModel& model() { return health; }
     LatencyProbes* probes() const { return probes_; }
@@ -42,6 +44,7 @@ private:
     void countServiceRun(const QList<int>& results);
 
     InterfaceState* state;
+    ServerStore* servers;
     ServiceHistoryStore svcHistory;
     NetworkHistoryStore netHistory;
     HealthModel health;

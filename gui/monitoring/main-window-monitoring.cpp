@@ -26,7 +26,7 @@ QList<PageEntry> MainWindow::monitoringPages()
 
 HealthMonitor* MainWindow::makeHealthMonitor()
 {
-    auto* made = new HealthMonitor(state, this);
+    auto* made = new HealthMonitor(state, &servers, this);
     connect(made, &HealthMonitor::servicesCounted, this, &MainWindow::refreshHealthPage);
     connect(made->probes(), &LatencyProbes::latencyProbed, this, &MainWindow::onLatencyProbed);
     connect(made->probes(), &LatencyProbes::serversLatencyProbed, this, &MainWindow::onServersLatencyProbed);

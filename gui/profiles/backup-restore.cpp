@@ -146,9 +146,9 @@ void BackupRestore::commitRestore(const QStringList& written, const QString& cur
                                   const QJsonObject& values)
 {
     const QStringList oldFiles = store_->serverFiles();
+    ServerCatalog::Batch batch(store_->catalog());
     store_->saveServerList(written);
-    store_->activeConfigPath = current;
-    settings_->setValue(QStringLiteral("lastConfig"), current);
+    store_->catalog()->setCurrent(current);
     writeSettings(values);
     settings_->sync(); // the new list is on disk before any old file goes
     const bool autoLaunch = values.contains(QLatin1String("autoLaunch")) && !refused_.contains("autoLaunch");
@@ -175,8 +175,9 @@ void BackupRestore::writeSettings(const QJsonObject& values)
 
 bool BackupRestore::applySingleProfile(const QJsonObject& profile, QString* error)
 {
-    if (!ServerStore::writeProfileTo(store_->defaultPath, profile, error)) return false;
-    store_->activeConfigPath = store_->defaultPath;
-    settings_->setValue(QStringLiteral("lastConfig"), store_->defaultPath);
+    if (!ServerStore::writeProfileTo(store_->defaultPath(), profile, error)) return false;
+    ServerCatalog::Batch batch(store_->catalog());
+    store_->catalog()->profileWritten(store_->defaultPath());
+    store_->catalog()->setCurrent(store_->defaultPath());
     return true;
 }

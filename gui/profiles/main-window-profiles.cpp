@@ -1,8 +1,7 @@
 // Server profiles' part of the main window: the page table, and members that
 // forward to the pages (gui/profiles/pages) and the store (gui/profiles).
-// Every read and write of the current server's file goes through
-// serverConfigPath(), which keeps activeConfigPath in step with the file it
-// names. Built into orvo-gui (gui/app).
+// The servers are the catalogue's; what shows them follows its change signal
+// (onServersChanged). Built into orvo-gui (gui/app).
 #include "gui/app/mainwindow.h"
 
 #include "gui/base/process-state.h"
@@ -61,18 +60,30 @@ QList<PageEntry> MainWindow::profilesPages()
 
 ServerStore& MainWindow::serverStore()
 {
-    servers.activeConfigPath = state->currentConfigPath();
     return servers;
-}
-
-void MainWindow::adoptCurrentServer()
-{
-    state->setCurrentConfigPath(servers.activeConfigPath);
 }
 
 QJsonObject MainWindow::configFromFile(const QString& path)
 {
-    return ServerStore::configFromFile(path);
+    return servers.profile(path);
+}
+
+// Everything that lists the servers or shows the current one, once per
+// change; a change made while refreshing runs the list again afterwards.
+void MainWindow::onServersChanged(ServerCatalog::Changes what)
+{
+    serversPending |= what;
+    if (serversRefreshing) return;
+    serversRefreshing = true;
+    while (serversPending) {
+        serversPending = {};
+        refreshServersPage();
+        refreshServerCardPage();
+        rebuildDrawerServers();
+        emit serverListChanged();
+        updateCurrentServer();
+    }
+    serversRefreshing = false;
 }
 
 QString MainWindow::writeServerFile(const QJsonObject& profile)
@@ -82,10 +93,10 @@ QString MainWindow::writeServerFile(const QJsonObject& profile)
 
 QString MainWindow::serverConfigPath()
 {
-    const QString shown = serverStore().serverConfigPath();
-    // The member follows the file every page shows, so removal, protocol
+    const QString shown = servers.serverConfigPath();
+    // The session follows the file every page shows, so removal, protocol
     // changes, client settings and renaming all touch that same file.
-    if (!shown.isEmpty() && shown != state->currentConfigPath()) state->setCurrentConfigPath(shown);
+    if (!shown.isEmpty()) catalog->follow(shown);
     return shown;
 }
 
@@ -123,15 +134,10 @@ void MainWindow::moveCurrentServer(const QString& path)
 void MainWindow::selectServer(const QString& path, bool endTunnel)
 {
     const bool tunnelUp = state->tunnelConnected();
-    if (serverStore().setActiveServer(path) != ServerStore::Selection::Changed) return;
+    ServerCatalog::Batch batch(catalog);
+    if (servers.setActiveServer(path) != ServerStore::Selection::Changed) return;
     // The new server is not connected on its own: a running tunnel ends.
     if (tunnelUp && endTunnel) requestDeactivate();
-    adoptCurrentServer();
-    refreshServersPage();
-    refreshServerCardPage();
-    rebuildDrawerServers();
-    emit serverListChanged();
-    updateCurrentServer();
 }
 
 QString MainWindow::nameForServer(const QString& path, const QJsonObject& profile)
@@ -191,13 +197,7 @@ void MainWindow::importLink(const QString& text, InputOrigin origin)
                   4000, true);
         return;
     }
-    if (tunnelUp) {
-        rebuildDrawerServers();
-        emit serverListChanged();
-        refreshServersPage();
-    } else {
-        setActiveServer(path);
-    }
+    if (!tunnelUp) setActiveServer(path);
     appendLog(t("imported → %1", "импортирован → %1").arg(path));
     showToast(t("Config imported:\n%1", "Конфиг импортирован:\n%1").arg(path), 4000);
 }
@@ -213,6 +213,12 @@ void MainWindow::onImportClicked()
     } else {
         importLink(text, InputOrigin::UserTyped);
     }
+}
+
+void MainWindow::importEntered(const QString& text)
+{
+    if (keyField) keyField->setText(text);
+    onImportClicked();
 }
 
 void MainWindow::pickAndImportFile(const QString& filter)
@@ -388,11 +394,6 @@ bool MainWindow::removeListedServer(const QString& path)
             6000, true);
         return false;
     }
-    adoptCurrentServer();
-    refreshServersPage();
-    rebuildDrawerServers();
-    emit serverListChanged();
-    updateCurrentServer();
     showToast(t("Server deleted", "Сервер удалён"), 4000);
     return true;
 }
@@ -412,13 +413,11 @@ bool MainWindow::isProtocolInstalled(const QJsonObject& profile, const QString& 
 
 bool MainWindow::protoUsable(const QString& id)
 {
-    serverConfigPath();
     return serverStore().protoUsable(id);
 }
 
 QString MainWindow::activeProtocolLabel()
 {
-    serverConfigPath();
     return serverStore().activeProtocolLabel(OrvoUi::simpleModeOn());
 }
 
@@ -430,9 +429,7 @@ void MainWindow::switchProtocol(const QString& id)
                   kErrorToastMs, true);
         return;
     }
-    serverConfigPath();
-    const ServerStore::SwitchResult result = serverStore().switchProtocol(id);
-    adoptCurrentServer();
+    const ServerStore::SwitchResult result = servers.switchProtocol(id);
     switch (result) {
     case ServerStore::SwitchResult::StaleMarker:
         bootLog(QStringLiteral("proto: %1 marker stale, no plane snapshot — reinstall prompt").arg(id));
@@ -451,31 +448,20 @@ void MainWindow::switchProtocol(const QString& id)
         break;
     }
     bootLog(QStringLiteral("proto: active -> %1").arg(id));
-    refreshServersPage();
     refreshProtocolPage();
-    refreshServerCardPage();
-    updateCurrentServer();
     if (homeProtocolLabel) homeProtocolLabel->setText(protoTitle(id));
 }
 
 void MainWindow::clearProtoProfile(const QString& id)
 {
-    serverConfigPath();
-    serverStore().clearProtoProfile(id);
-    adoptCurrentServer();
-    refreshServersPage();
+    servers.clearProtoProfile(id);
     refreshProtocolPage();
-    refreshServerCardPage();
 }
 
 void MainWindow::sweepProtocol(const QString& id)
 {
-    serverConfigPath();
-    serverStore().sweepProtocol(id);
-    adoptCurrentServer();
-    refreshServersPage();
+    servers.sweepProtocol(id);
     refreshProtocolPage();
-    refreshServerCardPage();
     if (homeProtocolLabel) homeProtocolLabel->setText(activeProtocolLabel());
 }
 
@@ -743,11 +729,6 @@ bool MainWindow::renameServerFile(const QString& path, const QString& text)
     case ServerStore::Rename::Renamed:
         break;
     }
-    refreshServerCardPage();
-    refreshServersPage();
-    updateCurrentServer();
-    rebuildDrawerServers();
-    emit serverListChanged();
     showToast(t("The server has been renamed.", "Сервер переименован."), 3500, false, true);
     return true;
 }

@@ -39,19 +39,11 @@ QString backupFilter()
 SubscriptionManager* MainWindow::subscriptionManager()
 {
     if (subscriptions) return subscriptions;
-    serverStore();
     subscriptions = new SubscriptionManager(&servers, profileSettings, this);
     subscriptions->setNetworkAccessManager(windowNetworkManager());
-    // A reply is handled later: the store must name the current server then too.
-    connect(state, &InterfaceState::currentServerChanged, subscriptions,
-            [this](const QString& path) { servers.activeConfigPath = path; });
     connect(subscriptions, &SubscriptionManager::toastRequested, this,
             [this](const QString& text, int ms, bool error) { showToast(text, ms, error); });
     connect(subscriptions, &SubscriptionManager::logLine, this, &MainWindow::appendLog);
-    connect(subscriptions, &SubscriptionManager::currentServerReplaced, this,
-            [this](const QString&, const QString& next) { moveCurrentServer(next); });
-    connect(subscriptions, &SubscriptionManager::serversChanged, this,
-            &MainWindow::onSubscriptionServersChanged);
     connect(subscriptions, &SubscriptionManager::subscriptionsChanged, this,
             &MainWindow::refreshSubscriptionsList);
     connect(subscriptions, &SubscriptionManager::fetchStarted, this, [this](const QString& url) {
@@ -72,7 +64,6 @@ SubscriptionManager* MainWindow::subscriptionManager()
 
 void MainWindow::importSubscription(const QString& url, const QString& name)
 {
-    serverStore();
     subscriptionManager()->importSubscription(url, name);
 }
 
@@ -88,13 +79,11 @@ void MainWindow::checkSubscriptionExpiry()
 
 void MainWindow::updateSubscriptions()
 {
-    serverStore();
     subscriptionManager()->updateSubscriptions();
 }
 
 void MainWindow::deleteSubscription(const QString& id)
 {
-    serverStore();
     QString error;
     if (!subscriptionManager()->deleteSubscription(id, &error))
         showToast(t("Cannot delete the subscription", "Не удалось удалить подписку") + QLatin1Char('\n') +
@@ -104,28 +93,12 @@ void MainWindow::deleteSubscription(const QString& id)
 
 void MainWindow::onStartupSubscriptionCheck()
 {
-    serverStore();
     subscriptionManager()->onStartupSubscriptionCheck();
 }
 
 void MainWindow::onSubscriptionTimer()
 {
-    serverStore();
     subscriptionManager()->onSubscriptionTimer();
-}
-
-// A refresh or deletion changed the list; a deleted current server falls back
-// to the first listed one, which the home page then shows.
-void MainWindow::onSubscriptionServersChanged()
-{
-    const QString before = state->currentConfigPath();
-    refreshServersPage();
-    rebuildDrawerServers();
-    emit serverListChanged();
-    if (serverConfigPath() != before) {
-        refreshServerCardPage();
-        updateCurrentServer();
-    }
 }
 
 void MainWindow::showSubscriptionFetches()
@@ -188,8 +161,7 @@ QWidget* MainWindow::buildBackupPage()
 
 QJsonObject MainWindow::buildBackupJson()
 {
-    serverConfigPath();
-    return ::buildBackupJson(serverStore(), *profileSettings);
+    return ::buildBackupJson(servers, *profileSettings);
 }
 
 bool MainWindow::restoreBackup(const QJsonObject& document, QString* error)
@@ -198,7 +170,6 @@ bool MainWindow::restoreBackup(const QJsonObject& document, QString* error)
         &serverStore(), profileSettings, [this](bool on) { setAutostart(on); },
         RestoredSettingRules::forRestore());
     if (!restorer.restoreBackup(document, error)) return false;
-    adoptRestoredServers();
     showRestoreNotices(restorer.notices());
     return true;
 }
@@ -295,7 +266,7 @@ void MainWindow::applySingleProfile(const QJsonObject& profile)
         RestoredSettingRules::forRestore());
     QString error;
     if (!restorer.applySingleProfile(profile, &error)) {
-        showToast(t("Cannot write %1", "Нельзя записать %1").arg(servers.defaultPath) + QLatin1Char('\n') +
+        showToast(t("Cannot write %1", "Нельзя записать %1").arg(servers.defaultPath()) + QLatin1Char('\n') +
                       error,
                   kBackupToastMs, true);
         return;
@@ -305,7 +276,6 @@ void MainWindow::applySingleProfile(const QJsonObject& profile)
 
 void MainWindow::finishRestore()
 {
-    adoptRestoredServers();
     showToast(t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"),
               kBackupToastMs, false, true);
     showPage(P::Home, true);
@@ -318,14 +288,4 @@ void MainWindow::showRestoreNotices(const QStringList& notices)
         appendLog(QStringLiteral("backup restore: %1").arg(text));
         showToast(text, 6000, true);
     }
-}
-
-void MainWindow::adoptRestoredServers()
-{
-    adoptCurrentServer();
-    rebuildDrawerServers();
-    refreshServersPage();
-    refreshServerCardPage();
-    updateCurrentServer();
-    emit serverListChanged();
 }

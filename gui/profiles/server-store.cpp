@@ -66,12 +66,14 @@ void nameImportedProfile(QJsonObject& profile, int number)
         profile.insert(QStringLiteral("serverName"), serverNameTemplate().arg(number));
 }
 
-QString defaultConfigPath()
+ServerStore::ServerStore(ServerCatalog* catalog) : catalog_(catalog), settings_(catalog->settings()) {}
+
+ServerStore::ServerStore(QSettings* settings)
+    : ownCatalog_(std::make_unique<ServerCatalog>(settings)), catalog_(ownCatalog_.get()), settings_(settings)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvo-config.json");
 }
 
-ServerStore::ServerStore(QSettings* settings) : defaultPath(defaultConfigPath()), settings_(settings) {}
+ServerStore::~ServerStore() = default;
 
 QString ServerStore::serversDir()
 {
@@ -117,13 +119,13 @@ QString ServerStore::writeServerFile(const QJsonObject& profile, QString* error)
 
 QStringList ServerStore::listSetting() const
 {
-    return settings_->value(QStringLiteral("serverList")).toStringList();
+    return catalog_->listed();
 }
 
 QString ServerStore::serverConfigPath() const
 {
-    if (fileExists(activeConfigPath)) return activeConfigPath;
-    const QString last = settings_->value(QStringLiteral("lastConfig")).toString();
+    if (fileExists(currentPath())) return currentPath();
+    const QString last = catalog_->lastConfig();
     if (fileExists(last)) return last;
     for (const QString& path : listSetting()) {
         if (fileExists(path)) return path;
@@ -134,7 +136,7 @@ QString ServerStore::serverConfigPath() const
 QStringList ServerStore::serverFiles() const
 {
     QStringList list = listSetting();
-    if (list.isEmpty() && fileExists(activeConfigPath)) list = {activeConfigPath};
+    if (list.isEmpty() && fileExists(currentPath())) list = {currentPath()};
     QStringList existing;
     for (const QString& path : list) {
         if (fileExists(path)) existing << path;
@@ -145,12 +147,12 @@ QStringList ServerStore::serverFiles() const
 QString ServerStore::serverDisplayName() const
 {
     const QString path = serverConfigPath();
-    return nameForServer(path, configFromFile(path));
+    return nameForServer(path, profile(path));
 }
 
 void ServerStore::saveServerList(const QStringList& paths)
 {
-    settings_->setValue(QStringLiteral("serverList"), paths);
+    catalog_->setList(paths);
 }
 
 void ServerStore::addToServerList(const QString& path)
@@ -164,22 +166,19 @@ void ServerStore::addToServerList(const QString& path)
 ServerStore::Selection ServerStore::setActiveServer(const QString& path)
 {
     if (!fileExists(path)) return Selection::Missing;
-    const bool same = path == activeConfigPath;
-    activeConfigPath = path;
-    settings_->setValue(QStringLiteral("lastConfig"), path);
+    const bool same = path == currentPath();
+    catalog_->setCurrent(path);
     return same ? Selection::Unchanged : Selection::Changed;
 }
 
 void ServerStore::chooseStartupServer()
 {
-    const QString last = settings_->value(QStringLiteral("lastConfig")).toString();
-    if (fileExists(last)) {
-        activeConfigPath = last;
-    } else if (fileExists(defaultPath)) {
-        activeConfigPath = defaultPath;
-        settings_->setValue(QStringLiteral("lastConfig"), defaultPath);
-    }
-    addToServerList(activeConfigPath);
+    const QString last = catalog_->lastConfig();
+    if (fileExists(last))
+        catalog_->follow(last);
+    else if (fileExists(defaultPath()))
+        catalog_->setCurrent(defaultPath());
+    addToServerList(currentPath());
 }
 
 QString ServerStore::nameForServer(const QString& path, const QJsonObject& profile) const
@@ -198,8 +197,7 @@ QSet<int> ServerStore::usedServerNumbers() const
     const QString suffix = templ.mid(at + 2);
     QSet<int> used;
     for (const QString& path : serverFiles()) {
-        if (const int n = numberInName(explicitServerName(configFromFile(path)), prefix, suffix))
-            used.insert(n);
+        if (const int n = numberInName(explicitServerName(profile(path)), prefix, suffix)) used.insert(n);
     }
     return used;
 }
@@ -218,7 +216,7 @@ QString ServerStore::fallbackServerName(const QString& path) const
     const QSet<int> used = usedServerNumbers();
     int n = 1;
     for (const QString& file : serverFiles()) {
-        if (!explicitServerName(configFromFile(file)).isEmpty()) continue;
+        if (!explicitServerName(profile(file)).isEmpty()) continue;
         while (used.contains(n))
             ++n;
         if (file == path) break;
@@ -241,7 +239,7 @@ int ServerStore::serverPreferenceKey(const QString& path, const QHash<QString, i
 
 bool ServerStore::serverWentDark(const QString& path, const CurrentServerProbe& probe) const
 {
-    const QString host = profileHost(configFromFile(path));
+    const QString host = profileHost(profile(path));
     if (host.isEmpty() || host != probe.host || probe.latency >= 0 || !probe.lastSuccess.isValid())
         return false;
     return probe.lastSuccess.msecsTo(QDateTime::currentDateTime()) < kDarkWindowMs;
@@ -252,74 +250,84 @@ QString ServerStore::storeImported(QJsonObject profile, bool tunnelUp, QString* 
     nameImportedProfile(profile, firstFreeServerNumber());
     const QString path = writeServerFile(profile, error);
     if (path.isEmpty()) return {};
-    if (!tunnelUp) {
-        activeConfigPath = path;
-        settings_->setValue(QStringLiteral("lastConfig"), path);
-    }
+    ServerCatalog::Batch batch(catalog_);
+    if (!tunnelUp) catalog_->setCurrent(path);
     addToServerList(path);
     return path;
 }
 
+// The file the pages show, else the one held, else the default file; the
+// session follows it.
 QString ServerStore::activeServerFile()
 {
-    if (activeConfigPath.isEmpty()) activeConfigPath = defaultPath;
-    return activeConfigPath;
+    const QString shown = serverConfigPath();
+    if (!shown.isEmpty())
+        catalog_->follow(shown);
+    else if (currentPath().isEmpty())
+        catalog_->follow(defaultPath());
+    return currentPath();
+}
+
+bool ServerStore::rewrite(const QString& path, const QJsonObject& profile, QString* error)
+{
+    const bool written = writeProfileTo(path, profile, error);
+    catalog_->profileWritten(path);
+    return written;
 }
 
 bool ServerStore::protoUsable(const QString& id) const
 {
-    return isProtocolInstalled(configFromFile(serverConfigPath()), id);
+    return isProtocolInstalled(profile(serverConfigPath()), id);
 }
 
 QString ServerStore::activeProtocolLabel(bool simpleMode) const
 {
     if (simpleMode) return t("Auto", "Авто");
-    const QJsonObject profile = configFromFile(serverConfigPath());
-    const QString id = protocolOf(profile);
-    return id == QLatin1String("xray") ? xrayDisplayName(profile) : protoTitle(id);
+    const QJsonObject current = profile(serverConfigPath());
+    const QString id = protocolOf(current);
+    return id == QLatin1String("xray") ? xrayDisplayName(current) : protoTitle(id);
 }
 
 bool ServerStore::clearProtoProfile(const QString& id)
 {
     const QString path = activeServerFile();
-    QJsonObject profile = configFromFile(path);
-    if (profile.isEmpty()) return false;
-    dropProtoProfile(profile, id);
-    applySuccessor(profile, id);
+    QJsonObject edited = profile(path);
+    if (edited.isEmpty()) return false;
+    dropProtoProfile(edited, id);
+    applySuccessor(edited, id);
     QString error;
-    return writeProfileTo(path, profile, &error);
+    return rewrite(path, edited, &error);
 }
 
 bool ServerStore::sweepProtocol(const QString& id)
 {
     const QString path = activeServerFile();
-    QJsonObject profile = configFromFile(path);
-    if (profile.isEmpty()) return false;
-    dropProtoKeys(profile, id);
-    applySuccessor(profile, id);
+    QJsonObject edited = profile(path);
+    if (edited.isEmpty()) return false;
+    dropProtoKeys(edited, id);
+    applySuccessor(edited, id);
     QString error;
-    return writeProfileTo(path, profile, &error);
+    return rewrite(path, edited, &error);
 }
 
 ServerStore::SwitchResult ServerStore::switchProtocol(const QString& id)
 {
     const QString path = activeServerFile();
-    QJsonObject profile = configFromFile(path);
-    if (profile.isEmpty())
-        return SwitchResult::NeedsInstall; // nothing to switch on; never written back empty
+    QJsonObject edited = profile(path);
+    if (edited.isEmpty()) return SwitchResult::NeedsInstall; // nothing to switch on; never written back empty
     QString error;
-    const SwitchStep step = prepareSwitch(profile, id, protoUsable(id));
+    const SwitchStep step = prepareSwitch(edited, id, protoUsable(id));
     if (step == SwitchStep::NeedsInstall) return SwitchResult::NeedsInstall;
     if (step == SwitchStep::StaleMarker) {
-        writeProfileTo(path, profile, &error);
+        rewrite(path, edited, &error);
         return SwitchResult::StaleMarker;
     }
-    if (protocolOf(configFromFile(serverConfigPath())) == id) {
-        writeProfileTo(path, profile, &error);
+    if (protocolOf(profile(serverConfigPath())) == id) {
+        rewrite(path, edited, &error);
         return SwitchResult::AlreadyActive;
     }
-    setActiveProtocol(profile, id);
-    return writeProfileTo(path, profile, &error) ? SwitchResult::Switched : SwitchResult::WriteFailed;
+    setActiveProtocol(edited, id);
+    return rewrite(path, edited, &error) ? SwitchResult::Switched : SwitchResult::WriteFailed;
 }
 
 bool ServerStore::removeServer(const QString& path, QString* error)
@@ -329,19 +337,17 @@ bool ServerStore::removeServer(const QString& path, QString* error)
         if (error) *error = file.errorString();
         return false;
     }
+    ServerCatalog::Batch batch(catalog_);
     QStringList list = serverFiles();
     list.removeAll(path);
     saveServerList(list);
     // Another server than the current one went: the current one stays.
-    if (!activeConfigPath.isEmpty() && activeConfigPath != path && list.contains(activeConfigPath))
-        return true;
-    if (list.isEmpty()) {
-        activeConfigPath.clear();
-        settings_->remove(QStringLiteral("lastConfig"));
-    } else {
-        activeConfigPath = list.first();
-        settings_->setValue(QStringLiteral("lastConfig"), activeConfigPath);
-    }
+    const QString current = currentPath();
+    if (!current.isEmpty() && current != path && list.contains(current)) return true;
+    if (list.isEmpty())
+        catalog_->clearCurrent();
+    else
+        catalog_->setCurrent(list.first());
     return true;
 }
 
@@ -353,13 +359,13 @@ ServerStore::Rename ServerStore::renameServer(const QString& path, const QString
         *why = QStringLiteral("no server file");
         return Rename::Failed;
     }
-    QJsonObject profile = configFromFile(path);
-    if (profile.isEmpty()) {
+    QJsonObject edited = profile(path);
+    if (edited.isEmpty()) {
         // An unreadable file is never replaced by a profile holding the name alone.
         *why = QStringLiteral("cannot read %1").arg(path);
         return Rename::Failed;
     }
-    if (profile.value(QLatin1String("serverName")).toString() == name) return Rename::Unchanged;
-    profile.insert(QStringLiteral("serverName"), name);
-    return writeProfileTo(path, profile, why) ? Rename::Renamed : Rename::Failed;
+    if (edited.value(QLatin1String("serverName")).toString() == name) return Rename::Unchanged;
+    edited.insert(QStringLiteral("serverName"), name);
+    return rewrite(path, edited, why) ? Rename::Renamed : Rename::Failed;
 }

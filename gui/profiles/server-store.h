@@ -1,7 +1,9 @@
-// The user's servers: one connection profile per sealed server file, the
-// ordered list in the setting "serverList" and the current one in "lastConfig".
-// Nothing is cached; every call reads the settings and the files again.
+// The operations on the user's servers: one connection profile per sealed
+// server file. The list, the current server and the profiles' cache belong
+// to the ServerCatalog the store works on.
 #pragma once
+
+#include "gui/profiles/server-catalog.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -10,6 +12,8 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // What the current-server latency probe last saw.
 struct CurrentServerProbe
@@ -38,13 +42,21 @@ public:
         WriteFailed,
     };
 
-    // `settings` is the interface's settings store; not owned.
+    // Works on `catalog`; not owned.
+    explicit ServerStore(ServerCatalog* catalog);
+    // Works on a catalogue of its own over `settings` (not owned).
     explicit ServerStore(QSettings* settings);
+    ~ServerStore();
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
 
-    // The current server file as the interface holds it (may be empty).
-    QString activeConfigPath;
+    ServerCatalog* catalog() const { return catalog_; }
+    // The current server file as the session holds it (may be empty).
+    QString currentPath() const { return catalog_->currentPath(); }
     // The default server file, current at start when lastConfig names no file.
-    QString defaultPath;
+    QString defaultPath() const { return catalog_->defaultPath(); }
+    // The cached profile of `path`.
+    QJsonObject profile(const QString& path) const { return catalog_->profile(path); }
 
     static QString serversDir();
     static QJsonObject configFromFile(const QString& path);
@@ -102,15 +114,15 @@ public:
 private:
     QStringList listSetting() const;
     QString activeServerFile();
+    bool rewrite(const QString& path, const QJsonObject& profile, QString* error);
 
+    std::unique_ptr<ServerCatalog> ownCatalog_;
+    ServerCatalog* catalog_;
     QSettings* settings_;
 };
 
 // The profile's own name: serverName unless empty or equal to its address.
 QString explicitServerName(const QJsonObject& profile);
-
-// <application directory>/orvo-config.json.
-QString defaultConfigPath();
 
 // "Server %1" in the interface language: the template of numbered names.
 QString serverNameTemplate();

@@ -324,8 +324,8 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     if (!saveSubscriptions(updated, error)) return false;
 
     // Entries of missing files stay in the setting unless old servers are replaced.
-    QStringList list = oldPaths.isEmpty() ? settings_->value(QStringLiteral("serverList")).toStringList()
-                                          : store_->serverFiles();
+    ServerCatalog::Batch batch(store_->catalog());
+    QStringList list = oldPaths.isEmpty() ? store_->catalog()->listed() : store_->serverFiles();
     // Sets, not list scans: both sides may hold thousands of paths.
     const QSet<QString> replaced(oldPaths.begin(), oldPaths.end());
     list.removeIf([&replaced](const QString& path) { return replaced.contains(path); });
@@ -334,8 +334,9 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
         if (!listed.contains(path)) list << path;
         listed.insert(path);
     }
-    store_->saveServerList(list);
+    // The current server moves to its replacement before the old one leaves the list.
     keepCurrentServerValid(oldPaths, fetched);
+    store_->saveServerList(list);
     settings_->sync(); // on disk before any old file goes
     const QSet<QString> kept(fetched.paths.begin(), fetched.paths.end());
     QStringList stale = oldPaths;
@@ -365,17 +366,15 @@ void SubscriptionManager::keepCurrentServerValid(const QStringList& oldPaths, Fe
 {
     // Runs while the old files still exist, so the current one can be read.
     const QString current = store_->serverConfigPath();
-    const QString last = settings_->value(QStringLiteral("lastConfig")).toString();
+    const QString last = store_->catalog()->lastConfig();
     if (oldPaths.contains(current)) {
-        const QString next =
-            replacementFor(ServerStore::configFromFile(current), fetched.paths, fetched.profiles);
-        store_->activeConfigPath = next;
-        settings_->setValue(QStringLiteral("lastConfig"), next);
+        const QString next = replacementFor(store_->profile(current), fetched.paths, fetched.profiles);
+        store_->catalog()->setCurrent(next);
         fetched.replacedFrom = current;
         fetched.replacedTo = next;
     } else if (!last.isEmpty() && oldPaths.contains(last)) {
-        settings_->setValue(QStringLiteral("lastConfig"), replacementFor(ServerStore::configFromFile(last),
-                                                                         fetched.paths, fetched.profiles));
+        store_->catalog()->setLastConfig(
+            replacementFor(store_->profile(last), fetched.paths, fetched.profiles));
     }
 }
 
@@ -407,6 +406,7 @@ bool SubscriptionManager::deleteSubscription(const QString& id, QString* error)
     }
     QString ignored;
     if (!saveSubscriptions(kept, error ? error : &ignored)) return false;
+    ServerCatalog::Batch batch(store_->catalog());
     QStringList list = store_->serverFiles();
     for (const QString& path : doomed)
         list.removeAll(path);

@@ -38,7 +38,7 @@ QString sameServerFile(const ServerStore& store, const QString& host)
     for (const QString& path : store.serverFiles()) {
         if (address(ServerStore::configFromFile(path)) == host) return path;
     }
-    const QString current = store.activeConfigPath;
+    const QString current = store.currentPath();
     if (!current.isEmpty() && address(ServerStore::configFromFile(current)) == host) return current;
     return {};
 }
@@ -54,7 +54,7 @@ InstallOutcome refused(const QString& text, const QString& why)
 InstallOutcome applyRemoval(ServerStore& store, const SetupRun& run)
 {
     InstallOutcome outcome;
-    outcome.path = store.activeConfigPath.isEmpty() ? store.defaultPath : store.activeConfigPath;
+    outcome.path = store.currentPath().isEmpty() ? store.defaultPath() : store.currentPath();
     outcome.ok = store.sweepProtocol(run.removalTarget);
     if (!outcome.ok) {
         outcome.error =
@@ -157,7 +157,7 @@ QString chooseTarget(const ServerStore& store, const SetupRun& run, const QStrin
         *existing = !same.isEmpty();
         return same;
     }
-    const QString current = store.activeConfigPath.isEmpty() ? store.defaultPath : store.activeConfigPath;
+    const QString current = store.currentPath().isEmpty() ? store.defaultPath() : store.currentPath();
     *existing = true;
     return current;
 }
@@ -211,6 +211,7 @@ InstallOutcome apply(ServerStore& store, const SetupRun& run, const QString& res
     QString why;
     const QString path = isNew ? store.writeServerFile(profile, &why)
                                : (ServerStore::writeProfileTo(target, profile, &why) ? target : QString());
+    if (!isNew) store.catalog()->profileWritten(target);
     if (path.isEmpty())
         return refused(t("The server is set up, but its file could not be written: %1",
                          "Сервер настроен, но его файл не удалось записать: %1")
@@ -220,7 +221,8 @@ InstallOutcome apply(ServerStore& store, const SetupRun& run, const QString& res
     outcome.ok = true;
     outcome.path = path;
     outcome.isNew = isNew;
-    outcome.deactivate = tunnelUp && path != store.activeConfigPath;
+    outcome.deactivate = tunnelUp && path != store.currentPath();
+    ServerCatalog::Batch batch(store.catalog());
     store.setActiveServer(path);
     if (isNew) store.addToServerList(path);
     if (isOwgRole(run.role)) {

@@ -175,8 +175,13 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
 {
     resetSetupContinue();
     if (setupRunner) setupRunner->deleteLater();
-    ServerStore& store = serverStore();
-    const InstallOutcome outcome = InstallMerge::apply(store, run, configJson, state->tunnelConnected());
+    InstallOutcome outcome;
+    {
+        // The lists redraw once, after the old server's tunnel went down.
+        ServerCatalog::Batch batch(catalog);
+        outcome = InstallMerge::apply(servers, run, configJson, state->tunnelConnected());
+        if (outcome.ok && outcome.deactivate) disconnectForServerChange();
+    }
     if (!outcome.ok) {
         if (outcome.code != 0)
             showToast(t("ErrorCode: %1. %2", "Код ошибки: %1. %2").arg(outcome.code).arg(outcome.error), 9000,
@@ -185,13 +190,6 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
             showToast(outcome.error, 6000, true);
         return;
     }
-    // The tunnel of the old current server goes down before the new one is current.
-    if (outcome.deactivate) disconnectForServerChange();
-    state->setCurrentConfigPath(store.activeConfigPath);
-    refreshServersPage();
-    rebuildDrawerServers();
-    emit serverListChanged();
-    updateCurrentServer();
     if (outcome.next == InstallOutcome::Next::Home) {
         showToast(outcome.toast, 6000);
         showPage(P::Home, true);
@@ -318,7 +316,6 @@ ManagementSsh* MainWindow::managementClient()
 void MainWindow::sshExec(const QString& command, std::function<void(const QString&, bool)> done)
 {
     ManagementSsh* ssh = managementClient();
-    serverStore(); // the current server file, as the state holds it
     ssh->sshExec(command, std::move(done));
 }
 

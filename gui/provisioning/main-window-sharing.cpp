@@ -126,7 +126,6 @@ ShareSession* MainWindow::shareSession()
     auto exec = [this](const QString& path, const QString& command, bool quiet, ManagementCallback done) {
         managementClient()->sshExecFor(path, command, quiet, std::move(done));
     };
-    serverStore(); // the current server file, as the state holds it
     sharing = new ShareSession(&servers, shareClientStore(), exec, this);
     connect(sharing, &ShareSession::busyChanged, this, [this](bool busy) {
         if (sharePage) sharePage->setBusy(busy);
@@ -260,7 +259,6 @@ void MainWindow::openShareFormatPicker()
 void MainWindow::runShare(int format, bool fullAccess)
 {
     const QString typed = sharePage ? sharePage->nameEdit()->text() : QString();
-    serverStore(); // the session reads the current server file the state names
     shareSession()->runShare(format, fullAccess, typed, shareProto);
 }
 

@@ -30,7 +30,7 @@ ManagementSsh::ManagementSsh(ServerStore* serverStore, QObject* parent) : QObjec
 
 void ManagementSsh::sshExec(const QString& command, std::function<void(const QString&, bool)> done)
 {
-    sshExecFor(store->activeConfigPath, command, false,
+    sshExecFor(store->currentPath(), command, false,
                [done](const QString& out, int exitCode, const QString&) { done(out, exitCode == 0); });
 }
 

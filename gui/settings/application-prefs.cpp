@@ -117,7 +117,7 @@ void ApplicationPrefs::resetAll(ServerStore* store, QSettings* settings, const R
     if (ports.bootLog) ports.bootLog(QStringLiteral("ipc send: deactivate (reset)"));
     if (ports.deactivate) ports.deactivate();
     // Only the current server file goes; the others stay on disk, unlisted.
-    if (!store->activeConfigPath.isEmpty()) QFile::remove(store->activeConfigPath);
+    if (!store->currentPath().isEmpty()) QFile::remove(store->currentPath());
     settings->clear();
     settings->sync();
     if (ports.toast) ports.toast(resetDoneText(), kToastMs);

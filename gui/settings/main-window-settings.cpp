@@ -33,6 +33,7 @@
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/system-service-control.h"
+#include "gui/widgets/toggle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,7 +117,7 @@ QWidget* MainWindow::buildSettingsMenu()
 
 QWidget* MainWindow::buildConnectionPage()
 {
-    const int port = ConnectionHub::lastSocksPort(ServerStore::configFromFile(state->currentConfigPath()));
+    const int port = ConnectionHub::lastSocksPort(configFromFile(catalog->currentPath()));
     auto* page = new ConnectionHubPage(preferencePorts, OrvoUi::simpleModeOn(), port);
     connectionHubPage = page;
     followPageRequests(this, page);
@@ -133,7 +134,7 @@ void MainWindow::showConnectionPage()
 {
     if (connectionHubPage)
         connectionHubPage->showSocksPort(
-            ConnectionHub::lastSocksPort(ServerStore::configFromFile(state->currentConfigPath())));
+            ConnectionHub::lastSocksPort(configFromFile(catalog->currentPath())));
 }
 
 QWidget* MainWindow::buildDnsPage()
@@ -238,6 +239,12 @@ QWidget* MainWindow::buildGeoPage()
 
 // ---- refreshes and openers -----------------------------------------------------------
 
+void MainWindow::toggleKillSwitch()
+{
+    Toggle* toggle = killSwitchPage ? killSwitchPage->killSwitchToggle() : nullptr;
+    if (toggle && toggle->isEnabled()) toggle->setChecked(!toggle->isChecked());
+}
+
 void MainWindow::refreshKillSwitchPage()
 {
     if (killSwitchPage) killSwitchPage->refresh();
@@ -333,14 +340,12 @@ void MainWindow::updateNewsBadge()
 void MainWindow::resetAllSettings()
 {
     QSettings settings;
-    ServerStore store(&settings);
-    store.activeConfigPath = state->currentConfigPath();
     ApplicationPrefs::ResetPorts ports;
     ports.bootLog = [](const QString& line) { bootLog(line); };
     ports.deactivate = [this] { ipc.deactivate(); };
     ports.toast = [this](const QString& text, int ms) { showToast(text, ms); };
     ports.restart = preferencePorts.restart;
-    ApplicationPrefs::resetAll(&store, &settings, ports);
+    ApplicationPrefs::resetAll(&servers, &settings, ports);
 }
 
 void MainWindow::onAboutCheckForUpdates()

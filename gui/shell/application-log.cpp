@@ -6,21 +6,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QSettings>
 
 ApplicationLog::ApplicationLog(QObject* parent) : QObject(parent) {}
 
-void ApplicationLog::setView(QPlainTextEdit* view)
-{
-    logView = view;
-    if (view) view->setMaximumBlockCount(kViewBlocks);
-}
-
 void ApplicationLog::append(const QString& text)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (logView) logView->appendPlainText(now.toString(QStringLiteral("hh:mm:ss ")) + text);
+    emit lineShown(now.toString(QStringLiteral("hh:mm:ss ")) + text);
     if (!QSettings().value(QStringLiteral("loggingEnabled"), false).toBool()) return;
     // The window's log names servers and addresses: this user's only.
     QDir().mkpath(appLogDir());

@@ -5,9 +5,9 @@
 #include "gui/base/theme-engine.h"
 #include "gui/shell/interface-logs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QSettings>
 #include <QTranslator>

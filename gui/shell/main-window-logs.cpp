@@ -45,7 +45,7 @@ QWidget* MainWindow::buildLogPage()
 {
     auto* page = new LogPage(toolkit);
     logView = page->view();
-    applicationLog->setView(page->view());
+    connect(applicationLog, &ApplicationLog::lineShown, page->view(), &QPlainTextEdit::appendPlainText);
     return page;
 }
 

@@ -3,7 +3,7 @@
 // made here. Built into orvo-gui (gui/app).
 #include "gui/app/mainwindow.h"
 
-#include "gui/shell/window-helpers.h"
+#include "gui/shell/pages/window-helpers.h"
 #include "gui/widgets/card-builders.h"
 #include "gui/widgets/circle-button.h"
 #include "gui/widgets/page-scaffold.h"

@@ -1,12 +1,12 @@
 #include "gui/connection/pages/home-page.h"
 
 #include "gui/base/connection-state.h"
+#include "gui/base/formatters.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-display.h"
 #include "gui/connection/pages/server-drawer.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/lux-cell.h"
 #include "gui/widgets/lux-h-line.h"
 #include "gui/widgets/lux-orb.h"

@@ -1,6 +1,6 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
-#include "gui/shell/placeholder-page.h"
+#include "gui/shell/pages/placeholder-page.h"
 #include "gui/widgets/lux-caption.h"
 #include "tests/gui/app/window-fixture.h"
 
@@ -94,7 +94,7 @@ void TestMainWindow::firstStartOpensAddConnectionInSimpleMode()
     window = std::make_unique<MainWindow>();
     QVERIFY(OrvoUi::simpleModeOn());
     QCOMPARE(current(), 1);
-    QVERIFY(window->state->currentConfigPath().isEmpty());
+    QVERIFY(window->catalog->currentPath().isEmpty());
     // Page 0 was shown first; the switch to page 1 remembers nothing.
     QVERIFY(window->pageHistory.isEmpty());
     QVERIFY(!QSettings().contains(QStringLiteral("lastConfig")));

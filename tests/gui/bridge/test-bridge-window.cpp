@@ -448,7 +448,7 @@ void TestBridgeWindow::deleteTakesListedServersOnly()
     const Snapshot before = snapshot();
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileDeleteServer", Q_ARG(QString, path)));
     verifyUnchanged(before);
-    QCOMPARE(window->state->currentConfigPath(), current);
+    QCOMPARE(window->catalog->currentPath(), current);
     QCOMPARE(changed.count(), 0);
     const QStringList toasts = toastTexts(window.get());
     QVERIFY(!toasts.contains("Server deleted"));
@@ -466,14 +466,14 @@ void TestBridgeWindow::deleteKeepsTheCurrentServer()
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileDeleteServer", Q_ARG(QString, a)));
     QVERIFY(!QFile::exists(a));
     QCOMPARE(QSettings().value("serverList").toStringList(), (QStringList{b, c}));
-    QCOMPARE(window->state->currentConfigPath(), b);
+    QCOMPARE(window->catalog->currentPath(), b);
     QCOMPARE(QSettings().value("lastConfig").toString(), b);
     QCOMPARE(toastTexts(window.get()), QStringList{"Server deleted"});
     QVERIFY(changed.count() >= 1);
     QCOMPARE(window->pages->currentIndex(), page); // no page change
     // The current one: the first remaining becomes current.
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileDeleteServer", Q_ARG(QString, b)));
-    QCOMPARE(window->state->currentConfigPath(), c);
+    QCOMPARE(window->catalog->currentPath(), c);
     QCOMPARE(state().value("serverPath").toString(), c);
 }
 
@@ -538,7 +538,7 @@ void TestBridgeWindow::hysteriaServer()
     QCOMPARE(profile.value("xrayProtocol").toString(), QStringLiteral("hysteria"));
     QCOMPARE(profile.value("xrayServerPort").toInt(), 443);
     QCOMPARE(profile.value("serverName").toString(), QStringLiteral("hy.example.org"));
-    QCOMPARE(window->state->currentConfigPath(), path);
+    QCOMPARE(window->catalog->currentPath(), path);
     QVERIFY(toastTexts(window.get()).contains("Hysteria2 server added"));
     // Without the password: nothing written.
     clearToasts(window.get());
@@ -668,7 +668,7 @@ void TestBridgeWindow::backupRestoreRefusals()
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileBackupRestore", Q_ARG(QString, document)));
     QCOMPARE(toastTexts(window.get()), QStringList{toast});
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(window->state->currentConfigPath(), current);
+    QCOMPARE(window->catalog->currentPath(), current);
     verifyUnchanged(before);
 }
 
@@ -690,7 +690,7 @@ void TestBridgeWindow::backupRestoreTakesTheListedKeys()
     QCOMPARE(list.size(), 2);
     QVERIFY(!QFile::exists(old));
     QCOMPARE(readProfile(list.at(1)).value("serverName").toString(), QStringLiteral("B"));
-    QCOMPARE(window->state->currentConfigPath(), list.at(1));
+    QCOMPARE(window->catalog->currentPath(), list.at(1));
     QCOMPARE(QSettings().value("lastConfig").toString(), list.at(1));
     QCOMPARE(QSettings().value("killSwitchEnabled").toBool(), false);
     QCOMPARE(QSettings().value("dnsPrimary").toString(), QStringLiteral("9.9.9.9"));

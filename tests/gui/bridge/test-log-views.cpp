@@ -6,9 +6,9 @@
 #include "gui/bridge/log-views.h"
 #include "gui/shell/log-viewer-model.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>

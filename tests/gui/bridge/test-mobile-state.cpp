@@ -1,8 +1,8 @@
 // The bridge's state view without a window: its 37 keys, the defaults of the
 // preference keys, the state words and the traffic of busy and idle states.
+#include "gui/base/formatters.h"
 #include "gui/bridge/mobile-state.h"
 #include "gui/profiles/protocol-catalogue.h"
-#include "gui/widgets/formatters.h"
 #include "tests/support/user-folders.h"
 
 #include <QCoreApplication>

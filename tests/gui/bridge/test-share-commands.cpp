@@ -11,9 +11,9 @@
 #include "tests/gui/provisioning/qr-decode.h"
 #include "tests/support/user-folders.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -62,8 +62,8 @@ class TestShareCommands : public QObject
     std::unique_ptr<ServerStore> servers;
     std::unique_ptr<ShareClientStore> clients;
     std::unique_ptr<ShareSession> session;
-    std::unique_ptr<QLineEdit> nameField;
-    std::unique_ptr<QLabel> statusLabel;
+    QString typedName;
+    QString statusText;
     std::unique_ptr<ShareCommands> commands;
     QStringList execs;
     QList<Toast> toasts;
@@ -103,7 +103,7 @@ void TestShareCommands::initTestCase()
 
 void TestShareCommands::useServer(bool withPassword)
 {
-    servers->activeConfigPath = servers->writeServerFile(serverProfile(withPassword));
+    servers->catalog()->follow(servers->writeServerFile(serverProfile(withPassword)));
 }
 
 void TestShareCommands::init()
@@ -125,9 +125,10 @@ void TestShareCommands::init()
     connect(session.get(), &ShareSession::toast, this, [this](const QString& text, int, bool error, bool) {
         toasts << Toast{text, error};
     });
-    nameField = std::make_unique<QLineEdit>();
-    statusLabel = std::make_unique<QLabel>();
-    connect(session.get(), &ShareSession::statusChanged, statusLabel.get(), &QLabel::setText);
+    typedName.clear();
+    statusText.clear();
+    connect(session.get(), &ShareSession::statusChanged, this,
+            [this](const QString& text) { statusText = text; });
     qrFolder = home.filePath("qr");
     QDir(qrFolder).removeRecursively();
     ShareCommands::Ports ports;
@@ -137,8 +138,9 @@ void TestShareCommands::init()
         selectedFormat = format;
     };
     ports.currentProfile = [this] { return ServerStore::configFromFile(servers->serverConfigPath()); };
-    ports.nameField = nameField.get();
-    ports.statusLabel = statusLabel.get();
+    ports.typedName = [this] { return typedName; };
+    ports.setTypedName = [this](const QString& text) { typedName = text; };
+    ports.statusText = [this] { return statusText; };
     ports.toast = [this](const QString& text, int, bool error, bool) { toasts << Toast{text, error}; };
     ports.pickSaveFile = [this](const QString&, const QString&, const QString&) { return savePath; };
     ports.qrFolder = qrFolder;
@@ -225,7 +227,7 @@ void TestShareCommands::runUsesTheNameField()
 {
     useServer(true);
     commands->setName("Anna");
-    QCOMPARE(nameField->text(), "Anna");
+    QCOMPARE(typedName, "Anna");
     commands->run("awg", 0, false);
     QCOMPARE(execs, QStringList{"orvo-server awg peer add --id anna"});
     QCOMPARE(commands->status(), "Creating a separate user on the server…");
@@ -270,7 +272,7 @@ void TestShareCommands::noServerNothingPrepared()
 {
     commands->prepare("awg", 0);
     const QString before = commands->configText();
-    servers->activeConfigPath = home.filePath("missing.json");
+    servers->catalog()->follow(home.filePath("missing.json"));
     commands->prepare("awg", 1);
     commands->copyRun("awg", 1);
     QCOMPARE(toastTexts(), QStringList(2, "Connect a server first — nothing to share yet."));

@@ -168,7 +168,7 @@ void TestConnectionController::noServerFile_data()
 void TestConnectionController::noServerFile()
 {
     QFETCH(QString, path);
-    store->activeConfigPath = path;
+    store->catalog()->follow(path);
     QSignalSpy addPage(controller, &ConnectionController::addConnectionWanted);
     controller->onConnectClicked();
     QCOMPARE(addPage.size(), 1);
@@ -249,7 +249,7 @@ void TestConnectionController::unreadableServerFileIsLeftAlone()
     QDir().mkpath(ServerStore::serversDir());
     const QString path = ServerStore::serversDir() + "/server-1.json";
     QVERIFY(writeBytes(path, bytes));
-    store->activeConfigPath = path;
+    store->catalog()->follow(path);
     QSignalSpy circle(controller, &ConnectionController::connectCircleStyled);
     controller->onConnectClicked();
     QCOMPARE(readBytes(path), bytes);

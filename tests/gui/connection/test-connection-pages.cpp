@@ -1,6 +1,7 @@
 // Connection control's pages offscreen: the home page's state display, the
 // server drawer's geometry, gestures and rows, the bottom bar's tabs and the
 // brand icon.
+#include "gui/base/formatters.h"
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/pages/brand-icon.h"
@@ -12,7 +13,6 @@
 #include "gui/profiles/server-list-model.h"
 #include "gui/widgets/click-frame.h"
 #include "gui/widgets/elide-label.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/icon-button.h"
 #include "gui/widgets/lux-indicator.h"
 #include "gui/widgets/lux-orb.h"

@@ -6,6 +6,7 @@
 // Privileged: the window probes its servers' latency, so it runs in a
 // network namespace of its own where those addresses lead nowhere.
 #include "gui/app/mainwindow.h"
+#include "gui/base/formatters.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
 #include "gui/connection/pages/drawer-server-list.h"
@@ -17,7 +18,6 @@
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/lux-orb.h"
 #include "gui/widgets/lux-word.h"
@@ -260,7 +260,7 @@ void TestMainWindowConnection::drawerListsServersAndPicksOne()
     QCOMPARE(drawer->serverNameLabel()->fullText(), QStringLiteral("Second"));
     DrawerServerList* list = drawer->listView();
     clickAt(list->viewport(), list->rowRect(0).center());
-    QCOMPARE(window.state->currentConfigPath(), first);
+    QCOMPARE(window.catalog->currentPath(), first);
     QCOMPARE(QSettings().value("lastConfig").toString(), first);
     QTRY_VERIFY(drawer->rows()->rowCount() == 2 && drawer->currentRow() == 0);
     QCOMPARE(drawer->rows()->entries()[0].subtitle, QStringLiteral("192.0.2.1"));
@@ -268,7 +268,7 @@ void TestMainWindowConnection::drawerListsServersAndPicksOne()
     QVERIFY(drawer->isExpanded()); // picking leaves the drawer open
     // The gear makes its server current and opens its card.
     clickAt(list->viewport(), list->gearRect(1).center());
-    QCOMPARE(window.state->currentConfigPath(), second);
+    QCOMPARE(window.catalog->currentPath(), second);
     QCOMPARE(window.pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
 }
 

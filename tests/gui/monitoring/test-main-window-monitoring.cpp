@@ -286,7 +286,7 @@ void TestMainWindowMonitoring::qualityPageProbesEveryServer()
 {
     const QString path = addServer();
     newWindow();
-    window->state->setCurrentConfigPath(path);
+    window->catalog->follow(path);
     QTRY_COMPARE(window->monitor->probes()->latencyMs(), 38);
     const int before = serverRuns;
     window->showPage(36, true);
@@ -341,7 +341,7 @@ void TestMainWindowMonitoring::screenshots()
         for (int i = 0; i < 8; ++i)
             QSettings().setValue("healthBaseline/" + path + "/" + hosts[i], baselines[i]);
         newWindow();
-        window->state->setCurrentConfigPath(path);
+        window->catalog->follow(path);
         window->state->setTunnelConnected(true);
         HealthModel& model = window->monitor->model();
         // Thirty runs 10 s apart up to noon; two short drops among them.

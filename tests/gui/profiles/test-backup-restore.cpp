@@ -111,8 +111,8 @@ void TestBackupRestore::init()
     QDir().rmdir(root_.filePath("settings.ini"));
     settings_ = new QSettings(root_.filePath("settings.ini"), QSettings::IniFormat);
     store_ = new ServerStore(settings_);
-    store_->defaultPath = root_.filePath("orvo-config.json");
-    QFile::remove(store_->defaultPath);
+    store_->catalog()->setDefaultPath(root_.filePath("orvo-config.json"));
+    QFile::remove(store_->defaultPath());
     autostart_.clear();
     restore_ = new BackupRestore(
         store_, settings_, [this](bool on) { autostart_ << on; }, RestoredSettingRules::forRestore());
@@ -146,7 +146,7 @@ void TestBackupRestore::expectUnchanged(const QStringList& old)
     QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), old.size());
     QCOMPARE(settings_->value("serverList").toStringList(), old);
     QCOMPARE(settings_->value("lastConfig").toString(), old.last());
-    QCOMPARE(store_->activeConfigPath, old.last());
+    QCOMPARE(store_->currentPath(), old.last());
     QCOMPARE(settings_->value("theme").toString(), QStringLiteral("light"));
     QVERIFY(!settings_->contains("lang"));
     QVERIFY(autostart_.isEmpty());
@@ -329,7 +329,7 @@ void TestBackupRestore::otherFilesNeedConfirmation()
     QCOMPARE(result.outcome, Outcome::NeedsConfirmation);
     QVERIFY(!result.profile.value("privateKey").toString().isEmpty());
     expectUnchanged(old);
-    QVERIFY(!QFile::exists(store_->defaultPath));
+    QVERIFY(!QFile::exists(store_->defaultPath()));
 
     const QString junk = root_.filePath("notes.txt");
     writeBytes(junk, "just some notes");
@@ -341,10 +341,10 @@ void TestBackupRestore::otherFilesNeedConfirmation()
     // The user said yes: the profile becomes the default server file and the current one.
     QString error;
     QVERIFY(restore_->applySingleProfile(result.profile, &error));
-    QVERIFY(readBytes(store_->defaultPath).startsWith("ORVO1"));
-    QCOMPARE(ServerStore::configFromFile(store_->defaultPath), result.profile);
-    QCOMPARE(settings_->value("lastConfig").toString(), store_->defaultPath);
-    QCOMPARE(store_->serverConfigPath(), store_->defaultPath);
+    QVERIFY(readBytes(store_->defaultPath()).startsWith("ORVO1"));
+    QCOMPARE(ServerStore::configFromFile(store_->defaultPath()), result.profile);
+    QCOMPARE(settings_->value("lastConfig").toString(), store_->defaultPath());
+    QCOMPARE(store_->serverConfigPath(), store_->defaultPath());
     QCOMPARE(settings_->value("serverList").toStringList(), old);
 }
 

@@ -246,7 +246,7 @@ void TestProfilesWindow::linkOnTheAddPage()
              QStringLiteral("11111111-2222-3333-4444-555555555555"));
     QCOMPARE(profile.value(QLatin1String("serverName")).toString(), QStringLiteral("Server 1"));
     // Made current the servers page's way: lastConfig, the state and the drawer's hook.
-    QCOMPARE(window->state->currentConfigPath(), path);
+    QCOMPARE(window->catalog->currentPath(), path);
     QCOMPARE(QSettings().value(QStringLiteral("lastConfig")).toString(), path);
     QVERIFY(listChanged.count() >= 1);
     QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Config imported:\n") + path});
@@ -306,7 +306,7 @@ void TestProfilesWindow::importWhileConnectedOnlyLists()
     window->onImportClicked();
     const QStringList list = QSettings().value(QStringLiteral("serverList")).toStringList();
     QCOMPARE(list.size(), 2);
-    QCOMPARE(window->state->currentConfigPath(), current);
+    QCOMPARE(window->catalog->currentPath(), current);
     QCOMPARE(QSettings().value(QStringLiteral("lastConfig")).toString(), current);
     QCOMPARE(deactivated.count(), 0);
     QVERIFY(toastTexts(window.get()).first().startsWith(QStringLiteral("Config imported:\n")));
@@ -364,7 +364,7 @@ void TestProfilesWindow::settingsFileFromThePicker()
     const QStringList list = QSettings().value(QStringLiteral("serverList")).toStringList();
     QCOMPARE(list.size(), 1);
     QVERIFY(readProfile(list.first()).contains(QLatin1String("Jc")));
-    QCOMPARE(window->state->currentConfigPath(), list.first());
+    QCOMPARE(window->catalog->currentPath(), list.first());
     // A cancelled dialog does nothing.
     pickedFile.clear();
     click(row);
@@ -529,7 +529,7 @@ void TestProfilesWindow::serversPageOrderAndColours()
     const QModelIndex rowA = list->model()->index(1, 0);
     QCOMPARE(rowA.data(ServerListModel::PathRole).toString(), a);
     clickAt(list->viewport(), list->visualRect(rowA).center());
-    QCOMPARE(window->state->currentConfigPath(), a);
+    QCOMPARE(window->catalog->currentPath(), a);
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
 }
 
@@ -540,7 +540,7 @@ void TestProfilesWindow::deleteRemovesTheShownFile()
     const QString c = addServer(R"({"serverName":"C","serverIpv4AddrIn":"203.0.113.3"})");
     // The member names a file that has gone; the card shows lastConfig's, B.
     QSettings().setValue(QStringLiteral("lastConfig"), b);
-    window->state->setCurrentConfigPath(root.filePath(QStringLiteral("gone.json")));
+    window->catalog->follow(root.filePath(QStringLiteral("gone.json")));
     QCOMPARE(window->serverDisplayName(), QStringLiteral("B"));
     QSignalSpy deactivated(window.get(), &MainWindow::deactivateRequested);
     window->onDeleteServerClicked();
@@ -557,7 +557,7 @@ void TestProfilesWindow::deleteRemovesTheShownFile()
     click(yes);
     QVERIFY(QFileInfo::exists(a) && !QFileInfo::exists(b) && QFileInfo::exists(c));
     QCOMPARE(QSettings().value(QStringLiteral("serverList")).toStringList(), QStringList({a, c}));
-    QCOMPARE(window->state->currentConfigPath(), a);
+    QCOMPARE(window->catalog->currentPath(), a);
     QCOMPARE(QSettings().value(QStringLiteral("lastConfig")).toString(), a);
     QCOMPARE(deactivated.count(), 1);
     QVERIFY(WindowFixture::bootLines().contains(QStringLiteral("ipc send: deactivate (remove server)")));
@@ -581,7 +581,7 @@ void TestProfilesWindow::deletingTheLastServer()
     window->deleteCurrentServer();
     QVERIFY(!QFileInfo::exists(a));
     QVERIFY(!QSettings().contains(QStringLiteral("lastConfig")));
-    QVERIFY(window->state->currentConfigPath().isEmpty());
+    QVERIFY(window->catalog->currentPath().isEmpty());
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::Home));
 }
 
@@ -788,7 +788,7 @@ void TestProfilesWindow::hysteriaForm()
     const QJsonObject profile = readProfile(list.first());
     QCOMPARE(profile.value(QLatin1String("xrayServerPort")).toInt(), 8443);
     QCOMPARE(profile.value(QLatin1String("serverName")).toString(), QStringLiteral("hy.example.org"));
-    QCOMPARE(window->state->currentConfigPath(), list.first());
+    QCOMPARE(window->catalog->currentPath(), list.first());
     QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("Hysteria2 server added")});
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
     QCOMPARE(fields[0]->text(), QStringLiteral(" hy.example.org ")); // kept after the add

@@ -172,7 +172,7 @@ void TestServerStaging::sweepRemovesWhatADeadRunLeft()
 void TestServerStaging::sweepSparesLivingRunsAndOtherFiles()
 {
     QString error;
-    ServerStore store(nullptr);
+    ServerStore store(static_cast<QSettings*>(nullptr)); // file writes only: no settings
     const QString unlisted = store.writeServerFile(profile(7), &error);
     QVERIFY(!unlisted.isEmpty());
     const QString outside = root_.filePath("server-1.json");

@@ -96,8 +96,8 @@ void TestServerStore::init()
     QFile::remove(root_.filePath("settings.ini"));
     settings_ = new QSettings(root_.filePath("settings.ini"), QSettings::IniFormat);
     store_ = new ServerStore(settings_);
-    store_->defaultPath = root_.filePath("orvo-config.json");
-    QFile::remove(store_->defaultPath);
+    store_->catalog()->setDefaultPath(root_.filePath("orvo-config.json"));
+    QFile::remove(store_->defaultPath());
     uiRussian = 0;
 }
 
@@ -192,9 +192,9 @@ void TestServerStore::currentServer()
     QCOMPARE(store_->serverConfigPath(), b); // the first listed file that exists
     settings_->setValue("lastConfig", a);
     QCOMPARE(store_->serverConfigPath(), a);
-    store_->activeConfigPath = root_.filePath("gone.json");
+    store_->catalog()->follow(root_.filePath("gone.json"));
     QCOMPARE(store_->serverConfigPath(), a);
-    store_->activeConfigPath = b;
+    store_->catalog()->follow(b);
     QCOMPARE(store_->serverConfigPath(), b);
     QCOMPARE(settings_->value("lastConfig").toString(), a); // only reads
     QCOMPARE(store_->serverDisplayName(), QStringLiteral("B"));
@@ -202,12 +202,12 @@ void TestServerStore::currentServer()
 
 void TestServerStore::protocolLabel()
 {
-    store_->activeConfigPath = server(R"({"protocol":"xray","xrayProtocol":"trojan"})");
+    store_->catalog()->follow(server(R"({"protocol":"xray","xrayProtocol":"trojan"})"));
     QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("Trojan"));
     QCOMPARE(store_->activeProtocolLabel(true), QStringLiteral("Auto"));
-    store_->activeConfigPath = server(R"({"protocol":"openvpn"})");
+    store_->catalog()->follow(server(R"({"protocol":"openvpn"})"));
     QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("OpenVPN"));
-    store_->activeConfigPath = server(R"({"privateKey":"k"})");
+    store_->catalog()->follow(server(R"({"privateKey":"k"})"));
     QCOMPARE(store_->activeProtocolLabel(false), QStringLiteral("OWG"));
 }
 
@@ -215,7 +215,7 @@ void TestServerStore::listAndSelection()
 {
     const QString a = server(R"({"serverName":"A"})");
     const QString b = server(R"({"serverName":"B"})");
-    store_->activeConfigPath = a;
+    store_->catalog()->follow(a);
     QCOMPARE(store_->serverFiles(), QStringList{a}); // an empty list shows the current file…
     QVERIFY(!settings_->contains("serverList"));     // …without writing the setting
     store_->addToServerList(root_.filePath("gone.json"));
@@ -230,28 +230,28 @@ void TestServerStore::listAndSelection()
     QCOMPARE(store_->setActiveServer(a), ServerStore::Selection::Unchanged);
     QCOMPARE(settings_->value("lastConfig").toString(), a);
     QCOMPARE(store_->setActiveServer(b), ServerStore::Selection::Changed);
-    QCOMPARE(store_->activeConfigPath, b);
+    QCOMPARE(store_->currentPath(), b);
     QCOMPARE(settings_->value("lastConfig").toString(), b);
 }
 
 void TestServerStore::startupChoice()
 {
     store_->chooseStartupServer();
-    QVERIFY(store_->activeConfigPath.isEmpty());
+    QVERIFY(store_->currentPath().isEmpty());
     QVERIFY(!settings_->contains("serverList"));
 
-    writeBytes(store_->defaultPath, R"({"serverName":"Default"})");
+    writeBytes(store_->defaultPath(), R"({"serverName":"Default"})");
     settings_->setValue("lastConfig", root_.filePath("gone.json"));
     store_->chooseStartupServer();
-    QCOMPARE(store_->activeConfigPath, store_->defaultPath);
-    QCOMPARE(settings_->value("lastConfig").toString(), store_->defaultPath);
-    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{store_->defaultPath});
+    QCOMPARE(store_->currentPath(), store_->defaultPath());
+    QCOMPARE(settings_->value("lastConfig").toString(), store_->defaultPath());
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList{store_->defaultPath()});
 
     const QString a = server(R"({"serverName":"A"})");
     settings_->setValue("lastConfig", a);
     store_->chooseStartupServer();
-    QCOMPARE(store_->activeConfigPath, a);
-    QCOMPARE(settings_->value("serverList").toStringList(), QStringList({store_->defaultPath, a}));
+    QCOMPARE(store_->currentPath(), a);
+    QCOMPARE(settings_->value("serverList").toStringList(), QStringList({store_->defaultPath(), a}));
 }
 
 void TestServerStore::displayNames()
@@ -336,7 +336,7 @@ void TestServerStore::importsAreNamedAndListed()
     QString error;
     for (int i = 0; i < 3; ++i)
         paths << store_->storeImported(json(R"({"serverIpv4AddrIn":"h"})"), false, &error);
-    QCOMPARE(store_->activeConfigPath, paths.last());
+    QCOMPARE(store_->currentPath(), paths.last());
     QCOMPARE(settings_->value("lastConfig").toString(), paths.last());
     QCOMPARE(settings_->value("serverList").toStringList(), paths);
     QStringList names;
@@ -346,7 +346,7 @@ void TestServerStore::importsAreNamedAndListed()
 
     // While a tunnel is up the new server is listed but not made current.
     const QString whileUp = store_->storeImported(json(R"({"xrayUuid":"u"})"), true, &error);
-    QCOMPARE(store_->activeConfigPath, paths.last());
+    QCOMPARE(store_->currentPath(), paths.last());
     QVERIFY(settings_->value("serverList").toStringList().contains(whileUp));
     QVERIFY(!ServerStore::configFromFile(whileUp).contains("serverName"));
 }
@@ -393,7 +393,7 @@ void TestServerStore::protocolOperationsRewriteTheFile()
     QFETCH(QString, id);
     QFETCH(QJsonObject, expected);
     const QString path = server(kPlanes);
-    store_->activeConfigPath = path;
+    store_->catalog()->follow(path);
     QVERIFY(sweep ? store_->sweepProtocol(id) : store_->clearProtoProfile(id));
     QVERIFY(readBytes(path).startsWith("ORVO1"));
     QCOMPARE(ServerStore::configFromFile(path), expected);
@@ -401,19 +401,19 @@ void TestServerStore::protocolOperationsRewriteTheFile()
 
 void TestServerStore::protocolOperationsUseTheDefaultFileAndSpareUnreadableOnes()
 {
-    writeBytes(store_->defaultPath, R"({"protocol":"xray","xrayUuid":"u"})");
+    writeBytes(store_->defaultPath(), R"({"protocol":"xray","xrayUuid":"u"})");
     QVERIFY(store_->clearProtoProfile("xray"));
-    QCOMPARE(store_->activeConfigPath, store_->defaultPath);
-    QVERIFY(readBytes(store_->defaultPath).startsWith("ORVO1"));
-    QCOMPARE(ServerStore::configFromFile(store_->defaultPath), json(R"({"xrayUuid":"u"})"));
+    QCOMPARE(store_->currentPath(), store_->defaultPath());
+    QVERIFY(readBytes(store_->defaultPath()).startsWith("ORVO1"));
+    QCOMPARE(ServerStore::configFromFile(store_->defaultPath()), json(R"({"xrayUuid":"u"})"));
 
     QByteArray blob;
     QVERIFY(
         OrvoPlatform::UserKeySeal(root_.filePath("other-user.key")).seal(R"({"protocol":"xray"})", &blob));
-    writeBytes(store_->defaultPath, "ORVO1" + blob);
+    writeBytes(store_->defaultPath(), "ORVO1" + blob);
     QVERIFY(!store_->sweepProtocol("xray"));
     QCOMPARE(store_->switchProtocol("awg"), ServerStore::SwitchResult::NeedsInstall);
-    QCOMPARE(readBytes(store_->defaultPath), "ORVO1" + blob);
+    QCOMPARE(readBytes(store_->defaultPath()), "ORVO1" + blob);
 }
 
 void TestServerStore::switchProtocol_data()
@@ -446,7 +446,7 @@ void TestServerStore::switchProtocol()
     QFETCH(int, result);
     QFETCH(QJsonObject, after);
     const QString path = server(profile.toUtf8().constData());
-    store_->activeConfigPath = path;
+    store_->catalog()->follow(path);
     QCOMPARE(int(store_->switchProtocol(id)), result);
     QCOMPARE(ServerStore::configFromFile(path), after);
 }

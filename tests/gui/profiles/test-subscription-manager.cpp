@@ -155,7 +155,7 @@ void TestSubscriptionManager::init()
     QDir().rmdir(root_.filePath("settings.ini"));
     settings_ = new QSettings(root_.filePath("settings.ini"), QSettings::IniFormat);
     store_ = new ServerStore(settings_);
-    store_->defaultPath = root_.filePath("orvo-config.json");
+    store_->catalog()->setDefaultPath(root_.filePath("orvo-config.json"));
     manager_ = new SubscriptionManager(store_, settings_); // a network manager of its own each time
     manager_->setTlsConfiguration(provider_.tls());
     logs_.clear();
@@ -275,7 +275,7 @@ void TestSubscriptionManager::refreshReplacesServersAndKeepsCurrent()
     QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + fresh);
     QCOMPARE(replaced.size(), 1);
     QCOMPARE(replaced.first(), QVariantList({old.at(1), fresh.at(expectedCurrent)}));
-    QCOMPARE(store_->activeConfigPath, fresh.at(expectedCurrent));
+    QCOMPARE(store_->currentPath(), fresh.at(expectedCurrent));
     QCOMPARE(settings_->value("lastConfig").toString(), fresh.at(expectedCurrent));
     QCOMPARE(store_->serverConfigPath(), fresh.at(expectedCurrent));
 }
@@ -410,7 +410,7 @@ void TestSubscriptionManager::recordsThatCannotBeSavedKeepOldServers()
     QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), paths.size()); // new ones removed
     QCOMPARE(readBytes(subscriptionsPath()), records);
     QCOMPARE(settings_->value("serverList").toStringList(), list);
-    QCOMPARE(store_->activeConfigPath, paths.at(0));
+    QCOMPARE(store_->currentPath(), paths.at(0));
 }
 
 // A provider's 20 000 links: the first 5000 replace the subscription's old

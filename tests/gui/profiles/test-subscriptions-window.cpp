@@ -205,7 +205,7 @@ void TestSubscriptionsWindow::newWindow()
         saveDialogs << proposed;
         return savedFile;
     };
-    window->servers.defaultPath = root.filePath("orvo-config.json");
+    window->catalog->setDefaultPath(root.filePath("orvo-config.json"));
     window->subscriptionManager()->setTlsConfiguration(provider.tls());
     // The tunnel flag is the test's: no lost service link clears it.
     disconnect(&window->ipc, nullptr, window.get(), nullptr);
@@ -291,7 +291,7 @@ void TestSubscriptionsWindow::subscriptionFromThePage()
     QCOMPARE(paths.size(), 3);
     QCOMPARE(serverList(), QStringList{own} + paths);
     QCOMPARE(serverName(paths.at(2)), QStringLiteral("Gamma"));
-    QCOMPARE(window->state->currentConfigPath(), own); // an import does not change the current server
+    QCOMPARE(window->catalog->currentPath(), own); // an import does not change the current server
     const QString until = QDateTime::fromSecsSinceEpoch(1893456000).toString("dd.MM.yyyy");
     settle(window.get()); // rows added to a shown list appear on the next turn of the loop
     const QStringList texts = labelTexts(page);
@@ -345,7 +345,10 @@ void TestSubscriptionsWindow::refreshKeepsTheCurrentServerAndTheTunnel()
     window->setActiveServer(old.at(1)); // Beta
     window->state->setTunnelConnected(true);
     QSignalSpy deactivated(window.get(), &MainWindow::deactivateRequested);
-    QSignalSpy current(window->state, &InterfaceState::currentServerChanged);
+    int currentMoves = 0;
+    connect(window->catalog, &ServerCatalog::changed, this, [&currentMoves](ServerCatalog::Changes what) {
+        if (what & ServerCatalog::CurrentChanged) ++currentMoves;
+    });
     provider.serve("alpha", (trojan(4, "Delta") + "\n" + trojan(2, "Beta")).toUtf8());
     QSignalSpy done(window->subscriptionManager(), &SubscriptionManager::fetchFinished);
     const QList<QToolButton*> updates = rowButtons(subscriptionsPage(), "Update");
@@ -361,10 +364,10 @@ void TestSubscriptionsWindow::refreshKeepsTheCurrentServerAndTheTunnel()
         QVERIFY(!QFile::exists(path));
     QCOMPARE(serverList(), fresh);
     // Beta's replacement is current everywhere, and the tunnel was left alone.
-    QCOMPARE(window->state->currentConfigPath(), fresh.at(1));
+    QCOMPARE(window->catalog->currentPath(), fresh.at(1));
     QCOMPARE(QSettings().value("lastConfig").toString(), fresh.at(1));
     QCOMPARE(window->serverConfigPath(), fresh.at(1));
-    QCOMPARE(current.size(), 1);
+    QCOMPARE(currentMoves, 1);
     QCOMPARE(deactivated.size(), 0);
     QVERIFY(window->state->tunnelConnected());
     QVERIFY(labelTexts(subscriptionsPage()).contains("2 servers")); // this answer had no end date
@@ -378,12 +381,12 @@ void TestSubscriptionsWindow::moveCurrentServerLeavesTheTunnel()
     QSignalSpy deactivated(window.get(), &MainWindow::deactivateRequested);
     QSignalSpy listChanged(window.get(), &MainWindow::serverListChanged);
     window->moveCurrentServer(b);
-    QCOMPARE(window->state->currentConfigPath(), b);
+    QCOMPARE(window->catalog->currentPath(), b);
     QCOMPARE(QSettings().value("lastConfig").toString(), b);
     QCOMPARE(deactivated.size(), 0);
     QCOMPARE(listChanged.size(), 1); // the drawer marks the new one
     window->moveCurrentServer(root.filePath("missing.json"));
-    QCOMPARE(window->state->currentConfigPath(), b);
+    QCOMPARE(window->catalog->currentPath(), b);
     // Picking a server by hand still ends the tunnel.
     window->setActiveServer(a);
     QCOMPARE(deactivated.size(), 1);
@@ -417,7 +420,7 @@ void TestSubscriptionsWindow::deleteAsksThenRemovesServers()
     settle(window.get());
     QVERIFY(labelTexts(subscriptionsPage()).contains("No subscriptions yet. Add one above."));
     // The current server went with it: the remaining one is shown instead.
-    QCOMPARE(window->state->currentConfigPath(), own);
+    QCOMPARE(window->catalog->currentPath(), own);
     QCOMPARE(rowNames(window->findChild<ServersPage*>()).filter("Alpha").size(), 0);
 }
 
@@ -531,7 +534,7 @@ void TestSubscriptionsWindow::restoreReplacesServersAndSwitchesAutostart()
     QCOMPARE(list.size(), 2);
     QCOMPARE(serverName(list.at(0)), QStringLiteral("First"));
     QCOMPARE(serverName(list.at(1)), QStringLiteral("Second"));
-    QCOMPARE(window->state->currentConfigPath(), list.at(1));
+    QCOMPARE(window->catalog->currentPath(), list.at(1));
     QCOMPARE(QSettings().value("lastConfig").toString(), list.at(1));
     QCOMPARE(QSettings().value("dnsPrimary").toString(), QStringLiteral("192.0.2.53"));
     QVERIFY(QFile::exists(OrvoPlatform::AutostartEntry::filePath()));
@@ -588,10 +591,10 @@ void TestSubscriptionsWindow::unusableBackupsChangeNothing()
     QVERIFY2(seen.contains(shown), qPrintable(seen.join('|')));
     QVERIFY(QFile::exists(a) && QFile::exists(b));
     QCOMPARE(serverList(), list);
-    QCOMPARE(window->state->currentConfigPath(), a);
+    QCOMPARE(window->catalog->currentPath(), a);
     QCOMPARE(QSettings().value("dnsPrimary").toString(), QStringLiteral("192.0.2.1"));
     QVERIFY(!QFile::exists(OrvoPlatform::AutostartEntry::filePath()));
-    QVERIFY(!QFile::exists(window->servers.defaultPath));
+    QVERIFY(!QFile::exists(window->servers.defaultPath()));
     QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), 2);
 }
 
@@ -605,16 +608,16 @@ void TestSubscriptionsWindow::otherFileAsksBeforeItIsApplied()
     buttonIn(sheetCard(), "Continue")->click();
     QVERIFY(labelTexts(sheetCard()).contains("This file is not a backup"));
     buttonIn(sheetCard(), "Cancel")->click();
-    QVERIFY(!QFile::exists(window->servers.defaultPath));
-    QCOMPARE(window->state->currentConfigPath(), a);
+    QVERIFY(!QFile::exists(window->servers.defaultPath()));
+    QCOMPARE(window->catalog->currentPath(), a);
 
     window->onRestoreBackupClicked();
     buttonIn(sheetCard(), "Continue")->click();
     buttonIn(sheetCard(), "Import")->click();
-    const QString legacy = window->servers.defaultPath;
+    const QString legacy = window->servers.defaultPath();
     QVERIFY(readBytes(legacy).startsWith("ORVO1"));
     QVERIFY(ServerStore::configFromFile(legacy).contains("Jc"));
-    QCOMPARE(window->state->currentConfigPath(), legacy);
+    QCOMPARE(window->catalog->currentPath(), legacy);
     QCOMPARE(QSettings().value("lastConfig").toString(), legacy);
     QCOMPARE(serverList(), QStringList{a}); // not listed
     QVERIFY(QFile::exists(a));
@@ -642,7 +645,7 @@ void TestSubscriptionsWindow::failedRestoreSaysWhy()
     QVERIFY(readFile(appLogPath()).contains("backup restore failed: "));
     QVERIFY(QFile::exists(old));
     QCOMPARE(serverList(), QStringList{old});
-    QCOMPARE(window->state->currentConfigPath(), old);
+    QCOMPARE(window->catalog->currentPath(), old);
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::Backup));
 }
 
@@ -704,7 +707,7 @@ void TestSubscriptionsWindow::startSweepsWhatAKilledRunLeft()
     QVERIFY(QFile::exists(listed));
     QVERIFY(QFile::exists(other)); // no journal names it
     QCOMPARE(serverList(), QStringList{listed});
-    QCOMPARE(window->state->currentConfigPath(), listed);
+    QCOMPARE(window->catalog->currentPath(), listed);
 }
 
 void TestSubscriptionsWindow::shoot(const QString& name)

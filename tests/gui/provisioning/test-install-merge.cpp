@@ -110,7 +110,7 @@ void TestInstallMerge::firstSetUpMergesIntoTheSameServer()
     QCOMPARE(out.path, same);
     QVERIFY(!out.isNew);
     QCOMPARE(settings->value("serverList").toStringList().size(), 2);
-    QCOMPARE(store->activeConfigPath, same);
+    QCOMPARE(store->currentPath(), same);
     const QJsonObject p = ServerStore::configFromFile(same);
     QCOMPARE(p.value("serverName").toString(), QString("Mine"));
     QCOMPARE(p.value("plane_awg").toObject().value("Jc").toInt(), 4);
@@ -194,7 +194,7 @@ void TestInstallMerge::answerNamingAListedServerWritesNothing()
     QCOMPARE(ServerStore::configFromFile(current), currentBefore);
     QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files), filesBefore);
     QCOMPARE(settings->value("serverList").toStringList(), listBefore);
-    QCOMPARE(store->activeConfigPath, current);
+    QCOMPARE(store->currentPath(), current);
 }
 
 void TestInstallMerge::answerBelongsToRun_data()
@@ -264,7 +264,7 @@ void TestInstallMerge::unwritableTargetKeepsTheCurrentServer()
     const InstallOutcome out = InstallMerge::apply(*store, runOf(""), json(owgResult("192.0.2.7")), false);
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains("could not be written"), qPrintable(out.error));
-    QCOMPARE(store->activeConfigPath, current);
+    QCOMPARE(store->currentPath(), current);
     QCOMPARE(settings->value("lastConfig").toString(), current);
     QCOMPARE(settings->value("serverList").toStringList(), QStringList{current});
 }

@@ -81,7 +81,7 @@ void TestManagementSsh::init()
     questions.clear();
     trustKeys = true;
     HostKeyPins::pin(SshRig::kHost, fx.rig->hostFingerprint());
-    store->activeConfigPath = serverFile;
+    store->catalog()->follow(serverFile);
 }
 
 void TestManagementSsh::cleanupTestCase()
@@ -113,7 +113,7 @@ std::unique_ptr<ManagementSsh> TestManagementSsh::management(SshRunner::Client c
 Answer TestManagementSsh::exec(ManagementSsh& ssh, const QString& command)
 {
     Answer a;
-    ssh.sshExecFor(store->activeConfigPath, command, false,
+    ssh.sshExecFor(store->currentPath(), command, false,
                    [&a](const QString& out, int code, const QString& err) {
                        a = {true, out, code, err};
                    });
@@ -197,7 +197,7 @@ void TestManagementSsh::wrongPasswordText()
 {
     QFETCH(SshRunner::Client, client);
     const QString file = writeServer(QStringLiteral("wrong"));
-    store->activeConfigPath = file;
+    store->catalog()->follow(file);
     auto ssh = management(client);
     const Answer a = exec(*ssh, "reboot");
     QVERIFY(a.code > 0);

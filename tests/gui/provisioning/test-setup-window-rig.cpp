@@ -72,10 +72,7 @@ class TestSetupWindowRig : public QObject
 
     void makeWindow();
     int current() const { return window->pages->currentIndex(); }
-    QJsonObject currentFile() const
-    {
-        return ServerStore::configFromFile(window->state->currentConfigPath());
-    }
+    QJsonObject currentFile() const { return ServerStore::configFromFile(window->catalog->currentPath()); }
     // Waits for the run to end on page `page` with `toast`.
     bool runEndsWith(int page, const QString& toast);
     void fillForm(const QString& secret);
@@ -181,7 +178,7 @@ void TestSetupWindowRig::firstSetUpThroughThePage()
     store.addToServerList(other);
     settings.setValue(QStringLiteral("lastConfig"), other);
     makeWindow();
-    QCOMPARE(window->state->currentConfigPath(), other);
+    QCOMPARE(window->catalog->currentPath(), other);
     window->state->setTunnelConnected(true);
     fillForm(kRigPassword);
     window->setupContinueButton->click();
@@ -220,7 +217,7 @@ void TestSetupWindowRig::firstSetUpThroughThePage()
     QCOMPARE(HostKeyPins::pinned(SshRig::kHost), fx.rig->hostFingerprint());
 
     // The sealed server file of the run, current and listed.
-    const QString path = window->state->currentConfigPath();
+    const QString path = window->catalog->currentPath();
     QVERIFY(path.startsWith(ServerStore::serversDir()) && path != other);
     QCOMPARE(settings.value("lastConfig").toString(), path);
     QCOMPARE(settings.value("serverList").toStringList(), (QStringList{other, path}));

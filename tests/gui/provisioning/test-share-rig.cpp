@@ -59,7 +59,7 @@ void TestShareRig::initTestCase()
     SetupRun setup{{}, {}, SshRig::kHost, SshRig::kPort, "root", kRigPassword};
     serverFile = servers->writeServerFile(mergeInstallResult({}, result, setup, 1));
     QVERIFY(!serverFile.isEmpty());
-    servers->activeConfigPath = serverFile;
+    servers->catalog()->follow(serverFile);
 
     ssh = std::make_unique<ManagementSsh>(servers.get());
     ssh->client = SshRunner::Client::Plink;

@@ -110,7 +110,7 @@ void TestShareSession::init()
     servers = std::make_unique<ServerStore>(settings.get());
     clients = std::make_unique<ShareClientStore>(settings.get());
     serverFile = writeServer(true);
-    servers->activeConfigPath = serverFile;
+    servers->catalog()->follow(serverFile);
     calls.clear();
     replies.clear();
     logLines.clear();
@@ -232,7 +232,7 @@ void TestShareSession::addOutcomes()
 
 void TestShareSession::copyWithoutStoredPassword()
 {
-    servers->activeConfigPath = writeServer(false);
+    servers->catalog()->follow(writeServer(false));
     QSignalSpy ready(session.get(), &ShareSession::contentReady);
     session->runShare(XrayShareFormat, false, "", "awg");
     QCOMPARE(ready.size(), 1);
@@ -268,7 +268,7 @@ void TestShareSession::fullAccessWhileBusy()
 
 void TestShareSession::noServerNoShare()
 {
-    servers->activeConfigPath.clear();
+    servers->catalog()->follow(QString());
     QFile::remove(serverFile);
     QSignalSpy toast(session.get(), &ShareSession::toast);
     session->runShare(AppShareFormat, true, "Anna", "awg");
@@ -310,7 +310,7 @@ void TestShareSession::revokeOutcomes()
                                              {"plane", "awg"},
                                              {"server", "Home"},
                                              {"serverPath", serverFile}});
-    servers->activeConfigPath = other;
+    servers->catalog()->follow(other);
     replies = {reply};
     QSignalSpy toasts(session.get(), &ShareSession::toast);
     QSignalSpy question(session.get(), &ShareSession::removeQuestion);

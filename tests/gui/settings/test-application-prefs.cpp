@@ -171,7 +171,7 @@ void TestApplicationPrefs::resetEmptiesTheStoreAndDeletesOnlyTheCurrentServer()
     settings.setValue("newsRead", QStringList{"x"});
     ServerStore store(&settings);
     store.chooseStartupServer();
-    QCOMPARE(store.activeConfigPath, current);
+    QCOMPARE(store.currentPath(), current);
 
     QStringList calls;
     Restart restart;

@@ -417,7 +417,7 @@ void TestSettingsWindow::resetEmptiesTheStore()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{}");
     }
-    window->state->setCurrentConfigPath(current);
+    window->catalog->follow(current);
     QSettings settings;
     settings.setValue(QStringLiteral("serverList"), QStringList{current, other});
     settings.setValue(QStringLiteral("healthBaseline/example"), 3);

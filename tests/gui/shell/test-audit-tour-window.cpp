@@ -4,7 +4,7 @@
 // tour's pace is the window's own.
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
-#include "gui/shell/clip-audit.h"
+#include "gui/shell/pages/clip-audit.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/support/test-environment.h"
 

@@ -1,8 +1,8 @@
 // The clip audit and the audit tour on a small widget tree: which labels count
 // as clipped, the record lines, and a tour that audits every page once and
 // then writes "TOUR DONE".
-#include "gui/shell/audit-tour.h"
-#include "gui/shell/clip-audit.h"
+#include "gui/shell/pages/audit-tour.h"
+#include "gui/shell/pages/clip-audit.h"
 #include "tests/support/test-environment.h"
 
 #include <QFile>

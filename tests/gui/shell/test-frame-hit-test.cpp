@@ -1,5 +1,5 @@
 #include "gui/shell/frame-hit-test.h"
-#include "gui/shell/window-frame-drag.h"
+#include "gui/shell/pages/window-frame-drag.h"
 
 #include <QTest>
 #include <QWidget>

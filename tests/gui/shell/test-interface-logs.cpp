@@ -152,7 +152,7 @@ void TestInterfaceLogs::appendWithoutRecording()
     ApplicationLog log;
     log.append(QStringLiteral("before the view"));
     QPlainTextEdit view;
-    log.setView(&view);
+    connect(&log, &ApplicationLog::lineShown, &view, &QPlainTextEdit::appendPlainText);
     log.append(QStringLiteral("x"));
     QVERIFY(
         QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d x$")).match(view.toPlainText()).hasMatch());
@@ -166,12 +166,11 @@ void TestInterfaceLogs::appendWhileRecording()
     log.append(QStringLiteral("file only"));
     {
         QPlainTextEdit view;
-        log.setView(&view);
+        connect(&log, &ApplicationLog::lineShown, &view, &QPlainTextEdit::appendPlainText);
         log.append(QStringLiteral("both"));
         QVERIFY(view.toPlainText().endsWith(QStringLiteral(" both")));
         QCOMPARE(view.blockCount(), 1);
     }
-    QVERIFY(!log.view());
     log.append(QStringLiteral("view gone"));
     QCOMPARE(texts(appLogPath()), (QStringList{"file only", "both", "view gone"}));
     QCOMPARE(QFile::permissions(appLogDir()) & 0x7077,
@@ -193,8 +192,9 @@ void TestInterfaceLogs::openLogFolderClosed()
 void TestInterfaceLogs::viewKeepsLastBlocks()
 {
     QPlainTextEdit view;
+    view.setMaximumBlockCount(ApplicationLog::kViewBlocks); // as the log page caps its view
     ApplicationLog log;
-    log.setView(&view);
+    connect(&log, &ApplicationLog::lineShown, &view, &QPlainTextEdit::appendPlainText);
     for (int i = 0; i < 450; ++i)
         log.append(QString::number(i));
     QCOMPARE(view.blockCount(), 400);
@@ -219,7 +219,7 @@ void TestInterfaceLogs::recordingSwitch()
     uiRussian = russian;
     QPlainTextEdit view;
     ApplicationLog log;
-    log.setView(&view);
+    connect(&log, &ApplicationLog::lineShown, &view, &QPlainTextEdit::appendPlainText);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     log.setLoggingEnabled(on);
     QSettings settings;

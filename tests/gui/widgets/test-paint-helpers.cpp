@@ -1,6 +1,6 @@
+#include "gui/base/formatters.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/paint-helpers.h"
 #include "widget-test-support.h"
 

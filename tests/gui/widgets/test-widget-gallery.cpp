@@ -2,6 +2,7 @@
 // people to look at: the widget gallery, the icon contact sheet, the orb's
 // states, the home canvas skins and the drawer's gestures. Not golden files.
 #include "gui/base/connection-state.h"
+#include "gui/base/formatters.h"
 #include "gui/base/theme-engine.h"
 #include "gui/widgets/cap-button.h"
 #include "gui/widgets/circle-button.h"
@@ -9,7 +10,6 @@
 #include "gui/widgets/drawer-frame.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/engage-bar.h"
-#include "gui/widgets/formatters.h"
 #include "gui/widgets/home-canvas.h"
 #include "gui/widgets/icon-button.h"
 #include "gui/widgets/icon-catalogue.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/window-frame-drag.h"
+#include "gui/shell/pages/window-frame-drag.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "gui/shell/clip-audit.h"
+#include "gui/shell/pages/clip-audit.h"
 
 #include "platform/paths.h"
 

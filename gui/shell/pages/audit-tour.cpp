@@ -1,6 +1,6 @@
-#include "gui/shell/audit-tour.h"
+#include "gui/shell/pages/audit-tour.h"
 
-#include "gui/shell/clip-audit.h"
+#include "gui/shell/pages/clip-audit.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "gui/shell/scroll-gestures.h"
+#include "gui/shell/pages/scroll-gestures.h"
 
 #include <QMouseEvent>
 #include <QPropertyAnimation>

@@ -1,4 +1,4 @@
-#include "gui/shell/placeholder-page.h"
+#include "gui/shell/pages/placeholder-page.h"
 
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"

@@ -1,4 +1,4 @@
-#include "gui/widgets/formatters.h"
+#include "gui/base/formatters.h"
 
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-palette.h"

@@ -1,4 +1,4 @@
-#include "gui/shell/sheet-drag.h"
+#include "gui/shell/pages/sheet-drag.h"
 
 #include "gui/widgets/sheet-card.h"
 

@@ -1,4 +1,4 @@
-#include "gui/shell/window-helpers.h"
+#include "gui/shell/pages/window-helpers.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
