@@ -4,12 +4,12 @@
 // autostart and the notification fallback. Offscreen, with a stand-in for the
 // machine's service answers and a pipe server of the test's own.
 #include "gui/app/mainwindow.h"
+#include "gui/base/formatters.h"
 #include "gui/base/process-state.h"
 #include "gui/connection/pages/home-page.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/system-service-control.h"
-#include "gui/widgets/formatters.h"
 #include "platform/autostart-entry.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/base/fake-pipe-server.h"
