@@ -512,7 +512,9 @@ void TestShareWindow::serverCardRows()
     window->showPage(OrvoUi::PageId::ServerCard, true);
     ServerCardPage* page = window->serverCardPage;
     QCOMPARE(page->titleLabel()->fullText(), QString("Lab"));
-    QCOMPARE(page->subtitleLabel()->text().left(23), QString("198.51.100.7 · root"));
+    // The address and user, then the latency the probes last measured.
+    QVERIFY2(page->subtitleLabel()->text().startsWith(QString("198.51.100.7 · root  \u2022 ")),
+             qPrintable(page->subtitleLabel()->text()));
     // Every catalogue protocol, installed ones with a chevron, the rest to download.
     QStringList titles;
     for (int i = 0; i < page->protocolsList()->count(); ++i) {
