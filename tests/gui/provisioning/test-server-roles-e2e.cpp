@@ -69,6 +69,13 @@ class TestServerRolesE2e : public QObject
     RunOutcome serverCommand(const QString& command);
     int inServer(const QStringList& command, QByteArray* out = nullptr) const;
     bool connectWith(const QJsonObject& profile);
+    // Sets the role up through the runner and the merge, then waits for its
+    // plane's NAT on the server; the merge's outcome lands in `merged`.
+    void installRole(const QString& role, const QString& extra, const QString& plane, const QString& subnet,
+                     InstallOutcome* merged, QByteArray* nat);
+    // Connects the owner's profile (kill switch off: this machine's SSH to the
+    // server must stay possible) and checks that the internet host sees the server.
+    void ownerReachesTheInternet(QJsonObject owner, int pingMs);
     QString seenSource(int bytes);
     bool sharedPeerUp(const QJsonObject& peer, const QString& serverKey, QString* why);
     qint64 sharedHandshake();
@@ -279,36 +286,48 @@ void TestServerRolesE2e::sharedPeerDown()
     if (!sharedLink.isEmpty()) NetLab::run({"ip", "link", "del", sharedLink});
 }
 
-void TestServerRolesE2e::wireGuardCarriesTrafficAndShares()
+void TestServerRolesE2e::installRole(const QString& role, const QString& extra, const QString& plane,
+                                     const QString& subnet, InstallOutcome* merged, QByteArray* nat)
 {
     QElapsedTimer clock;
     clock.start();
-    const RunOutcome installed = setUp("wireguard");
-    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ")));
-    qInfo("WireGuard set-up took %lld ms", clock.elapsed());
-    const SetupRun run{"wireguard", {}, kServer, SshRig::kPort, "root", kPassword};
-    const InstallOutcome merged = InstallMerge::apply(*store, run, installed.json, false);
-    QVERIFY2(merged.ok, qPrintable(merged.error));
-    QCOMPARE(merged.path, serverFile);
-
-    // The plane and its NAT are up on the server.
-    QByteArray nat;
+    const RunOutcome installed = setUp(role, extra);
+    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ").right(3000)));
+    qInfo("%s set-up took %lld ms", qPrintable(role), clock.elapsed());
+    const SetupRun run{plane, {}, kServer, SshRig::kPort, "root", kPassword};
+    *merged = InstallMerge::apply(*store, run, installed.json, false);
+    QVERIFY2(merged->ok, qPrintable(merged->error));
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return inServer({"nft", "list", "table", "inet", "orvo"}, &nat) == 0;
+            return inServer({"nft", "list", "table", "inet", "orvo"}, nat) == 0;
         },
         10000));
-    QVERIFY2(nat.contains("10.8.1.0/24") && nat.contains("masquerade") && nat.contains("maxseg"),
-             nat.constData());
+    QVERIFY2(nat->contains(subnet.toUtf8()), nat->constData());
+}
 
-    QJsonObject owner = ServerStore::configFromFile(serverFile);
-    owner.insert("protocol", "wireguard");
-    // The kill switch would keep this machine's SSH to the server out, and
-    // the users are managed while the owner stays connected.
+void TestServerRolesE2e::ownerReachesTheInternet(QJsonObject owner, int pingMs)
+{
     owner.insert("killSwitchEnabled", false);
     QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
-    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, pingMs));
     QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
+}
+
+void TestServerRolesE2e::wireGuardCarriesTrafficAndShares()
+{
+    // The plane and its NAT are up on the server.
+    InstallOutcome merged;
+    QByteArray nat;
+    installRole("wireguard", {}, "wireguard", "10.8.1.0/24", &merged, &nat);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(merged.path, serverFile);
+    QVERIFY2(nat.contains("masquerade") && nat.contains("maxseg"), nat.constData());
+
+    // The users are managed while the owner stays connected.
+    QJsonObject owner = ServerStore::configFromFile(serverFile);
+    owner.insert("protocol", "wireguard");
+    ownerReachesTheInternet(owner, 10000);
+    if (QTest::currentTestFailed()) return;
 
     // A shared user: its own peer, handshaking while the owner stays connected.
     const RunOutcome added = serverCommand("wg peer add --id anna");
@@ -401,28 +420,14 @@ bool TestServerRolesE2e::sharedOpenVpnLogsIn(const QByteArray& config, QString* 
 
 void TestServerRolesE2e::openVpnUdpCarriesTrafficAndRevokes()
 {
-    QElapsedTimer clock;
-    clock.start();
-    const RunOutcome installed = setUp("openvpn", SetupHeader::ovpnLines("udp", 1194));
-    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ")));
-    qInfo("OpenVPN set-up took %lld ms", clock.elapsed());
-    const SetupRun run{"openvpn", {}, kServer, SshRig::kPort, "root", kPassword};
-    const InstallOutcome merged = InstallMerge::apply(*store, run, installed.json, false);
-    QVERIFY2(merged.ok, qPrintable(merged.error));
+    InstallOutcome merged;
     QByteArray nat;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return inServer({"nft", "list", "table", "inet", "orvo"}, &nat) == 0;
-        },
-        10000));
-    QVERIFY2(nat.contains("10.8.3.0/24"), nat.constData());
-
+    installRole("openvpn", SetupHeader::ovpnLines("udp", 1194), "openvpn", "10.8.3.0/24", &merged, &nat);
+    if (QTest::currentTestFailed()) return;
     QJsonObject owner = ServerStore::configFromFile(serverFile);
     owner.insert("protocol", "openvpn");
-    owner.insert("killSwitchEnabled", false);
-    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
-    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 15000));
-    QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
+    ownerReachesTheInternet(owner, 15000);
+    if (QTest::currentTestFailed()) return;
 
     // A shared user logs in beside the owner; once revoked, its login fails and the owner stays.
     const RunOutcome added = serverCommand("openvpn user add --id bob");
@@ -450,28 +455,14 @@ void TestServerRolesE2e::openVpnUdpCarriesTrafficAndRevokes()
 
 void TestServerRolesE2e::ipsecCarriesTraffic()
 {
-    QElapsedTimer clock;
-    clock.start();
-    const RunOutcome installed = setUp("ipsec");
-    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ")));
-    qInfo("IPsec set-up took %lld ms", clock.elapsed());
-    const SetupRun run{"ipsec", {}, kServer, SshRig::kPort, "root", kPassword};
-    const InstallOutcome merged = InstallMerge::apply(*store, run, installed.json, false);
-    QVERIFY2(merged.ok, qPrintable(merged.error));
+    InstallOutcome merged;
     QByteArray nat;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return inServer({"nft", "list", "table", "inet", "orvo"}, &nat) == 0;
-        },
-        10000));
-    QVERIFY2(nat.contains("10.8.4.0/24"), nat.constData());
-
+    installRole("ipsec", {}, "ipsec", "10.8.4.0/24", &merged, &nat);
+    if (QTest::currentTestFailed()) return;
     QJsonObject owner = ServerStore::configFromFile(serverFile);
     owner.insert("protocol", "ipsec");
-    owner.insert("killSwitchEnabled", false);
-    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
-    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 15000));
-    QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
+    ownerReachesTheInternet(owner, 15000);
+    if (QTest::currentTestFailed()) return;
 
     control.send({{"type", "deactivate"}});
     control.waitFor("disconnected", 10000);
@@ -485,29 +476,16 @@ void TestServerRolesE2e::ipsecCarriesTraffic()
 // source and runs the plane with its obfuscation; the client's profile has the same.
 void TestServerRolesE2e::owgCarriesTraffic()
 {
-    QElapsedTimer clock;
-    clock.start();
-    const RunOutcome installed = setUp("awg");
-    QVERIFY2(installed.ok, qPrintable(installed.reason + " / " + installed.lines.join(" | ").right(3000)));
-    qInfo("OWG set-up (with the image build) took %lld ms", clock.elapsed());
-    const SetupRun run{"", {}, kServer, SshRig::kPort, "root", kPassword};
-    const InstallOutcome merged = InstallMerge::apply(*store, run, installed.json, false);
-    QVERIFY2(merged.ok, qPrintable(merged.error));
-    QCOMPARE(merged.path, serverFile);
+    // The first OWG set-up builds the tunnel image and compiles the server.
+    InstallOutcome merged;
     QByteArray nat;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return inServer({"nft", "list", "table", "inet", "orvo"}, &nat) == 0;
-        },
-        10000));
-    QVERIFY2(nat.contains("10.8.2.0/24"), nat.constData());
-
+    installRole("awg", {}, "", "10.8.2.0/24", &merged, &nat);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(merged.path, serverFile);
     QJsonObject owner = ServerStore::configFromFile(serverFile);
     QVERIFY(owner.value("Jc").toInt() > 0 && owner.contains("H1"));
-    owner.insert("killSwitchEnabled", false);
-    QVERIFY2(connectWith(owner), qPrintable(rig->containerLog("orvo-awg").right(3000)));
-    QVERIFY(QTest::qWaitFor([] { return NetLab::ping(kInternetHost); }, 15000));
-    QCOMPARE(seenSource(1 << 20), QStringLiteral("%1 %2").arg(kServerOutside).arg(1 << 20));
+    ownerReachesTheInternet(owner, 15000);
+    if (QTest::currentTestFailed()) return;
     QByteArray show;
     inServer({"nsenter", "-t", rig->containerPid("orvo-awg"), "-m", "--", "orvo-owg-server", "show", "awg"},
              &show);
