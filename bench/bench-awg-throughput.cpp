@@ -7,6 +7,7 @@
 // Ours runs twice a round: with the tunnel device's offloads (TSO in, GRO
 // out) and with them refused, one packet per read and write.
 // Usage: bench-awg-throughput [seconds per run, 5] [rounds, 3]
+#include "bench/bench-median.h"
 #include "service/wg/awg-backend.h"
 #include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/test-environment.h"
@@ -135,12 +136,6 @@ Figures runReference(WgServerLab& server, int seconds)
     return f;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,9 +176,9 @@ int main(int argc, char** argv)
     iperfServer->waitForFinished(5000);
 
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    const double a = median(ours), b = median(reference);
-    const double ca = median(oursCpu), cb = median(referenceCpu);
-    const double pa = median(oursPing), pb = median(referencePing);
+    const double a = benchMedian(ours), b = benchMedian(reference);
+    const double ca = benchMedian(oursCpu), cb = benchMedian(referenceCpu);
+    const double pa = benchMedian(oursPing), pb = benchMedian(referencePing);
     std::printf(
         "TCP through the tunnel, median of %d rounds of %d s (iperf3, MTU 1420), one wireguard-go server:\n",
         rounds, seconds);
@@ -194,7 +189,7 @@ int main(int argc, char** argv)
                 ratio(ca, cb));
     std::printf("  %-32s %10.3f %14.3f %8.2f  (goal <= 1.00)\n", "ping under load, ms", pa, pb,
                 ratio(pa, pb));
-    const double qa = median(plain), qc = median(plainCpu), qp = median(plainPing);
+    const double qa = benchMedian(plain), qc = benchMedian(plainCpu), qp = benchMedian(plainPing);
     std::printf("  without tun offloads (one packet per read and write), beside wireguard-go:\n");
     std::printf("  %-32s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", qa / 1e6, b / 1e6, ratio(qa, b));
     std::printf("  %-32s %10.2f %14.2f %8.2f\n", "client CPU s per GB", qc, cb, ratio(qc, cb));

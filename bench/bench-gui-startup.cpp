@@ -7,6 +7,7 @@
 // server files written by this program (`--seed`). Both programs run on the
 // platform in force (QT_QPA_PLATFORM; offscreen when no display is set).
 //   bench-gui-startup [rounds] [idle-seconds]
+#include "bench/bench-median.h"
 #include "gui/base/settings-keys.h"
 #include "gui/profiles/server-store.h"
 
@@ -163,12 +164,6 @@ double idleCpu(const QString& program, QProcessEnvironment env, const QStringLis
     return percent;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 QString figure(double value, const char* unit)
 {
     return value < 0 ? QStringLiteral("n/a") : QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(unit);
@@ -239,13 +234,13 @@ int main(int argc, char** argv)
             rss.push_back(s.rssKiB / 1024.0);
             if (s.openMs >= 0) open.push_back(s.openMs);
         }
-        store.ms = median(ms);
-        store.rssMiB = median(rss);
-        store.openMs = median(open);
+        store.ms = benchMedian(ms);
+        store.rssMiB = benchMedian(rss);
+        store.openMs = benchMedian(open);
     }
 
     const Store& empty = stores[0];
-    const double b = median(bareMs), bRss = median(bareRss);
+    const double b = benchMedian(bareMs), bRss = benchMedian(bareRss);
     std::printf("platform: %s, %d rounds, medians\n",
                 qPrintable(empty.env.value("QT_QPA_PLATFORM", "default")), rounds);
     std::printf("exec to first frame, empty store: orvo-gui %s, bare window with one label %s: ratio %s "

@@ -2,6 +2,7 @@
 // as the server, with the same client (our backend) and the same keys in one
 // run, rounds alternating. Needs root, wireguard-go, wg and iperf3.
 // Usage: bench-owg-server-throughput [seconds per run, 5] [rounds, 3] [owg: 1 for OWG keys on ours]
+#include "bench/bench-median.h"
 #include "service/wg/awg-backend.h"
 #include "tests/service/owg-server/owg-server-lab.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -117,12 +118,6 @@ Figure runWireguardGo(OwgServerLab& lab, const OwgServerLab::Peer& peer, int sec
     return f;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,12 +152,13 @@ int main(int argc, char** argv)
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
 
-    const double a = median(ours), b = median(reference);
+    const double a = benchMedian(ours), b = benchMedian(reference);
     std::printf(
         "TCP through the tunnel to the server, our backend as the client, median of %d rounds of %d s%s:\n",
         rounds, seconds, keys.isEmpty() ? "" : " (OWG keys on orvo-owg-server)");
-    std::printf("  orvo-owg-server          %8.1f Mbit/s  %6.2f CPU s/Gbit\n", a / 1e6, median(oursCpu));
-    std::printf("  wireguard-go server      %8.1f Mbit/s  %6.2f CPU s/Gbit\n", b / 1e6, median(referenceCpu));
+    std::printf("  orvo-owg-server          %8.1f Mbit/s  %6.2f CPU s/Gbit\n", a / 1e6, benchMedian(oursCpu));
+    std::printf("  wireguard-go server      %8.1f Mbit/s  %6.2f CPU s/Gbit\n", b / 1e6,
+                benchMedian(referenceCpu));
     std::printf("  ratio throughput ours/wireguard-go %6.2f\n", b > 0 ? a / b : 0.0);
     return a > 0 && b > 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // namespace of a private two-host lab. Needs root and v2ray. Prints both
 // medians and the ratio.
 // Usage: bench-tun2socks-throughput [MiB per run, 1024] [rounds, 5]
+#include "bench/bench-median.h"
 #include "platform/child-process.h"
 #include "platform/ip-socket.h"
 #include "service/tun2socks/socks5-client.h"
@@ -105,12 +106,6 @@ double throughAdapter(uint64_t bytes)
     return download(s, bytes);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 bool waitForAdapter()
 {
     for (int i = 0; i < 100; ++i) {
@@ -185,7 +180,7 @@ int main(int argc, char** argv)
         std::printf("round %d: direct %.0f MiB/s, adapter %.0f MiB/s\n", i + 1, direct.back(),
                     adapter.back());
     }
-    const double d = median(direct), a = median(adapter);
+    const double d = benchMedian(direct, 0), a = benchMedian(adapter, 0);
     std::printf("direct SOCKS5 %.0f MiB/s, through ORVO %.0f MiB/s, ratio %.2f\n", d, a, d > 0 ? a / d : 0);
     tun2socks->stop();
     for (QProcess* p : {v2ray.get(), source.get()}) {
