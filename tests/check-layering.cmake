@@ -53,6 +53,9 @@ foreach(level ${gui_levels})
     endif()
     list(APPEND arrows "orvo-gui-${name} : ${below} ${outside}")
     list(APPEND arrows "orvo-gui-${name}-pages : orvo-gui-${name} ${below} ${outside}")
+    # A section: its subsystem's glue, on its own library and pages; other
+    # sections only through the ports it is given.
+    list(APPEND arrows "orvo-gui-${name}-section : orvo-gui-${name}-pages orvo-gui-${name} ${below} ${outside}")
   endforeach()
   if(gui_below)
     string(APPEND gui_below "|${level}")

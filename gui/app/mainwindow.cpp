@@ -63,6 +63,7 @@ MainWindow::MainWindow()
       scrollGestures(new ScrollGestures(this)), sheetDrag(new SheetDrag(this))
 {
     bootLog(QStringLiteral("ctor: enter"));
+    buildSections();
     readStartupFlags();
     setUpWindow();
     buildPages();
@@ -100,6 +101,39 @@ MainWindow::~MainWindow()
     }
     for (QObject* object : std::as_const(watchedObjects))
         disconnect(object, &QObject::destroyed, this, nullptr);
+}
+
+SectionContext MainWindow::sectionContext()
+{
+    SectionContext context;
+    context.window = this;
+    context.state = state;
+    context.ipc = &ipc;
+    context.toolkit = &toolkit;
+    context.sheets = sheets;
+    context.showPage = [this](OrvoUi::PageId page, bool push) { showPage(page, push); };
+    context.goBack = [this] { goBack(); };
+    context.currentPage = [this] { return pages ? pages->currentIndex() : -1; };
+    context.appendLog = [this](const QString& text) { appendLog(text); };
+    return context;
+}
+
+// Each section is made before any page: pages are built by their sections.
+void MainWindow::buildSections()
+{
+    // shell
+
+    // profiles
+
+    // connection
+
+    // monitoring
+
+    // provisioning
+
+    // settings
+
+    // bridge
 }
 
 void MainWindow::readStartupFlags()
@@ -142,7 +176,7 @@ void MainWindow::buildPages()
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
         if (const char* line = buildLine(index)) bootLog(QString::fromLatin1(line));
         const PageEntry* entry = pageEntry(index);
-        QWidget* page = entry && entry->build ? (this->*entry->build)() : nullptr;
+        QWidget* page = entry && entry->build ? entry->build() : nullptr;
         if (!page) page = new PlaceholderPage(static_cast<OrvoUi::PageId>(index));
         pages->addWidget(page);
     }

@@ -53,6 +53,7 @@
 #include "gui/shell/pages/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/ready-sheets.h"
+#include "gui/widgets/section-context.h"
 #include "gui/widgets/toolkit-host.h"
 
 #include <QColor>
@@ -159,6 +160,9 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // What every section is given of the frame: navigation, log, toolkit.
+    SectionContext sectionContext();
+
     // ==== Client shell: gui/shell/main-window-shell.cpp ======================
 
     // Navigation. Every page change goes through showPage; push remembers the
@@ -169,8 +173,8 @@ public:
     // Ends the running cross-fade and indicator slide at once (screenshots, tests).
     void settleNavigation();
     // Every page of every subsystem, by index.
-    static QList<PageEntry> pageTable();
-    static QList<PageEntry> shellPages();
+    QList<PageEntry> pageTable();
+    QList<PageEntry> shellPages();
 
     // What the event filter works on; the row, field and scroll-area builders
     // register here instead of touching the lists.
@@ -235,6 +239,7 @@ protected:
 
 private:
     // The constructor's steps, in its order.
+    void buildSections();
     void readStartupFlags();
     void setUpWindow();
     void buildPages();
@@ -437,7 +442,7 @@ public:
     // The pages are classes of gui/profiles/pages; these members forward to
     // them and to the store. The servers and the current one are the
     // catalogue's; what shows them follows its change signal.
-    static QList<PageEntry> profilesPages();
+    QList<PageEntry> profilesPages();
     QWidget* buildConfigPage();
     QWidget* buildServersPage();
     QWidget* buildOrvoPlansPage();
@@ -605,7 +610,7 @@ public:
     // The connect road, status application, watchdog and failover live in
     // `connection` (gui/connection); these members forward to it and let the
     // home page (with its drawer), the bar and the tray follow its signals.
-    static QList<PageEntry> connectionPages();
+    QList<PageEntry> connectionPages();
     QWidget* buildMainPage();
     QWidget* buildBottomNav();
     void buildTray();
@@ -648,7 +653,7 @@ public:
     // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
     // install request, management commands and the maintenance actions that the
     // server card's rows call. The server card and the share pages: below.
-    static QList<PageEntry> provisioningPages();
+    QList<PageEntry> provisioningPages();
     QWidget* buildServerSetupPage();
     QWidget* buildOvpnInstallPage();
     // Page hooks: page 13's intro follows the pending request; leaving page 13
@@ -793,7 +798,7 @@ public:
     // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
     // The pages are classes of gui/settings/pages; these members only build,
     // place and wire them.
-    static QList<PageEntry> preferencesPages();
+    QList<PageEntry> preferencesPages();
     QWidget* buildSettingsMenu();
     QWidget* buildConnectionPage();
     QWidget* buildDnsPage();
@@ -873,7 +878,7 @@ public:
     // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
     // Pages 33 service health, 34 network comparison, 35 uptime history and
     // 36 quality, over the probes, model and stores of `monitor`.
-    static QList<PageEntry> monitoringPages();
+    QList<PageEntry> monitoringPages();
     QWidget* buildHealthPage();
     QWidget* buildNetworksPage();
     QWidget* buildHistoryPage();

@@ -97,7 +97,7 @@ private:
 
 QList<PageEntry> MainWindow::connectionPages()
 {
-    return {{P::Home, &MainWindow::buildMainPage}};
+    return {{P::Home, [this] { return buildMainPage(); }}};
 }
 
 // ---- the controller and its ports --------------------------------------------------

@@ -18,10 +18,10 @@ using P = OrvoUi::PageId;
 QList<PageEntry> MainWindow::monitoringPages()
 {
     return {
-        {P::Health, &MainWindow::buildHealthPage, &MainWindow::enterHealthPage, &MainWindow::leaveHealthPage},
-        {P::Networks, &MainWindow::buildNetworksPage, &MainWindow::refreshNetworksPage},
-        {P::History, &MainWindow::buildHistoryPage, &MainWindow::refreshHistoryPage},
-        {P::Quality, &MainWindow::buildQualityPage, &MainWindow::enterQualityPage}};
+        {P::Health, [this] { return buildHealthPage(); }, [this] { return enterHealthPage(); }, [this] { return leaveHealthPage(); }},
+        {P::Networks, [this] { return buildNetworksPage(); }, [this] { return refreshNetworksPage(); }},
+        {P::History, [this] { return buildHistoryPage(); }, [this] { return refreshHistoryPage(); }},
+        {P::Quality, [this] { return buildQualityPage(); }, [this] { return enterQualityPage(); }}};
 }
 
 HealthMonitor* MainWindow::makeHealthMonitor()

@@ -45,15 +45,15 @@ constexpr int kErrorToastMs = 4500;
 
 QList<PageEntry> MainWindow::profilesPages()
 {
-    return {{P::AddConnection, &MainWindow::buildConfigPage},
-            {P::Servers, &MainWindow::buildServersPage, &MainWindow::shownServersPage},
-            {P::Backup, &MainWindow::buildBackupPage},
-            {P::Plans, &MainWindow::buildOrvoPlansPage},
-            {P::Protocols, &MainWindow::buildProtocolPage, &MainWindow::refreshProtocolPage},
-            {P::ProtocolSettings, &MainWindow::buildProtoSettingsPage, &MainWindow::refreshProtoSettingsPage},
-            {P::ProtoClient, &MainWindow::buildProtoClientPage, &MainWindow::fillProtoClientFields},
-            {P::Subscriptions, &MainWindow::buildSubscriptionsPage},
-            {P::Hysteria, &MainWindow::buildHysteriaPage}};
+    return {{P::AddConnection, [this] { return buildConfigPage(); }},
+            {P::Servers, [this] { return buildServersPage(); }, [this] { return shownServersPage(); }},
+            {P::Backup, [this] { return buildBackupPage(); }},
+            {P::Plans, [this] { return buildOrvoPlansPage(); }},
+            {P::Protocols, [this] { return buildProtocolPage(); }, [this] { return refreshProtocolPage(); }},
+            {P::ProtocolSettings, [this] { return buildProtoSettingsPage(); }, [this] { return refreshProtoSettingsPage(); }},
+            {P::ProtoClient, [this] { return buildProtoClientPage(); }, [this] { return fillProtoClientFields(); }},
+            {P::Subscriptions, [this] { return buildSubscriptionsPage(); }},
+            {P::Hysteria, [this] { return buildHysteriaPage(); }}};
 }
 
 // ---- server files and the list ------------------------------------------------

@@ -43,14 +43,14 @@ bool isCatalogueId(const QString& id)
 
 QList<PageEntry> MainWindow::provisioningPages()
 {
-    return {{P::ServerSetup, &MainWindow::buildServerSetupPage, &MainWindow::showServerSetupHint,
-             &MainWindow::leaveServerSetupPage},
-            {P::ServerCard, &MainWindow::buildServerCardPage, &MainWindow::refreshServerCardPage},
-            {P::Share, &MainWindow::buildSharePage, &MainWindow::refreshShareSource, nullptr, P::Home},
-            {P::OvpnInstall, &MainWindow::buildOvpnInstallPage, nullptr, &MainWindow::leaveOvpnInstallPage},
-            {P::ShareConnection, &MainWindow::buildShareConnPage, &MainWindow::refreshShareConnPage, nullptr,
+    return {{P::ServerSetup, [this] { return buildServerSetupPage(); }, [this] { return showServerSetupHint(); },
+             [this] { return leaveServerSetupPage(); }},
+            {P::ServerCard, [this] { return buildServerCardPage(); }, [this] { return refreshServerCardPage(); }},
+            {P::Share, [this] { return buildSharePage(); }, [this] { return refreshShareSource(); }, nullptr, P::Home},
+            {P::OvpnInstall, [this] { return buildOvpnInstallPage(); }, nullptr, [this] { return leaveOvpnInstallPage(); }},
+            {P::ShareConnection, [this] { return buildShareConnPage(); }, [this] { return refreshShareConnPage(); }, nullptr,
              P::Home},
-            {P::ShareFullAccess, &MainWindow::buildShareFullAccessPage, &MainWindow::refreshShareSource,
+            {P::ShareFullAccess, [this] { return buildShareFullAccessPage(); }, [this] { return refreshShareSource(); },
              nullptr, P::Home}};
 }
 

@@ -59,21 +59,20 @@ template <class Page> void followPageRequests(MainWindow* window, Page* page)
 
 QList<PageEntry> MainWindow::preferencesPages()
 {
-    using W = MainWindow;
-    return {{P::SettingsMenu, &W::buildSettingsMenu, &W::updateNewsBadge},
-            {P::ConnectionHub, &W::buildConnectionPage, &W::showConnectionPage},
-            {P::Dns, &W::buildDnsPage},
-            {P::SiteSplit, &W::buildSplitPage},
-            {P::KillSwitch, &W::buildKillSwitchPage, &W::refreshKillSwitchPage},
-            {P::Application, &W::buildAppPage},
-            {P::About, &W::buildAboutPage},
-            {P::Language, &W::buildLanguagePage},
-            {P::AppSplit, &W::buildAppSplitPage},
-            {P::KillSwitchExceptions, &W::buildKsExceptionsPage, &W::refreshKsExceptionsPage},
-            {P::News, &W::buildNewsPage, &W::refreshNewsPage},
-            {P::NewsItem, &W::buildNewsItemPage, &W::fillNewsItemPage},
-            {P::Theme, &W::buildThemePage},
-            {P::Geo, &W::buildGeoPage, &W::refreshGeoPage}};
+    return {{P::SettingsMenu, [this] { return buildSettingsMenu(); }, [this] { return updateNewsBadge(); }},
+            {P::ConnectionHub, [this] { return buildConnectionPage(); }, [this] { return showConnectionPage(); }},
+            {P::Dns, [this] { return buildDnsPage(); }},
+            {P::SiteSplit, [this] { return buildSplitPage(); }},
+            {P::KillSwitch, [this] { return buildKillSwitchPage(); }, [this] { return refreshKillSwitchPage(); }},
+            {P::Application, [this] { return buildAppPage(); }},
+            {P::About, [this] { return buildAboutPage(); }},
+            {P::Language, [this] { return buildLanguagePage(); }},
+            {P::AppSplit, [this] { return buildAppSplitPage(); }},
+            {P::KillSwitchExceptions, [this] { return buildKsExceptionsPage(); }, [this] { return refreshKsExceptionsPage(); }},
+            {P::News, [this] { return buildNewsPage(); }, [this] { return refreshNewsPage(); }},
+            {P::NewsItem, [this] { return buildNewsItemPage(); }, [this] { return fillNewsItemPage(); }},
+            {P::Theme, [this] { return buildThemePage(); }},
+            {P::Geo, [this] { return buildGeoPage(); }, [this] { return refreshGeoPage(); }}};
 }
 
 PreferencePorts MainWindow::makePreferencePorts()

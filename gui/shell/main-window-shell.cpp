@@ -105,10 +105,10 @@ QList<PageEntry> MainWindow::pageTable()
 QList<PageEntry> MainWindow::shellPages()
 {
     using P = OrvoUi::PageId;
-    return {{P::Log, &MainWindow::buildLogPage},
-            {P::Logging, &MainWindow::buildLoggingPage, &MainWindow::refreshLoggingPage},
-            {P::LogViewer, &MainWindow::buildLogViewerPage, &MainWindow::refreshLogViewerPage,
-             &MainWindow::hideLogViewerPage}};
+    return {{P::Log, [this] { return buildLogPage(); }},
+            {P::Logging, [this] { return buildLoggingPage(); }, [this] { return refreshLoggingPage(); }},
+            {P::LogViewer, [this] { return buildLogViewerPage(); }, [this] { return refreshLogViewerPage(); },
+             [this] { return hideLogViewerPage(); }}};
 }
 
 // ---- navigation --------------------------------------------------------------
@@ -165,7 +165,7 @@ void MainWindow::runPageHook(int index, bool shown)
 {
     const PageEntry* entry = pageEntry(index);
     if (!entry) return;
-    if (auto hook = shown ? entry->shown : entry->hidden) (this->*hook)();
+    if (const auto& hook = shown ? entry->shown : entry->hidden) hook();
 }
 
 void MainWindow::ensurePageFade()

@@ -72,14 +72,14 @@ void TestMainWindow::makeWindow(bool simpleMode)
 
 void TestMainWindow::everyPageRegisteredOnce()
 {
+    makeWindow(false);
     QList<int> seen(OrvoUi::kPageCount, 0);
     QList<bool> built(OrvoUi::kPageCount, false);
-    for (const PageEntry& entry : MainWindow::pageTable()) {
+    for (const PageEntry& entry : window->pageTable()) {
         ++seen[OrvoUi::pageIndex(entry.id)];
-        built[OrvoUi::pageIndex(entry.id)] = entry.build != nullptr;
+        built[OrvoUi::pageIndex(entry.id)] = static_cast<bool>(entry.build);
     }
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
-    makeWindow(false);
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
         if (built[index]) continue; // a page of its own, not a placeholder

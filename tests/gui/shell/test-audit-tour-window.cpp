@@ -44,7 +44,7 @@ void TestAuditTourWindow::tourAuditsEveryPage()
     window.onAuditTourStart();
 
     QList<int> expected;
-    const QList<PageEntry> table = MainWindow::pageTable();
+    const QList<PageEntry> table = window.pageTable();
     for (int page = 0; page < OrvoUi::kPageCount; ++page) {
         int shown = page;
         for (const PageEntry& entry : table) {

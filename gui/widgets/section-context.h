@@ -1,0 +1,32 @@
+// What every section of the window is given of the frame it lives in. A
+// section reaches the frame through this and the other sections through the
+// ports it is handed, never through the window itself.
+#pragma once
+
+#include "gui/base/page-id.h"
+
+#include <functional>
+
+class BottomSheets;
+class InterfaceState;
+class IpcClient;
+class QString;
+class QWidget;
+struct ToolkitHost;
+
+struct SectionContext
+{
+    // Parent of dialogs, toasts and sheets.
+    QWidget* window = nullptr;
+    InterfaceState* state = nullptr;
+    IpcClient* ipc = nullptr;
+    // What the toolkit's builders reach, and the sheet slots.
+    const ToolkitHost* toolkit = nullptr;
+    BottomSheets* sheets = nullptr;
+    // Navigation: push remembers the page left for goBack.
+    std::function<void(OrvoUi::PageId page, bool push)> showPage;
+    std::function<void()> goBack;
+    std::function<int()> currentPage;
+    // The application log (view and file).
+    std::function<void(const QString& text)> appendLog;
+};
