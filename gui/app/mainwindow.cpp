@@ -16,6 +16,8 @@
 #include "gui/shell/pages/scroll-gestures.h"
 #include "gui/shell/pages/sheet-drag.h"
 #include "gui/shell/pages/window-helpers.h"
+#include "gui/shell/shell-section.h"
+#include "gui/shell/system-service-control.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/visible-timer.h"
 
@@ -122,6 +124,7 @@ SectionContext MainWindow::sectionContext()
 void MainWindow::buildSections()
 {
     // shell
+    shellSection = makeShellSection();
 
     // profiles
 
@@ -188,8 +191,8 @@ void MainWindow::buildCaption()
     caption->onMinimize = [this] { showMinimized(); };
     caption->onClose = [this] { close(); };
     caption->onThemeToggle = [this] {
-        pickTheme(themeSetting() == QLatin1String("light") ? QStringLiteral("dark")
-                                                           : QStringLiteral("light"));
+        shellSection->pickTheme(themeSetting() == QLatin1String("light") ? QStringLiteral("dark")
+                                                                         : QStringLiteral("light"));
     };
     layout()->addWidget(caption);
     static_cast<QVBoxLayout*>(layout())->addWidget(pages, 1);
@@ -207,6 +210,23 @@ void MainWindow::buildNavigation()
     if (bottomNav) layout()->addWidget(bottomNav);
     showPage(OrvoUi::PageId::Home, true);
     qApp->installEventFilter(this);
+}
+
+// The pipe client: the frame's, its handlers the sections'.
+void MainWindow::connectIpcSignals()
+{
+    ipc.setAttemptSource(state);
+    ipc.setServiceControl(&serviceControl());
+    if (qEnvironmentVariableIsSet(IpcClient::kOwnServiceEnv)) {
+        ipc.setOwnsService(true);
+        qunsetenv(IpcClient::kOwnServiceEnv);
+    }
+    ipc.bootLogSink = [](const QString& line) { bootLog(line); };
+    connect(&ipc, &IpcClient::statusUpdated, this, &MainWindow::onStatusUpdated);
+    connect(&ipc, &IpcClient::tunnelUp, this, &MainWindow::onTunnelUp);
+    connect(&ipc, &IpcClient::tunnelDown, this, &MainWindow::onTunnelDown);
+    connect(&ipc, &IpcClient::tunnelFailed, this, &MainWindow::onTunnelFailed);
+    connect(&ipc, &IpcClient::logLine, this, &MainWindow::appendLog);
 }
 
 void MainWindow::startTimers()
@@ -272,7 +292,7 @@ void MainWindow::readAppSplitSettings()
 void MainWindow::startIpc()
 {
     state->seedAttempts();
-    connectToService();
+    shellSection->connectToService();
     bootLog(QStringLiteral("ctor: ipc started"));
     statusWatchdogTimer->start();
 }
@@ -282,5 +302,6 @@ void MainWindow::armStartupShots(const QString& lastConfig)
     if (QSettings().value(QStringLiteral("startMinimized"), false).toBool())
         QTimer::singleShot(0, this, &MainWindow::onStartMinimized);
     QTimer::singleShot(2500, this, [this, lastConfig] { autoConnectOnLaunch(lastConfig); });
-    if (!isRunningAsAdmin()) QTimer::singleShot(800, this, &MainWindow::startServiceElevated);
+    if (!shellSection->isRunningAsAdmin())
+        QTimer::singleShot(800, shellSection, &ShellSection::startServiceElevated);
 }

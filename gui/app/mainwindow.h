@@ -1,42 +1,13 @@
-// The interface's one window, the frame every subsystem builds into. It only
-// glues: each subsystem's members sit in its labelled section below and are
-// defined in that subsystem's glue file, gui/<sub>/main-window-<sub>.cpp
-// (sections whose subsystem is not built yet: gui/app/main-window-pending.cpp).
-// Pages are classes of their subsystems, registered by table (page-entry.h);
-// only glue files and gui/app include this header.
-//
-// One name per member; what other pieces call them:
-//   rowActions -> hoverRows          rowRelayouts -> resizeHooks
-//   keyEdit -> keyField              serverDrawer -> homeDrawer
-//   myanmarFontFamily -> OrvoUi::myanmarFamily()
-//   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
-//     (the name sheetCard stays the open general sheet's card)
-//   tunnelConnected, the request counter -> state
-//   currentConfigPath, activeConfigPath -> catalog->currentPath()
-//   disconnecting, lastStatus, failover*, connectedSince -> connection (ConnectionController)
-//   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
-//   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
-//   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
-//   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
-//   loggingStateLabel -> loggingStatusLabel
-//   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
-//   appSplitEnabled, appSplitMode, appSplitPaths -> connection->appSplit (through appSplitState())
-//   ksEdit, ksAddButton -> ksExceptionField, ksExceptionAddButton
-//   siteField, siteAddButton -> siteSplitField, siteSplitAddButton
-//   appSearchField, appAddButton -> appSplitField, appSplitAddButton
-//   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
-//     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
-//   protoSettingsProtocol -> protoSettingsId
-//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
-//   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
-//   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
-//   ovpnPortFrame -> ovpnPortField (its frame)
-//   pendingSshAction, setupRole, pendingRole -> pending.role
-//   removalTarget, removeTarget -> pending.removalTarget   pendingOvpnEnv -> pending.ovpnLines
-//   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
+// The interface's one window, the composition root: the frame (caption,
+// close and change events, the frameless hint), the page stack with its
+// navigation, the window-wide event filter and the subsystems' sections.
+// Subsystems not in a section yet keep their members in the labelled blocks
+// below, defined in their glue file gui/<sub>/main-window-<sub>.cpp. Pages are
+// classes of their subsystems, registered by table (gui/widgets/page-entry.h);
+// only glue files and gui/app include this header. Where each name lives:
+// gui/app/README.md.
 #pragma once
 
-#include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
 #include "gui/base/settings-keys.h"
@@ -48,10 +19,10 @@
 #include "gui/provisioning/ssh-runner.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
-#include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/pages/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/page-entry.h"
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/section-context.h"
 #include "gui/widgets/toolkit-host.h"
@@ -89,10 +60,6 @@ class ConnectionController;
 class HomePage;
 struct StatusView;
 class ElideLabel;
-class LogCleaner;
-class LoggingPage;
-class LogViewerModel;
-class LogViewerPage;
 class HealthMonitor;
 class HealthPage;
 class HistoryPage;
@@ -110,7 +77,6 @@ class QLocalServer;
 class QMenu;
 class QMouseEvent;
 class QNetworkAccessManager;
-class QPlainTextEdit;
 class QPushButton;
 class QSettings;
 class QPropertyAnimation;
@@ -126,6 +92,7 @@ class ScrollGestures;
 class SegCell;
 class ServerCardPage;
 class SettingsMenuPage;
+class ShellSection;
 class ServerMaintenance;
 class ServerSetupPage;
 class ShareClientStore;
@@ -146,10 +113,6 @@ struct HysteriaForm;
 class LatencyProbes;
 class SheetCard;
 class SheetDrag;
-class SingleInstanceGuard;
-class UpdateChecker;
-class UpdateProgressSheet;
-struct UpdateOffer;
 class SiteSplitPage;
 class ThemePage;
 
@@ -163,7 +126,7 @@ public:
     // What every section is given of the frame: navigation, log, toolkit.
     SectionContext sectionContext();
 
-    // ==== Client shell: gui/shell/main-window-shell.cpp ======================
+    // ==== The frame: gui/app/main-window-navigation.cpp, -events.cpp, -frame.cpp
 
     // Navigation. Every page change goes through showPage; push remembers the
     // page left for goBack.
@@ -174,7 +137,6 @@ public:
     void settleNavigation();
     // Every page of every subsystem, by index.
     QList<PageEntry> pageTable();
-    QList<PageEntry> shellPages();
 
     // What the event filter works on; the row, field and scroll-area builders
     // register here instead of touching the lists.
@@ -196,9 +158,6 @@ public:
     void onStartMinimized();
 
     InterfaceState* const state;
-    // The single-instance channel main holds; null when running unguarded.
-    // A restart lets go of it just before starting its successor.
-    SingleInstanceGuard* instanceGuard = nullptr;
     QPointer<QStackedWidget> pages;
     PageHistory pageHistory;
     QPointer<PageFade> pageFade;
@@ -235,7 +194,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override; // service link, tray and quit
+    void closeEvent(QCloseEvent* event) override; // into the tray, or out
 
 private:
     // The constructor's steps, in its order.
@@ -254,7 +213,6 @@ private:
     void readAppSplitSettings();
     void startIpc();
     void armStartupShots(const QString& lastConfig);
-    bool trayShowsIcon() const;
 
     // Navigation.
     const PageEntry* pageEntry(int index) const;
@@ -289,148 +247,51 @@ private:
     WindowFrameDrag frameDrag;
 
 public:
-    // ==== Client shell, service link, tray and quit: gui/shell/main-window-service.cpp
-    // The control-pipe client; its activation numbers come from `state`.
+    // ==== Client shell: gui/shell/shell-section*.cpp (ShellSection) ==========
+    // The service link, the tray and quit, the log pages, diagnostics and the
+    // update check. The pipe client and the quit flag stay with the frame.
     IpcClient ipc;
-    void connectToService();
-    bool isRunningAsAdmin() const;
-    // 800 ms after construction when not elevated: get the service running.
-    void startServiceElevated();
-    // Store the setting and restart the interface (the theme only when it changes).
-    void pickLanguage(const QString& code);
-    void pickTheme(const QString& theme);
-    // Ends this instance for a successor started with `arguments`, quitting
-    // `quitDelayMs` later (language, theme, simple mode, the reset of all settings).
-    void restartInterface(const QStringList& arguments, int quitDelayMs);
-    // The XDG autostart entry for this program, written or removed.
-    void setAutostart(bool on);
-    // A desktop notification, else a tray balloon; true when the notification went out.
-    bool showStateNotification(const QString& title, const QString& body);
-    // The tray icon with its Show and Quit actions (connection control adds its
-    // own between them) and the window's way back from the tray.
-    void createTrayIcon();
-    void onTrayShow();
-    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    void onTrayQuit();
-    // Tells the service (deactivate when a tunnel is up, then quit) and ends
-    // the event loop 1200 ms later with a tunnel up, else 300 ms later.
-    void realQuit();
-    // Closing without a tray: ends the portable service this window started.
-    void endOwnService();
-    QPointer<QSystemTrayIcon> trayIcon;
-    QPointer<QMenu> trayMenu;
-    QPointer<QAction> trayShowAction;
-    QPointer<QAction> trayQuitAction;
-
-    // ==== Client shell, log pages, diagnostics and update check ============
-    // Diagnostics: gui/shell/main-window-shell.cpp.
-    void onAuditTourStart();
-    void auditClips(int page);
-    // The rest: gui/shell/main-window-logs.cpp. The pages (gui/shell/pages)
-    // own their widgets; the models below own the work.
-    QWidget* buildLogPage();
-    QWidget* buildLoggingPage();
-    QWidget* buildLogViewerPage();
-    void refreshLoggingPage();
-    void refreshLogViewerPage();
-    // Leaving the viewer stops following the log.
-    void hideLogViewerPage();
-    void pollLogTail();
-    void layoutLogView();
-    // The recording switch: stored, and "log recording enabled" when on.
-    void setLoggingEnabled(bool on);
-    void exportLog();
-    void saveAllLogs();
-    void openLogMenuSheet();
-    void copyLogs();
-    void askClearLogs();
-    void clearLogs();
-    void onLogsCleared(bool ok, const QString& message);
-    void checkForUpdates(bool silent);
-    void onCheckUpdatesClicked();
-    void onStartupUpdateCheck();
-    void showUpdateAvailable(const UpdateOffer& offer);
-    void downloadUpdate(const QString& url, const QString& sha256);
-    // One of each, made on first use, owned by the window.
-    LogViewerModel* logViewer();
-    LogCleaner* logCleaner();
-    UpdateChecker* updateChecker();
-    QNetworkAccessManager* windowNetworkManager();
     // Asks for a file to save to (caption, proposed path, filter), empty when
-    // cancelled; the platform's Save dialog while unset.
+    // cancelled; the platform's Save dialog while unset (logs and backups).
     std::function<QString(const QString&, const QString&, const QString&)> askSaveFileName;
-    QString logStream;
-    QPointer<QPlainTextEdit> logView;
-    QPointer<LoggingPage> loggingPage;
-    QPointer<LogViewerPage> logViewerPage;
-    QPointer<UpdateProgressSheet> updateProgress;
-    QPointer<QNetworkAccessManager> networkManager;
-    QPointer<LogViewerModel> logViewerModel;
-    QPointer<LogCleaner> logClearing;
-    QPointer<UpdateChecker> updateCheck;
-    IpcLogSender serviceLogSender{ipc};
+    ShellSection* shellSection = nullptr;
+    // Fills the section's ports (gui/app/main-window-shell-ports.cpp) and makes it.
+    ShellSection* makeShellSection();
+    // forwarders to ShellSection, for glue not yet in sections
+    bool isRunningAsAdmin() const;
+    void pickLanguage(const QString& code);
+    void restartInterface(const QStringList& arguments, int quitDelayMs);
+    void setAutostart(bool on);
+    bool showStateNotification(const QString& title, const QString& body);
+    void createTrayIcon();
+    QPointer<QSystemTrayIcon>& trayIcon();
+    QPointer<QMenu>& trayMenu();
+    QPointer<QAction>& trayQuitAction();
+    void realQuit();
+    void setLoggingEnabled(bool on);
+    void saveAllLogs();
+    void clearLogs();
+    void checkForUpdates(bool silent);
+    QNetworkAccessManager* windowNetworkManager();
 
     // ==== UI toolkit: gui/widgets/main-window-widgets.cpp ====================
-    // Forwards to the toolkit's builders (gui/widgets), which reach the window
-    // only through `toolkit`. Builders return widgets without a parent; the
-    // layout that takes them owns them. Free functions every page uses as they
-    // are: chevronSlot, chevronSlotSmall, emptyLayout, newScrollArea,
-    // followSheetTravel, makeIcon, refFont, radioPixmap.
-    using AnchorMenuItem = ::AnchorMenuItem;
-
-    // Toasts and the yes/no question (texts already translated).
+    // The toolkit's builders (gui/widgets) reach the window only through
+    // `toolkit`; sections call them as free functions. These forward to them
+    // for the glue that still calls them as window members.
     void showToast(const QString& text, int durationMs, bool error = false, bool accent = false);
-    QFrame* makeToast(const QString& text, bool error, bool accent);
-    void finalizeToast(QFrame* card);
     void showQuestion(const QString& text, int timeoutMs, std::function<void()> onYes,
                       std::function<void()> onNo);
-
-    // Bottom sheets: the general slot and the protocol sheet's (sheets->...).
-    QVBoxLayout* openSheetOverlay();
-    void fitAndShowSheet(int height, bool followDim = true);
     void closeSheet();
     void closeProtoSheet();
     void layoutProtoSheet();
     void layoutSheetOverlay();
-    void addSheetHeader(QVBoxLayout* layout, QWidget* leading, int spacing);
     void openQuestionSheet(const QString& title, const QString& text, const QString& okLabel,
                            const QString& cancelLabel, std::function<void()> onOk, bool destructive = false,
                            bool singleButton = false);
     void openRadioSheet(const QString& title, const QList<QString>& options, int current,
                         double heightFraction, std::function<void(int)> onPick);
-    void openAnchorMenu(QWidget* anchor, int width, int height, const QList<AnchorMenuItem>& items);
     void showInfoSheet();
-
-    // Rows, cards and fields.
-    QFrame* makeRow(const QPixmap& icon, const QString& title, const QString& subtitle, QWidget* trailing,
-                    std::function<void()> onClick, const QColor& titleColour, QLabel** subtitleOut = nullptr);
-    QFrame* clickRow(const QString& title, const QString& subtitle, QWidget* trailing,
-                     std::function<void()> onClick, const QColor& titleColour);
-    QFrame* makeDropdownRow(const QString& caption, ElideLabel** valueOut, std::function<void()> onClick);
-    QFrame* makeFieldRow(const QString& caption, QLineEdit** editOut, int maxLength);
-    QFrame* makeInfoCard(const QString& text);
-    QFrame* wrapBadgeCard(QWidget* content, const QString& badge, int minHeight);
-    QLabel* valueCaption(const QString& text);
-    void installRowFilter(QBoxLayout* layout);
-
-    // Page scaffolds. Callers pass bottomMargin 10, panelTop 6, extraTop 4.
-    QWidget* buildSubPage(const QString& title, QWidget* body, QWidget* footer = nullptr,
-                          int bottomMargin = 10, int panelTop = 6, int extraTop = 4,
-                          QLabel** titleOut = nullptr, QWidget* headerRight = nullptr,
-                          QScrollArea** scrollOut = nullptr);
-    QWidget* pageHeader(const QString& title, int back);
-    void goBackSlot();
-    void ensureTrailingStretch(QWidget* page);
-
-    // Scroll areas.
     void wearFadeScrollBar(QScrollArea* area);
-    void polishScrollArea(QScrollArea* area);
-
-    // The toolkit's first part, as window members.
-    QPixmap radioIcon(bool selected);
-    QPixmap protoRadioPixmap(int state);
-    QFrame* makeSegmented(const QStringList& labels, SegCell** firstOut, SegCell** secondOut,
-                          std::function<void(int)> onSelect);
     void styleSegment(QWidget* cell, bool selected);
 
     // What the builders reach of this window, and the sheet slots.

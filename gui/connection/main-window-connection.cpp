@@ -120,7 +120,7 @@ ConnectionController* MainWindow::makeConnectionController()
     connect(made, &ConnectionController::statusApplied, this, &MainWindow::showAppliedStatus);
     connect(made, &ConnectionController::stateNotification, this,
             [this](const QString& title, const QString& text) {
-                if (trayIcon) showStateNotification(title, text);
+                if (trayIcon()) showStateNotification(title, text);
             });
     // The lists follow the catalogue; the protocol pages read the file again.
     connect(made, &ConnectionController::serverPlaneStored, this, [this] {
@@ -248,9 +248,9 @@ void MainWindow::showAppliedStatus(const StatusView& view)
             homePage->setTelemetry(QString());
         }
     }
-    if (trayIcon) {
-        trayIcon->setToolTip(view.trayTooltip);
-        trayIcon->setIcon(brandIcon());
+    if (trayIcon()) {
+        trayIcon()->setToolTip(view.trayTooltip);
+        trayIcon()->setIcon(brandIcon());
     }
     if (trayConnectAction) trayConnectAction->setEnabled(view.connectEnabled());
     if (trayDisconnectAction) trayDisconnectAction->setEnabled(view.disconnectEnabled());
@@ -347,9 +347,9 @@ void MainWindow::buildTray()
     connect(trayConnectAction, &QAction::triggered, this, &MainWindow::onConnectClicked);
     connect(trayDisconnectAction, &QAction::triggered, this, &MainWindow::onDisconnectClicked);
     // Show, separator, Connect, Disconnect, separator, Quit.
-    trayMenu->insertActions(trayQuitAction, {trayConnectAction, trayDisconnectAction});
-    trayMenu->insertSeparator(trayConnectAction);
-    trayMenu->insertSeparator(trayQuitAction);
-    trayIcon->setIcon(brandIcon());
-    trayIcon->setToolTip(trayTooltip(false, QString(), QString()));
+    trayMenu()->insertActions(trayQuitAction(), {trayConnectAction, trayDisconnectAction});
+    trayMenu()->insertSeparator(trayConnectAction);
+    trayMenu()->insertSeparator(trayQuitAction());
+    trayIcon()->setIcon(brandIcon());
+    trayIcon()->setToolTip(trayTooltip(false, QString(), QString()));
 }

@@ -16,6 +16,7 @@
 #include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-store.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/lux-caption.h"
@@ -143,14 +144,14 @@ QString TestMainWindowConnection::storeServer(const QString& name, const QString
 void TestMainWindowConnection::trayMenuStartsDisconnected()
 {
     MainWindow window;
-    QVERIFY(window.trayIcon && window.trayMenu);
+    QVERIFY(window.shellSection->trayIcon && window.shellSection->trayMenu);
     QStringList entries;
-    for (QAction* action : window.trayMenu->actions())
+    for (QAction* action : window.shellSection->trayMenu->actions())
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(entries, (QStringList{"Show", "-", "Connect", "Disconnect", "-", "Quit"}));
     QVERIFY(window.trayConnectAction->isEnabled());
     QVERIFY(!window.trayDisconnectAction->isEnabled());
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
+    QCOMPARE(window.shellSection->trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
     QCOMPARE(window.homePage->statusWord()->text(), QStringLiteral("Disconnected"));
     QCOMPARE(window.homePage->drawer()->serverNameLabel()->fullText(), QStringLiteral("ORVO"));
     QCOMPARE(window.homePage->drawer()->serverSubtitleLabel()->text(), QStringLiteral("no active tunnel"));
@@ -179,7 +180,8 @@ void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
     status(pipe, R"({"type":"status","connected":true,"state":"connected","backend":"wireguard",)"
                  R"("server":"192.0.2.9","rxBytes":1000,"txBytes":500})");
     QTRY_COMPARE(home->statusWord()->text(), QStringLiteral("Connected"));
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — connected (WireGuard • 192.0.2.9)"));
+    QCOMPARE(window.shellSection->trayIcon->toolTip(),
+             QStringLiteral("ORVO — connected (WireGuard • 192.0.2.9)"));
     QVERIFY(!window.trayConnectAction->isEnabled());
     QVERIFY(window.trayDisconnectAction->isEnabled());
     QVERIFY(window.caption->dot->isOn());
@@ -193,11 +195,11 @@ void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
     QTRY_COMPARE(home->rxValue()->text(), formatBytesRich(2048));
     QCOMPARE(home->txValue()->text(), formatBytesRich(1024));
     QCOMPARE(home->telemetryLabel()->text(), QStringLiteral("↓ 2.0 KB    ↑ 1.0 KB"));
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — connected (OWG • ...)"));
+    QCOMPARE(window.shellSection->trayIcon->toolTip(), QStringLiteral("ORVO — connected (OWG • ...)"));
 
     status(pipe, R"({"type":"status","connected":false,"state":"disconnected"})");
     QTRY_COMPARE(home->statusWord()->text(), QStringLiteral("Disconnected"));
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
+    QCOMPARE(window.shellSection->trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
     QVERIFY(!window.caption->dot->isOn());
     QCOMPARE(home->uptimeValue()->text(), QStringLiteral("00:00:00"));
     QCOMPARE(home->rxValue()->text(), formatBytesRich(0));

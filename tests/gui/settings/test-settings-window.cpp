@@ -26,6 +26,7 @@
 #include "gui/settings/site-split-store.h"
 #include "gui/settings/split-status.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/shell/shell-section.h"
 #include "gui/widgets/sheet-card.h"
 #include "gui/widgets/toggle.h"
 #include "tests/gui/app/window-fixture.h"
@@ -374,7 +375,7 @@ void TestSettingsWindow::aboutAndLoggingRowReachTheShell()
     show(9);
     QCOMPARE(window->loggingStatusLabel->text(), QStringLiteral("Disabled"));
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
-    window->refreshLoggingPage();
+    window->shellSection->refreshLoggingPage();
     QCOMPARE(window->loggingStatusLabel->text(), QStringLiteral("Enabled"));
 }
 
@@ -386,7 +387,7 @@ void TestSettingsWindow::languageAndThemeRestart()
     show(14);
     QCOMPARE(window->languagePage->codes().mid(0, 2), (QStringList{"en", "ru"}));
     // An elevated interface (root here) starts its successor without the flag.
-    const QStringList arguments = window->isRunningAsAdmin()
+    const QStringList arguments = window->shellSection->isRunningAsAdmin()
                                       ? QStringList{"--successor"}
                                       : QStringList{"--no-admin-prompt", "--successor"};
     click(window->languagePage->rows().at(1));
