@@ -126,6 +126,8 @@ class ScrollGestures;
 class SegCell;
 class ServerCardPage;
 class SettingsMenuPage;
+class SettingsSection;
+struct SettingsPorts;
 class ServerMaintenance;
 class ServerSetupPage;
 class ShareClientStore;
@@ -252,8 +254,6 @@ private:
     void startTimers();
     QString chooseCurrentServer();
     void openStartPage();
-    void showNewsBadge();
-    void readAppSplitSettings();
     void startIpc();
     void armStartupShots(const QString& lastConfig);
     bool trayShowsIcon() const;
@@ -684,85 +684,28 @@ private:
     ShareClientStore* shareClientRecords = nullptr;
 
 public:
-    // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
-    // The pages are classes of gui/settings/pages; these members only build,
-    // place and wire them.
+    // ==== Routing and preferences: gui/settings/settings-section.h ==========
+    // The pages, the kill switch, the split pages and pill, news, the reset and
+    // about are the section's; its ports: gui/app/main-window-settings-ports.cpp.
+    SettingsSection* settingsSection = nullptr;
+    SettingsPorts settingsPorts();
+    PreferencePorts makePreferencePorts();
+
+    // forwarders to SettingsSection, for glue not yet in sections
     QList<PageEntry> preferencesPages();
-    QWidget* buildSettingsMenu();
-    QWidget* buildConnectionPage();
-    QWidget* buildDnsPage();
-    QWidget* buildSplitPage();
-    QWidget* buildKillSwitchPage();
-    QWidget* buildAppPage();
-    QWidget* buildAboutPage();
-    QWidget* buildLanguagePage();
-    QWidget* buildAppSplitPage();
-    QWidget* buildKsExceptionsPage();
-    QWidget* buildNewsPage();
-    QWidget* buildNewsItemPage();
-    QWidget* buildThemePage();
-    QWidget* buildGeoPage();
-    // Run when their pages are shown.
-    void showConnectionPage();
     void refreshKillSwitchPage();
-    // As a click on the page's switch: its handler decides, refuses or reverts.
     void toggleKillSwitch();
-    void refreshKsExceptionsPage();
-    void refreshNewsPage();
-    void fillNewsItemPage();
-    void refreshGeoPage();
-    // The split pages' openers (connection hub, split sheet): show the page,
-    // lock it while a tunnel is up, refresh it.
-    void openSplitSitesPage();
-    void openAppSplitPage();
-    void refreshSplitSitesPage();
-    void refreshAppSplitPage();
-    bool splitLocked(const QList<QPointer<QWidget>>& controls);
-    // The home page's split pill: its sheet, and its status line (splitStatusLabel).
+    QWidget* makeSplitPill();
     void showSplitDrawer();
     void updateSplitStatus();
     // The application split the pages edit and a connect sends: the connection controller's.
     OrvoSettings::AppSplitSettings* appSplitState();
-    void loadNews();
-    bool hasUnreadNews() const;
+    void showLoggingStatus(const QString& text);
+    const std::shared_ptr<NewsFeed>& newsFeed();
     void updateNewsBadge();
-    void resetAllSettings();
-    void onAboutCheckForUpdates();
+    void showNewsUnreadDot();
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
-    PreferencePorts makePreferencePorts();
-
-    // What the pages reach of the window; tests replace entries (dialogs, restart).
-    PreferencePorts preferencePorts = makePreferencePorts();
-    std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
-    int selectedNewsIndex = -1;
-    // The home page's split status line; the home page sets it when it builds its pill.
-    QPointer<QLabel> splitStatusLabel;
-    QPointer<QLabel> newsBadgeLabel;
-    // The Logging row's status on the application page; null until that page
-    // exists (refreshLoggingPage rewrites it).
-    QPointer<QLabel> loggingStatusLabel;
-    QPointer<QWidget> newsUnreadDot;
-    QPointer<QLineEdit> ksExceptionField;
-    QPointer<QWidget> ksExceptionAddButton;
-    QPointer<QLineEdit> appSplitField;
-    QPointer<QWidget> appSplitAddButton;
-    QPointer<QLineEdit> siteSplitField;
-    QPointer<QWidget> siteSplitAddButton;
-    QPointer<SettingsMenuPage> settingsMenuPage;
-    QPointer<ConnectionHubPage> connectionHubPage;
-    QPointer<DnsPage> dnsPage;
-    QPointer<SiteSplitPage> siteSplitPage;
-    QPointer<KillSwitchPage> killSwitchPage;
-    QPointer<ApplicationPage> applicationPage;
-    QPointer<AboutPage> aboutPage;
-    QPointer<LanguagePage> languagePage;
-    QPointer<AppSplitPage> appSplitPage;
-    QPointer<DnsExceptionsPage> dnsExceptionsPage;
-    QPointer<NewsPage> newsPage;
-    QPointer<NewsItemPage> newsItemPage;
-    QPointer<ThemePage> themePage;
-    QPointer<GeoRoutingPage> geoRoutingPage;
 
     // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
     // Pages 33 service health, 34 network comparison, 35 uptime history and

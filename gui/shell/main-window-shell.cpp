@@ -82,15 +82,6 @@ QWidget* segmentThumb(QWidget* control)
     return nullptr;
 }
 
-// An add field's button covers its right end: 40 % of the field, at least 83 px.
-void placeAddButton(QWidget* field, QWidget* button)
-{
-    if (!button) return;
-    const int w = std::max(83, static_cast<int>(field->width() * 0.4));
-    button->setFixedSize(w, field->height());
-    button->move(field->width() - w, 0);
-}
-
 } // namespace
 
 QList<PageEntry> MainWindow::pageTable()
@@ -384,9 +375,6 @@ void MainWindow::layoutOnResize(QObject* watched)
     }
     if (widget == serverCardStack && serverCardFade) serverCardFade->setGeometry(widget->rect());
     if (widget == shareQrViewport && shareQrFrame) fitShareQr();
-    if (widget == ksExceptionField) placeAddButton(widget, ksExceptionAddButton);
-    if (widget == appSplitField) placeAddButton(widget, appSplitAddButton);
-    if (widget == siteSplitField) placeAddButton(widget, siteSplitAddButton);
     if (widget == pages && pageFade) pageFade->setGeometry(pages->rect());
 }
 

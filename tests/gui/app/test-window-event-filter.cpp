@@ -98,8 +98,6 @@ private slots:
     void scrollDragOrClick_data();
     void scrollDragOrClick();
     void keyFieldTakesTheClipboard();
-    void addButtonsFollowTheirFields_data();
-    void addButtonsFollowTheirFields();
     void captionDragMovesTheWindow();
     void bottomEdgeResizesWithinLimits();
 
@@ -348,26 +346,6 @@ void TestWindowEventFilter::keyFieldTakesTheClipboard()
     field->setText(QStringLiteral("typed"));
     send(field, QEvent::MouseButtonRelease, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
     QCOMPARE(field->text(), QStringLiteral("typed"));
-}
-
-void TestWindowEventFilter::addButtonsFollowTheirFields_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<QRect>("button");
-    QTest::newRow("300 px field") << 300 << QRect(180, 0, 120, 44);
-    QTest::newRow("150 px field") << 150 << QRect(67, 0, 83, 44);
-}
-
-void TestWindowEventFilter::addButtonsFollowTheirFields()
-{
-    QFETCH(int, width);
-    auto* field = new QLineEdit(window.get());
-    auto* button = new QWidget(field);
-    window->ksExceptionField = field;
-    window->ksExceptionAddButton = button;
-    field->show();
-    field->resize(width, 44);
-    QTEST(button->geometry(), "button");
 }
 
 void TestWindowEventFilter::captionDragMovesTheWindow()

@@ -10,6 +10,7 @@
 #include "gui/profiles/server-seal.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/kill-switch-page.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/widgets/toggle.h"
 #include "tests/gui/app/window-fixture.h"
@@ -704,16 +705,16 @@ void TestBridgeWindow::backupRestoreTakesTheListedKeys()
 void TestBridgeWindow::newsAndLogs()
 {
     QSignalSpy news(bridge(), SIGNAL(mobileNewsChanged()));
-    const int count = int(window->newsFeed->items().size());
+    const int count = int(window->settingsSection->newsFeed->items().size());
     QVERIFY(count >= 1); // the welcome item
     for (int index : {-1, count})
         QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileNewsRead", Q_ARG(int, index)));
     QCOMPARE(news.count(), 0);
-    const QByteArray before = readBytes(window->newsFeed->filePath());
+    const QByteArray before = readBytes(window->settingsSection->newsFeed->filePath());
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileNewsRead", Q_ARG(int, 0)));
     QCOMPARE(news.count(), 1);
-    QVERIFY(window->newsFeed->items().at(0).read);
-    QVERIFY(readBytes(window->newsFeed->filePath()) != before);
+    QVERIFY(window->settingsSection->newsFeed->items().at(0).read);
+    QVERIFY(readBytes(window->settingsSection->newsFeed->filePath()) != before);
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileNewsMarkAll"));
     QCOMPARE(news.count(), 2);
     int unread = -1;
@@ -751,7 +752,7 @@ void TestBridgeWindow::smallBodies()
     }
     QVERIFY(ports.size() > 1);
     // The kill switch's Toggle flips as a click flips it; a disabled one is left alone.
-    Toggle* toggle = window->killSwitchPage->killSwitchToggle();
+    Toggle* toggle = window->settingsSection->killSwitchPage->killSwitchToggle();
     const bool was = toggle->isChecked();
     QVERIFY(toggle->isEnabled());
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileToggleKillSwitch"));
