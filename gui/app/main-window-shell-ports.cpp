@@ -8,7 +8,6 @@
 #include "gui/shell/shell-section.h"
 
 #include <QFileDialog>
-#include <QLabel>
 #include <QStackedWidget>
 
 ShellSection* MainWindow::makeShellSection()
@@ -20,9 +19,7 @@ ShellSection* MainWindow::makeShellSection()
         RestartView::keep({pages ? pages->currentIndex() : 0, pageHistory.entries()}, OrvoUi::simpleModeOn());
     };
     ports.successorArguments = [](bool elevated) { return SuccessorRestart::arguments(elevated); };
-    ports.showLoggingState = [this](const QString& text) {
-        if (loggingStatusLabel) loggingStatusLabel->setText(text);
-    };
+    ports.showLoggingState = [this](const QString& text) { showLoggingStatus(text); };
     ports.askSaveFileName = [this](const QString& caption, const QString& proposed, const QString& filter) {
         if (askSaveFileName) return askSaveFileName(caption, proposed, filter);
         return QFileDialog::getSaveFileName(this, caption, proposed, filter);

@@ -7,9 +7,11 @@
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
 #include "gui/settings/restart-view.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/pages/placeholder-page.h"
@@ -79,12 +81,12 @@ MainWindow::MainWindow()
     connect(catalog, &ServerCatalog::changed, this, &MainWindow::onServersChanged);
     rebuildDrawerServers();
     openStartPage();
-    showNewsBadge();
+    settingsSection->showNewsBadge();
     QTimer::singleShot(0, this, &MainWindow::onDrawerSettled);
     expireLogRecording();
     updateCurrentServer();
-    readAppSplitSettings();
-    updateSplitStatus();
+    settingsSection->readAppSplitSettings();
+    settingsSection->updateSplitStatus();
     buildTray();
     bootLog(QStringLiteral("ctor: tray built"));
     appendLog(t("ORVO started", "ORVO запущен"));
@@ -127,6 +129,7 @@ void MainWindow::buildSections()
     shellSection = makeShellSection();
 
     // profiles
+    profilesSection = new ProfilesSection(sectionContext(), profilesPorts(), this);
 
     // connection
 
@@ -135,6 +138,7 @@ void MainWindow::buildSections()
     // provisioning
 
     // settings
+    settingsSection = new SettingsSection(sectionContext(), settingsPorts(), this);
 
     // bridge
 }
@@ -276,17 +280,6 @@ void MainWindow::openStartPage()
     }
     if (OrvoUi::simpleModeOn() && catalog->currentPath().isEmpty())
         showPage(OrvoUi::PageId::AddConnection, false);
-}
-
-void MainWindow::showNewsBadge()
-{
-    loadNews();
-    if (newsUnreadDot) newsUnreadDot->setVisible(hasUnreadNews());
-}
-
-void MainWindow::readAppSplitSettings()
-{
-    *appSplitState() = OrvoSettings::appSplitSettings();
 }
 
 void MainWindow::startIpc()

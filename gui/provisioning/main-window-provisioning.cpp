@@ -43,15 +43,18 @@ bool isCatalogueId(const QString& id)
 
 QList<PageEntry> MainWindow::provisioningPages()
 {
-    return {{P::ServerSetup, [this] { return buildServerSetupPage(); }, [this] { return showServerSetupHint(); },
-             [this] { return leaveServerSetupPage(); }},
-            {P::ServerCard, [this] { return buildServerCardPage(); }, [this] { return refreshServerCardPage(); }},
-            {P::Share, [this] { return buildSharePage(); }, [this] { return refreshShareSource(); }, nullptr, P::Home},
-            {P::OvpnInstall, [this] { return buildOvpnInstallPage(); }, nullptr, [this] { return leaveOvpnInstallPage(); }},
-            {P::ShareConnection, [this] { return buildShareConnPage(); }, [this] { return refreshShareConnPage(); }, nullptr,
-             P::Home},
-            {P::ShareFullAccess, [this] { return buildShareFullAccessPage(); }, [this] { return refreshShareSource(); },
-             nullptr, P::Home}};
+    return {
+        {P::ServerSetup, [this] { return buildServerSetupPage(); }, [this] { return showServerSetupHint(); },
+         [this] { return leaveServerSetupPage(); }},
+        {P::ServerCard, [this] { return buildServerCardPage(); }, [this] { return refreshServerCardPage(); }},
+        {P::Share, [this] { return buildSharePage(); }, [this] { return refreshShareSource(); }, nullptr,
+         P::Home},
+        {P::OvpnInstall, [this] { return buildOvpnInstallPage(); }, nullptr,
+         [this] { return leaveOvpnInstallPage(); }},
+        {P::ShareConnection, [this] { return buildShareConnPage(); },
+         [this] { return refreshShareConnPage(); }, nullptr, P::Home},
+        {P::ShareFullAccess, [this] { return buildShareFullAccessPage(); },
+         [this] { return refreshShareSource(); }, nullptr, P::Home}};
 }
 
 // ---- page 13: server set-up ------------------------------------------------------
