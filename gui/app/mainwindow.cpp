@@ -7,6 +7,7 @@
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
 #include "gui/settings/restart-view.h"
@@ -125,6 +126,7 @@ void MainWindow::buildSections()
     // shell
 
     // profiles
+    profilesSection = new ProfilesSection(sectionContext(), profilesPorts(), this);
 
     // connection
 

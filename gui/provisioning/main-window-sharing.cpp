@@ -63,7 +63,7 @@ QWidget* MainWindow::buildServerCardPage()
     connect(page, &ServerCardPage::renameClicked, this, [this, page] { openServerRenameSheet(page); });
     connect(page, &ServerCardPage::protocolClicked, this, [this](const QString& id, bool installed) {
         if (!installed) return triggerProtocolInstall(id);
-        protoSettingsId = id;
+        protoSettingsId() = id;
         showPage(P::ProtocolSettings, true);
     });
     connect(page, &ServerCardPage::serviceClicked, this, &MainWindow::showServicesUnavailable);

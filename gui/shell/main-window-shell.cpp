@@ -234,12 +234,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutDrawer();
     layoutProtoSheet();
-    if (renameSheetOverlay && renameSheetCard && renameSheetOverlay->parentWidget()) {
-        const QWidget* parent = renameSheetOverlay->parentWidget();
-        renameSheetOverlay->setGeometry(0, 0, parent->width(), parent->height());
-        const int h = renameSheetCard->height();
-        renameSheetCard->setGeometry(0, parent->height() - h, parent->width(), h);
-    }
     layoutSheetOverlay();
 }
 
@@ -339,7 +333,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         frameDrag.handle(this, caption ? caption->size() : QSize(), static_cast<QMouseEvent*>(event)))
         return true;
     if (type == QEvent::Resize) layoutOnResize(watched);
-    if (type == QEvent::MouseButtonRelease && keyField && watched == keyField) fillKeyFieldFromClipboard();
     if (mouse) {
         const MouseStep step = filterMouse(watched, static_cast<QMouseEvent*>(event));
         if (step == MouseStep::Consumed) return true;
@@ -373,7 +366,6 @@ void MainWindow::layoutOnResize(QObject* watched)
     }
     if (widget == setupSecretEdit && secretEyeButton)
         secretEyeButton->move(widget->width() - 44, (widget->height() - 44) / 2);
-    if (widget == keyField) layoutKeyField();
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
             for (auto* animation : thumb->findChildren<QPropertyAnimation*>())
@@ -384,13 +376,6 @@ void MainWindow::layoutOnResize(QObject* watched)
     if (widget == serverCardStack && serverCardFade) serverCardFade->setGeometry(widget->rect());
     if (widget == shareQrViewport && shareQrFrame) fitShareQr();
     if (widget == pages && pageFade) pageFade->setGeometry(pages->rect());
-}
-
-void MainWindow::fillKeyFieldFromClipboard()
-{
-    if (!keyField->text().trimmed().isEmpty()) return;
-    const QString clip = QGuiApplication::clipboard()->text().trimmed();
-    if (!clip.isEmpty()) keyField->setText(clip);
 }
 
 MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* event)

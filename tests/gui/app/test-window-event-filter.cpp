@@ -1,5 +1,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-engine.h"
+#include "gui/profiles/pages/add-connection-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/widgets/click-frame.h"
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
@@ -335,9 +337,9 @@ void TestWindowEventFilter::scrollDragOrClick()
 
 void TestWindowEventFilter::keyFieldTakesTheClipboard()
 {
-    auto* field = new QLineEdit(window.get());
-    window->keyField = field;
-    field->show();
+    // The add page's own field: the page takes the clipboard, not the window.
+    QLineEdit* field = window->profilesSection->addPage->keyEdit();
+    field->clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("  vless://example  \n"));
     send(field, QEvent::MouseButtonRelease, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
     QCOMPARE(field->text(), QStringLiteral("vless://example"));

@@ -5,6 +5,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/settings/news-feed.h"
@@ -139,10 +140,10 @@ void TestBridgeWindow::cleanup()
 
 QString TestBridgeWindow::addServer(const char* profile, bool current)
 {
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString path = store.writeServerFile(json(profile));
     store.addToServerList(path);
-    if (current) window->setActiveServer(path);
+    if (current) window->profilesSection->setActiveServer(path);
     return path;
 }
 
@@ -168,7 +169,7 @@ void TestBridgeWindow::stateFollowsTheWindow()
     QCOMPARE(map.value("serverName").toString(), QStringLiteral("Office"));
     QCOMPARE(map.value("serverHost").toString(), QStringLiteral("198.51.100.7"));
     QCOMPARE(map.value("protoId").toString(), QStringLiteral("xray"));
-    QCOMPARE(map.value("protoLabel").toString(), window->activeProtocolLabel());
+    QCOMPARE(map.value("protoLabel").toString(), window->profilesSection->activeProtocolLabel());
     QCOMPARE(map.value("lang").toString(), QStringLiteral("en"));
     QCOMPARE(map.value("orbState").toString(), QStringLiteral("idle"));
     // A status answer from the service: applied, then announced.
@@ -371,7 +372,8 @@ void TestBridgeWindow::serverViews()
     // Stored order, no sorting; names by the servers page's rule.
     QCOMPARE(servers.at(0).toMap(),
              (QVariantMap{{"path", b}, {"name", "Zeta"}, {"ip", "203.0.113.2"}, {"active", false}}));
-    QCOMPARE(servers.at(1).toMap().value("name").toString(), window->nameForServer(a, readProfile(a)));
+    QCOMPARE(servers.at(1).toMap().value("name").toString(),
+             window->profilesSection->nameForServer(a, readProfile(a)));
     QCOMPARE(servers.at(1).toMap().value("active").toBool(), true);
     QVariantMap card;
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileServerCard", Q_RETURN_ARG(QVariantMap, card),
@@ -409,7 +411,7 @@ void TestBridgeWindow::renameTakesListedServersOnly()
     QVERIFY(toastTexts(window.get()).isEmpty());
     verifyUnchanged(before);
     // A sealed server file that is not in the list is not the interface's to rename.
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString stray =
         store.writeServerFile(json(R"({"serverName":"Stray","serverIpv4AddrIn":"203.0.113.9"})"));
     before = snapshot();
@@ -434,7 +436,8 @@ void TestBridgeWindow::deleteTakesListedServersOnly()
     const QString current = addServer(R"({"serverIpv4AddrIn":"203.0.113.1"})", true);
     QString path;
     if (kind == "stray")
-        path = window->serverStore().writeServerFile(json(R"({"serverIpv4AddrIn":"203.0.113.9"})"));
+        path = window->profilesSection->serverStore().writeServerFile(
+            json(R"({"serverIpv4AddrIn":"203.0.113.9"})"));
     if (kind == "other") {
         path = root.filePath("notes.txt");
         QFile file(path);

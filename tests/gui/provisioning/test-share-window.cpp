@@ -4,6 +4,7 @@
 // made, no file readable by others), the result page's buttons, the server
 // card's rows, and screenshots of pages 15, 17, 21 and 22 in both themes.
 #include "gui/base/theme-palette.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/provisioning/pages/server-card-page.h"
 #include "gui/provisioning/pages/share-conn-page.h"
 #include "gui/provisioning/pages/share-full-access-page.h"
@@ -207,7 +208,7 @@ void TestShareWindow::shareSourceFollowsTheServer()
     window->showPage(OrvoUi::PageId::Share, true);
     QCOMPARE(window->shareProtoTitles, protocols);
     QCOMPARE(window->sharePage->protocolValue()->fullText(), protocols.first());
-    QCOMPARE(window->sharePage->serverValue()->fullText(), window->serverDisplayName());
+    QCOMPARE(window->sharePage->serverValue()->fullText(), window->profilesSection->serverDisplayName());
     QCOMPARE(window->sharePage->formatValue()->fullText(), format);
     QCOMPARE(window->sharePage->formatRow()->isEnabled(), formatEnabled);
     const QString valueStyle = window->sharePage->formatValue()->styleSheet();
@@ -524,7 +525,7 @@ void TestShareWindow::serverCardRows()
     QCOMPARE(titles, (QStringList{"OWG", "WireGuard", "XRay", "IPsec", "OpenVPN"}));
     click(rowWith(window.get(), page, "XRay"));
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ProtocolSettings));
-    QCOMPARE(window->protoSettingsId, QString("xray"));
+    QCOMPARE(window->profilesSection->protoSettingsId, QString("xray"));
     window->goBack();
     settle();
     // IPsec is not installed: the install request (no password stored: page 13 waits).
