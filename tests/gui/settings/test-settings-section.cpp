@@ -12,6 +12,7 @@
 
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 
 #include <memory>
@@ -23,6 +24,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void pageTableBuildsEveryPage();
     void splitPillFollowsTheConnectionsState();
     void storedApplicationSplitGoesToTheConnection();
     void killSwitchToggleIsRefusedWhileUp();
@@ -78,6 +80,22 @@ void TestSettingsSection::cleanup()
 {
     rig.reset(); // the pages first: they keep the section's ports
     section.reset();
+}
+
+// One entry per page, each built by the section and kept by it.
+void TestSettingsSection::pageTableBuildsEveryPage()
+{
+    QSet<OrvoUi::PageId> ids;
+    for (const PageEntry& entry : section->pages()) {
+        QVERIFY(!ids.contains(entry.id));
+        ids.insert(entry.id);
+        QVERIFY(entry.build);
+        std::unique_ptr<QWidget> page(entry.build());
+        QVERIFY(page);
+        if (entry.shown) entry.shown();
+    }
+    QCOMPARE(ids.size(), 14);
+    QVERIFY(ids.contains(OrvoUi::PageId::KillSwitchExceptions));
 }
 
 // The pill is the section's; its line shows the connection's split state.
