@@ -130,6 +130,7 @@ void MainWindow::buildSections()
     // monitoring
 
     // provisioning
+    provisioningSection = makeProvisioningSection();
 
     // settings
 

@@ -78,7 +78,6 @@ void MainWindow::onServersChanged(ServerCatalog::Changes what)
     while (serversPending) {
         serversPending = {};
         refreshServersPage();
-        refreshServerCardPage();
         rebuildDrawerServers();
         emit serverListChanged();
         updateCurrentServer();
@@ -400,8 +399,8 @@ bool MainWindow::removeListedServer(const QString& path)
 
 void MainWindow::serverCardSubtitle()
 {
-    if (!cardSubtitle) return;
-    cardSubtitle->setText(serverCardSubtitleText(configFromFile(serverConfigPath())) + latencySuffix());
+    if (!cardSubtitle()) return;
+    cardSubtitle()->setText(serverCardSubtitleText(configFromFile(serverConfigPath())) + latencySuffix());
 }
 
 // ---- protocols --------------------------------------------------------------------------
@@ -560,8 +559,7 @@ void MainWindow::confirmRemoveProtocol(const QString& id, const QString& title)
 // starts when the SSH details are complete.
 void MainWindow::removeProtocolConfirmed(const QString& id)
 {
-    pending.requestRemoval(id);
-    triggerProtocolInstall(id);
+    requestProtocolRemoval(id);
 }
 
 // ---- client settings -----------------------------------------------------------------------

@@ -243,12 +243,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutDrawer();
     layoutProtoSheet();
-    if (renameSheetOverlay && renameSheetCard && renameSheetOverlay->parentWidget()) {
-        const QWidget* parent = renameSheetOverlay->parentWidget();
-        renameSheetOverlay->setGeometry(0, 0, parent->width(), parent->height());
-        const int h = renameSheetCard->height();
-        renameSheetCard->setGeometry(0, parent->height() - h, parent->width(), h);
-    }
     layoutSheetOverlay();
 }
 
@@ -380,8 +374,6 @@ void MainWindow::layoutOnResize(QObject* watched)
             if (h > 0 && h != label->minimumHeight()) label->setMinimumHeight(h);
         }
     }
-    if (widget == setupSecretEdit && secretEyeButton)
-        secretEyeButton->move(widget->width() - 44, (widget->height() - 44) / 2);
     if (widget == keyField) layoutKeyField();
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
@@ -390,8 +382,6 @@ void MainWindow::layoutOnResize(QObject* watched)
             thumb->setGeometry(cell->geometry());
         }
     }
-    if (widget == serverCardStack && serverCardFade) serverCardFade->setGeometry(widget->rect());
-    if (widget == shareQrViewport && shareQrFrame) fitShareQr();
     if (widget == ksExceptionField) placeAddButton(widget, ksExceptionAddButton);
     if (widget == appSplitField) placeAddButton(widget, appSplitAddButton);
     if (widget == siteSplitField) placeAddButton(widget, siteSplitAddButton);
@@ -517,7 +507,6 @@ void MainWindow::showFocusLook(QWidget* widget, QEvent* event)
         frame->setProperty("focused", focused);
         repolish(frame);
     };
-    if (widget == ovpnPortEdit && ovpnPortField) show(ovpnPortField);
     for (const FocusFrame& entry : std::as_const(focusFrames)) {
         if (entry.field == widget && entry.frame) show(entry.frame);
     }
