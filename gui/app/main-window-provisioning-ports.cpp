@@ -6,9 +6,9 @@
 
 using P = OrvoUi::PageId;
 
-ProvisioningSection* MainWindow::makeProvisioningSection()
+ProvisioningPorts MainWindow::provisioningPorts()
 {
-    ProvisioningSection::Ports ports;
+    ProvisioningPorts ports;
     ports.catalog = catalog;
     ports.servers = &servers;
     ports.currentProfile = [this] { return configFromFile(serverConfigPath()); };
@@ -16,12 +16,12 @@ ProvisioningSection* MainWindow::makeProvisioningSection()
     ports.serverCardSubtitle = [this] { serverCardSubtitle(); };
     ports.openServerRenameSheet = [this](QWidget* cardPage) { openServerRenameSheet(cardPage); };
     ports.openProtocolSettings = [this](const QString& id) {
-        protoSettingsId = id;
+        protoSettingsId() = id;
         showPage(P::ProtocolSettings, true);
     };
     ports.deleteServer = [this] { onDeleteServerClicked(); };
     ports.requestDeactivate = [this] { requestDeactivate(); };
-    return new ProvisioningSection(sectionContext(), std::move(ports), this);
+    return ports;
 }
 
 // ---- forwarders to ProvisioningSection ---------------------------------------------
@@ -29,11 +29,6 @@ ProvisioningSection* MainWindow::makeProvisioningSection()
 QList<PageEntry> MainWindow::provisioningPages()
 {
     return provisioningSection->pages();
-}
-
-void MainWindow::refreshServerCardPage()
-{
-    provisioningSection->refreshServerCardPage();
 }
 
 void MainWindow::triggerProtocolInstall(const QString& id)
@@ -66,9 +61,9 @@ QJsonObject MainWindow::currentServerProfile()
     return provisioningSection->currentServerProfile();
 }
 
-QPointer<QLabel>& MainWindow::cardSubtitle()
+void MainWindow::showCardSubtitle(const QString& text)
 {
-    return provisioningSection->cardSubtitle;
+    provisioningSection->showCardSubtitle(text);
 }
 
 ShareSession* MainWindow::shareSession()

@@ -167,7 +167,7 @@ QString MobileBridge::mobileQualityJson()
 
 QString MobileBridge::mobileNewsJson()
 {
-    return NewsView(window->newsFeed.get()).newsJson();
+    return NewsView(window->newsFeed().get()).newsJson();
 }
 
 QString MobileBridge::mobileLogSizes()

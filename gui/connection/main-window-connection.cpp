@@ -20,7 +20,6 @@
 #include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/latency-probes.h"
 #include "gui/profiles/protocol-catalogue.h"
-#include "gui/settings/pages/split-status-pill.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
@@ -206,10 +205,7 @@ QWidget* MainWindow::buildMainPage()
     homeTopPlate = homePage->statusPanel();
     connectOrb = homePage->connectOrb();
     // The routing pages' split pill: its line is theirs to keep current.
-    auto* pill = new SplitStatusPill;
-    pill->onClick = [this] { showSplitDrawer(); };
-    homePage->placeSplitPill(pill);
-    splitStatusLabel = pill->statusLabel();
+    homePage->placeSplitPill(makeSplitPill());
     return homePage;
 }
 

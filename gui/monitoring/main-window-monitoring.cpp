@@ -17,11 +17,11 @@ using P = OrvoUi::PageId;
 
 QList<PageEntry> MainWindow::monitoringPages()
 {
-    return {
-        {P::Health, [this] { return buildHealthPage(); }, [this] { return enterHealthPage(); }, [this] { return leaveHealthPage(); }},
-        {P::Networks, [this] { return buildNetworksPage(); }, [this] { return refreshNetworksPage(); }},
-        {P::History, [this] { return buildHistoryPage(); }, [this] { return refreshHistoryPage(); }},
-        {P::Quality, [this] { return buildQualityPage(); }, [this] { return enterQualityPage(); }}};
+    return {{P::Health, [this] { return buildHealthPage(); }, [this] { return enterHealthPage(); },
+             [this] { return leaveHealthPage(); }},
+            {P::Networks, [this] { return buildNetworksPage(); }, [this] { return refreshNetworksPage(); }},
+            {P::History, [this] { return buildHistoryPage(); }, [this] { return refreshHistoryPage(); }},
+            {P::Quality, [this] { return buildQualityPage(); }, [this] { return enterQualityPage(); }}};
 }
 
 HealthMonitor* MainWindow::makeHealthMonitor()
@@ -158,7 +158,7 @@ void MainWindow::onServersLatencyProbed()
     for (auto it = results.constBegin(); it != results.constEnd(); ++it)
         serverLatencies.insert(it.key(), it.value());
     // The rows take their results in place; the files are not read again.
-    if (serversPage) serversPage->setLatencies(serverLatencies);
+    showServerLatencies(serverLatencies);
     refreshQualityPage();
 }
 

@@ -81,6 +81,11 @@ void ProvisioningSection::refreshServerCardPage()
     serverCardPage->fill(rows);
 }
 
+void ProvisioningSection::showCardSubtitle(const QString& text)
+{
+    if (cardSubtitle) cardSubtitle->setText(text);
+}
+
 void ProvisioningSection::setUnderlineTab(int index)
 {
     if (serverCardPage) serverCardPage->setUnderlineTab(index);

@@ -303,7 +303,6 @@ void ProvisioningSection::triggerProtocolInstall(const QString& id)
 void ProvisioningSection::requestProtocolRemoval(const QString& id)
 {
     pending.requestRemoval(id);
-    triggerProtocolInstall(id);
 }
 
 void ProvisioningSection::prefillSetupPage(const PendingSetup& next, const QJsonObject& profile)

@@ -6,10 +6,10 @@
 // servers are the catalogue's, the rest of the window comes through Ports.
 #pragma once
 
-#include "gui/app/page-entry.h"
 #include "gui/profiles/server-catalog.h"
 #include "gui/provisioning/pending-setup.h"
 #include "gui/provisioning/ssh-runner.h"
+#include "gui/widgets/page-entry.h"
 #include "gui/widgets/section-context.h"
 
 #include <QJsonObject>
@@ -40,29 +40,32 @@ class ShareSession;
 class QWidget;
 struct HostKeyQuestion;
 
+// What the provisioning section needs of the servers and of the other
+// subsystems (a struct of its own, so the window can name it).
+struct ProvisioningPorts
+{
+    // The one catalogue and the store over it (not owned).
+    ServerCatalog* catalog = nullptr;
+    ServerStore* servers = nullptr;
+    // The current server file's profile (empty when there is none).
+    std::function<QJsonObject()> currentProfile;
+    std::function<QString()> serverDisplayName;
+    // Refreshes the server card's subtitle (address, user, latency).
+    std::function<void()> serverCardSubtitle;
+    std::function<void(QWidget* cardPage)> openServerRenameSheet;
+    // Page 19 for an installed protocol of the current server.
+    std::function<void(const QString& id)> openProtocolSettings;
+    // The card's Remove server row.
+    std::function<void()> deleteServer;
+    // Sends deactivate through the service link.
+    std::function<void()> requestDeactivate;
+};
+
 class ProvisioningSection : public QObject
 {
     Q_OBJECT
 public:
-    // What the section needs of the servers and of the other subsystems.
-    struct Ports
-    {
-        // The one catalogue and the store over it (not owned).
-        ServerCatalog* catalog = nullptr;
-        ServerStore* servers = nullptr;
-        // The current server file's profile (empty when there is none).
-        std::function<QJsonObject()> currentProfile;
-        std::function<QString()> serverDisplayName;
-        // Refreshes the server card's subtitle (address, user, latency).
-        std::function<void()> serverCardSubtitle;
-        std::function<void(QWidget* cardPage)> openServerRenameSheet;
-        // Page 19 for an installed protocol of the current server.
-        std::function<void(const QString& id)> openProtocolSettings;
-        // The card's Remove server row.
-        std::function<void()> deleteServer;
-        // Sends deactivate through the service link.
-        std::function<void()> requestDeactivate;
-    };
+    using Ports = ProvisioningPorts;
 
     ProvisioningSection(const SectionContext& context, Ports ports, QObject* parent);
     ~ProvisioningSection() override;
@@ -96,7 +99,7 @@ public:
     // Protocol installs and removals: the protocol sheet, the server card and
     // the mobile bridge call triggerProtocolInstall; page 19 calls openOvpnInstallPage.
     void triggerProtocolInstall(const QString& id);
-    // Removes protocol `id` from the current server through the set-up page.
+    // Makes the next triggerProtocolInstall of `id` remove it from the server.
     void requestProtocolRemoval(const QString& id);
     void openOvpnInstallPage();
     void selectOvpnTransport(const QString& transport);
@@ -138,6 +141,8 @@ public:
     void rebuildUsersList();
     QStringList shareableProtocols();                   // catalogue titles
     QStringList shareableFormats(const QString& proto); // format names
+    // The server card's subtitle line; nothing while the card is not built.
+    void showCardSubtitle(const QString& text);
     void openShareServerPicker();
     void openShareProtocolPicker();
     void openShareFormatPicker();

@@ -82,15 +82,6 @@ QWidget* segmentThumb(QWidget* control)
     return nullptr;
 }
 
-// An add field's button covers its right end: 40 % of the field, at least 83 px.
-void placeAddButton(QWidget* field, QWidget* button)
-{
-    if (!button) return;
-    const int w = std::max(83, static_cast<int>(field->width() * 0.4));
-    button->setFixedSize(w, field->height());
-    button->move(field->width() - w, 0);
-}
-
 } // namespace
 
 QList<PageEntry> MainWindow::pageTable()
@@ -342,7 +333,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         frameDrag.handle(this, caption ? caption->size() : QSize(), static_cast<QMouseEvent*>(event)))
         return true;
     if (type == QEvent::Resize) layoutOnResize(watched);
-    if (type == QEvent::MouseButtonRelease && keyField && watched == keyField) fillKeyFieldFromClipboard();
     if (mouse) {
         const MouseStep step = filterMouse(watched, static_cast<QMouseEvent*>(event));
         if (step == MouseStep::Consumed) return true;
@@ -374,7 +364,6 @@ void MainWindow::layoutOnResize(QObject* watched)
             if (h > 0 && h != label->minimumHeight()) label->setMinimumHeight(h);
         }
     }
-    if (widget == keyField) layoutKeyField();
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
             for (auto* animation : thumb->findChildren<QPropertyAnimation*>())
@@ -382,17 +371,7 @@ void MainWindow::layoutOnResize(QObject* watched)
             thumb->setGeometry(cell->geometry());
         }
     }
-    if (widget == ksExceptionField) placeAddButton(widget, ksExceptionAddButton);
-    if (widget == appSplitField) placeAddButton(widget, appSplitAddButton);
-    if (widget == siteSplitField) placeAddButton(widget, siteSplitAddButton);
     if (widget == pages && pageFade) pageFade->setGeometry(pages->rect());
-}
-
-void MainWindow::fillKeyFieldFromClipboard()
-{
-    if (!keyField->text().trimmed().isEmpty()) return;
-    const QString clip = QGuiApplication::clipboard()->text().trimmed();
-    if (!clip.isEmpty()) keyField->setText(clip);
 }
 
 MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* event)

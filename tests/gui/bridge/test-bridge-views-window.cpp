@@ -9,6 +9,7 @@
 #include "gui/monitoring/pages/history-page.h"
 #include "gui/monitoring/pages/networks-page.h"
 #include "gui/monitoring/pages/quality-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/provisioning/pages/share-full-access-page.h"
 #include "gui/provisioning/pages/share-page.h"
 #include "gui/provisioning/provisioning-section.h"
@@ -136,10 +137,10 @@ QString TestBridgeViewsWindow::currentServer()
                               {"awgInstalled", true},
                               {"sshUser", "root"},
                               {"Jc", 4}};
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString path = store.writeServerFile(profile);
     store.addToServerList(path);
-    window->setActiveServer(path);
+    window->profilesSection->setActiveServer(path);
     return path;
 }
 

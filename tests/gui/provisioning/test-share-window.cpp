@@ -4,6 +4,7 @@
 // made, no file readable by others), the result page's buttons, the server
 // card's rows, and screenshots of pages 15, 17, 21 and 22 in both themes.
 #include "gui/base/theme-palette.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/provisioning/pages/server-card-page.h"
 #include "gui/provisioning/pages/share-conn-page.h"
 #include "gui/provisioning/pages/share-full-access-page.h"
@@ -209,7 +210,7 @@ void TestShareWindow::shareSourceFollowsTheServer()
     window->showPage(OrvoUi::PageId::Share, true);
     QCOMPARE(window->provisioningSection->shareProtoTitles, protocols);
     QCOMPARE(window->provisioningSection->sharePage->protocolValue()->fullText(), protocols.first());
-    QCOMPARE(window->provisioningSection->sharePage->serverValue()->fullText(), window->serverDisplayName());
+    QCOMPARE(window->provisioningSection->sharePage->serverValue()->fullText(), window->profilesSection->serverDisplayName());
     QCOMPARE(window->provisioningSection->sharePage->formatValue()->fullText(), format);
     QCOMPARE(window->provisioningSection->sharePage->formatRow()->isEnabled(), formatEnabled);
     const QString valueStyle = window->provisioningSection->sharePage->formatValue()->styleSheet();
@@ -539,7 +540,7 @@ void TestShareWindow::serverCardRows()
     QCOMPARE(titles, (QStringList{"OWG", "WireGuard", "XRay", "IPsec", "OpenVPN"}));
     click(rowWith(window.get(), page, "XRay"));
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ProtocolSettings));
-    QCOMPARE(window->protoSettingsId, QString("xray"));
+    QCOMPARE(window->profilesSection->protoSettingsId, QString("xray"));
     window->goBack();
     settle();
     // IPsec is not installed: the install request (no password stored: page 13 waits).
