@@ -210,7 +210,8 @@ void TestShareWindow::shareSourceFollowsTheServer()
     window->showPage(OrvoUi::PageId::Share, true);
     QCOMPARE(window->provisioningSection->shareProtoTitles, protocols);
     QCOMPARE(window->provisioningSection->sharePage->protocolValue()->fullText(), protocols.first());
-    QCOMPARE(window->provisioningSection->sharePage->serverValue()->fullText(), window->profilesSection->serverDisplayName());
+    QCOMPARE(window->provisioningSection->sharePage->serverValue()->fullText(),
+             window->profilesSection->serverDisplayName());
     QCOMPARE(window->provisioningSection->sharePage->formatValue()->fullText(), format);
     QCOMPARE(window->provisioningSection->sharePage->formatRow()->isEnabled(), formatEnabled);
     const QString valueStyle = window->provisioningSection->sharePage->formatValue()->styleSheet();
