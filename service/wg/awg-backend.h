@@ -27,8 +27,8 @@
 #include "service/wg/awg-timings.h"
 #include "service/wg/awg-transport.h"
 #include "service/wg/engine/engine.h"
-#include "service/wg/gro-coalescer.h"
-#include "service/wg/gso-splitter.h"
+#include "service/wg/offloads/gro-coalescer.h"
+#include "service/wg/offloads/gso-splitter.h"
 #include "service/wg/wintun-adapter.h"
 
 #include <atomic>
