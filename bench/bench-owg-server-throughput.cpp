@@ -3,9 +3,11 @@
 //   ORVO client -> orvo-owg-server        wireguard-go client -> wireguard-go
 //   ORVO client -> wireguard-go           wireguard-go client -> orvo-owg-server
 // Prints our pair's throughput over wireguard-go's pair, and each server's CPU
-// per GB carried beside the other's with the same client. Needs root,
+// per GB carried beside the other's with the same client; and our pair again
+// with all of the client's crypto on its pump thread. Needs root,
 // wireguard-go, wg and iperf3.
 // Usage: bench-owg-server-throughput [seconds per run, 5] [rounds, 3] [owg: 1 for OWG keys on ours]
+//        [smallest batch handed to the crypto workers, the backend's default]
 #include "bench/bench-median.h"
 #include "service/wg/awg-backend.h"
 #include "tests/service/owg-server/owg-server-lab.h"
@@ -33,6 +35,8 @@ using OrvoTest::OwgServerLab;
 using OrvoTest::WgServerLab;
 
 namespace {
+
+size_t parallelBatch = AwgBackend::Setup().parallelBatch;
 
 const char kOwgKeys[] = "Jc = 4\nJmin = 40\nJmax = 200\nS1 = 33\nS2 = 57\nS3 = 11\nS4 = 7\nH1 = 123456\n"
                         "H2 = 2000000000\nH3 = 3000000000\nH4 = 4000000000-4100000000\n";
@@ -82,9 +86,13 @@ Figure transfer(qint64 serverPid, qint64 clientPid, int seconds)
 }
 
 // Our backend as the client of whichever server runs.
-Figure throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serverPid, int seconds)
+Figure throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serverPid, int seconds,
+                        bool cryptoWorkers)
 {
-    AwgBackend backend;
+    AwgBackend::Setup setup;
+    setup.parallelBatch = parallelBatch;
+    if (!cryptoWorkers) setup.cryptoThreads = 0;
+    AwgBackend backend(setup);
     bool up = false;
     QObject::connect(&backend, &VpnBackend::connected, [&] { up = true; });
     backend.activate(profile);
@@ -131,14 +139,15 @@ Figure throughWireguardGoClient(const OwgServerLab& lab, const OwgServerLab::Pee
 enum class Client
 {
     Orvo,
+    OrvoPumpAlone, // no crypto workers
     WireguardGo
 };
 
 Figure throughClient(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
                      qint64 serverPid, int seconds)
 {
-    return client == Client::Orvo ? throughOurClient(lab.clientProfile(peer, keys), serverPid, seconds)
-                                  : throughWireguardGoClient(lab, peer, serverPid, seconds);
+    if (client == Client::WireguardGo) return throughWireguardGoClient(lab, peer, serverPid, seconds);
+    return throughOurClient(lab.clientProfile(peer, keys), serverPid, seconds, client == Client::Orvo);
 }
 
 Figure runOurServer(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
@@ -199,6 +208,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const QString keys = argc > 3 && atoi(argv[3]) == 1 ? QString(kOwgKeys) : QString();
+    if (argc > 4) parallelBatch = size_t(std::max(1, atoi(argv[4])));
     QTemporaryDir root;
     OrvoTest::isolateFolders(root);
     QString why;
@@ -212,18 +222,19 @@ int main(int argc, char** argv)
     QThread::msleep(300);
 
     // Alternating rounds, so every pairing sees the same load on a shared machine.
-    Series ours, goGo, orvoToGo, goToOurs;
+    Series ours, goGo, orvoToGo, goToOurs, alone;
     for (int round = 0; round < rounds; ++round) {
         const Figure a = runOurServer(Client::Orvo, lab, peer, keys, seconds);
         const Figure b = runWireguardGoServer(Client::WireguardGo, lab, peer, seconds);
         const Figure c = runWireguardGoServer(Client::Orvo, lab, peer, seconds);
         const Figure d = runOurServer(Client::WireguardGo, lab, peer, {}, seconds);
-        ours.add(a), goGo.add(b), orvoToGo.add(c), goToOurs.add(d);
+        const Figure e = runOurServer(Client::OrvoPumpAlone, lab, peer, keys, seconds);
+        ours.add(a), goGo.add(b), orvoToGo.add(c), goToOurs.add(d), alone.add(e);
         std::printf("  round %d, Mbit/s (server CPU s/GB): orvo->orvo-owg-server %.1f (%.2f), "
                     "wireguard-go->wireguard-go %.1f (%.2f), orvo->wireguard-go %.1f (%.2f), "
-                    "wireguard-go->orvo-owg-server %.1f (%.2f)\n",
+                    "wireguard-go->orvo-owg-server %.1f (%.2f), orvo without crypto workers %.1f (%.2f)\n",
                     round + 1, a.bps / 1e6, a.serverCpuPerGb, b.bps / 1e6, b.serverCpuPerGb, c.bps / 1e6,
-                    c.serverCpuPerGb, d.bps / 1e6, d.serverCpuPerGb);
+                    c.serverCpuPerGb, d.bps / 1e6, d.serverCpuPerGb, e.bps / 1e6, e.serverCpuPerGb);
     }
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
@@ -247,5 +258,10 @@ int main(int argc, char** argv)
     const double c1 = benchMedian(ours.clientCpu), c2 = benchMedian(goGo.clientCpu);
     std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB, each client to its own server", c1, c2,
                 ratio(c1, c2));
+    std::printf("  our pair, client crypto on worker threads beside on the pump thread alone:\n");
+    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", ours.mbps(), alone.mbps(),
+                ratio(ours.mbps(), alone.mbps()));
+    const double ca = benchMedian(alone.clientCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB", c1, ca, ratio(c1, ca));
     return ours.mbps() > 0 && goGo.mbps() > 0 ? 0 : 1;
 }

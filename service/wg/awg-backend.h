@@ -55,8 +55,11 @@ public:
         AwgTransport::SocketFactory socket;
         // Threads beside the pump that seal and open batches of at least
         // `parallelBatch` packets; -1: one fewer than the cores, at most 3.
+        // Handing over a batch of one TSO frame's segments (about 45) cost
+        // more CPU than it saved and lowered throughput on a loaded machine,
+        // so only deep receive bursts go to the workers.
         int cryptoThreads = -1;
-        size_t parallelBatch = 32;
+        size_t parallelBatch = 256;
     };
 
     explicit AwgBackend(QObject* parent = nullptr);
