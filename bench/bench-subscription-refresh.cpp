@@ -5,8 +5,10 @@
 // server lists were rebuilt. Each round is a process of its own with a
 // private HOME: it imports the subscription once (untimed), then refreshes it
 // from a local HTTPS server (QTcpServer on 127.0.0.1, a certificate made for
-// this run) while the lists follow the catalogue as the window's do.
-//   bench-subscription-refresh [rounds]
+// this run) while the lists follow the catalogue as the window's do. The
+// body mixes named Trojan links and VLESS links, which carry no name (the
+// list numbers them); `named` makes every link a named Trojan one.
+//   bench-subscription-refresh [rounds] [named]
 #include "bench/bench-median.h"
 #include "gui/base/settings-keys.h"
 #include "gui/profiles/server-list-model.h"
@@ -36,7 +38,7 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 600000;
+constexpr int kRunTimeoutMs = 300000; // a refresh that takes longer is reported as n/a
 constexpr int kTickMs = 10;
 
 // Answers every request with one body over TLS, on a thread of its own so
@@ -78,13 +80,13 @@ private:
     QSslKey key_;
 };
 
-QByteArray subscriptionBody(int servers, int generation)
+QByteArray subscriptionBody(int servers, int generation, bool named)
 {
     QByteArray body;
     for (int i = 0; i < servers; ++i) {
         const QByteArray host =
             "198.51." + QByteArray::number(100 + i / 250) + "." + QByteArray::number(1 + i % 250);
-        if (i % 2)
+        if (named || i % 2)
             body += "trojan://pw" + QByteArray::number(i) + "g" + QByteArray::number(generation) + "@" +
                     host + ":443?sni=s.example&type=tcp#Bench%20" + QByteArray::number(i + 1) + "\n";
         else
@@ -113,7 +115,7 @@ struct Run
 };
 
 // One import (untimed) and one timed refresh in this process; prints one line.
-int refreshOnce(int servers, const QString& pki)
+int refreshOnce(int servers, const QString& pki, bool named)
 {
     QCoreApplication::setOrganizationName(QString::fromLatin1(OrvoSettings::kOrganizationName));
     QCoreApplication::setApplicationName(QString::fromLatin1(OrvoSettings::kApplicationName));
@@ -137,7 +139,7 @@ int refreshOnce(int servers, const QString& pki)
     QThread serving;
     serving.start();
     const auto refresh = [&](int generation, bool timed) {
-        BodyServer server(subscriptionBody(servers, generation), pki);
+        BodyServer server(subscriptionBody(servers, generation, named), pki);
         server.listen(QHostAddress::LocalHost);
         server.moveToThread(&serving);
         const QString url = QStringLiteral("https://127.0.0.1:%1/sub?token=bench").arg(server.serverPort());
@@ -198,13 +200,14 @@ QProcessEnvironment privateHome(const QString& root)
     return env;
 }
 
-Run runOnce(int servers, const QString& home, const QString& pki)
+Run runOnce(int servers, const QString& home, const QString& pki, bool named)
 {
     QDir(home).removeRecursively();
     QProcess process;
     process.setProcessEnvironment(privateHome(home));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {"--refresh", QString::number(servers), pki});
+    process.start(QCoreApplication::applicationFilePath(),
+                  {"--refresh", QString::number(servers), pki, named ? "named" : "mixed"});
     Run run;
     if (!process.waitForFinished(2 * kRunTimeoutMs)) {
         process.kill();
@@ -270,8 +273,10 @@ Figures medians(const std::vector<Run>& runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--refresh") == 0) return refreshOnce(atoi(argv[2]), argv[3]);
+    if (argc == 5 && qstrcmp(argv[1], "--refresh") == 0)
+        return refreshOnce(atoi(argv[2]), argv[3], qstrcmp(argv[4], "named") == 0);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool named = argc > 2 && qstrcmp(argv[2], "named") == 0;
     QTemporaryDir root;
     const QString pki = root.filePath("pki");
     QDir().mkpath(pki);
@@ -281,13 +286,14 @@ int main(int argc, char** argv)
     }
     std::vector<Run> small, large;
     for (int round = 0; round < rounds; ++round) {
-        small.push_back(runOnce(50, root.filePath("home"), pki));
-        large.push_back(runOnce(5000, root.filePath("home"), pki));
+        small.push_back(runOnce(50, root.filePath("home"), pki, named));
+        large.push_back(runOnce(5000, root.filePath("home"), pki, named));
         if (large.back().ms < 0 || large.back().servers != 5000)
             std::fprintf(stderr, "round %d: the refresh of 5000 servers did not finish\n", round + 1);
     }
     const Figures s = medians(small), l = medians(large);
-    std::printf("subscription refresh, %d rounds, medians; 5000 servers beside 50 servers:\n", rounds);
+    std::printf("subscription refresh (%s links), %d rounds, medians; 5000 servers beside 50 servers:\n",
+                named ? "named Trojan" : "Trojan and unnamed VLESS", rounds);
     std::printf("refresh time: %s beside %s: ratio %s (aim: at most 10 s)\n", qPrintable(figure(l.ms, "ms")),
                 qPrintable(figure(s.ms, "ms")), qPrintable(ratio(l.ms, s.ms)));
     std::printf("longest GUI-thread stall: %s beside %s: ratio %s (aim: at most 100 ms)\n",
