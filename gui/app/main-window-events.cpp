@@ -159,8 +159,6 @@ void MainWindow::layoutOnResize(QObject* watched)
             if (h > 0 && h != label->minimumHeight()) label->setMinimumHeight(h);
         }
     }
-    if (widget == setupSecretEdit && secretEyeButton)
-        secretEyeButton->move(widget->width() - 44, (widget->height() - 44) / 2);
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
             for (auto* animation : thumb->findChildren<QPropertyAnimation*>())
@@ -168,8 +166,6 @@ void MainWindow::layoutOnResize(QObject* watched)
             thumb->setGeometry(cell->geometry());
         }
     }
-    if (widget == serverCardStack && serverCardFade) serverCardFade->setGeometry(widget->rect());
-    if (widget == shareQrViewport && shareQrFrame) fitShareQr();
     if (widget == pages && pageFade) pageFade->setGeometry(pages->rect());
 }
 
@@ -285,7 +281,6 @@ void MainWindow::showFocusLook(QWidget* widget, QEvent* event)
         frame->setProperty("focused", focused);
         repolish(frame);
     };
-    if (widget == ovpnPortEdit && ovpnPortField) show(ovpnPortField);
     for (const FocusFrame& entry : std::as_const(focusFrames)) {
         if (entry.field == widget && entry.frame) show(entry.frame);
     }

@@ -28,11 +28,9 @@ ProfilesPorts MainWindow::profilesPorts()
         if (homeProtocolLabel) homeProtocolLabel->setText(title);
     };
     ports.triggerProtocolInstall = [this](const QString& id) { triggerProtocolInstall(id); };
-    ports.requestProtocolRemoval = [this](const QString& id) { pending.requestRemoval(id); };
+    ports.requestProtocolRemoval = [this](const QString& id) { requestProtocolRemoval(id); };
     ports.openOvpnInstallPage = [this] { openOvpnInstallPage(); };
-    ports.showCardSubtitle = [this](const QString& text) {
-        if (cardSubtitle) cardSubtitle->setText(text);
-    };
+    ports.showCardSubtitle = [this](const QString& text) { showCardSubtitle(text); };
     ports.showInfoSheet = [this] { showInfoSheet(); };
     ports.openWebsite = [this] { onConfigWebsiteClicked(); };
     ports.setAutostart = [this](bool on) { setAutostart(on); };
@@ -45,7 +43,7 @@ ProfilesPorts MainWindow::profilesPorts()
     return ports;
 }
 
-// The server card, the drawer and the home page follow the catalogue here
+// The drawer and the home page follow the catalogue here
 // until their sections subscribe themselves.
 void MainWindow::onServersChanged(ServerCatalog::Changes what)
 {
@@ -54,7 +52,6 @@ void MainWindow::onServersChanged(ServerCatalog::Changes what)
     serversRefreshing = true;
     while (serversPending) {
         serversPending = {};
-        refreshServerCardPage();
         rebuildDrawerServers();
         updateCurrentServer();
     }

@@ -10,6 +10,7 @@
 #include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/settings/restart-view.h"
 #include "gui/settings/settings-section.h"
 #include "gui/shell/application-log.h"
@@ -136,6 +137,7 @@ void MainWindow::buildSections()
     // monitoring
 
     // provisioning
+    provisioningSection = new ProvisioningSection(sectionContext(), provisioningPorts(), this);
 
     // settings
     settingsSection = new SettingsSection(sectionContext(), settingsPorts(), this);

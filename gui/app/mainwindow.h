@@ -16,7 +16,6 @@
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-list-rows.h"
 #include "gui/provisioning/pending-setup.h"
-#include "gui/provisioning/ssh-runner.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
 #include "gui/shell/page-navigation.h"
@@ -112,6 +111,8 @@ class ProfilesSection;
 class ProtocolPage;
 class ProtocolSettingsPage;
 class ProtoClientPage;
+class ProvisioningSection;
+struct ProvisioningPorts;
 struct HysteriaForm;
 struct ProfilesPorts;
 class LatencyProbes;
@@ -399,150 +400,30 @@ public:
     QString shownStateWord;
     QPointer<QLabel> homeProtocolLabel; // the drawer's protocol button
 
-    // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
-    // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
-    // install request, management commands and the maintenance actions that the
-    // server card's rows call. The server card and the share pages: below.
+    // ==== Server provisioning and sharing: gui/provisioning/provisioning-section.h
+    // Pages 13, 15, 17, 18, 21 and 22, the set-up runs and the shares; their
+    // ports: gui/app/main-window-provisioning-ports.cpp.
+    ProvisioningSection* provisioningSection = nullptr;
+    // forwarders to ProvisioningSection, for glue not yet in sections
     QList<PageEntry> provisioningPages();
-    QWidget* buildServerSetupPage();
-    QWidget* buildOvpnInstallPage();
-    // Page hooks: page 13's intro follows the pending request; leaving page 13
-    // or 18 drops the request, so no later run takes a stale role.
-    void showServerSetupHint();
-    void leaveServerSetupPage();
-    void leaveOvpnInstallPage();
-
-    // A set-up run: Continue starts it (or cancels the running one); its
-    // result is bound to the values it started with.
-    void onSetupContinue();
-    void onSetupLogLine(const QString& line, bool removal);
-    void onSetupFailed(const QString& reason, int code);
-    void onSetupSucceeded(const SetupRun& run, const QString& configJson);
-    void resetSetupContinue();
-    void tickSetupProgress();
-    // Presses Continue from a 0 ms single shot (an install with stored credentials).
-    void clickSetupContinue();
-    static QStringList installSteps(bool removal);
-    // A first or changed host key: the sheet with the fingerprints; `answer` runs once.
-    // Returns the sheet's overlay.
-    QFrame* showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer);
-
-    // Protocol installs and removals: the protocol sheet, the server card and
-    // the mobile bridge call triggerProtocolInstall (a removal sets
-    // pending.requestRemoval(id) first); page 19 calls openOvpnInstallPage.
     void triggerProtocolInstall(const QString& id);
+    void requestProtocolRemoval(const QString& id);
     void openOvpnInstallPage();
     void selectOvpnTransport(const QString& transport);
-    void startOvpnInstall();
-    void showOvpnInstallSheet();
-    // Fills page 13 from the server file, shows it and makes `next` the
-    // pending request; presses Continue when the credentials are complete.
     void prefillSetupPage(const PendingSetup& next, const QJsonObject& profile);
-    // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
-    void disconnectForServerChange();
-    // The current server file's profile (empty when there is none).
     QJsonObject currentServerProfile();
-
-    // Management commands on the current server, and the server card's rows.
-    void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
-    ManagementSsh* managementClient();
-    ServerMaintenance* serverMaintenance();
-    void onScanServerClicked();
-    void onUpdatePackagesClicked();
-    void onRebootServerClicked();
-    void onClearServerClicked();
-    void doReboot();
-    void pollUpgradeOnce();
-
-    // ---- Sharing: gui/provisioning/main-window-sharing.cpp
-    // Page 15, the server card: its refresh runs when it is shown and whenever
-    // the current server or its protocols change.
-    QWidget* buildServerCardPage();
-    void refreshServerCardPage();
-    void setUnderlineTab(int index);
-    void onServerCardManagement(int action);
-    void showServicesUnavailable();
-    // Page 17, share: the source (server, protocols, format) refreshed when 17
-    // or 22 is shown; the users view lists the stored share clients.
-    QWidget* buildSharePage();
-    void refreshShareSource();
-    void refreshShareRows();
-    void setUsersView(int view);
-    void rebuildUsersList();
-    QStringList shareableProtocols();                   // catalogue titles
-    QStringList shareableFormats(const QString& proto); // format names
-    void openShareServerPicker();
-    void openShareProtocolPicker();
-    void openShareFormatPicker();
-    void runShare(int format, bool fullAccess);
-    void showShareStatus(const QString& text, bool error);
-    void revokeShareUser(const QString& name);
-    // The client sheets of the users list.
-    void openClientInfoSheet(const QString& name);
-    void openClientRenameSheet(const QString& name);
-    void askRevokeShareClient(const QString& name, bool separateUser);
-    // Page 22, full access, and the share page's drawer that leads to it.
-    QWidget* buildShareFullAccessPage();
-    void openShareFullAccessDrawer();
-    // Page 21, the share result: the content prepared last, its QR code fitted
-    // to the viewport (the window's filter calls fitShareQr on every resize).
-    QWidget* buildShareConnPage();
-    void refreshShareConnPage();
-    // The note above the result page's buttons (the mobile bridge reads it too).
-    QString shareResultNote();
-    void fitShareQr();
-    void updateShareQr();
-    void copyShareText(const QString& text);
-    void openConfigTextSheet(const QString& title, const QString& text);
-    void saveShareFile();
-    // The shares (separate users, copies, full access) and their records.
+    void showCardSubtitle(const QString& text);
     ShareSession* shareSession();
-    ShareClientStore* shareClientStore();
-    // The save dialog (caption, proposed path, filter) -> path; tests put their own in.
-    std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
-    QString shareProto = QStringLiteral("awg");
-    QStringList shareProtoTitles;
-    int shareFormat = 0;
-    QPointer<ServerCardPage> serverCardPage;
-    QPointer<SharePage> sharePage;
-    QPointer<ShareConnPage> shareConnPage;
-    QPointer<ShareFullAccessPage> shareFullAccessPage;
-
-    PendingSetup pending;
-    QString ovpnInstallTransport = QStringLiteral("udp");
-    // orvo-install.sh (beside the program when empty) and the SSH client of set-up runs.
-    QString setupScriptPath;
-    SshRunner::Client setupClient = SshRunner::Client::Auto;
-    QPointer<ServerSetupPage> setupPage;
-    QPointer<OvpnInstallPage> ovpnInstallPage;
-    QPointer<SshRunner> setupRunner;
-    QPointer<QLineEdit> setupAddressEdit;
-    QPointer<QLineEdit> setupUserEdit;
-    QPointer<QLineEdit> setupSecretEdit;
-    QPointer<QPushButton> setupContinueButton;
-    QPointer<QLabel> setupIntroLabel;
-    QPointer<QLabel> setupActionLabel;
-    QPointer<QLabel> setupProtocolLabel;
-    QPointer<QWidget> secretEyeButton;
-    QPointer<QLineEdit> ovpnPortEdit;
-    QPointer<QFrame> ovpnPortField;
-    QPointer<SegCell> ovpnUdpCell;
-    QPointer<SegCell> ovpnTcpCell;
-    // The server card's subtitle (its page fills it through serverCardSubtitle).
-    QPointer<QLabel> cardSubtitle;
-    QPointer<QWidget> serverCardStack;
-    QPointer<QWidget> serverCardFade;
-    QPointer<QWidget> shareQrViewport;
-    QPointer<QWidget> shareQrFrame;
-    QPointer<QWidget> renameSheetOverlay;
-    QPointer<QWidget> renameSheetCard;
+    QString shareResultNote();
+    QStringList shareableFormats(const QString& proto);
+    void selectShare(const QString& protocol, int format);
+    QString shareTypedName() const;
+    void setShareTypedName(const QString& text);
+    QString shareStatusText() const;
+    std::function<QString(const QString&, const QString&, const QString&)> shareSaveDialog() const;
 
 private:
-    ManagementSsh* management = nullptr;
-    ServerMaintenance* maintenance = nullptr;
-    QPointer<QFrame> setupKeySheet;
-    ShareSession* sharing = nullptr;
-    ShareClientStore* shareClientRecords = nullptr;
+    ProvisioningPorts provisioningPorts();
 
 public:
     // ==== Routing and preferences: gui/settings/settings-section.h ==========

@@ -8,6 +8,7 @@
 #include "gui/profiles/profiles-section.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/server-seal.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/kill-switch-page.h"
 #include "gui/settings/settings-section.h"
@@ -568,7 +569,7 @@ void TestBridgeWindow::protocolCommands()
              (QStringList{"Unable to clear the profile while there is an active connection",
                           "Cannot remove the active protocol"}));
     QCOMPARE(changed.count(), 0);
-    QVERIFY(window->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
     verifyUnchanged(before);
     // Idle: the clear is announced; a removal goes to the set-up page, which
     // waits for the password the file does not hold.
@@ -579,10 +580,10 @@ void TestBridgeWindow::protocolCommands()
     QCOMPARE(changed.count(), 1);
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileRemoveProto", Q_ARG(QString, "xray")));
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerSetup));
-    QCOMPARE(window->pending.role, QStringLiteral("remove"));
-    QCOMPARE(window->pending.removalTarget, QStringLiteral("xray"));
-    QCOMPARE(window->setupUserEdit->text(), QStringLiteral("root"));
-    QVERIFY(!window->setupRunner);
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("remove"));
+    QCOMPARE(window->provisioningSection->pending.removalTarget, QStringLiteral("xray"));
+    QCOMPARE(window->provisioningSection->setupUserEdit->text(), QStringLiteral("root"));
+    QVERIFY(!window->provisioningSection->setupRunner);
     QCOMPARE(readProfile(path).value("protocol").toString(), QStringLiteral("awg"));
 }
 
@@ -609,9 +610,9 @@ void TestBridgeWindow::ovpnInstallRefusesBadOptions()
                                       Q_ARG(int, port)));
     QCOMPARE(toastTexts(window.get()), QStringList{"Choose UDP or TCP and a port from 1 to 65535"});
     QCOMPARE(window->pages->currentIndex(), page);
-    QVERIFY(window->pending.role.isEmpty());
-    QVERIFY(window->pending.ovpnLines.isEmpty());
-    QVERIFY(!window->setupRunner);
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.ovpnLines.isEmpty());
+    QVERIFY(!window->provisioningSection->setupRunner);
     verifyUnchanged(before);
 }
 
@@ -623,20 +624,21 @@ void TestBridgeWindow::ovpnInstallStartsTheRun()
     QVERIFY(
         QMetaObject::invokeMethod(bridge(), "mobileOvpnInstall", Q_ARG(QString, "tcp"), Q_ARG(int, 1194)));
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerSetup));
-    QCOMPARE(window->pending.role, QStringLiteral("openvpn"));
-    QCOMPARE(window->pending.ovpnLines, QStringLiteral("ORVO_OVPN_TRANSPORT=tcp\nORVO_OVPN_PORT=1194\n"));
-    QCOMPARE(window->ovpnInstallTransport, QStringLiteral("tcp"));
-    QCOMPARE(window->setupUserEdit->text(), QStringLiteral("admin"));
-    QVERIFY(window->setupAddressEdit->text().startsWith(QStringLiteral("203.0.113.1")));
-    QVERIFY(!window->setupRunner);
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("openvpn"));
+    QCOMPARE(window->provisioningSection->pending.ovpnLines,
+             QStringLiteral("ORVO_OVPN_TRANSPORT=tcp\nORVO_OVPN_PORT=1194\n"));
+    QCOMPARE(window->provisioningSection->ovpnInstallTransport, QStringLiteral("tcp"));
+    QCOMPARE(window->provisioningSection->setupUserEdit->text(), QStringLiteral("admin"));
+    QVERIFY(window->provisioningSection->setupAddressEdit->text().startsWith(QStringLiteral("203.0.113.1")));
+    QVERIFY(!window->provisioningSection->setupRunner);
     // While a tunnel is up nothing starts.
     window->showPage(OrvoUi::PageId::Home, false);
-    window->pending.clear();
+    window->provisioningSection->pending.clear();
     window->state->setTunnelConnected(true);
     QVERIFY(
         QMetaObject::invokeMethod(bridge(), "mobileOvpnInstall", Q_ARG(QString, "udp"), Q_ARG(int, 1194)));
     QVERIFY(toastTexts(window.get()).contains("Cannot change the protocol while a tunnel is connected."));
-    QVERIFY(window->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
 }
 
 void TestBridgeWindow::backupRestoreRefusals_data()

@@ -15,6 +15,7 @@
 #include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-seal.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/widgets/click-frame.h"
@@ -679,16 +680,16 @@ void TestProfilesWindow::protocolSettingsPage()
     QLineEdit address(window.get());
     QLineEdit user(window.get());
     QLineEdit secret(window.get());
-    window->setupAddressEdit = &address;
-    window->setupUserEdit = &user;
-    window->setupSecretEdit = &secret;
+    window->provisioningSection->setupAddressEdit = &address;
+    window->provisioningSection->setupUserEdit = &user;
+    window->provisioningSection->setupSecretEdit = &secret;
     QFrame* removeRow = hoverRowWith(page, QStringLiteral("Remove OWG"));
     QVERIFY(removeRow);
     click(removeRow);
     QVERIFY(labelTexts(sheetCard()).contains(QStringLiteral("Remove OWG from the server?")));
     buttonIn(sheetCard(), QStringLiteral("Continue"))->click();
-    QCOMPARE(window->pending.removalTarget, QStringLiteral("awg"));
-    QCOMPARE(window->pending.role, QStringLiteral("remove"));
+    QCOMPARE(window->provisioningSection->pending.removalTarget, QStringLiteral("awg"));
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("remove"));
     QCOMPARE(address.text(), QStringLiteral("203.0.113.7:2222"));
     QCOMPARE(user.text(), QStringLiteral("root"));
     QCOMPARE(secret.text(), QStringLiteral("pw"));
@@ -800,12 +801,13 @@ void TestProfilesWindow::cardSubtitleFollowsTheProbe()
 {
     addServer(R"({"serverIpv4AddrIn":"203.0.113.7"})", true);
     window->showPage(OrvoUi::PageId::ServerCard, false);
-    QVERIFY(window->cardSubtitle);
-    QCOMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  0 ms")); // no tunnel
+    QVERIFY(window->provisioningSection->cardSubtitle);
+    QCOMPARE(window->provisioningSection->cardSubtitle->text(),
+             QStringLiteral("203.0.113.7  •  0 ms")); // no tunnel
     currentLatency = 42;
     window->connection->applyStatus({{"connected", true}, {"state", "connected"}});
     window->monitor->probes()->latencyTick(); // the next run, without its 10 s wait
-    QTRY_COMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  42 ms"));
+    QTRY_COMPARE(window->provisioningSection->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  42 ms"));
 }
 
 void TestProfilesWindow::renameWritesTheName()
