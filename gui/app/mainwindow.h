@@ -86,19 +86,18 @@ class LanguagePage;
 class NewsItemPage;
 class NewsPage;
 class ConnectionController;
-class HomePage;
-struct StatusView;
+class ConnectionSection;
+struct ConnectionSectionPorts;
 class ElideLabel;
 class LogCleaner;
 class LoggingPage;
 class LogViewerModel;
 class LogViewerPage;
 class HealthMonitor;
-class HealthPage;
-class HistoryPage;
+class MonitoringSection;
+struct MonitoringSectionPorts;
 class LuxCaption;
 class ManagementSsh;
-class NetworksPage;
 class OvpnInstallPage;
 class PageFade;
 class QAction;
@@ -119,7 +118,6 @@ class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-class QualityPage;
 class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
@@ -143,7 +141,6 @@ class ProtocolPage;
 class ProtocolSettingsPage;
 class ProtoClientPage;
 struct HysteriaForm;
-class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
@@ -206,8 +203,6 @@ public:
     QPointer<LuxCaption> caption;
     QPointer<QWidget> bottomNav;
     bool quitting = false;
-    QTimer* statusWatchdogTimer = nullptr;
-    QTimer* uptimeTimer = nullptr;
     QTimer* subscriptionTimer = nullptr;
 
     struct HoverRow
@@ -606,27 +601,25 @@ private:
     QPointer<ProtoClientPage> protoClientPage;
 
 public:
-    // ==== Connection control: gui/connection/main-window-connection.cpp =====
-    // The connect road, status application, watchdog and failover live in
-    // `connection` (gui/connection); these members forward to it and let the
-    // home page (with its drawer), the bar and the tray follow its signals.
+    // ==== Connection control: gui/connection/connection-section.h ============
+    // The home page with its drawer, the bar, the tray's connect actions, the
+    // watchdog and the uptime clock; the section owns the ConnectionController.
+    ConnectionSection* connectionSection = nullptr;
+    ConnectionSectionPorts connectionPorts();
+    // The frame's navigation buttons, on the bar the section builds.
+    std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
+    QPointer<QWidget> navIndicator;
+    // forwarders to ConnectionSection, for glue not yet in sections
     QList<PageEntry> connectionPages();
-    QWidget* buildMainPage();
     QWidget* buildBottomNav();
     void buildTray();
     void onConnectClicked();
-    void onDisconnectClicked();
-    // The home page's connect control: disconnect while a tunnel is up, else connect.
-    void onConnectControlClicked();
-    void styleConnectCircle(int state);
-    void showAppliedStatus(const StatusView& view);
     void rebuildDrawerServers();
     void updateCurrentServer();
-    void animateDrawer(bool expand);
+    void showDrawerProtocol(const QString& title);
     void layoutDrawer();
     void onDrawerSettled();
-    void onStatusWatchdogTick();
-    void tickUptime();
+    QWidget* homeDrawer() const;
     void autoConnectOnLaunch(const QString& lastConfig);
     QString latencySuffix() const;
     // The handlers of the pipe client's signals.
@@ -634,20 +627,8 @@ public:
     void onTunnelUp(const QString& info, int attempt);
     void onTunnelDown(int attempt);
     void onTunnelFailed(const QString& reason, int attempt);
-    // The controller over `servers` and `state`; its ports reach the pipe,
-    // the service control, the toasts and question card and `monitor`'s probes.
-    ConnectionController* makeConnectionController();
-    ConnectionController* const connection = makeConnectionController();
-    QPointer<HomePage> homePage;
-    QPointer<QWidget> homeDrawer;
-    QPointer<QWidget> homeTopPlate;
-    QPointer<QWidget> connectOrb;
-    std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
-    QPointer<QWidget> navIndicator;
-    QPointer<QAction> trayConnectAction;
-    QPointer<QAction> trayDisconnectAction;
-    QString shownStateWord;
-    QPointer<QLabel> homeProtocolLabel; // the drawer's protocol button
+    // The section's controller; not owned (bridge, settings, gallery).
+    ConnectionController* connection = nullptr;
 
     // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
     // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
@@ -875,40 +856,20 @@ public:
     QPointer<ThemePage> themePage;
     QPointer<GeoRoutingPage> geoRoutingPage;
 
-    // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
-    // Pages 33 service health, 34 network comparison, 35 uptime history and
-    // 36 quality, over the probes, model and stores of `monitor`.
+    // ==== Health monitoring: gui/monitoring/monitoring-section.h ============
+    // Pages 33 to 36 over the probes, model and stores of the section's monitor.
+    MonitoringSection* monitoringSection = nullptr;
+    MonitoringSectionPorts monitoringPorts();
+    // forwarders to MonitoringSection, for glue not yet in sections
     QList<PageEntry> monitoringPages();
-    QWidget* buildHealthPage();
-    QWidget* buildNetworksPage();
-    QWidget* buildHistoryPage();
-    QWidget* buildQualityPage();
-    // Each does nothing until its page is built.
-    void refreshHealthPage();
-    void refreshNetworksPage();
-    void refreshHistoryPage();
-    void refreshQualityPage();
-    // Page 33: refresh, one service run, then a run every 10 s while it is the
-    // page shown and the window is on screen.
-    void enterHealthPage();
-    void leaveHealthPage();
-    // Page 36: refresh, then one run over every server.
-    void enterQualityPage();
     void probeLatency();
     void probeServersLatency();
     void probeServices();
-    void onLatencyProbed();
-    void onServersLatencyProbed();
     void resetHealthBaseline();
-    HealthMonitor* makeHealthMonitor();
-    HealthMonitor* const monitor = makeHealthMonitor();
-    QPointer<HealthPage> healthPage;
-    QPointer<NetworksPage> networksPage;
-    QPointer<HistoryPage> historyPage;
-    QPointer<QualityPage> qualityPage;
-    bool servicePacingWanted = false;
     // The all-servers latency probe (server file path -> ms, -1 unreachable).
-    QHash<QString, int> serverLatencies;
+    const QHash<QString, int>& serverLatencies() const;
+    // The section's monitor; not owned (profiles, bridge).
+    HealthMonitor* monitor = nullptr;
 
     // ==== Mobile bridge: gui/bridge/main-window-bridge.cpp ====================
     // The invokable API for another front end lives on its own object, so its

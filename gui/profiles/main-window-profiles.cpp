@@ -50,8 +50,10 @@ QList<PageEntry> MainWindow::profilesPages()
             {P::Backup, [this] { return buildBackupPage(); }},
             {P::Plans, [this] { return buildOrvoPlansPage(); }},
             {P::Protocols, [this] { return buildProtocolPage(); }, [this] { return refreshProtocolPage(); }},
-            {P::ProtocolSettings, [this] { return buildProtoSettingsPage(); }, [this] { return refreshProtoSettingsPage(); }},
-            {P::ProtoClient, [this] { return buildProtoClientPage(); }, [this] { return fillProtoClientFields(); }},
+            {P::ProtocolSettings, [this] { return buildProtoSettingsPage(); },
+             [this] { return refreshProtoSettingsPage(); }},
+            {P::ProtoClient, [this] { return buildProtoClientPage(); },
+             [this] { return fillProtoClientFields(); }},
             {P::Subscriptions, [this] { return buildSubscriptionsPage(); }},
             {P::Hysteria, [this] { return buildHysteriaPage(); }}};
 }
@@ -79,9 +81,7 @@ void MainWindow::onServersChanged(ServerCatalog::Changes what)
         serversPending = {};
         refreshServersPage();
         refreshServerCardPage();
-        rebuildDrawerServers();
         emit serverListChanged();
-        updateCurrentServer();
     }
     serversRefreshing = false;
 }
@@ -162,7 +162,7 @@ QString MainWindow::fallbackServerName(const QString& path)
 
 int MainWindow::serverPreferenceKey(const QString& path)
 {
-    return serverStore().serverPreferenceKey(path, serverLatencies);
+    return serverStore().serverPreferenceKey(path, serverLatencies());
 }
 
 bool MainWindow::serverWentDark(const QString& path)
@@ -344,7 +344,7 @@ void MainWindow::refreshServersPage()
 {
     if (!serversPage) return;
     const QString current = serverConfigPath();
-    serversPage->setRows(serverListRows(serverStore(), serverLatencies, current));
+    serversPage->setRows(serverListRows(serverStore(), serverLatencies(), current));
 }
 
 QPixmap MainWindow::makeBadge(int icon, const QColor& colour)
@@ -354,7 +354,7 @@ QPixmap MainWindow::makeBadge(int icon, const QColor& colour)
 
 bool MainWindow::serverOrderLess(const QString& a, const QString& b)
 {
-    return ::serverOrderLess(serverStore(), serverLatencies, a, b);
+    return ::serverOrderLess(serverStore(), serverLatencies(), a, b);
 }
 
 void MainWindow::onDeleteServerClicked()
@@ -449,7 +449,7 @@ void MainWindow::switchProtocol(const QString& id)
     }
     bootLog(QStringLiteral("proto: active -> %1").arg(id));
     refreshProtocolPage();
-    if (homeProtocolLabel) homeProtocolLabel->setText(protoTitle(id));
+    showDrawerProtocol(protoTitle(id));
 }
 
 void MainWindow::clearProtoProfile(const QString& id)
@@ -462,7 +462,7 @@ void MainWindow::sweepProtocol(const QString& id)
 {
     servers.sweepProtocol(id);
     refreshProtocolPage();
-    if (homeProtocolLabel) homeProtocolLabel->setText(activeProtocolLabel());
+    showDrawerProtocol(activeProtocolLabel());
 }
 
 QWidget* MainWindow::buildProtocolPage()

@@ -1,0 +1,26 @@
+// How a subsystem registers its pages with the main window: one entry per page
+// in a table the subsystem returns. Navigation calls the hooks and
+// knows nothing else of the page.
+#pragma once
+
+#include "gui/base/page-id.h"
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct PageEntry
+{
+    OrvoUi::PageId id;
+    // Builds the page; the page stack owns it. Null: an empty placeholder page
+    // stands at the index until the subsystem builds it.
+    std::function<QWidget*()> build;
+    // Run before the page is shown, also when it is shown again: refreshes its
+    // live content and starts its own timers.
+    std::function<void()> shown;
+    // Run when another page replaces it: stops its timers.
+    std::function<void()> hidden;
+    // The page shown instead while simple mode is on.
+    std::optional<OrvoUi::PageId> simpleModeRedirect = std::nullopt;
+};
