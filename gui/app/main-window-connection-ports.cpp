@@ -6,7 +6,6 @@
 #include "gui/connection/connection-section.h"
 #include "gui/connection/pages/nav-bar.h"
 #include "gui/monitoring/health-monitor.h"
-#include "gui/settings/pages/split-status-pill.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/lux-indicator.h"
 #include "gui/widgets/status-dot.h"
@@ -15,9 +14,9 @@
 #include <QLabel>
 #include <QMenu>
 
-ConnectionSectionPorts MainWindow::connectionPorts()
+ConnectionPorts MainWindow::connectionPorts()
 {
-    ConnectionSectionPorts ports;
+    ConnectionPorts ports;
     ports.servers = &servers;
     ports.catalog = catalog;
     ports.currentServerPath = [this] { return serverConfigPath(); };
@@ -43,12 +42,7 @@ ConnectionSectionPorts MainWindow::connectionPorts()
     ports.currentProbe = [this] { return monitor->probes()->currentProbe(); };
     ports.probeServers = [this] { probeServersLatency(); };
     ports.probeCurrent = [this] { probeLatency(); };
-    ports.makeSplitPill = [this] {
-        auto* pill = new SplitStatusPill;
-        pill->onClick = [this] { showSplitDrawer(); };
-        splitStatusLabel = pill->statusLabel();
-        return pill;
-    };
+    ports.makeSplitPill = [this] { return makeSplitPill(); };
     ports.tunnelStateShown = [this] { refreshKillSwitchPage(); };
     ports.showCaptionDot = [this](bool on) {
         if (caption && caption->dot) caption->dot->setOn(on);

@@ -4,16 +4,15 @@
 #include "gui/app/mainwindow.h"
 
 #include "gui/monitoring/monitoring-section.h"
-#include "gui/profiles/pages/servers-page.h"
 
-MonitoringSectionPorts MainWindow::monitoringPorts()
+MonitoringPorts MainWindow::monitoringPorts()
 {
-    MonitoringSectionPorts ports;
+    MonitoringPorts ports;
     ports.servers = &servers;
     ports.updateCurrentServer = [this] { updateCurrentServer(); };
     ports.serverCardSubtitle = [this] { serverCardSubtitle(); };
     ports.showServerLatencies = [this](const QHash<QString, int>& latencies) {
-        if (serversPage) serversPage->setLatencies(latencies);
+        showServerLatencies(latencies);
     };
     ports.healthChanged = [this] { emit mobileHealthChanged(); };
     return ports;

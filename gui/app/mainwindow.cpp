@@ -9,9 +9,12 @@
 #include "gui/base/theme-engine.h"
 #include "gui/connection/connection-section.h"
 #include "gui/monitoring/monitoring-section.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/settings/restart-view.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/pages/placeholder-page.h"
@@ -73,15 +76,14 @@ MainWindow::MainWindow()
     connectIpcSignals();
     startTimers();
     const QString lastConfig = chooseCurrentServer();
-    connect(catalog, &ServerCatalog::changed, this, &MainWindow::onServersChanged);
     rebuildDrawerServers();
     openStartPage();
-    showNewsBadge();
+    settingsSection->showNewsBadge();
     QTimer::singleShot(0, this, &MainWindow::onDrawerSettled);
     expireLogRecording();
     updateCurrentServer();
-    readAppSplitSettings();
-    updateSplitStatus();
+    settingsSection->readAppSplitSettings();
+    settingsSection->updateSplitStatus();
     buildTray();
     bootLog(QStringLiteral("ctor: tray built"));
     appendLog(t("ORVO started", "ORVO запущен"));
@@ -123,17 +125,21 @@ void MainWindow::buildSections()
     // shell
 
     // profiles
+    profilesSection = new ProfilesSection(sectionContext(), profilesPorts(), this);
 
     // connection
     connectionSection = new ConnectionSection(sectionContext(), connectionPorts(), this);
     connection = connectionSection->connection;
+
     // monitoring
     monitoringSection = new MonitoringSection(sectionContext(), monitoringPorts(), this);
     monitor = monitoringSection->monitor;
 
     // provisioning
+    provisioningSection = new ProvisioningSection(sectionContext(), provisioningPorts(), this);
 
     // settings
+    settingsSection = new SettingsSection(sectionContext(), settingsPorts(), this);
 
     // bridge
 }
@@ -243,17 +249,6 @@ void MainWindow::openStartPage()
     }
     if (OrvoUi::simpleModeOn() && catalog->currentPath().isEmpty())
         showPage(OrvoUi::PageId::AddConnection, false);
-}
-
-void MainWindow::showNewsBadge()
-{
-    loadNews();
-    if (newsUnreadDot) newsUnreadDot->setVisible(hasUnreadNews());
-}
-
-void MainWindow::readAppSplitSettings()
-{
-    *appSplitState() = OrvoSettings::appSplitSettings();
 }
 
 void MainWindow::startIpc()

@@ -36,7 +36,6 @@
 //   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
 #pragma once
 
-#include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
 #include "gui/base/settings-keys.h"
@@ -45,13 +44,13 @@
 #include "gui/profiles/server-store.h"
 #include "gui/profiles/subscription-list-rows.h"
 #include "gui/provisioning/pending-setup.h"
-#include "gui/provisioning/ssh-runner.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
 #include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/pages/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/page-entry.h"
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/section-context.h"
 #include "gui/widgets/toolkit-host.h"
@@ -87,7 +86,7 @@ class NewsItemPage;
 class NewsPage;
 class ConnectionController;
 class ConnectionSection;
-struct ConnectionSectionPorts;
+struct ConnectionPorts;
 class ElideLabel;
 class LogCleaner;
 class LoggingPage;
@@ -95,7 +94,7 @@ class LogViewerModel;
 class LogViewerPage;
 class HealthMonitor;
 class MonitoringSection;
-struct MonitoringSectionPorts;
+struct MonitoringPorts;
 class LuxCaption;
 class ManagementSsh;
 class OvpnInstallPage;
@@ -124,6 +123,8 @@ class ScrollGestures;
 class SegCell;
 class ServerCardPage;
 class SettingsMenuPage;
+class SettingsSection;
+struct SettingsPorts;
 class ServerMaintenance;
 class ServerSetupPage;
 class ShareClientStore;
@@ -137,10 +138,14 @@ class BackupPage;
 class SubscriptionManager;
 class SubscriptionsPage;
 class ServersPage;
+class ProfilesSection;
 class ProtocolPage;
 class ProtocolSettingsPage;
 class ProtoClientPage;
+class ProvisioningSection;
+struct ProvisioningPorts;
 struct HysteriaForm;
+struct ProfilesPorts;
 class SheetCard;
 class SheetDrag;
 class SingleInstanceGuard;
@@ -245,8 +250,6 @@ private:
     void startTimers();
     QString chooseCurrentServer();
     void openStartPage();
-    void showNewsBadge();
-    void readAppSplitSettings();
     void startIpc();
     void armStartupShots(const QString& lastConfig);
     bool trayShowsIcon() const;
@@ -262,7 +265,6 @@ private:
 
     // The event filter's steps.
     void layoutOnResize(QObject* watched);
-    void fillKeyFieldFromClipboard();
     enum class MouseStep
     {
         Passed,
@@ -433,179 +435,62 @@ public:
     ToolkitHost toolkit = makeToolkitHost();
     BottomSheets* const sheets = new BottomSheets(toolkit);
 
-    // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
-    // The pages are classes of gui/profiles/pages; these members forward to
-    // them and to the store. The servers and the current one are the
-    // catalogue's; what shows them follows its change signal.
-    QList<PageEntry> profilesPages();
-    QWidget* buildConfigPage();
-    QWidget* buildServersPage();
-    QWidget* buildOrvoPlansPage();
-    QWidget* buildProtocolPage();
-    QWidget* buildProtoSettingsPage();
-    QWidget* buildProtoClientPage();
-    QWidget* buildHysteriaPage();
-    void shownServersPage(); // refresh, then probe every server's latency
-
-    // Server files and the list.
-    ServerStore& serverStore();
-    QJsonObject configFromFile(const QString& path); // the catalogue's cached profile
-    QString writeServerFile(const QJsonObject& profile);
-    QString serverConfigPath();
-    QStringList serverFiles();
-    QString serverDisplayName();
-    void saveServerList(const QStringList& paths);
-    void addToServerList(const QString& path);
-    void setActiveServer(const QString& path);
-    // Moves the current-server pointer like setActiveServer, but a running
-    // tunnel is left as it is (a refresh replaced the current server's file).
-    void moveCurrentServer(const QString& path);
-    QString nameForServer(const QString& path, const QJsonObject& profile);
-    QSet<int> usedServerNumbers();
-    int firstFreeServerNumber();
-    QString fallbackServerName(const QString& path);
-    int serverPreferenceKey(const QString& path);
-    bool serverWentDark(const QString& path);
-
-    // Import: links, files, QR pictures, and their errors.
-    void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
-    void onImportClicked();
-    // The add page's import with `text` in its key field (the bridge's import).
-    void importEntered(const QString& text);
-    void pickAndImportFile(const QString& filter);
-    QString importFileFilter() const;
-    void pickAndImportQr();
-    void showImportError(const QString& text, bool maybeLink);
-    // The open-file dialog (caption, filter) -> path; tests put their own in.
-    std::function<QString(const QString&, const QString&)> pickOpenFile;
-
-    // The add-connection page.
-    void layoutKeyField();
-    void onPasteKeyClicked();
-    void onClearKeyClicked();
-    void onKeyTextChanged(const QString& text);
-    QPointer<QLineEdit> keyField;
-    QPointer<QPushButton> pasteKeyButton;
-    QPointer<QPushButton> clearKeyButton;
-
-    // The servers page, removal and the card's subtitle.
-    void refreshServersPage();
-    QPixmap makeBadge(int icon, const QColor& colour);
-    bool serverOrderLess(const QString& a, const QString& b);
-    void onDeleteServerClicked();
-    void deleteCurrentServer();
-    // Removes one listed server file and refreshes what shows the list; the
-    // current server stays unless it was the one removed. Toasts the outcome
-    // ("Server deleted" only when it happened); true when the file went.
-    bool removeListedServer(const QString& path);
-    void serverCardSubtitle();
-    QPointer<QWidget> serverListBox;
-    QPointer<QVBoxLayout> serverListLayout;
-
-    // Protocols of the current server.
-    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
-    bool protoUsable(const QString& id);
-    QString activeProtocolLabel();
-    void switchProtocol(const QString& id);
-    void clearProtoProfile(const QString& id);
-    void sweepProtocol(const QString& id);
-    void refreshProtocolPage();
-    void openProtoSheet();
-    QPointer<QVBoxLayout> protocolList;
-    void refreshProtoSettingsPage();
-    void confirmClearProfile(const QString& id, const QString& title);
-    void clearProfileConfirmed(const QString& id, const QString& title);
-    void confirmRemoveProtocol(const QString& id, const QString& title);
-    void removeProtocolConfirmed(const QString& id);
-    QString protoSettingsId;
-    void fillProtoClientFields();
-    void saveProtoClient();
-    // The client settings (key, text) into the current server file, checked
-    // and stored as the page's Save does, with its toasts; true when written.
-    bool storeClientSettings(const QList<QPair<QString, QString>>& values, const QString& openedFor);
-    QList<QPointer<QLineEdit>> protoClientFields;
-
-    // Hysteria 2 form, plans, rename sheet.
-    void onAddHysteriaClicked(const HysteriaForm& form);
-    // Writes, lists and makes current the form's server, with the form's
-    // toasts; the new file's path, or empty when refused or not written.
-    QString addHysteriaServer(const HysteriaForm& form);
-    void showOwgPlanHint();
-    void showVlessPlanHint();
-    void openServerRenameSheet(QWidget* cardPage);
-    void saveServerRename(const QString& text);
-    // Renames the server file at `path` (the name trimmed) and refreshes what
-    // shows it, with the sheet's toasts; false when nothing was written.
-    bool renameServerFile(const QString& path, const QString& text);
-    void closeServerRenameSheet();
-    QPointer<ServerRenameSheet> renameOverlay;
-    QPointer<SheetCard> renameCard;
+    // ==== Server profiles: gui/profiles/profiles-section.h =================
+    // The section owns the profile pages, subscriptions and backups; the
+    // servers below are the one model every section is handed.
+    ProfilesSection* profilesSection = nullptr;
 
     // The servers under the settings; the window's one catalogue and store.
     QSettings* const profileSettings = new QSettings(this);
     ServerCatalog* const catalog = new ServerCatalog(profileSettings, this);
     ServerStore servers{catalog};
-    // Subscriptions and backups: gui/profiles/main-window-subscriptions.cpp.
-    QWidget* buildSubscriptionsPage();
-    QWidget* buildBackupPage();
-    // Made on first use, on the window's network manager and its store.
-    SubscriptionManager* subscriptionManager();
-    // Starts one fetch (the add page's http(s) text, the page's Add and Update).
-    void importSubscription(const QString& url, const QString& name);
+
+    // forwarders to ProfilesSection, for glue not yet in sections
+    QList<PageEntry> profilesPages();
+    QJsonObject configFromFile(const QString& path);
+    QString serverConfigPath();
+    QStringList serverFiles();
+    QString serverDisplayName();
+    void setActiveServer(const QString& path);
+    QString nameForServer(const QString& path, const QJsonObject& profile);
+    QString fallbackServerName(const QString& path);
+    void requestDeactivate();
+    void importEntered(const QString& text);
+    void pickAndImportFile(const QString& filter);
+    QString importFileFilter() const;
+    void pickAndImportQr();
+    void showServerLatencies(const QHash<QString, int>& latencies);
+    void onDeleteServerClicked();
+    bool removeListedServer(const QString& path);
+    void serverCardSubtitle();
+    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
+    QString activeProtocolLabel();
+    void switchProtocol(const QString& id);
+    void refreshProtocolPage();
+    void openProtoSheet();
+    void refreshProtoSettingsPage();
+    QString& protoSettingsId();
+    void clearProfileConfirmed(const QString& id, const QString& title);
+    void removeProtocolConfirmed(const QString& id);
+    bool storeClientSettings(const QList<QPair<QString, QString>>& values, const QString& openedFor);
+    QString addHysteriaServer(const HysteriaForm& form);
+    void openServerRenameSheet(QWidget* cardPage);
+    bool renameServerFile(const QString& path, const QString& text);
     QJsonArray loadSubscriptions();
-    void refreshSubscriptionsList();
-    void checkSubscriptionExpiry();
-    void updateSubscriptions();
     void deleteSubscription(const QString& id);
+    bool restoreBackup(const QJsonObject& document, QString* error);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
-    void onAddSubscriptionClicked();
-    void onUpdateSubscriptionClicked(const QString& url, const QString& name);
-    void onDeleteSubscriptionClicked(const QString& id, const QString& name);
-    QPointer<QVBoxLayout> subscriptionList; // the page's list container
-    QJsonObject buildBackupJson();
-    // Restores a backup document (checked as the page's restore checks a file)
-    // and refreshes what shows the servers; no toast, no page change.
-    bool restoreBackup(const QJsonObject& document, QString* error);
-    // The warning sheet, then the save dialog (askSaveFileName) and the file (mode 0600).
-    void onMakeBackupClicked();
-    void saveBackup();
-    // The open dialog and the question, then restoreBackupFrom.
-    void onRestoreBackupClicked();
-    void restoreBackupFrom(const QString& path);
-
-    // Sends `deactivate` through the service link, then tells whoever listens.
-    void requestDeactivate();
-    Q_SIGNAL void deactivateRequested();
-    // The names or the list of servers changed: the drawer rebuilds.
-    Q_SIGNAL void serverListChanged();
 
 private:
-    void selectServer(const QString& path, bool endTunnel);
-    void onServersChanged(ServerCatalog::Changes what);
-    ServerCatalog::Changes serversPending;
-    bool serversRefreshing = false;
-    void showSubscriptionFetches();
-    void confirmSingleProfile(const QJsonObject& profile);
-    void applySingleProfile(const QJsonObject& profile);
-    void finishRestore();
-    void showRestoreNotices(const QStringList& notices);
-    SubscriptionFetches subscriptionFetches;
-    QPointer<SubscriptionManager> subscriptions;
-    QPointer<SubscriptionsPage> subscriptionsPage;
-    QPointer<BackupPage> backupPage;
-    QPointer<AddConnectionPage> addPage;
-    QPointer<ServersPage> serversPage;
-    QPointer<ProtocolPage> protocolPage;
-    QPointer<ProtocolSettingsPage> protoSettingsPage;
-    QPointer<ProtoClientPage> protoClientPage;
+    ProfilesPorts profilesPorts();
 
 public:
     // ==== Connection control: gui/connection/connection-section.h ============
     // The home page with its drawer, the bar, the tray's connect actions, the
     // watchdog and the uptime clock; the section owns the ConnectionController.
     ConnectionSection* connectionSection = nullptr;
-    ConnectionSectionPorts connectionPorts();
+    ConnectionPorts connectionPorts();
     // The frame's navigation buttons, on the bar the section builds.
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
@@ -630,236 +515,59 @@ public:
     // The section's controller; not owned (bridge, settings, gallery).
     ConnectionController* connection = nullptr;
 
-    // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
-    // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
-    // install request, management commands and the maintenance actions that the
-    // server card's rows call. The server card and the share pages: below.
+    // ==== Server provisioning and sharing: gui/provisioning/provisioning-section.h
+    // Pages 13, 15, 17, 18, 21 and 22, the set-up runs and the shares; their
+    // ports: gui/app/main-window-provisioning-ports.cpp.
+    ProvisioningSection* provisioningSection = nullptr;
+    // forwarders to ProvisioningSection, for glue not yet in sections
     QList<PageEntry> provisioningPages();
-    QWidget* buildServerSetupPage();
-    QWidget* buildOvpnInstallPage();
-    // Page hooks: page 13's intro follows the pending request; leaving page 13
-    // or 18 drops the request, so no later run takes a stale role.
-    void showServerSetupHint();
-    void leaveServerSetupPage();
-    void leaveOvpnInstallPage();
-
-    // A set-up run: Continue starts it (or cancels the running one); its
-    // result is bound to the values it started with.
-    void onSetupContinue();
-    void onSetupLogLine(const QString& line, bool removal);
-    void onSetupFailed(const QString& reason, int code);
-    void onSetupSucceeded(const SetupRun& run, const QString& configJson);
-    void resetSetupContinue();
-    void tickSetupProgress();
-    // Presses Continue from a 0 ms single shot (an install with stored credentials).
-    void clickSetupContinue();
-    static QStringList installSteps(bool removal);
-    // A first or changed host key: the sheet with the fingerprints; `answer` runs once.
-    // Returns the sheet's overlay.
-    QFrame* showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer);
-
-    // Protocol installs and removals: the protocol sheet, the server card and
-    // the mobile bridge call triggerProtocolInstall (a removal sets
-    // pending.requestRemoval(id) first); page 19 calls openOvpnInstallPage.
     void triggerProtocolInstall(const QString& id);
+    void requestProtocolRemoval(const QString& id);
     void openOvpnInstallPage();
     void selectOvpnTransport(const QString& transport);
-    void startOvpnInstall();
-    void showOvpnInstallSheet();
-    // Fills page 13 from the server file, shows it and makes `next` the
-    // pending request; presses Continue when the credentials are complete.
     void prefillSetupPage(const PendingSetup& next, const QJsonObject& profile);
-    // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
-    void disconnectForServerChange();
-    // The current server file's profile (empty when there is none).
     QJsonObject currentServerProfile();
-
-    // Management commands on the current server, and the server card's rows.
-    void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
-    ManagementSsh* managementClient();
-    ServerMaintenance* serverMaintenance();
-    void onScanServerClicked();
-    void onUpdatePackagesClicked();
-    void onRebootServerClicked();
-    void onClearServerClicked();
-    void doReboot();
-    void pollUpgradeOnce();
-
-    // ---- Sharing: gui/provisioning/main-window-sharing.cpp
-    // Page 15, the server card: its refresh runs when it is shown and whenever
-    // the current server or its protocols change.
-    QWidget* buildServerCardPage();
-    void refreshServerCardPage();
-    void setUnderlineTab(int index);
-    void onServerCardManagement(int action);
-    void showServicesUnavailable();
-    // Page 17, share: the source (server, protocols, format) refreshed when 17
-    // or 22 is shown; the users view lists the stored share clients.
-    QWidget* buildSharePage();
-    void refreshShareSource();
-    void refreshShareRows();
-    void setUsersView(int view);
-    void rebuildUsersList();
-    QStringList shareableProtocols();                   // catalogue titles
-    QStringList shareableFormats(const QString& proto); // format names
-    void openShareServerPicker();
-    void openShareProtocolPicker();
-    void openShareFormatPicker();
-    void runShare(int format, bool fullAccess);
-    void showShareStatus(const QString& text, bool error);
-    void revokeShareUser(const QString& name);
-    // The client sheets of the users list.
-    void openClientInfoSheet(const QString& name);
-    void openClientRenameSheet(const QString& name);
-    void askRevokeShareClient(const QString& name, bool separateUser);
-    // Page 22, full access, and the share page's drawer that leads to it.
-    QWidget* buildShareFullAccessPage();
-    void openShareFullAccessDrawer();
-    // Page 21, the share result: the content prepared last, its QR code fitted
-    // to the viewport (the window's filter calls fitShareQr on every resize).
-    QWidget* buildShareConnPage();
-    void refreshShareConnPage();
-    // The note above the result page's buttons (the mobile bridge reads it too).
-    QString shareResultNote();
-    void fitShareQr();
-    void updateShareQr();
-    void copyShareText(const QString& text);
-    void openConfigTextSheet(const QString& title, const QString& text);
-    void saveShareFile();
-    // The shares (separate users, copies, full access) and their records.
+    void showCardSubtitle(const QString& text);
     ShareSession* shareSession();
-    ShareClientStore* shareClientStore();
-    // The save dialog (caption, proposed path, filter) -> path; tests put their own in.
-    std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
-    QString shareProto = QStringLiteral("awg");
-    QStringList shareProtoTitles;
-    int shareFormat = 0;
-    QPointer<ServerCardPage> serverCardPage;
-    QPointer<SharePage> sharePage;
-    QPointer<ShareConnPage> shareConnPage;
-    QPointer<ShareFullAccessPage> shareFullAccessPage;
-
-    PendingSetup pending;
-    QString ovpnInstallTransport = QStringLiteral("udp");
-    // orvo-install.sh (beside the program when empty) and the SSH client of set-up runs.
-    QString setupScriptPath;
-    SshRunner::Client setupClient = SshRunner::Client::Auto;
-    QPointer<ServerSetupPage> setupPage;
-    QPointer<OvpnInstallPage> ovpnInstallPage;
-    QPointer<SshRunner> setupRunner;
-    QPointer<QLineEdit> setupAddressEdit;
-    QPointer<QLineEdit> setupUserEdit;
-    QPointer<QLineEdit> setupSecretEdit;
-    QPointer<QPushButton> setupContinueButton;
-    QPointer<QLabel> setupIntroLabel;
-    QPointer<QLabel> setupActionLabel;
-    QPointer<QLabel> setupProtocolLabel;
-    QPointer<QWidget> secretEyeButton;
-    QPointer<QLineEdit> ovpnPortEdit;
-    QPointer<QFrame> ovpnPortField;
-    QPointer<SegCell> ovpnUdpCell;
-    QPointer<SegCell> ovpnTcpCell;
-    // The server card's subtitle (its page fills it through serverCardSubtitle).
-    QPointer<QLabel> cardSubtitle;
-    QPointer<QWidget> serverCardStack;
-    QPointer<QWidget> serverCardFade;
-    QPointer<QWidget> shareQrViewport;
-    QPointer<QWidget> shareQrFrame;
-    QPointer<QWidget> renameSheetOverlay;
-    QPointer<QWidget> renameSheetCard;
+    QString shareResultNote();
+    QStringList shareableFormats(const QString& proto);
+    void selectShare(const QString& protocol, int format);
+    QString shareTypedName() const;
+    void setShareTypedName(const QString& text);
+    QString shareStatusText() const;
+    std::function<QString(const QString&, const QString&, const QString&)> shareSaveDialog() const;
 
 private:
-    ManagementSsh* management = nullptr;
-    ServerMaintenance* maintenance = nullptr;
-    QPointer<QFrame> setupKeySheet;
-    ShareSession* sharing = nullptr;
-    ShareClientStore* shareClientRecords = nullptr;
+    ProvisioningPorts provisioningPorts();
 
 public:
-    // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
-    // The pages are classes of gui/settings/pages; these members only build,
-    // place and wire them.
+    // ==== Routing and preferences: gui/settings/settings-section.h ==========
+    // The pages, the kill switch, the split pages and pill, news, the reset and
+    // about are the section's; its ports: gui/app/main-window-settings-ports.cpp.
+    SettingsSection* settingsSection = nullptr;
+    SettingsPorts settingsPorts();
+    PreferencePorts makePreferencePorts();
+
+    // forwarders to SettingsSection, for glue not yet in sections
     QList<PageEntry> preferencesPages();
-    QWidget* buildSettingsMenu();
-    QWidget* buildConnectionPage();
-    QWidget* buildDnsPage();
-    QWidget* buildSplitPage();
-    QWidget* buildKillSwitchPage();
-    QWidget* buildAppPage();
-    QWidget* buildAboutPage();
-    QWidget* buildLanguagePage();
-    QWidget* buildAppSplitPage();
-    QWidget* buildKsExceptionsPage();
-    QWidget* buildNewsPage();
-    QWidget* buildNewsItemPage();
-    QWidget* buildThemePage();
-    QWidget* buildGeoPage();
-    // Run when their pages are shown.
-    void showConnectionPage();
     void refreshKillSwitchPage();
-    // As a click on the page's switch: its handler decides, refuses or reverts.
     void toggleKillSwitch();
-    void refreshKsExceptionsPage();
-    void refreshNewsPage();
-    void fillNewsItemPage();
-    void refreshGeoPage();
-    // The split pages' openers (connection hub, split sheet): show the page,
-    // lock it while a tunnel is up, refresh it.
-    void openSplitSitesPage();
-    void openAppSplitPage();
-    void refreshSplitSitesPage();
-    void refreshAppSplitPage();
-    bool splitLocked(const QList<QPointer<QWidget>>& controls);
-    // The home page's split pill: its sheet, and its status line (splitStatusLabel).
+    QWidget* makeSplitPill();
     void showSplitDrawer();
     void updateSplitStatus();
     // The application split the pages edit and a connect sends: the connection controller's.
     OrvoSettings::AppSplitSettings* appSplitState();
-    void loadNews();
-    bool hasUnreadNews() const;
+    void showLoggingStatus(const QString& text);
+    const std::shared_ptr<NewsFeed>& newsFeed();
     void updateNewsBadge();
-    void resetAllSettings();
-    void onAboutCheckForUpdates();
+    void showNewsUnreadDot();
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
-    PreferencePorts makePreferencePorts();
-
-    // What the pages reach of the window; tests replace entries (dialogs, restart).
-    PreferencePorts preferencePorts = makePreferencePorts();
-    std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
-    int selectedNewsIndex = -1;
-    // The home page's split status line; the home page sets it when it builds its pill.
-    QPointer<QLabel> splitStatusLabel;
-    QPointer<QLabel> newsBadgeLabel;
-    // The Logging row's status on the application page; null until that page
-    // exists (refreshLoggingPage rewrites it).
-    QPointer<QLabel> loggingStatusLabel;
-    QPointer<QWidget> newsUnreadDot;
-    QPointer<QLineEdit> ksExceptionField;
-    QPointer<QWidget> ksExceptionAddButton;
-    QPointer<QLineEdit> appSplitField;
-    QPointer<QWidget> appSplitAddButton;
-    QPointer<QLineEdit> siteSplitField;
-    QPointer<QWidget> siteSplitAddButton;
-    QPointer<SettingsMenuPage> settingsMenuPage;
-    QPointer<ConnectionHubPage> connectionHubPage;
-    QPointer<DnsPage> dnsPage;
-    QPointer<SiteSplitPage> siteSplitPage;
-    QPointer<KillSwitchPage> killSwitchPage;
-    QPointer<ApplicationPage> applicationPage;
-    QPointer<AboutPage> aboutPage;
-    QPointer<LanguagePage> languagePage;
-    QPointer<AppSplitPage> appSplitPage;
-    QPointer<DnsExceptionsPage> dnsExceptionsPage;
-    QPointer<NewsPage> newsPage;
-    QPointer<NewsItemPage> newsItemPage;
-    QPointer<ThemePage> themePage;
-    QPointer<GeoRoutingPage> geoRoutingPage;
 
     // ==== Health monitoring: gui/monitoring/monitoring-section.h ============
     // Pages 33 to 36 over the probes, model and stores of the section's monitor.
     MonitoringSection* monitoringSection = nullptr;
-    MonitoringSectionPorts monitoringPorts();
+    MonitoringPorts monitoringPorts();
     // forwarders to MonitoringSection, for glue not yet in sections
     QList<PageEntry> monitoringPages();
     void probeLatency();

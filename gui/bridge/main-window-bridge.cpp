@@ -562,23 +562,23 @@ QString MobileBridge::mobileSplitSitesJson() const
 
 void MobileBridge::mobileNewsMarkAll()
 {
-    window->newsFeed->markAllRead();
+    window->newsFeed()->markAllRead();
     window->updateNewsBadge();
-    if (window->newsUnreadDot) window->newsUnreadDot->setVisible(window->hasUnreadNews());
+    window->showNewsUnreadDot();
     emit mobileNewsChanged();
 }
 
 // As a click on the item's card: its read flag, saved when it changes.
 void MobileBridge::mobileNewsRead(int i)
 {
-    if (i < 0 || i >= window->newsFeed->items().size()) return;
-    window->newsFeed->open(i);
+    if (i < 0 || i >= window->newsFeed()->items().size()) return;
+    window->newsFeed()->open(i);
     emit mobileNewsChanged();
 }
 
 int MobileBridge::mobileNewsUnread()
 {
-    return window->newsFeed->unreadCount();
+    return window->newsFeed()->unreadCount();
 }
 
 bool MobileBridge::mobileLoggingEnabled()

@@ -34,7 +34,7 @@ class ServerStore;
 
 // What the section needs of the other parts (a struct of its own, so the
 // window's header can name it without this one).
-struct ConnectionSectionPorts
+struct ConnectionPorts
 {
     // The window's servers; not owned. The section follows the catalogue's changes.
     ServerStore* servers = nullptr;
@@ -74,7 +74,7 @@ class ConnectionSection : public QObject
 {
     Q_OBJECT
 public:
-    using Ports = ConnectionSectionPorts;
+    using Ports = ConnectionPorts;
 
     ConnectionSection(const SectionContext& context, Ports ports, QObject* parent);
 

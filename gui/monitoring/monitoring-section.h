@@ -24,7 +24,7 @@ class ServerStore;
 
 // What the section needs of the other parts (a struct of its own, so the
 // window's header can name it without this one).
-struct MonitoringSectionPorts
+struct MonitoringPorts
 {
     // The window's servers; not owned.
     ServerStore* servers = nullptr;
@@ -42,7 +42,7 @@ class MonitoringSection : public QObject
 {
     Q_OBJECT
 public:
-    using Ports = MonitoringSectionPorts;
+    using Ports = MonitoringPorts;
 
     MonitoringSection(const SectionContext& context, Ports ports, QObject* parent);
     ~MonitoringSection() override;

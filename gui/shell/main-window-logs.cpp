@@ -81,7 +81,7 @@ QWidget* MainWindow::buildLogViewerPage()
 void MainWindow::refreshLoggingPage()
 {
     const LoggingPageState now = readLoggingPageState();
-    if (loggingStatusLabel) loggingStatusLabel->setText(now.stateText());
+    showLoggingStatus(now.stateText());
     if (loggingPage) loggingPage->showState(now);
 }
 

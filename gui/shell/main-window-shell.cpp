@@ -82,15 +82,6 @@ QWidget* segmentThumb(QWidget* control)
     return nullptr;
 }
 
-// An add field's button covers its right end: 40 % of the field, at least 83 px.
-void placeAddButton(QWidget* field, QWidget* button)
-{
-    if (!button) return;
-    const int w = std::max(83, static_cast<int>(field->width() * 0.4));
-    button->setFixedSize(w, field->height());
-    button->move(field->width() - w, 0);
-}
-
 } // namespace
 
 QList<PageEntry> MainWindow::pageTable()
@@ -243,12 +234,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutDrawer();
     layoutProtoSheet();
-    if (renameSheetOverlay && renameSheetCard && renameSheetOverlay->parentWidget()) {
-        const QWidget* parent = renameSheetOverlay->parentWidget();
-        renameSheetOverlay->setGeometry(0, 0, parent->width(), parent->height());
-        const int h = renameSheetCard->height();
-        renameSheetCard->setGeometry(0, parent->height() - h, parent->width(), h);
-    }
     layoutSheetOverlay();
 }
 
@@ -348,7 +333,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         frameDrag.handle(this, caption ? caption->size() : QSize(), static_cast<QMouseEvent*>(event)))
         return true;
     if (type == QEvent::Resize) layoutOnResize(watched);
-    if (type == QEvent::MouseButtonRelease && keyField && watched == keyField) fillKeyFieldFromClipboard();
     if (mouse) {
         const MouseStep step = filterMouse(watched, static_cast<QMouseEvent*>(event));
         if (step == MouseStep::Consumed) return true;
@@ -380,9 +364,6 @@ void MainWindow::layoutOnResize(QObject* watched)
             if (h > 0 && h != label->minimumHeight()) label->setMinimumHeight(h);
         }
     }
-    if (widget == setupSecretEdit && secretEyeButton)
-        secretEyeButton->move(widget->width() - 44, (widget->height() - 44) / 2);
-    if (widget == keyField) layoutKeyField();
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
             for (auto* animation : thumb->findChildren<QPropertyAnimation*>())
@@ -390,19 +371,7 @@ void MainWindow::layoutOnResize(QObject* watched)
             thumb->setGeometry(cell->geometry());
         }
     }
-    if (widget == serverCardStack && serverCardFade) serverCardFade->setGeometry(widget->rect());
-    if (widget == shareQrViewport && shareQrFrame) fitShareQr();
-    if (widget == ksExceptionField) placeAddButton(widget, ksExceptionAddButton);
-    if (widget == appSplitField) placeAddButton(widget, appSplitAddButton);
-    if (widget == siteSplitField) placeAddButton(widget, siteSplitAddButton);
     if (widget == pages && pageFade) pageFade->setGeometry(pages->rect());
-}
-
-void MainWindow::fillKeyFieldFromClipboard()
-{
-    if (!keyField->text().trimmed().isEmpty()) return;
-    const QString clip = QGuiApplication::clipboard()->text().trimmed();
-    if (!clip.isEmpty()) keyField->setText(clip);
 }
 
 MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* event)
@@ -517,7 +486,6 @@ void MainWindow::showFocusLook(QWidget* widget, QEvent* event)
         frame->setProperty("focused", focused);
         repolish(frame);
     };
-    if (widget == ovpnPortEdit && ovpnPortField) show(ovpnPortField);
     for (const FocusFrame& entry : std::as_const(focusFrames)) {
         if (entry.field == widget && entry.frame) show(entry.frame);
     }

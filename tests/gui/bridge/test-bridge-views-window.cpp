@@ -10,8 +10,10 @@
 #include "gui/monitoring/pages/history-page.h"
 #include "gui/monitoring/pages/networks-page.h"
 #include "gui/monitoring/pages/quality-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/provisioning/pages/share-full-access-page.h"
 #include "gui/provisioning/pages/share-page.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/provisioning/share-client-store.h"
 #include "gui/settings/news-feed.h"
 #include "gui/shell/interface-logs.h"
@@ -136,10 +138,10 @@ QString TestBridgeViewsWindow::currentServer()
                               {"awgInstalled", true},
                               {"sshUser", "root"},
                               {"Jc", 4}};
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString path = store.writeServerFile(profile);
     store.addToServerList(path);
-    window->setActiveServer(path);
+    window->profilesSection->setActiveServer(path);
     return path;
 }
 
@@ -201,15 +203,15 @@ void TestBridgeViewsWindow::shareByName()
                                       Q_ARG(QString, "xray")));
     QCOMPARE(formats, (QStringList{"For the ORVO app", "XRay native format"}));
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareSetName", Q_ARG(QString, "Anna")));
-    QCOMPARE(window->sharePage->nameEdit()->text(), "Anna");
+    QCOMPARE(window->provisioningSection->sharePage->nameEdit()->text(), "Anna");
     // Prepared only: the Share page's selection follows, nothing is stored.
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileSharePrepare", Q_ARG(QString, "awg"), Q_ARG(int, 1)));
-    QCOMPARE(window->shareProto, "awg");
-    QCOMPARE(window->shareFormat, 3);
-    QCOMPARE(window->sharePage->formatValue()->text(), "OWG native format");
+    QCOMPARE(window->provisioningSection->shareProto, "awg");
+    QCOMPARE(window->provisioningSection->shareFormat, 3);
+    QCOMPARE(window->provisioningSection->sharePage->formatValue()->text(), "OWG native format");
     QVERIFY(call("mobileShareConfigText").startsWith("[Interface]"));
     QCOMPARE(call("mobileShareHeader"), "Connection to Home");
-    QVERIFY(window->shareClientStore()->shareClients().isEmpty());
+    QVERIFY(window->provisioningSection->shareClientStore()->shareClients().isEmpty());
     QString path;
     QVERIFY(
         QMetaObject::invokeMethod(bridge(), "mobileShareQrPath", Q_RETURN_ARG(QString, path), Q_ARG(int, 0)));
@@ -223,12 +225,14 @@ void TestBridgeViewsWindow::shareByName()
     QCOMPARE(toastTexts(window.get()), QStringList{"Copied"});
     // Saved owner-only through the window's save dialog.
     const QString saved = root.filePath("share.conf");
-    window->pickSaveFile = [saved](const QString&, const QString&, const QString&) { return saved; };
+    window->provisioningSection->pickSaveFile = [saved](const QString&, const QString&, const QString&) {
+        return saved;
+    };
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareSaveFile"));
     QCOMPARE(modeOf(saved), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A copy of the owner's access is stored under "client", with its note.
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareCopyRun", Q_ARG(QString, "awg"), Q_ARG(int, 0)));
-    QCOMPARE(window->shareClientStore()->shareClients(), QStringList{"client"});
+    QCOMPARE(window->provisioningSection->shareClientStore()->shareClients(), QStringList{"client"});
     QVERIFY(call("mobileShareNote").startsWith("This is a copy of your own access"));
     QCOMPARE(call("mobileShareStatus"), QString());
     // Full access: the warning, and no picture of the password.

@@ -16,6 +16,7 @@
 #include "gui/connection/pages/server-drawer.h"
 #include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-store.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
@@ -160,8 +161,8 @@ void TestMainWindowConnection::trayMenuStartsDisconnected()
     QVERIFY(qobject_cast<NavBar*>(window.bottomNav.data()));
     // The routing pages' split pill sits under the orb and keeps its line.
     QVERIFY(window.connectionSection->homePage->splitPill());
-    QCOMPARE(window.splitStatusLabel->text(), QStringLiteral("Split tunneling off"));
-    QVERIFY(window.connectionSection->homePage->isAncestorOf(window.splitStatusLabel));
+    QCOMPARE(window.settingsSection->splitStatusLabel->text(), QStringLiteral("Split tunneling off"));
+    QVERIFY(window.connectionSection->homePage->isAncestorOf(window.settingsSection->splitStatusLabel));
 }
 
 void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
