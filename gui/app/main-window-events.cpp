@@ -174,7 +174,7 @@ MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* eve
     QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     SheetCard* card = nullptr;
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == homeDrawer) return MouseStep::InsideDrawer;
+        if (w == homeDrawer()) return MouseStep::InsideDrawer;
         if (auto* c = qobject_cast<SheetCard*>(w)) card = c;
     }
     if (card) {

@@ -20,13 +20,11 @@ ProfilesPorts MainWindow::profilesPorts()
     ports.servers = &servers;
     ports.settings = profileSettings;
     ports.bootLog = [](const QString& text) { bootLog(text); };
-    ports.serverLatencies = [this] { return serverLatencies; };
+    ports.serverLatencies = [this] { return serverLatencies(); };
     ports.currentProbe = [this] { return monitor->probes()->currentProbe(); };
     ports.probeServersLatency = [this] { probeServersLatency(); };
     ports.latencySuffix = [this] { return latencySuffix(); };
-    ports.showHomeProtocol = [this](const QString& title) {
-        if (homeProtocolLabel) homeProtocolLabel->setText(title);
-    };
+    ports.showHomeProtocol = [this](const QString& title) { showDrawerProtocol(title); };
     ports.triggerProtocolInstall = [this](const QString& id) { triggerProtocolInstall(id); };
     ports.requestProtocolRemoval = [this](const QString& id) { requestProtocolRemoval(id); };
     ports.openOvpnInstallPage = [this] { openOvpnInstallPage(); };
@@ -41,21 +39,6 @@ ProfilesPorts MainWindow::profilesPorts()
                                : QFileDialog::getSaveFileName(this, caption, proposed, filter);
     };
     return ports;
-}
-
-// The drawer and the home page follow the catalogue here
-// until their sections subscribe themselves.
-void MainWindow::onServersChanged(ServerCatalog::Changes what)
-{
-    serversPending |= what;
-    if (serversRefreshing) return;
-    serversRefreshing = true;
-    while (serversPending) {
-        serversPending = {};
-        rebuildDrawerServers();
-        updateCurrentServer();
-    }
-    serversRefreshing = false;
 }
 
 // ---- forwarders to ProfilesSection, for glue not yet in sections ----------------

@@ -7,6 +7,8 @@
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/connection/connection-section.h"
+#include "gui/monitoring/monitoring-section.h"
 #include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
@@ -22,10 +24,8 @@
 #include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/lux-caption.h"
-#include "gui/widgets/visible-timer.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -79,7 +79,6 @@ MainWindow::MainWindow()
     connectIpcSignals();
     startTimers();
     const QString lastConfig = chooseCurrentServer();
-    connect(catalog, &ServerCatalog::changed, this, &MainWindow::onServersChanged);
     rebuildDrawerServers();
     openStartPage();
     settingsSection->showNewsBadge();
@@ -133,8 +132,12 @@ void MainWindow::buildSections()
     profilesSection = new ProfilesSection(sectionContext(), profilesPorts(), this);
 
     // connection
+    connectionSection = new ConnectionSection(sectionContext(), connectionPorts(), this);
+    connection = connectionSection->connection;
 
     // monitoring
+    monitoringSection = new MonitoringSection(sectionContext(), monitoringPorts(), this);
+    monitor = monitoringSection->monitor;
 
     // provisioning
     provisioningSection = new ProvisioningSection(sectionContext(), provisioningPorts(), this);
@@ -237,25 +240,10 @@ void MainWindow::connectIpcSignals()
 
 void MainWindow::startTimers()
 {
-    statusWatchdogTimer = makeTimer(this, 5000);
-    connect(statusWatchdogTimer, &QTimer::timeout, this, &MainWindow::onStatusWatchdogTick);
-    // The uptime clock ticks only while the window is on screen.
-    auto* uptime = new VisibleTimer(1000, this);
-    connect(uptime, &QTimer::timeout, this, &MainWindow::tickUptime);
-    uptime->setWanted(true);
-    uptimeTimer = uptime;
     QTimer::singleShot(4000, this, &MainWindow::onStartupSubscriptionCheck);
     subscriptionTimer = makeTimer(this, 21600000);
     connect(subscriptionTimer, &QTimer::timeout, this, &MainWindow::onSubscriptionTimer);
     subscriptionTimer->start();
-    const std::pair<QWidget*, int> fades[] = {{homeTopPlate, 80}, {connectOrb, 180}};
-    for (const auto& [widget, delay] : fades) {
-        if (!widget) continue;
-        auto* effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(0);
-        widget->setGraphicsEffect(effect);
-        QTimer::singleShot(delay, widget, [widget, effect] { fadeInWidget(widget, effect); });
-    }
     QTimer::singleShot(0, this, &MainWindow::onStartupFrame);
     QTimer::singleShot(400, this, &MainWindow::onReapplyFrame);
 }
@@ -289,7 +277,7 @@ void MainWindow::startIpc()
     state->seedAttempts();
     shellSection->connectToService();
     bootLog(QStringLiteral("ctor: ipc started"));
-    statusWatchdogTimer->start();
+    connectionSection->startStatusWatchdog();
 }
 
 void MainWindow::armStartupShots(const QString& lastConfig)

@@ -56,15 +56,14 @@ class LanguagePage;
 class NewsItemPage;
 class NewsPage;
 class ConnectionController;
-class HomePage;
-struct StatusView;
+class ConnectionSection;
+struct ConnectionPorts;
 class ElideLabel;
 class HealthMonitor;
-class HealthPage;
-class HistoryPage;
+class MonitoringSection;
+struct MonitoringPorts;
 class LuxCaption;
 class ManagementSsh;
-class NetworksPage;
 class OvpnInstallPage;
 class PageFade;
 class QAction;
@@ -84,7 +83,6 @@ class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-class QualityPage;
 class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
@@ -115,7 +113,6 @@ class ProvisioningSection;
 struct ProvisioningPorts;
 struct HysteriaForm;
 struct ProfilesPorts;
-class LatencyProbes;
 class SheetCard;
 class SheetDrag;
 class SiteSplitPage;
@@ -170,8 +167,6 @@ public:
     QPointer<LuxCaption> caption;
     QPointer<QWidget> bottomNav;
     bool quitting = false;
-    QTimer* statusWatchdogTimer = nullptr;
-    QTimer* uptimeTimer = nullptr;
     QTimer* subscriptionTimer = nullptr;
 
     struct HoverRow
@@ -350,34 +345,27 @@ public:
 
 private:
     ProfilesPorts profilesPorts();
-    // What shows the servers outside the profiles section, once per change;
-    // a change made while refreshing runs the list again afterwards.
-    void onServersChanged(ServerCatalog::Changes what);
-    ServerCatalog::Changes serversPending;
-    bool serversRefreshing = false;
 
 public:
-    // ==== Connection control: gui/connection/main-window-connection.cpp =====
-    // The connect road, status application, watchdog and failover live in
-    // `connection` (gui/connection); these members forward to it and let the
-    // home page (with its drawer), the bar and the tray follow its signals.
+    // ==== Connection control: gui/connection/connection-section.h ============
+    // The home page with its drawer, the bar, the tray's connect actions, the
+    // watchdog and the uptime clock; the section owns the ConnectionController.
+    ConnectionSection* connectionSection = nullptr;
+    ConnectionPorts connectionPorts();
+    // The frame's navigation buttons, on the bar the section builds.
+    std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
+    QPointer<QWidget> navIndicator;
+    // forwarders to ConnectionSection, for glue not yet in sections
     QList<PageEntry> connectionPages();
-    QWidget* buildMainPage();
     QWidget* buildBottomNav();
     void buildTray();
     void onConnectClicked();
-    void onDisconnectClicked();
-    // The home page's connect control: disconnect while a tunnel is up, else connect.
-    void onConnectControlClicked();
-    void styleConnectCircle(int state);
-    void showAppliedStatus(const StatusView& view);
     void rebuildDrawerServers();
     void updateCurrentServer();
-    void animateDrawer(bool expand);
+    void showDrawerProtocol(const QString& title);
     void layoutDrawer();
     void onDrawerSettled();
-    void onStatusWatchdogTick();
-    void tickUptime();
+    QWidget* homeDrawer() const;
     void autoConnectOnLaunch(const QString& lastConfig);
     QString latencySuffix() const;
     // The handlers of the pipe client's signals.
@@ -385,20 +373,8 @@ public:
     void onTunnelUp(const QString& info, int attempt);
     void onTunnelDown(int attempt);
     void onTunnelFailed(const QString& reason, int attempt);
-    // The controller over `servers` and `state`; its ports reach the pipe,
-    // the service control, the toasts and question card and `monitor`'s probes.
-    ConnectionController* makeConnectionController();
-    ConnectionController* const connection = makeConnectionController();
-    QPointer<HomePage> homePage;
-    QPointer<QWidget> homeDrawer;
-    QPointer<QWidget> homeTopPlate;
-    QPointer<QWidget> connectOrb;
-    std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
-    QPointer<QWidget> navIndicator;
-    QPointer<QAction> trayConnectAction;
-    QPointer<QAction> trayDisconnectAction;
-    QString shownStateWord;
-    QPointer<QLabel> homeProtocolLabel; // the drawer's protocol button
+    // The section's controller; not owned (bridge, settings, gallery).
+    ConnectionController* connection = nullptr;
 
     // ==== Server provisioning and sharing: gui/provisioning/provisioning-section.h
     // Pages 13, 15, 17, 18, 21 and 22, the set-up runs and the shares; their
@@ -449,40 +425,20 @@ public:
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
 
-    // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
-    // Pages 33 service health, 34 network comparison, 35 uptime history and
-    // 36 quality, over the probes, model and stores of `monitor`.
+    // ==== Health monitoring: gui/monitoring/monitoring-section.h ============
+    // Pages 33 to 36 over the probes, model and stores of the section's monitor.
+    MonitoringSection* monitoringSection = nullptr;
+    MonitoringPorts monitoringPorts();
+    // forwarders to MonitoringSection, for glue not yet in sections
     QList<PageEntry> monitoringPages();
-    QWidget* buildHealthPage();
-    QWidget* buildNetworksPage();
-    QWidget* buildHistoryPage();
-    QWidget* buildQualityPage();
-    // Each does nothing until its page is built.
-    void refreshHealthPage();
-    void refreshNetworksPage();
-    void refreshHistoryPage();
-    void refreshQualityPage();
-    // Page 33: refresh, one service run, then a run every 10 s while it is the
-    // page shown and the window is on screen.
-    void enterHealthPage();
-    void leaveHealthPage();
-    // Page 36: refresh, then one run over every server.
-    void enterQualityPage();
     void probeLatency();
     void probeServersLatency();
     void probeServices();
-    void onLatencyProbed();
-    void onServersLatencyProbed();
     void resetHealthBaseline();
-    HealthMonitor* makeHealthMonitor();
-    HealthMonitor* const monitor = makeHealthMonitor();
-    QPointer<HealthPage> healthPage;
-    QPointer<NetworksPage> networksPage;
-    QPointer<HistoryPage> historyPage;
-    QPointer<QualityPage> qualityPage;
-    bool servicePacingWanted = false;
     // The all-servers latency probe (server file path -> ms, -1 unreachable).
-    QHash<QString, int> serverLatencies;
+    const QHash<QString, int>& serverLatencies() const;
+    // The section's monitor; not owned (profiles, bridge).
+    HealthMonitor* monitor = nullptr;
 
     // ==== Mobile bridge: gui/bridge/main-window-bridge.cpp ====================
     // The invokable API for another front end lives on its own object, so its

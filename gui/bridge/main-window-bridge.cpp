@@ -98,9 +98,8 @@ MobileBridge* MainWindow::mobileBridge() const
 MobileBridge::MobileBridge(MainWindow* owner) : QObject(owner), window(owner)
 {
     setObjectName(QStringLiteral("mobileBridge"));
-    // The desktop's own announcements: the status handler and the health page.
-    connect(owner->connection, &ConnectionController::mobileStateChanged, this,
-            &MobileBridge::mobileStateChanged);
+    // The desktop's own announcements: the health page here; the connection
+    // section's state changes come through its port.
     connect(owner, &MainWindow::mobileHealthChanged, this, &MobileBridge::mobileHealthChanged);
     // Nothing announces a change of the screen's reserved bands: a front end
     // re-reads them on this beat.

@@ -1,5 +1,6 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-engine.h"
+#include "gui/connection/connection-section.h"
 #include "gui/profiles/pages/add-connection-page.h"
 #include "gui/profiles/profiles-section.h"
 #include "gui/widgets/click-frame.h"
@@ -283,7 +284,7 @@ void TestWindowEventFilter::drawerIsLeftAlone()
 {
     auto* drawer = new QWidget(window.get());
     drawer->setGeometry(0, 500, 380, 200);
-    window->homeDrawer = drawer;
+    window->connectionSection->homeDrawer = drawer;
     QFrame* row = makeRow(drawer);
     int own = 0;
     static_cast<ClickFrame*>(row)->action = [&own] { ++own; };

@@ -5,6 +5,7 @@
 // the bridge writes are owner-only (none for full access).
 #include "gui/app/mainwindow.h"
 #include "gui/monitoring/health-monitor.h"
+#include "gui/monitoring/monitoring-section.h"
 #include "gui/monitoring/pages/health-page.h"
 #include "gui/monitoring/pages/history-page.h"
 #include "gui/monitoring/pages/networks-page.h"
@@ -104,7 +105,7 @@ void TestBridgeViewsWindow::init()
     QFile::remove(netHistoryPath());
     clock = std::make_unique<HealthFixture::FixedClock>();
     window = std::make_unique<MainWindow>();
-    window->monitor->model().setIdentitySource([] {
+    window->monitoringSection->monitor->model().setIdentitySource([] {
         return NetworkIdentity{"eth:192.0.2.1", "192.0.2.1", false};
     });
     window->show();
@@ -146,8 +147,9 @@ QString TestBridgeViewsWindow::currentServer()
 
 void TestBridgeViewsWindow::healthViewsByName()
 {
-    window->monitor->model().serviceHistory()->load();
-    ServiceHistory& yt = window->monitor->model().serviceHistory()->entry("www.youtube.com");
+    window->monitoringSection->monitor->model().serviceHistory()->load();
+    ServiceHistory& yt =
+        window->monitoringSection->monitor->model().serviceHistory()->entry("www.youtube.com");
     yt.days = {{"2024-03-30", 9, 10, 900, 9}, {"2024-03-31", 4, 4, 160, 4}};
     yt.drops = {{at(0, 9, 0), 0}};
     // A probe run announces the new health texts; the view then shows the page's.
@@ -155,21 +157,21 @@ void TestBridgeViewsWindow::healthViewsByName()
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileHealthProbe"));
     QVERIFY(changed.wait(10000));
     const QJsonObject health = object(call("mobileHealthJson"));
-    QCOMPARE(health["summary"].toString(), window->healthPage->summary()->text());
-    QCOMPARE(health["base"].toString(), window->healthPage->baseLine()->text());
+    QCOMPARE(health["summary"].toString(), window->monitoringSection->healthPage->summary()->text());
+    QCOMPARE(health["base"].toString(), window->monitoringSection->healthPage->baseLine()->text());
     QCOMPARE(health["services"].toArray().size(), 8);
     QCOMPARE(health["services"][0]["hist"].toArray().size(), 1);
     // The history view and its page, shown afterwards, agree.
     const QJsonObject history = object(call("mobileHistoryJson"));
     window->showPage(OrvoUi::PageId::History, true);
-    QCOMPARE(history["summary"].toString(), window->historyPage->summary()->text());
+    QCOMPARE(history["summary"].toString(), window->monitoringSection->historyPage->summary()->text());
     QCOMPARE(history["summary"].toString(), "7 days · on air 92% · 1 drops");
     QCOMPARE(history["events"][0]["ongoing"].toBool(), true);
 }
 
 void TestBridgeViewsWindow::networkViewsByName()
 {
-    NetworkHistoryStore* net = window->monitor->model().networkHistory();
+    NetworkHistoryStore* net = window->monitoringSection->monitor->model().networkHistory();
     net->load();
     net->record("eth:192.0.2.1", "Ethernet · 192.0.2.1", false, at(0, 10, 0), 8, 8, 100);
     net->record("wifi:Home", "Wi-Fi · Home", true, at(-1, 10, 0), 8, 8, 140);
@@ -181,12 +183,12 @@ void TestBridgeViewsWindow::networkViewsByName()
     QCOMPARE(networks["networks"][1]["delta"].toString(), "+40 ms");
     // The page has named the network since: the view's summary follows.
     QCOMPARE(object(call("mobileNetworksJson"))["summary"].toString(),
-             window->networksPage->summary()->text());
+             window->monitoringSection->networksPage->summary()->text());
     window->showPage(OrvoUi::PageId::Quality, true);
-    QCOMPARE(quality["hero"].toString(), window->qualityPage->hero()->text());
-    QCOMPARE(quality["sub"].toString(), window->qualityPage->sub()->text());
+    QCOMPARE(quality["hero"].toString(), window->monitoringSection->qualityPage->hero()->text());
+    QCOMPARE(quality["sub"].toString(), window->monitoringSection->qualityPage->sub()->text());
     QCOMPARE(quality["sub"].toString(), "7 days · 0 drops · 2 networks");
-    QCOMPARE(quality["tunnel"].toString(), window->qualityPage->serverLabel()->text());
+    QCOMPARE(quality["tunnel"].toString(), window->monitoringSection->qualityPage->serverLabel()->text());
 }
 
 void TestBridgeViewsWindow::shareByName()

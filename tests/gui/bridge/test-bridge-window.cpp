@@ -5,6 +5,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
 #include "gui/profiles/profiles-section.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/server-seal.h"
@@ -175,19 +176,19 @@ void TestBridgeWindow::stateFollowsTheWindow()
     QCOMPARE(map.value("orbState").toString(), QStringLiteral("idle"));
     // A status answer from the service: applied, then announced.
     changed.clear();
-    window->connection->applyStatus(QJsonObject{{"connected", true},
-                                                {"state", "connected"},
-                                                {"server", "198.51.100.7"},
-                                                {"backend", "xray"},
-                                                {"rxBytes", 2048.0},
-                                                {"txBytes", 512.0}});
+    window->connectionSection->connection->applyStatus(QJsonObject{{"connected", true},
+                                                                   {"state", "connected"},
+                                                                   {"server", "198.51.100.7"},
+                                                                   {"backend", "xray"},
+                                                                   {"rxBytes", 2048.0},
+                                                                   {"txBytes", 512.0}});
     QCOMPARE(changed.count(), 1);
     map = state();
     QCOMPARE(map.value("connected").toBool(), true);
     QCOMPARE(map.value("orbState").toString(), QStringLiteral("connected"));
     QCOMPARE(map.value("backend").toString(), QStringLiteral("xray"));
     QVERIFY(map.value("connectedAtMs").toLongLong() > 0);
-    QCOMPARE(map.value("latency").toString(), window->latencySuffix());
+    QCOMPARE(map.value("latency").toString(), window->connectionSection->latencySuffix());
 }
 
 void TestBridgeWindow::insetsOnTheirTimer()

@@ -5,8 +5,10 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
 #include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/latency-probes.h"
+#include "gui/monitoring/monitoring-section.h"
 #include "gui/profiles/pages/add-connection-page.h"
 #include "gui/profiles/pages/hysteria-page.h"
 #include "gui/profiles/pages/proto-client-page.h"
@@ -504,16 +506,16 @@ void TestProfilesWindow::serversPageOrderAndColours()
     QCOMPARE(rows(), QStringList({"C|203.0.113.3", "A|OWG · root · 203.0.113.1", "B|203.0.113.2"}));
     QTRY_COMPARE(rows(), QStringList({"A|OWG · root · 203.0.113.1|12 ms", "C|203.0.113.3|40 ms",
                                       "B|203.0.113.2|offline"}));
-    QCOMPARE(window->serverLatencies.value(c), 40);
+    QCOMPARE(window->monitoringSection->serverLatencies.value(c), 40);
     QStringList colours;
     for (int i = 0; i < list->model()->rowCount(); ++i)
         colours << list->model()->index(i, 0).data(ServerListModel::LatencyColourRole).toString();
     QCOMPARE(colours, QStringList({"#4ADE80", "#4ADE80", "#F87171"}));
     // The result changed the rows in place: the list was not filled again.
     QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
-    window->serverLatencies.clear();
+    window->monitoringSection->serverLatencies.clear();
     probed = {{c, 5}, {a, 12}, {b, -1}};
-    window->probeServersLatency();
+    window->monitoringSection->probeServersLatency();
     QTRY_COMPARE(rows().value(0), QStringLiteral("C|203.0.113.3|5 ms"));
     QCOMPARE(resets.count(), 0);
     // The painted rows show the latency in its band's colour.
@@ -805,8 +807,8 @@ void TestProfilesWindow::cardSubtitleFollowsTheProbe()
     QCOMPARE(window->provisioningSection->cardSubtitle->text(),
              QStringLiteral("203.0.113.7  •  0 ms")); // no tunnel
     currentLatency = 42;
-    window->connection->applyStatus({{"connected", true}, {"state", "connected"}});
-    window->monitor->probes()->latencyTick(); // the next run, without its 10 s wait
+    window->connectionSection->connection->applyStatus({{"connected", true}, {"state", "connected"}});
+    window->monitoringSection->monitor->probes()->latencyTick(); // the next run, without its 10 s wait
     QTRY_COMPARE(window->provisioningSection->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  42 ms"));
 }
 
@@ -908,7 +910,7 @@ void TestProfilesWindow::screenshots()
         window->profilesSection->addPage->keyEdit()->setText(kLink);
         shoot(QStringLiteral("profiles-page-01-add-connection-typed-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::Servers, false);
-        QTRY_VERIFY(window->serverLatencies.size() == 4);
+        QTRY_VERIFY(window->monitoringSection->serverLatencies.size() == 4);
         shoot(QStringLiteral("profiles-page-04-servers-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::Plans, false);
         shoot(QStringLiteral("profiles-page-12-plans-%1.png").arg(theme));

@@ -6,6 +6,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
 #include "gui/profiles/server-store.h"
 #include "gui/settings/application-prefs.h"
 #include "gui/settings/dns-exceptions.h"
@@ -289,8 +290,11 @@ void TestSettingsWindow::homeStatusLineFollowsThePages()
     window->settingsSection->appSplitPage->enableToggle()->setChecked(true);
     QCOMPARE(pill.statusLabel()->text(), QStringLiteral("Split tunneling on"));
     // The page edits the split the connection controller sends, with no copy between.
-    QVERIFY(window->connection->appSplit.enabled);
-    QCOMPARE(SettingsTest::merged({}, window->connection->appSplit).value("splitTunnelMode").toInt(), 1);
+    QVERIFY(window->connectionSection->connection->appSplit.enabled);
+    QCOMPARE(SettingsTest::merged({}, window->connectionSection->connection->appSplit)
+                 .value("splitTunnelMode")
+                 .toInt(),
+             1);
 }
 
 // ---- what the pages store ------------------------------------------------------------------

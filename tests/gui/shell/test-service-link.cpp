@@ -6,6 +6,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/formatters.h"
 #include "gui/base/process-state.h"
+#include "gui/connection/connection-section.h"
 #include "gui/connection/pages/home-page.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/shell-section.h"
@@ -347,7 +348,7 @@ void TestServiceLink::restartKeepsWhatTheUserSaw()
         R"("server":"203.0.113.9","rxBytes":31488,"txBytes":10400,"upSince":)" +
         QByteArray::number(upSince) + "}\n";
     const auto uptimeShown = [](MainWindow& window) {
-        return QTime::fromString(window.homePage->uptimeValue()->text(), "hh:mm:ss");
+        return QTime::fromString(window.connectionSection->homePage->uptimeValue()->text(), "hh:mm:ss");
     };
     QList<int> history;
     {
@@ -377,8 +378,8 @@ void TestServiceLink::restartKeepsWhatTheUserSaw()
     QCOMPARE(successor.pageHistory.entries(), history);
     const QTime uptime = uptimeShown(successor);
     QVERIFY2(uptime >= QTime(1, 2, 3) && uptime < QTime(1, 3, 3), qPrintable(uptime.toString()));
-    QCOMPARE(successor.homePage->rxValue()->text(), formatBytesRich(31488));
-    QCOMPARE(successor.homePage->txValue()->text(), formatBytesRich(10400));
+    QCOMPARE(successor.connectionSection->homePage->rxValue()->text(), formatBytesRich(31488));
+    QCOMPARE(successor.connectionSection->homePage->txValue()->text(), formatBytesRich(10400));
     // Taken once: the next start opens as any start does.
     QVERIFY(!QSettings().contains("restartView/page"));
 }
