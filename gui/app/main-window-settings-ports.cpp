@@ -1,12 +1,10 @@
-// What the settings section is given of the rest of the window, its page
-// table, and the window members other glue still calls, forwarded to it.
+// What the settings section is given of the rest of the window, and the
+// window members other glue still calls, forwarded to it.
 #include "gui/app/mainwindow.h"
 #include "gui/connection/connection-controller.h"
 #include "gui/settings/pages/file-dialogs.h"
 #include "gui/settings/settings-section.h"
 #include "gui/shell/interface-logs.h"
-
-using P = OrvoUi::PageId;
 
 SettingsPorts MainWindow::settingsPorts()
 {
@@ -45,27 +43,12 @@ PreferencePorts MainWindow::makePreferencePorts()
     return ports;
 }
 
+// ---- forwarders -----------------------------------------------------------------------
+
 QList<PageEntry> MainWindow::preferencesPages()
 {
-    SettingsSection* s = settingsSection;
-    return {{P::SettingsMenu, [s] { return s->buildSettingsMenu(); }, [s] { s->updateNewsBadge(); }},
-            {P::ConnectionHub, [s] { return s->buildConnectionPage(); }, [s] { s->showConnectionPage(); }},
-            {P::Dns, [s] { return s->buildDnsPage(); }},
-            {P::SiteSplit, [s] { return s->buildSplitPage(); }},
-            {P::KillSwitch, [s] { return s->buildKillSwitchPage(); }, [s] { s->refreshKillSwitchPage(); }},
-            {P::Application, [s] { return s->buildAppPage(); }},
-            {P::About, [s] { return s->buildAboutPage(); }},
-            {P::Language, [s] { return s->buildLanguagePage(); }},
-            {P::AppSplit, [s] { return s->buildAppSplitPage(); }},
-            {P::KillSwitchExceptions, [s] { return s->buildKsExceptionsPage(); },
-             [s] { s->refreshKsExceptionsPage(); }},
-            {P::News, [s] { return s->buildNewsPage(); }, [s] { s->refreshNewsPage(); }},
-            {P::NewsItem, [s] { return s->buildNewsItemPage(); }, [s] { s->fillNewsItemPage(); }},
-            {P::Theme, [s] { return s->buildThemePage(); }},
-            {P::Geo, [s] { return s->buildGeoPage(); }, [s] { s->refreshGeoPage(); }}};
+    return settingsSection->pages();
 }
-
-// ---- forwarders -----------------------------------------------------------------------
 
 void MainWindow::refreshKillSwitchPage()
 {

@@ -53,6 +53,11 @@ SubscriptionManager* ProfilesSection::subscriptionManager()
                 subscriptionFetches.progressed(url, received, total);
                 showSubscriptionFetches();
             });
+    connect(subscriptions, &SubscriptionManager::stagingProgress, this,
+            [this](const QString& url, int done, int total) {
+                subscriptionFetches.staged(url, done, total);
+                showSubscriptionFetches();
+            });
     connect(subscriptions, &SubscriptionManager::fetchFinished, this, [this](const QString& url) {
         subscriptionFetches.finished(url);
         showSubscriptionFetches();

@@ -46,6 +46,25 @@ SettingsSection::SettingsSection(const SectionContext& context, Ports ports, QOb
 {
 }
 
+QList<PageEntry> SettingsSection::pages()
+{
+    return {{P::SettingsMenu, [this] { return buildSettingsMenu(); }, [this] { updateNewsBadge(); }},
+            {P::ConnectionHub, [this] { return buildConnectionPage(); }, [this] { showConnectionPage(); }},
+            {P::Dns, [this] { return buildDnsPage(); }},
+            {P::SiteSplit, [this] { return buildSplitPage(); }},
+            {P::KillSwitch, [this] { return buildKillSwitchPage(); }, [this] { refreshKillSwitchPage(); }},
+            {P::Application, [this] { return buildAppPage(); }},
+            {P::About, [this] { return buildAboutPage(); }},
+            {P::Language, [this] { return buildLanguagePage(); }},
+            {P::AppSplit, [this] { return buildAppSplitPage(); }},
+            {P::KillSwitchExceptions, [this] { return buildKsExceptionsPage(); },
+             [this] { refreshKsExceptionsPage(); }},
+            {P::News, [this] { return buildNewsPage(); }, [this] { refreshNewsPage(); }},
+            {P::NewsItem, [this] { return buildNewsItemPage(); }, [this] { fillNewsItemPage(); }},
+            {P::Theme, [this] { return buildThemePage(); }},
+            {P::Geo, [this] { return buildGeoPage(); }, [this] { refreshGeoPage(); }}};
+}
+
 QWidget* SettingsSection::buildSettingsMenu()
 {
     auto* page = new SettingsMenuPage(preferencePorts, uiLanguage);

@@ -9,6 +9,7 @@
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
 #include "gui/settings/settings-ports.h"
+#include "gui/widgets/page-entry.h"
 #include "gui/widgets/section-context.h"
 
 #include <QList>
@@ -42,6 +43,9 @@ public:
     using Ports = SettingsPorts;
 
     SettingsSection(const SectionContext& context, Ports ports, QObject* parent);
+
+    // The section's pages by id, with their hooks.
+    QList<PageEntry> pages();
 
     // The pages' builders; the page stack owns what they return.
     QWidget* buildSettingsMenu();

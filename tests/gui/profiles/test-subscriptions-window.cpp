@@ -769,6 +769,14 @@ void TestSubscriptionsWindow::screenshots()
         subscriptionsPage()->showFetches(fetching);
         subscriptionsPage()->urlField()->setText("https://sub.example.com/a");
         shoot(QStringLiteral("profiles-page-30-subscriptions-%1.png").arg(theme));
+        SubscriptionFetches updating = fetching;
+        updating.staged("https://sub.example.com/a", 1200, 5000);
+        subscriptionsPage()->showFetches(updating);
+        QCOMPARE(subscriptionsPage()->progress()->label()->text(), QStringLiteral("Updating… 1200/5000"));
+        QCOMPARE(subscriptionsPage()->progress()->bar()->value(), 1200);
+        QCOMPARE(subscriptionsPage()->progress()->bar()->maximum(), 5000);
+        shoot(QStringLiteral("profiles-page-30-subscriptions-updating-%1.png").arg(theme));
+        subscriptionsPage()->showFetches(fetching);
         window->showPage(OrvoUi::PageId::AddConnection, false);
         window->profilesSection->addPage->keyEdit()->setText("https://sub.example.com/a");
         window->findChild<AddConnectionPage*>()->fetchProgress()->showFetches(fetching);
