@@ -7,7 +7,7 @@
 //
 // One name per member; what other pieces call them:
 //   rowActions -> hoverRows          rowRelayouts -> resizeHooks
-//   keyEdit -> keyField              serverDrawer -> homeDrawer
+//   keyEdit, keyField -> profilesSection->addPage->keyEdit()   serverDrawer -> homeDrawer
 //   myanmarFontFamily -> OrvoUi::myanmarFamily()
 //   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
 //     (the name sheetCard stays the open general sheet's card)
@@ -27,7 +27,7 @@
 //   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
 //     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
 //   protoSettingsProtocol -> protoSettingsId
-//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
+//   renameSheetOverlay/renameSheetCard -> profilesSection->renameOverlay (the sheet places itself)
 //   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
 //   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
 //   ovpnPortFrame -> ovpnPortField (its frame)
@@ -40,9 +40,7 @@
 #include "gui/base/ipc-client.h"
 #include "gui/base/settings-keys.h"
 #include "gui/bridge/mobile-bridge.h"
-#include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
-#include "gui/profiles/subscription-list-rows.h"
 #include "gui/provisioning/pending-setup.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
