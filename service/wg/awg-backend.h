@@ -82,6 +82,7 @@ private:
     // OrvoWg::Engine::Delegate (awg-pump.cpp): on the pump's or the
     // watchdog's thread, handshakeFailed also inside activate.
     void sendDatagram(const uint8_t* data, size_t len) override;
+    void sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count) override;
     void deliverPacket(const uint8_t* data, size_t len) override;
     void handshakeComplete(bool initiator) override;
     void handshakeFailed(const char* reason) override;

@@ -37,6 +37,11 @@ void AwgBackend::sendDatagram(const uint8_t* data, size_t len)
     transport.post(data, len);
 }
 
+void AwgBackend::sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count)
+{
+    transport.postSwapping(datagrams, count);
+}
+
 void AwgBackend::deliverPacket(const uint8_t* data, size_t len)
 {
     if (watchdog.consumeEchoReply(data, len)) return;

@@ -270,10 +270,13 @@ void Engine::sendQueued(SendBatch& batch)
     else
         for (size_t i = 0; i < n; ++i)
             sealOne(i);
+    batch.datagrams.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        batch.jobs[i].datagram.resize(batch.jobs[i].size); // shrinking keeps the capacity
+        batch.datagrams[i] = &batch.jobs[i].datagram;
+    }
     std::lock_guard<std::mutex> lock(mutex);
-    if (!delegate) return;
-    for (size_t i = 0; i < n; ++i)
-        delegate->sendDatagram(batch.jobs[i].datagram.data(), batch.jobs[i].size);
+    if (delegate) delegate->sendDatagrams(batch.datagrams.data(), n);
 }
 
 void Engine::tick()

@@ -73,6 +73,12 @@ public:
     public:
         virtual ~Delegate() = default;
         virtual void sendDatagram(const uint8_t* data, size_t len) = 0;
+        // Several in order; the callee may swap the buffers for others of its own, of any size.
+        virtual void sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count)
+        {
+            for (size_t i = 0; i < count; ++i)
+                sendDatagram(datagrams[i]->data(), datagrams[i]->size());
+        }
         virtual void deliverPacket(const uint8_t* data, size_t len) = 0;
         virtual void handshakeComplete(bool initiator) = 0;
         virtual void handshakeFailed(const char* reason) = 0;
@@ -97,6 +103,7 @@ public:
     private:
         friend class Engine;
         std::vector<SealJob> jobs;
+        std::vector<std::vector<uint8_t>*> datagrams; // the jobs' buffers, handed over together
         size_t used = 0;
     };
     struct Datagram
