@@ -117,6 +117,20 @@ void TestServerStaging::uncommittedLeavesNothing()
     QVERIFY(stagingFolders().isEmpty());
     ServerStaging empty;
     QVERIFY(empty.commit(&error).isEmpty());
+
+    // Moved in but never listed (the caller went before settling): they go too.
+    {
+        ServerStaging staging;
+        QByteArray sealed;
+        QVERIFY(staging.add(profile(3), &error, &sealed));
+        const QStringList paths = staging.commit(&error);
+        QCOMPARE(paths.size(), 1);
+        QFile file(paths.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), sealed); // the bytes the caller was handed
+    }
+    QVERIFY(serverFilesOnDisk().isEmpty());
+    QVERIFY(stagingFolders().isEmpty());
 }
 
 void TestServerStaging::limit()
