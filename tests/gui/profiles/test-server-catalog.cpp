@@ -192,13 +192,11 @@ void TestServerCatalog::rememberedFilesAreNotUnsealedAgain()
     const QStringList paths = writeServers(3);
     QList<ServerCatalog::Written> written;
     for (int i = 0; i < paths.size(); ++i) {
-        QFile file(paths[i]);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject profile{{"serverName", QStringLiteral("S%1").arg(i)}};
-        written << ServerCatalog::written(paths[i], file.readAll(), profile);
+        written << ServerCatalog::written(paths[i],
+                                          QJsonObject{{"serverName", QStringLiteral("S%1").arg(i)}});
         QVERIFY(written.last().stamp.exists);
     }
-    written << ServerCatalog::written(root_.filePath("gone.json"), "x", {});
+    written << ServerCatalog::written(root_.filePath("gone.json"), {});
     QVERIFY(!written.last().stamp.exists);
     catalog->remember(written);
     catalog->setList(paths);

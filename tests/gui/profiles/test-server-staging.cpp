@@ -121,13 +121,10 @@ void TestServerStaging::uncommittedLeavesNothing()
     // Moved in but never listed (the caller went before settling): they go too.
     {
         ServerStaging staging;
-        QByteArray sealed;
-        QVERIFY(staging.add(profile(3), &error, &sealed));
+        QVERIFY(staging.add(profile(3), &error));
         const QStringList paths = staging.commit(&error);
         QCOMPARE(paths.size(), 1);
-        QFile file(paths.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), sealed); // the bytes the caller was handed
+        QVERIFY(QFile::exists(paths.first()));
     }
     QVERIFY(serverFilesOnDisk().isEmpty());
     QVERIFY(stagingFolders().isEmpty());
