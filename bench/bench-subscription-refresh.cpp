@@ -146,17 +146,20 @@ int refreshOnce(int servers, const QString& pki, bool named)
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QElapsedTimer sinceTick, clock;
-        double stall = 0;
+        double stall = 0, ms = -1;
+        int imported = -1;
+        QEventLoop loop;
+        // The loop ends on the first tick after the finish, so the stretch
+        // that ends with the finish counts too.
         QObject::connect(&tick, &QTimer::timeout, [&] {
             stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6 - kTickMs);
             sinceTick.start();
+            if (ms >= 0) loop.quit();
         });
-        int imported = -1;
-        QEventLoop loop;
         QObject::connect(&manager, &SubscriptionManager::fetchFinished, &loop,
                          [&](const QString&, SubscriptionManager::Outcome, int count) {
                              imported = count;
-                             loop.quit();
+                             ms = clock.nsecsElapsed() / 1e6;
                          });
         listRefreshes = 0;
         clock.start();
@@ -165,7 +168,6 @@ int refreshOnce(int servers, const QString& pki, bool named)
         manager.importSubscription(url, QStringLiteral("Bench"));
         QTimer::singleShot(kRunTimeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
-        const double ms = clock.nsecsElapsed() / 1e6;
         QMetaObject::invokeMethod(
             &server,
             [&server] {

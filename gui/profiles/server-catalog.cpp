@@ -132,20 +132,19 @@ bool ServerCatalog::stillFresh(Cached& entry, const QString& path, const OrvoPla
     return true;
 }
 
-ServerCatalog::Written ServerCatalog::written(const QString& path, const QByteArray& stored,
-                                              const QJsonObject& profile)
+ServerCatalog::Written ServerCatalog::written(const QString& path, const QJsonObject& profile)
 {
-    return {path, stored, profile, OrvoPlatform::FileAccess::stamp(path)};
+    return {path, profile, OrvoPlatform::FileAccess::stamp(path)};
 }
 
 void ServerCatalog::remember(const QList<Written>& files)
 {
     for (const Written& file : files) {
         if (!file.stamp.exists) continue;
-        // Settled at once: the file got its name from its writer, was looked
-        // up after the write, and nobody could have known it before it is listed.
-        cache_.insert(file.path,
-                      {file.stamp, QDateTime::currentMSecsSinceEpoch(), file.stored, file.profile, true});
+        // Settled at once, so no bytes are kept: the file got its name from
+        // its writer, was looked up after the write, and nobody could have
+        // known it before it is listed. A changed stamp means a fresh read.
+        cache_.insert(file.path, {file.stamp, QDateTime::currentMSecsSinceEpoch(), {}, file.profile, true});
     }
 }
 

@@ -44,17 +44,16 @@ public:
         ServerCatalog* catalog_;
     };
 
-    // A server file just written, as the writer knew it: its bytes, its
-    // profile and its stamp as it was right after the write.
+    // A server file just written, as the writer knew it: its profile and its
+    // stamp as it was right after the write.
     struct Written
     {
         QString path;
-        QByteArray stored;
         QJsonObject profile;
         OrvoPlatform::FileStamp stamp;
     };
     // Looks the written file at `path` up; callable on any thread.
-    static Written written(const QString& path, const QByteArray& stored, const QJsonObject& profile);
+    static Written written(const QString& path, const QJsonObject& profile);
 
     // `settings` is the interface's settings store; not owned.
     explicit ServerCatalog(QSettings* settings, QObject* parent = nullptr);

@@ -78,7 +78,7 @@ bool ServerStaging::open(QString* error)
     return true;
 }
 
-bool ServerStaging::add(const QJsonObject& profile, QString* error, QByteArray* sealedOut)
+bool ServerStaging::add(const QJsonObject& profile, QString* error)
 {
     if (isFull()) {
         *error = QStringLiteral("more than %1 servers").arg(kMaxServers);
@@ -101,7 +101,6 @@ bool ServerStaging::add(const QJsonObject& profile, QString* error, QByteArray* 
         return false;
     }
     staged_ << path;
-    if (sealedOut) *sealedOut = sealed;
     return true;
 }
 

@@ -29,11 +29,10 @@ public:
     ServerStaging(const ServerStaging&) = delete;
     ServerStaging& operator=(const ServerStaging&) = delete;
 
-    // Seals `profile` into the folder (the file's bytes in `sealed` when
-    // given). False with `error` when the folder or the file cannot be
-    // written, or when kMaxServers are already staged. Files are not synced
-    // one by one: commit() syncs them all at once.
-    bool add(const QJsonObject& profile, QString* error, QByteArray* sealed = nullptr);
+    // Seals `profile` into the folder. False with `error` when the folder or
+    // the file cannot be written, or when kMaxServers are already staged.
+    // Files are not synced one by one: commit() syncs them all at once.
+    bool add(const QJsonObject& profile, QString* error);
     int count() const { return int(staged_.size()); }
     bool isFull() const { return count() >= kMaxServers; }
 

@@ -92,7 +92,6 @@ struct SubscriptionManager::Fetched
     QStringList paths;
     QList<QJsonObject> profiles;           // parallel to paths
     QList<ServerCatalog::Written> written; // parallel to paths, for the catalogue's cache
-    QList<QByteArray> sealed;              // parallel to profiles until committed
     int skipped = 0;
     int beyondLimit = 0;              // links past the most one subscription brings
     QString error;                    // why the staged files could not be moved in
@@ -313,17 +312,14 @@ void SubscriptionManager::stageAll(Fetched& job)
             ++job.skipped;
             continue;
         }
-        QByteArray sealed;
-        if (!job.staging->add(profile, &error, &sealed)) continue; // neither imported nor skipped
+        if (!job.staging->add(profile, &error)) continue; // neither imported nor skipped
         job.profiles << profile;
-        job.sealed << sealed;
     }
     if (stopping_ || job.profiles.isEmpty()) return;
     reportStaging(job.url, total, total);
     job.paths = job.staging->commit(&job.error);
     for (qsizetype i = 0; i < job.paths.size(); ++i)
-        job.written << ServerCatalog::written(job.paths.at(i), job.sealed.at(i), job.profiles.at(i));
-    job.sealed.clear();
+        job.written << ServerCatalog::written(job.paths.at(i), job.profiles.at(i));
 }
 
 // From the worker: the page hears it on the GUI thread.
