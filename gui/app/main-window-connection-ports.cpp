@@ -50,16 +50,9 @@ ConnectionPorts MainWindow::connectionPorts()
         if (caption && caption->dot) caption->dot->setOn(on);
     };
     ports.createTray = [this] { createTrayIcon(); };
-    ports.addTrayActions = [this](const QList<QAction*>& actions) {
-        if (!shellSection->trayMenu || actions.isEmpty()) return;
-        shellSection->trayMenu->insertActions(shellSection->trayQuitAction, actions);
-        shellSection->trayMenu->insertSeparator(actions.first());
-        shellSection->trayMenu->insertSeparator(shellSection->trayQuitAction);
-    };
+    ports.addTrayActions = [this](const QList<QAction*>& actions) { shellSection->addTrayActions(actions); };
     ports.showTrayState = [this](const QString& tooltip, const QIcon& icon) {
-        if (!shellSection->trayIcon) return;
-        shellSection->trayIcon->setToolTip(tooltip);
-        shellSection->trayIcon->setIcon(icon);
+        shellSection->showTrayState(tooltip, icon);
     };
     ports.notify = [this](const QString& title, const QString& text) {
         if (shellSection->trayIcon) showStateNotification(title, text);

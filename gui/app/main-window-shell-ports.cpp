@@ -59,21 +59,6 @@ void MainWindow::createTrayIcon()
     shellSection->createTrayIcon();
 }
 
-QPointer<QSystemTrayIcon>& MainWindow::trayIcon()
-{
-    return shellSection->trayIcon;
-}
-
-QPointer<QMenu>& MainWindow::trayMenu()
-{
-    return shellSection->trayMenu;
-}
-
-QPointer<QAction>& MainWindow::trayQuitAction()
-{
-    return shellSection->trayQuitAction;
-}
-
 void MainWindow::realQuit()
 {
     shellSection->realQuit();

@@ -259,9 +259,6 @@ public:
     void setAutostart(bool on);
     bool showStateNotification(const QString& title, const QString& body);
     void createTrayIcon();
-    QPointer<QSystemTrayIcon>& trayIcon();
-    QPointer<QMenu>& trayMenu();
-    QPointer<QAction>& trayQuitAction();
     void realQuit();
     void setLoggingEnabled(bool on);
     void saveAllLogs();
@@ -274,20 +271,12 @@ public:
     // `toolkit`; sections call them as free functions. These forward to them
     // for the glue that still calls them as window members.
     void showToast(const QString& text, int durationMs, bool error = false, bool accent = false);
-    void showQuestion(const QString& text, int timeoutMs, std::function<void()> onYes,
-                      std::function<void()> onNo);
     void closeSheet();
     void closeProtoSheet();
     void layoutProtoSheet();
     void layoutSheetOverlay();
-    void openQuestionSheet(const QString& title, const QString& text, const QString& okLabel,
-                           const QString& cancelLabel, std::function<void()> onOk, bool destructive = false,
-                           bool singleButton = false);
-    void openRadioSheet(const QString& title, const QList<QString>& options, int current,
-                        double heightFraction, std::function<void(int)> onPick);
     void showInfoSheet();
     void wearFadeScrollBar(QScrollArea* area);
-    void styleSegment(QWidget* cell, bool selected);
 
     // What the builders reach of this window, and the sheet slots.
     ToolkitHost makeToolkitHost();

@@ -38,12 +38,6 @@ void MainWindow::showToast(const QString& text, int durationMs, bool error, bool
     ::showToast(toolkit, text, durationMs, error, accent);
 }
 
-void MainWindow::showQuestion(const QString& text, int timeoutMs, std::function<void()> onYes,
-                              std::function<void()> onNo)
-{
-    ::showQuestion(toolkit, text, timeoutMs, std::move(onYes), std::move(onNo));
-}
-
 // ---- bottom sheets -----------------------------------------------------------------
 
 void MainWindow::closeSheet()
@@ -66,20 +60,6 @@ void MainWindow::layoutSheetOverlay()
     sheets->layoutSheetOverlay();
 }
 
-void MainWindow::openQuestionSheet(const QString& title, const QString& text, const QString& okLabel,
-                                   const QString& cancelLabel, std::function<void()> onOk, bool destructive,
-                                   bool singleButton)
-{
-    ::openQuestionSheet(*sheets, title, text, okLabel, cancelLabel, std::move(onOk), destructive,
-                        singleButton);
-}
-
-void MainWindow::openRadioSheet(const QString& title, const QList<QString>& options, int current,
-                                double heightFraction, std::function<void(int)> onPick)
-{
-    ::openRadioSheet(*sheets, title, options, current, heightFraction, std::move(onPick));
-}
-
 void MainWindow::showInfoSheet()
 {
     ::showInfoSheet(*sheets, [this] { onBuildTagClicked(); });
@@ -90,9 +70,4 @@ void MainWindow::showInfoSheet()
 void MainWindow::wearFadeScrollBar(QScrollArea* area)
 {
     ::wearFadeScrollBar(toolkit, area);
-}
-
-void MainWindow::styleSegment(QWidget* cell, bool selected)
-{
-    ::styleSegment(cell, selected);
 }

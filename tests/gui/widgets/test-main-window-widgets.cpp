@@ -16,6 +16,7 @@
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/row-builders.h"
 #include "gui/widgets/sheet-card.h"
+#include "gui/widgets/toasts.h"
 #include "gui/widgets/toggle.h"
 #include "gui/widgets/toolkit-log.h"
 #include "tests/gui/app/window-fixture.h"
@@ -221,7 +222,7 @@ void TestMainWindowWidgets::toastsAreCentredAndNeverCut()
     QFETCH(QString, text);
     QFETCH(bool, question);
     if (question)
-        window->showQuestion(text, 30000, nullptr, nullptr);
+        ::showQuestion(window->toolkit, text, 30000, nullptr, nullptr);
     else
         window->showToast(text, 4000, true, false);
     const QList<QFrame*> cards = toastCards(window.get());
@@ -247,8 +248,8 @@ void TestMainWindowWidgets::questionRowsAnswerByMouse()
 {
     int yes = 0;
     int no = 0;
-    window->showQuestion(
-        QStringLiteral("Reset?"), 80, [&yes] { ++yes; }, [&no] { ++no; });
+    ::showQuestion(
+        window->toolkit, QStringLiteral("Reset?"), 80, [&yes] { ++yes; }, [&no] { ++no; });
     QFrame* card = toastCards(window.get()).first();
     QPointer<QFrame> guard(card);
     QList<QFrame*> rows;
@@ -268,8 +269,9 @@ void TestMainWindowWidgets::questionRowsAnswerByMouse()
 void TestMainWindowWidgets::radioRowInsideTheSheetPicks()
 {
     QList<int> picks;
-    window->openRadioSheet(QStringLiteral("Protocol"), {QStringLiteral("OWG"), QStringLiteral("WireGuard")},
-                           0, 0.5, [&picks](int i) { picks << i; });
+    ::openRadioSheet(*window->sheets, QStringLiteral("Protocol"),
+                     {QStringLiteral("OWG"), QStringLiteral("WireGuard")}, 0, 0.5,
+                     [&picks](int i) { picks << i; });
     SheetCard* card = window->sheets->sheetCard;
     QCOMPARE(card->height(), 380);
     finishAnimations(card);
@@ -298,8 +300,8 @@ void TestMainWindowWidgets::sheetDrag()
 {
     QFETCH(QList<int>, moves);
     QFETCH(bool, dismissed);
-    window->openQuestionSheet(QStringLiteral("Clear all logs?"), QString(), QStringLiteral("Clear"),
-                              QStringLiteral("Cancel"), nullptr, true, false);
+    ::openQuestionSheet(*window->sheets, QStringLiteral("Clear all logs?"), QString(),
+                        QStringLiteral("Clear"), QStringLiteral("Cancel"), nullptr, true, false);
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
     const int rest = card->restY;
@@ -333,8 +335,8 @@ void TestMainWindowWidgets::dimTapCloses()
 
 void TestMainWindowWidgets::sheetRedocksOnResize()
 {
-    window->openQuestionSheet(QStringLiteral("Delete subscription?"), QStringLiteral("It goes."),
-                              QStringLiteral("Continue"), QStringLiteral("Cancel"), nullptr, true, false);
+    ::openQuestionSheet(*window->sheets, QStringLiteral("Delete subscription?"), QStringLiteral("It goes."),
+                        QStringLiteral("Continue"), QStringLiteral("Cancel"), nullptr, true, false);
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
     window->resize(380, 800);
@@ -477,19 +479,19 @@ void TestMainWindowWidgets::screenshots()
             for (QFrame* card : toastCards(window.get()))
                 delete card;
         }
-        window->showQuestion(QString::fromLatin1(kRemovalQuestion), 15000, nullptr, nullptr);
+        ::showQuestion(window->toolkit, QString::fromLatin1(kRemovalQuestion), 15000, nullptr, nullptr);
         shoot(QStringLiteral("toolkit-question-%1.png").arg(theme));
         for (QFrame* card : toastCards(window.get()))
             delete card;
-        window->openQuestionSheet(QStringLiteral("Clear all logs?"),
-                                  QStringLiteral("The log file and the log view are emptied."),
-                                  QStringLiteral("Clear"), QStringLiteral("Cancel"), nullptr, true, false);
+        ::openQuestionSheet(*window->sheets, QStringLiteral("Clear all logs?"),
+                            QStringLiteral("The log file and the log view are emptied."),
+                            QStringLiteral("Clear"), QStringLiteral("Cancel"), nullptr, true, false);
         shoot(QStringLiteral("toolkit-sheet-question-%1.png").arg(theme));
-        window->openRadioSheet(QStringLiteral("Connection format"),
-                               {QStringLiteral("ORVO link"), QStringLiteral("OpenVPN file"),
-                                QStringLiteral("WireGuard file"), QStringLiteral("OWG file"),
-                                QStringLiteral("Xray link and JSON")},
-                               1, 0.4375, nullptr);
+        ::openRadioSheet(*window->sheets, QStringLiteral("Connection format"),
+                         {QStringLiteral("ORVO link"), QStringLiteral("OpenVPN file"),
+                          QStringLiteral("WireGuard file"), QStringLiteral("OWG file"),
+                          QStringLiteral("Xray link and JSON")},
+                         1, 0.4375, nullptr);
         shoot(QStringLiteral("toolkit-sheet-radio-%1.png").arg(theme));
         window->showInfoSheet();
         shoot(QStringLiteral("toolkit-sheet-info-%1.png").arg(theme));
