@@ -52,10 +52,17 @@ Qt::Alignment rowTextAlignment()
     return Qt::AlignVCenter | Qt::AlignAbsolute | side;
 }
 
+// A label's height for a width never falls below its minimum height, so a
+// floor set for a narrow first guess would stick: the floor is dropped
+// before asking again.
 void fitHeight(QLabel* label, int width)
 {
     if (!label) return;
-    const int h = label->heightForWidth(width);
+    int h = label->heightForWidth(width);
+    if (h > 0 && h == label->minimumHeight()) {
+        label->setMinimumHeight(0);
+        h = label->heightForWidth(width);
+    }
     if (h != label->minimumHeight()) label->setMinimumHeight(h);
 }
 
@@ -70,10 +77,21 @@ struct RowLabels
     bool plain = false; // clickRow's metrics
 };
 
+// The trailing widget's width as the row's layout gives it. A widget built
+// without a parent keeps the 640 px of a new window until its row lays it
+// out, and the row's resize reaches us before that: its hint stands in.
+int trailingWidth(const RowLabels& labels)
+{
+    if (!labels.trailing) return -1;
+    const QRect placed = labels.trailing->geometry();
+    if (placed.width() > 0 && labels.row->rect().contains(placed)) return placed.width();
+    return labels.trailing->sizeHint().expandedTo(labels.trailing->minimumSize()).width();
+}
+
 void relayoutRow(const RowLabels& labels)
 {
     if (!labels.row || labels.row->width() <= 0) return;
-    const int trailing = labels.trailing ? labels.trailing->width() : -1;
+    const int trailing = trailingWidth(labels);
     const int width = labels.plain ? clickRowTextWidth(labels.row->width(), trailing)
                                    : makeRowTextWidth(labels.row->width(), labels.icon, trailing);
     fitHeight(labels.title, width);
