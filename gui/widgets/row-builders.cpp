@@ -84,8 +84,9 @@ int trailingWidth(const RowLabels& labels)
 {
     if (!labels.trailing) return -1;
     const QRect placed = labels.trailing->geometry();
-    if (placed.width() > 0 && labels.row->rect().contains(placed)) return placed.width();
-    return labels.trailing->sizeHint().expandedTo(labels.trailing->minimumSize()).width();
+    const int inset = chevronInset(labels.trailing);
+    if (placed.width() > 0 && labels.row->rect().contains(placed)) return placed.width() - inset;
+    return labels.trailing->sizeHint().expandedTo(labels.trailing->minimumSize()).width() - inset;
 }
 
 void relayoutRow(const RowLabels& labels)
@@ -123,6 +124,15 @@ QLabel* chevron(int side, int iconPx, const QString& sheet)
 
 } // namespace
 
+int chevronInset(const QWidget* trailing)
+{
+    const auto* slot = qobject_cast<const QLabel*>(trailing);
+    if (!slot || slot->objectName() != QLatin1String("chevronSlot")) return 0;
+    const QPixmap icon = slot->pixmap();
+    const int iconWidth = icon.isNull() ? slot->width() : qRound(icon.width() / icon.devicePixelRatio());
+    return qMax(0, (slot->width() - iconWidth) / 2);
+}
+
 int makeRowTextWidth(int rowWidth, bool icon, int trailingWidth)
 {
     int width = rowWidth - 2 * 16;
@@ -146,7 +156,7 @@ QFrame* makeRow(const ToolkitHost& host, const QPixmap& icon, const QString& tit
     row->setMinimumHeight(56);
     row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(16, 12, 16, 12);
+    box->setContentsMargins(16, 12, 16 - chevronInset(trailing), 12);
     box->setSpacing(8);
     RowLabels labels{row, nullptr, nullptr, trailing, !icon.isNull(), false};
     if (!icon.isNull()) {

@@ -386,6 +386,19 @@ void TestRowBuilders::chevronSlots()
     QVERIFY(big->testAttribute(Qt::WA_StyledBackground));
     QVERIFY(big->styleSheet().contains(QLatin1String("[pressed=\"true\"]")));
     QVERIFY(!small->styleSheet().contains(QLatin1String("[pressed=\"true\"]")));
+    // A row ends a chevron's icon, not its slot, where toggles and values end.
+    QCOMPARE(chevronInset(big.get()), 12);
+    QCOMPARE(chevronInset(small.get()), 6);
+    std::unique_ptr<QLabel> value(valueCaption(QStringLiteral("English")));
+    QCOMPARE(chevronInset(value.get()), 0);
+    QCOMPARE(chevronInset(nullptr), 0);
+    RecordingHost rec;
+    std::unique_ptr<QFrame> chevronRow(makeRow(
+        rec.host, QPixmap(), QStringLiteral("a"), {}, chevronSlot(), [] {}, Qt::white));
+    std::unique_ptr<QFrame> valueRow(makeRow(
+        rec.host, QPixmap(), QStringLiteral("a"), {}, valueCaption({}), [] {}, Qt::white));
+    QCOMPARE(chevronRow->layout()->contentsMargins().right(), 16 - 12);
+    QCOMPARE(valueRow->layout()->contentsMargins().right(), 16);
 }
 
 void TestRowBuilders::installRowFilter_data()
