@@ -30,6 +30,10 @@ HealthMonitor* MainWindow::makeHealthMonitor()
     connect(made, &HealthMonitor::servicesCounted, this, &MainWindow::refreshHealthPage);
     connect(made->probes(), &LatencyProbes::latencyProbed, this, &MainWindow::onLatencyProbed);
     connect(made->probes(), &LatencyProbes::serversLatencyProbed, this, &MainWindow::onServersLatencyProbed);
+    // Each row follows its own server's result as it arrives.
+    connect(made->probes(), &LatencyProbes::serverLatencyMeasured, this, [this](const QString& path, int ms) {
+        if (serversPage) serversPage->setLatency(path, ms);
+    });
     return made;
 }
 
