@@ -84,17 +84,18 @@ int trailingWidth(const RowLabels& labels)
 {
     if (!labels.trailing) return -1;
     const QRect placed = labels.trailing->geometry();
-    const int inset = chevronInset(labels.trailing);
-    if (placed.width() > 0 && labels.row->rect().contains(placed)) return placed.width() - inset;
-    return labels.trailing->sizeHint().expandedTo(labels.trailing->minimumSize()).width() - inset;
+    if (placed.width() > 0 && labels.row->rect().contains(placed)) return placed.width();
+    return labels.trailing->sizeHint().expandedTo(labels.trailing->minimumSize()).width();
 }
 
 void relayoutRow(const RowLabels& labels)
 {
     if (!labels.row || labels.row->width() <= 0) return;
     const int trailing = trailingWidth(labels);
+    // makeRowTextWidth counts 16 px on the right; the row may keep less.
+    const int slack = labels.row->layout() ? 16 - labels.row->layout()->contentsMargins().right() : 0;
     const int width = labels.plain ? clickRowTextWidth(labels.row->width(), trailing)
-                                   : makeRowTextWidth(labels.row->width(), labels.icon, trailing);
+                                   : makeRowTextWidth(labels.row->width(), labels.icon, trailing) + slack;
     fitHeight(labels.title, width);
     fitHeight(labels.subtitle, width);
 }
@@ -237,6 +238,15 @@ QLabel* chevronSlotSmall()
         28, 16,
         QStringLiteral("QLabel#chevronSlot{background:transparent;border:none;border-radius:8px;}"
                        "QLabel#chevronSlot[lit=\"true\"]{background-color:rgba(250, 250, 250, 20);}"));
+}
+
+void fitRowIntoPadding(QFrame* row, int padding)
+{
+    QLayout* box = row ? row->layout() : nullptr;
+    if (!box) return;
+    QMargins margins = box->contentsMargins();
+    margins.setRight(qMax(0, margins.right() - padding));
+    box->setContentsMargins(margins);
 }
 
 void installRowFilter(QObject* filter, QBoxLayout* layout)

@@ -48,6 +48,11 @@ QLabel* chevronSlotSmall();
 // icon, not its hover veil, ends on the axis of toggles and values.
 int chevronInset(const QWidget* trailing);
 
+// A row inside content that already pads its right side by `padding` gives
+// up as much of its own right margin (never below 0), so its trailing
+// control stays on the axis of the rows of unpadded content.
+void fitRowIntoPadding(QFrame* row, int padding);
+
 // Names every row frame among the direct items of `layout` (a frame taller
 // than 2 px: separator lines are skipped) "orvoRow" and installs `filter`.
 void installRowFilter(QObject* filter, QBoxLayout* layout);

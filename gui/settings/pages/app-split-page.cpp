@@ -60,8 +60,10 @@ QWidget* AppSplitPage::buildBody()
         AppSplitRules::setEnabled(split, on);
         changed();
     };
-    box->addWidget(makeRow(ports.host, QPixmap(), AppSplitRules::title(), QString(), appsToggle, nullptr,
-                           tc(QColor(250, 250, 250))));
+    QFrame* enableRow = makeRow(ports.host, QPixmap(), AppSplitRules::title(), QString(), appsToggle, nullptr,
+                                tc(QColor(250, 250, 250)));
+    fitRowIntoPadding(enableRow, 16);
+    box->addWidget(enableRow);
     box->addSpacing(24);
     QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()},
                                      &appsSegVpn, &appsSegDirect, [this](int index) {

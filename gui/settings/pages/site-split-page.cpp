@@ -54,6 +54,7 @@ QWidget* SiteSplitPage::buildBody()
     };
     QFrame* enableRow = makeRow(ports.host, QPixmap(), SiteSplitStore::title(), QString(), sitesToggle,
                                 nullptr, tc(QColor(250, 250, 250)));
+    fitRowIntoPadding(enableRow, 16);
     box->addWidget(enableRow);
     box->addSpacing(24);
     QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()},

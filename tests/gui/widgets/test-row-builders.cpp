@@ -217,7 +217,8 @@ void TestRowBuilders::labelsFollowTheWidth()
     for (const int width : {360, 200, 60}) {
         row->resize(width, 56);
         rec.relayout(row.get());
-        const int text = makeRowTextWidth(width, true, 48);
+        // The chevron's row keeps 12 px less on its right for the text.
+        const int text = makeRowTextWidth(width, true, 48) + 12;
         QCOMPARE(subtitle->minimumHeight(), probe.heightForWidth(text));
         QVERIFY(subtitle->minimumHeight() > previous);
         previous = subtitle->minimumHeight();
@@ -399,6 +400,12 @@ void TestRowBuilders::chevronSlots()
         rec.host, QPixmap(), QStringLiteral("a"), {}, valueCaption({}), [] {}, Qt::white));
     QCOMPARE(chevronRow->layout()->contentsMargins().right(), 16 - 12);
     QCOMPARE(valueRow->layout()->contentsMargins().right(), 16);
+    // Inside content that pads itself, the row gives up its own margin, never below 0.
+    fitRowIntoPadding(valueRow.get(), 16);
+    fitRowIntoPadding(chevronRow.get(), 16);
+    QCOMPARE(valueRow->layout()->contentsMargins(), QMargins(16, 12, 0, 12));
+    QCOMPARE(chevronRow->layout()->contentsMargins().right(), 0);
+    fitRowIntoPadding(nullptr, 16);
 }
 
 void TestRowBuilders::installRowFilter_data()
