@@ -5,6 +5,8 @@
 #include "gui/app/gallery-samples.h"
 #include "gui/app/mainwindow.h"
 #include "gui/base/page-id.h"
+#include "gui/profiles/pages/server-row-delegate.h"
+#include "gui/profiles/pages/servers-page.h"
 #include "gui/widgets/lux-sheet.h"
 #include "gui/widgets/row-builders.h"
 #include "gui/widgets/toggle.h"
@@ -15,6 +17,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +125,7 @@ void TestRowEdges::oneAxisOnEveryPage()
     QVERIFY(WindowFixture::show(&window));
     QStringList off;
     int measured = 0;
+    int paintedRows = 0;
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
         window.showPage(index, false);
         QCoreApplication::processEvents();
@@ -135,6 +139,23 @@ void TestRowEdges::oneAxisOnEveryPage()
             }
         if (!sheet || notYetOnTheAxis(index)) continue;
         const int axis = sheet->mapTo(&window, QPoint(sheet->width() - 1, 0)).x() - 16;
+        // The servers page paints its rows: the chevron's place comes from its delegate.
+        auto* servers = qobject_cast<ServersPage*>(page);
+        if (!servers) servers = page->findChild<ServersPage*>();
+        if (servers) {
+            QListView* list = servers->listView();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QRect rect =
+                    ServerRowDelegate::chevronRect(list->visualRect(list->model()->index(row, 0)));
+                const int right = list->viewport()->mapTo(&window, QPoint(rect.right(), 0)).x();
+                ++paintedRows;
+                if (right != axis)
+                    off << QStringLiteral("servers: row %1's chevron ends at %2, the axis is %3")
+                               .arg(row)
+                               .arg(right)
+                               .arg(axis);
+            }
+        }
         for (const QWidget* widget : page->findChildren<QWidget*>()) {
             if (!widget->isVisible() || !sheet->isAncestorOf(widget) || inNestedCard(widget, sheet)) continue;
             QString what;
@@ -152,6 +173,7 @@ void TestRowEdges::oneAxisOnEveryPage()
     off.removeDuplicates();
     for (const QString& line : off)
         qWarning("%s", qPrintable(line));
+    QVERIFY(paintedRows >= 5);
     QVERIFY2(measured > 40, qPrintable(QString::number(measured)));
     QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("%1 controls off the axis").arg(off.size())));
 }
