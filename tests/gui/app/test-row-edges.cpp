@@ -84,10 +84,9 @@ int controlRight(const QWidget* widget, const QWidget* window, QString* what)
     return left + QFontMetrics(label->font()).horizontalAdvance(label->text()) - 1;
 }
 
-// Pages whose rows sit in lists that pad their own sides, with cards and
-// tiles that need that padding: their chevrons still end 16 px (quality) and
-// 36 px (server card) short of the axis.
-const char* const kNotYetOnTheAxis[] = {"quality", "server-card"};
+// The server card's tabs list their rows in lists that pad their own sides:
+// its chevrons still end 36 px short of the axis.
+const char* const kNotYetOnTheAxis[] = {"server-card"};
 
 bool notYetOnTheAxis(int index)
 {
