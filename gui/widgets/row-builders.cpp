@@ -92,9 +92,10 @@ void relayoutRow(const RowLabels& labels)
 {
     if (!labels.row || labels.row->width() <= 0) return;
     const int trailing = trailingWidth(labels);
-    // makeRowTextWidth counts 16 px on the right; the row may keep less.
-    const int slack = labels.row->layout() ? 16 - labels.row->layout()->contentsMargins().right() : 0;
-    const int width = labels.plain ? clickRowTextWidth(labels.row->width(), trailing)
+    // The widths count the builders' own right margins; the row may keep another.
+    const int margin = labels.plain ? 8 : 16;
+    const int slack = labels.row->layout() ? margin - labels.row->layout()->contentsMargins().right() : 0;
+    const int width = labels.plain ? clickRowTextWidth(labels.row->width(), trailing) + slack
                                    : makeRowTextWidth(labels.row->width(), labels.icon, trailing) + slack;
     fitHeight(labels.title, width);
     fitHeight(labels.subtitle, width);

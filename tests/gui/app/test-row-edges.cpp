@@ -75,24 +75,16 @@ int controlRight(const QWidget* widget, const QWidget* window, QString* what)
     }
     if (isRowIcon(label)) {
         *what = QStringLiteral("icon");
-        return right;
+        // A picture centred in a wider slot ends where the picture ends.
+        const int picture = qRound(label->pixmap().width() / label->pixmap().devicePixelRatio());
+        const bool centred = (label->alignment() & Qt::AlignHCenter) && !label->hasScaledContents();
+        return centred ? right - (label->width() - picture) / 2 : right;
     }
     if (!isRowValue(label)) return -1;
     *what = QStringLiteral("value \"%1\"").arg(label->text());
     if (label->alignment() & Qt::AlignRight) return right;
     const int left = widget->mapTo(window, QPoint(0, 0)).x();
     return left + QFontMetrics(label->font()).horizontalAdvance(label->text()) - 1;
-}
-
-// The server card's tabs list their rows in lists that pad their own sides:
-// its chevrons still end 36 px short of the axis.
-const char* const kNotYetOnTheAxis[] = {"server-card"};
-
-bool notYetOnTheAxis(int index)
-{
-    for (const char* name : kNotYetOnTheAxis)
-        if (qstrcmp(OrvoUi::kPages[index].name, name) == 0) return true;
-    return false;
 }
 
 } // namespace
@@ -136,7 +128,7 @@ void TestRowEdges::oneAxisOnEveryPage()
                 sheet = s;
                 break;
             }
-        if (!sheet || notYetOnTheAxis(index)) continue;
+        if (!sheet) continue;
         const int axis = sheet->mapTo(&window, QPoint(sheet->width() - 1, 0)).x() - 16;
         // The servers page paints its rows: the chevron's place comes from its delegate.
         auto* servers = qobject_cast<ServersPage*>(page);
