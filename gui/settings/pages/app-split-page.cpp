@@ -117,9 +117,11 @@ void AppSplitPage::refresh()
     clearRows(ports.host, appsListLayout);
     const QString search = appSearchField ? appSearchField->text() : QString();
     for (const QString& path : AppSplitRules::visible(split->apps, search)) {
-        appsListLayout->addWidget(makeRow(
+        QFrame* row = makeRow(
             ports.host, QPixmap(), path, QString(), trashMark(24), [this, path] { confirmRemoveApp(path); },
-            tc(QColor(228, 228, 231))));
+            tc(QColor(228, 228, 231)));
+        fitRowIntoPadding(row, 16);
+        appsListLayout->addWidget(row);
     }
     appsListLayout->addStretch(1);
     installRowFilter(ports.host.window, appsListLayout);

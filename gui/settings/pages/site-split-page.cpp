@@ -89,9 +89,11 @@ void SiteSplitPage::refresh()
     if (!sitesListLayout) return;
     clearRows(ports.host, sitesListLayout);
     for (const QString& site : view.sites) {
-        sitesListLayout->addWidget(makeRow(
+        QFrame* row = makeRow(
             ports.host, QPixmap(), site, QString(), trashMark(24), [this, site] { confirmRemoveSite(site); },
-            tc(QColor(228, 228, 231))));
+            tc(QColor(228, 228, 231)));
+        fitRowIntoPadding(row, 16);
+        sitesListLayout->addWidget(row);
     }
     sitesListLayout->addStretch(1);
     installRowFilter(ports.host.window, sitesListLayout);
