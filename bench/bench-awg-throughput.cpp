@@ -4,8 +4,10 @@
 // and iperf3. Prints both medians and our ratios: throughput, the client's CPU
 // time per GB carried (our whole process against the wireguard-go process),
 // and the round trip of a ping through the tunnel while iperf3 saturates it.
-// Ours runs twice a round: with the tunnel device's offloads (TSO in, GRO
-// out) and with them refused, one packet per read and write.
+// Ours runs three times a round: with the tunnel device's offloads (TSO in,
+// GRO out) and batches sealed and opened on worker threads, the same with
+// all crypto on the pump thread, and with the offloads refused, one packet
+// per read and write.
 // Usage: bench-awg-throughput [seconds per run, 5] [rounds, 3]
 #include "bench/bench-median.h"
 #include "service/wg/awg-backend.h"
@@ -89,9 +91,10 @@ Figures iperf(const QString& source, qint64 clientPid, int seconds)
     return f;
 }
 
-Figures runOurs(const WgServerLab& server, int seconds, bool tunOffloads)
+Figures runOurs(const WgServerLab& server, int seconds, bool tunOffloads, bool cryptoWorkers = true)
 {
     AwgBackend::Setup setup;
+    if (!cryptoWorkers) setup.cryptoThreads = 0;
     setup.adapter = [tunOffloads] {
         auto a = std::make_unique<WintunAdapter>();
         if (!tunOffloads) a->refuseOffloads();
@@ -160,17 +163,20 @@ int main(int argc, char** argv)
 
     // Alternate rounds so both clients see the same load on a shared machine.
     QList<double> ours, reference, oursCpu, referenceCpu, oursPing, referencePing, plain, plainCpu, plainPing;
+    QList<double> single, singleCpu, singlePing;
     for (int round = 0; round < rounds; ++round) {
         const Figures o = runOurs(server, seconds, true), p = runOurs(server, seconds, false),
-                      r = runReference(server, seconds);
+                      r = runReference(server, seconds), q = runOurs(server, seconds, true, false);
         ours << o.bps, oursCpu << o.cpuPerGb, oursPing << o.pingMs;
+        single << q.bps, singleCpu << q.cpuPerGb, singlePing << q.pingMs;
         plain << p.bps, plainCpu << p.cpuPerGb, plainPing << p.pingMs;
         reference << r.bps, referenceCpu << r.cpuPerGb, referencePing << r.pingMs;
         std::printf(
             "  round %d: orvo %.1f Mbit/s %.1f CPU s/GB ping %.2f ms; without tun offloads %.1f Mbit/s "
-            "%.1f CPU s/GB ping %.2f ms; wireguard-go %.1f Mbit/s %.1f CPU s/GB ping %.2f ms\n",
-            round + 1, o.bps / 1e6, o.cpuPerGb, o.pingMs, p.bps / 1e6, p.cpuPerGb, p.pingMs, r.bps / 1e6,
-            r.cpuPerGb, r.pingMs);
+            "%.1f CPU s/GB ping %.2f ms; crypto on the pump alone %.1f Mbit/s %.1f CPU s/GB ping %.2f ms; "
+            "wireguard-go %.1f Mbit/s %.1f CPU s/GB ping %.2f ms\n",
+            round + 1, o.bps / 1e6, o.cpuPerGb, o.pingMs, p.bps / 1e6, p.cpuPerGb, p.pingMs, q.bps / 1e6,
+            q.cpuPerGb, q.pingMs, r.bps / 1e6, r.cpuPerGb, r.pingMs);
     }
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
@@ -194,5 +200,14 @@ int main(int argc, char** argv)
     std::printf("  %-32s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", qa / 1e6, b / 1e6, ratio(qa, b));
     std::printf("  %-32s %10.2f %14.2f %8.2f\n", "client CPU s per GB", qc, cb, ratio(qc, cb));
     std::printf("  %-32s %10.3f %14.3f %8.2f\n", "ping under load, ms", qp, pb, ratio(qp, pb));
+    const double sa = benchMedian(single), sc = benchMedian(singleCpu), sp = benchMedian(singlePing);
+    std::printf("  crypto on the pump thread alone (no workers), beside wireguard-go and beside ours with "
+                "workers:\n");
+    std::printf("  %-32s %10.1f %14.1f %8.2f  workers/alone %5.2f\n", "throughput, Mbit/s", sa / 1e6, b / 1e6,
+                ratio(sa, b), ratio(a, sa));
+    std::printf("  %-32s %10.2f %14.2f %8.2f  workers/alone %5.2f\n", "client CPU s per GB", sc, cb,
+                ratio(sc, cb), ratio(ca, sc));
+    std::printf("  %-32s %10.3f %14.3f %8.2f  workers/alone %5.2f\n", "ping under load, ms", sp, pb,
+                ratio(sp, pb), ratio(pa, sp));
     return a > 0 && b > 0 ? 0 : 1;
 }

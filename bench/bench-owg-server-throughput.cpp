@@ -1,7 +1,13 @@
-// TCP throughput and server CPU through orvo-owg-server, beside wireguard-go
-// as the server, with the same client (our backend) and the same keys in one
-// run, rounds alternating. Needs root, wireguard-go, wg and iperf3.
+// TCP throughput and server CPU through orvo-owg-server, beside wireguard-go,
+// in one run with the same keys, the four pairings alternating each round:
+//   ORVO client -> orvo-owg-server        wireguard-go client -> wireguard-go
+//   ORVO client -> wireguard-go           wireguard-go client -> orvo-owg-server
+// Prints our pair's throughput over wireguard-go's pair, and each server's CPU
+// per GB carried beside the other's with the same client; and our pair again
+// with all of the client's crypto on its pump thread. Needs root,
+// wireguard-go, wg and iperf3.
 // Usage: bench-owg-server-throughput [seconds per run, 5] [rounds, 3] [owg: 1 for OWG keys on ours]
+//        [smallest batch handed to the crypto workers, the backend's default]
 #include "bench/bench-median.h"
 #include "service/wg/awg-backend.h"
 #include "tests/service/owg-server/owg-server-lab.h"
@@ -30,13 +36,16 @@ using OrvoTest::WgServerLab;
 
 namespace {
 
+size_t parallelBatch = AwgBackend::Setup().parallelBatch;
+
 const char kOwgKeys[] = "Jc = 4\nJmin = 40\nJmax = 200\nS1 = 33\nS2 = 57\nS3 = 11\nS4 = 7\nH1 = 123456\n"
                         "H2 = 2000000000\nH3 = 3000000000\nH4 = 4000000000-4100000000\n";
 
 struct Figure
 {
     double bps = 0;
-    double cpuSeconds = 0; // server process, user and system
+    double serverCpuPerGb = 0; // CPU seconds per 10^9 bytes carried, user and system
+    double clientCpuPerGb = 0;
 };
 
 bool waitFor(const std::function<bool()>& done, int ms)
@@ -50,6 +59,7 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// User and system time of a process so far (proc(5), fields 14 and 15).
 double cpuSeconds(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -59,10 +69,30 @@ double cpuSeconds(qint64 pid)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
 }
 
-// Our client through whichever server runs, with the server's CPU time over the transfer.
-Figure measure(const OrvoProto::InterfaceConfig& profile, qint64 serverPid, int seconds)
+// One iperf3 run through whichever tunnel is up, both ends' CPU time measured over it.
+Figure transfer(qint64 serverPid, qint64 clientPid, int seconds)
 {
-    AwgBackend backend;
+    const double server0 = cpuSeconds(serverPid), client0 = cpuSeconds(clientPid);
+    QByteArray out;
+    NetLab::run({"iperf3", "-c", OwgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"}, &out);
+    const double serverCpu = cpuSeconds(serverPid) - server0, clientCpu = cpuSeconds(clientPid) - client0;
+    const QJsonObject received =
+        QJsonDocument::fromJson(out).object().value("end").toObject().value("sum_received").toObject();
+    Figure f;
+    f.bps = received.value("bits_per_second").toDouble();
+    const double gb = received.value("bytes").toDouble() / 1e9;
+    if (gb > 0) f.serverCpuPerGb = serverCpu / gb, f.clientCpuPerGb = clientCpu / gb;
+    return f;
+}
+
+// Our backend as the client of whichever server runs.
+Figure throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serverPid, int seconds,
+                        bool cryptoWorkers)
+{
+    AwgBackend::Setup setup;
+    setup.parallelBatch = parallelBatch;
+    if (!cryptoWorkers) setup.cryptoThreads = 0;
+    AwgBackend backend(setup);
     bool up = false;
     QObject::connect(&backend, &VpnBackend::connected, [&] { up = true; });
     backend.activate(profile);
@@ -70,30 +100,70 @@ Figure measure(const OrvoProto::InterfaceConfig& profile, qint64 serverPid, int 
         std::fprintf(stderr, "our backend did not connect:\n%s\n", qPrintable(backend.logs()));
         return {};
     }
-    const double cpu0 = cpuSeconds(serverPid);
-    QByteArray out;
-    NetLab::run({"iperf3", "-c", OwgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"}, &out);
-    Figure f;
-    f.cpuSeconds = cpuSeconds(serverPid) - cpu0;
-    const QJsonObject end = QJsonDocument::fromJson(out).object().value("end").toObject();
-    f.bps = end.value("sum_received").toObject().value("bits_per_second").toDouble();
+    const Figure f = transfer(serverPid, QCoreApplication::applicationPid(), seconds);
     backend.deactivate();
     return f;
 }
 
-Figure runOurs(OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys, int seconds)
+// wireguard-go as the client, in this namespace, with the peer's keys.
+Figure throughWireguardGoClient(const OwgServerLab& lab, const OwgServerLab::Peer& peer, qint64 serverPid,
+                                int seconds)
+{
+    const QString name = QStringLiteral("wgc%1").arg(::getpid() % 100000);
+    QString why;
+    std::unique_ptr<QProcess> client(WgServerLab::startWireguardGo(QString(), name, &why));
+    if (!client) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return {};
+    }
+    QTemporaryFile psk;
+    psk.open();
+    psk.write(peer.presharedKey.toLatin1() + "\n");
+    psk.flush();
+    const QString endpoint = QStringLiteral("%1:%2").arg(NetLab::kPeer4).arg(OwgServerLab::kPort);
+    WgServerLab::setInterface(QString(), name, peer.privateKey,
+                              {"peer", lab.serverPublicKey, "preshared-key", psk.fileName(), "endpoint",
+                               endpoint, "allowed-ips", QString(OwgServerLab::kServerTunnel) + "/32"});
+    NetLab::run({"ip", "addr", "add", peer.tunnelAddress + "/32", "dev", name});
+    NetLab::run({"ip", "link", "set", name, "mtu", "1420", "up"});
+    NetLab::run({"ip", "route", "add", QString(OwgServerLab::kServerTunnel) + "/32", "dev", name});
+    // The first packet waits for the handshake; a ping lets the transfer start on a live tunnel.
+    NetLab::run({"ping", "-c", "3", "-i", "0.2", "-W", "2", OwgServerLab::kServerTunnel});
+    const Figure f = transfer(serverPid, client->processId(), seconds);
+    client->kill();
+    client->waitForFinished(5000);
+    QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(name));
+    return f;
+}
+
+enum class Client
+{
+    Orvo,
+    OrvoPumpAlone, // no crypto workers
+    WireguardGo
+};
+
+Figure throughClient(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
+                     qint64 serverPid, int seconds)
+{
+    if (client == Client::WireguardGo) return throughWireguardGoClient(lab, peer, serverPid, seconds);
+    return throughOurClient(lab.clientProfile(peer, keys), serverPid, seconds, client == Client::Orvo);
+}
+
+Figure runOurServer(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
+                    int seconds)
 {
     QString why;
     if (!lab.writeConf({peer}, keys) || !lab.startServer(&why)) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return {};
     }
-    const Figure f = measure(lab.clientProfile(peer, keys), lab.serverPid(), seconds);
+    const Figure f = throughClient(client, lab, peer, keys, lab.serverPid(), seconds);
     lab.stopServer();
     return f;
 }
 
-Figure runWireguardGo(OwgServerLab& lab, const OwgServerLab::Peer& peer, int seconds)
+Figure runWireguardGoServer(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, int seconds)
 {
     const QString name = QStringLiteral("wgs%1").arg(::getpid() % 100000);
     QString why;
@@ -111,11 +181,23 @@ Figure runWireguardGo(OwgServerLab& lab, const OwgServerLab::Peer& peer, int sec
                                "preshared-key", psk.fileName(), "allowed-ips", peer.tunnelAddress + "/32"});
     lab.lab.runInPeer({"ip", "addr", "add", QString(OwgServerLab::kServerTunnel) + "/24", "dev", name});
     lab.lab.runInPeer({"ip", "link", "set", name, "mtu", "1420", "up"});
-    const Figure f = measure(lab.clientProfile(peer, {}), server->processId(), seconds);
+    const Figure f = throughClient(client, lab, peer, {}, server->processId(), seconds);
     server->kill();
     server->waitForFinished(5000);
     QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(name));
     return f;
+}
+
+struct Series
+{
+    QList<double> bps, serverCpu, clientCpu;
+    void add(const Figure& f) { bps << f.bps, serverCpu << f.serverCpuPerGb, clientCpu << f.clientCpuPerGb; }
+    double mbps() const { return benchMedian(bps) / 1e6; }
+};
+
+double ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0.0;
 }
 
 } // namespace
@@ -126,6 +208,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const QString keys = argc > 3 && atoi(argv[3]) == 1 ? QString(kOwgKeys) : QString();
+    if (argc > 4) parallelBatch = size_t(std::max(1, atoi(argv[4])));
     QTemporaryDir root;
     OrvoTest::isolateFolders(root);
     QString why;
@@ -138,27 +221,47 @@ int main(int argc, char** argv)
     std::unique_ptr<QProcess> iperfServer(lab.lab.startInPeer({"iperf3", "-s"}));
     QThread::msleep(300);
 
-    QList<double> ours, reference, oursCpu, referenceCpu;
+    // Alternating rounds, so every pairing sees the same load on a shared machine.
+    Series ours, goGo, orvoToGo, goToOurs, alone;
     for (int round = 0; round < rounds; ++round) {
-        const Figure a = runOurs(lab, peer, keys, seconds), b = runWireguardGo(lab, peer, seconds);
-        ours << a.bps, reference << b.bps;
-        // CPU seconds per gigabit carried.
-        oursCpu << (a.bps > 0 ? a.cpuSeconds / (a.bps * seconds / 1e9) : 0);
-        referenceCpu << (b.bps > 0 ? b.cpuSeconds / (b.bps * seconds / 1e9) : 0);
-        std::printf("  round %d: orvo-owg-server %.1f Mbit/s (%.2f CPU s/Gbit), wireguard-go %.1f Mbit/s "
-                    "(%.2f CPU s/Gbit)\n",
-                    round + 1, a.bps / 1e6, oursCpu.last(), b.bps / 1e6, referenceCpu.last());
+        const Figure a = runOurServer(Client::Orvo, lab, peer, keys, seconds);
+        const Figure b = runWireguardGoServer(Client::WireguardGo, lab, peer, seconds);
+        const Figure c = runWireguardGoServer(Client::Orvo, lab, peer, seconds);
+        const Figure d = runOurServer(Client::WireguardGo, lab, peer, {}, seconds);
+        const Figure e = runOurServer(Client::OrvoPumpAlone, lab, peer, keys, seconds);
+        ours.add(a), goGo.add(b), orvoToGo.add(c), goToOurs.add(d), alone.add(e);
+        std::printf("  round %d, Mbit/s (server CPU s/GB): orvo->orvo-owg-server %.1f (%.2f), "
+                    "wireguard-go->wireguard-go %.1f (%.2f), orvo->wireguard-go %.1f (%.2f), "
+                    "wireguard-go->orvo-owg-server %.1f (%.2f), orvo without crypto workers %.1f (%.2f)\n",
+                    round + 1, a.bps / 1e6, a.serverCpuPerGb, b.bps / 1e6, b.serverCpuPerGb, c.bps / 1e6,
+                    c.serverCpuPerGb, d.bps / 1e6, d.serverCpuPerGb, e.bps / 1e6, e.serverCpuPerGb);
     }
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
 
-    const double a = benchMedian(ours), b = benchMedian(reference);
-    std::printf(
-        "TCP through the tunnel to the server, our backend as the client, median of %d rounds of %d s%s:\n",
-        rounds, seconds, keys.isEmpty() ? "" : " (OWG keys on orvo-owg-server)");
-    std::printf("  orvo-owg-server          %8.1f Mbit/s  %6.2f CPU s/Gbit\n", a / 1e6, benchMedian(oursCpu));
-    std::printf("  wireguard-go server      %8.1f Mbit/s  %6.2f CPU s/Gbit\n", b / 1e6,
-                benchMedian(referenceCpu));
-    std::printf("  ratio throughput ours/wireguard-go %6.2f\n", b > 0 ? a / b : 0.0);
-    return a > 0 && b > 0 ? 0 : 1;
+    std::printf("TCP through the tunnel to the server (iperf3, MTU 1420), median of %d rounds of %d s%s:\n",
+                rounds, seconds, keys.isEmpty() ? "" : " (OWG keys on orvo->orvo-owg-server)");
+    std::printf("  %-46s %10s %14s %8s\n", "", "ours", "wireguard-go", "ratio");
+    std::printf("  %-46s %10.1f %14.1f %8.2f  (goal >= 2.0)\n", "throughput, Mbit/s: orvo->orvo-owg-server",
+                ours.mbps(), goGo.mbps(), ratio(ours.mbps(), goGo.mbps()));
+    std::printf("  %-46s %10s %14s\n", "", "", "->wireguard-go");
+    const double s1 = benchMedian(ours.serverCpu), r1 = benchMedian(orvoToGo.serverCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f  (goal <= 0.5)\n", "server CPU s per GB, orvo client", s1, r1,
+                ratio(s1, r1));
+    const double s2 = benchMedian(goToOurs.serverCpu), r2 = benchMedian(goGo.serverCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f  (goal <= 0.5)\n", "server CPU s per GB, wireguard-go client",
+                s2, r2, ratio(s2, r2));
+    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s, orvo client", ours.mbps(),
+                orvoToGo.mbps(), ratio(ours.mbps(), orvoToGo.mbps()));
+    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s, wireguard-go client", goToOurs.mbps(),
+                goGo.mbps(), ratio(goToOurs.mbps(), goGo.mbps()));
+    const double c1 = benchMedian(ours.clientCpu), c2 = benchMedian(goGo.clientCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB, each client to its own server", c1, c2,
+                ratio(c1, c2));
+    std::printf("  our pair, client crypto on worker threads beside on the pump thread alone:\n");
+    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", ours.mbps(), alone.mbps(),
+                ratio(ours.mbps(), alone.mbps()));
+    const double ca = benchMedian(alone.clientCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB", c1, ca, ratio(c1, ca));
+    return ours.mbps() > 0 && goGo.mbps() > 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // socket(2) AF_INET6 with IPV6_V6ONLY 0 (ipv6(7)), recvfrom(2), sendto(2),
-// SO_RCVBUF / SO_SNDBUF (socket(7)), inet_pton(3) and inet_ntop(3).
+// SO_RCVBUF / SO_SNDBUF (socket(7)), inet_pton(3) and inet_ntop(3); recvmmsg(2)
+// with UDP_GRO (udp(7)).
 #include "platform/dual-stack-udp.h"
 
 #include <arpa/inet.h>
@@ -7,8 +8,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#ifndef UDP_GRO
+#define UDP_GRO 104 // include/uapi/linux/udp.h, for older C libraries
+#endif
+#ifndef SOL_UDP
+#define SOL_UDP 17
+#endif
 
 namespace OrvoPlatform {
 
@@ -148,6 +157,52 @@ long DualStackUdp::sendTo(const void* data, size_t length, const UdpEndpoint& to
         n = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr*>(&out), len);
     } while (n < 0 && errno == EINTR);
     return byteResult(n);
+}
+
+bool DualStackUdp::enableReceiveCoalescing()
+{
+    const int on = 1;
+    return ::setsockopt(fd, SOL_UDP, UDP_GRO, &on, sizeof on) == 0;
+}
+
+int DualStackUdp::receiveBatch(uint8_t* const* buffers, size_t capacity, Incoming* out, int count)
+{
+    count = count < kMaxBatch ? count : kMaxBatch;
+    iovec iov[kMaxBatch];
+    mmsghdr msgs[kMaxBatch];
+    sockaddr_storage names[kMaxBatch];
+    struct alignas(cmsghdr) Control
+    {
+        char bytes[CMSG_SPACE(sizeof(int))];
+    } control[kMaxBatch];
+    for (int i = 0; i < count; ++i) {
+        iov[i] = {buffers[i], capacity};
+        std::memset(&msgs[i], 0, sizeof msgs[i]);
+        msghdr& h = msgs[i].msg_hdr;
+        h.msg_name = &names[i];
+        h.msg_namelen = sizeof names[i];
+        h.msg_iov = &iov[i];
+        h.msg_iovlen = 1;
+        h.msg_control = control[i].bytes;
+        h.msg_controllen = sizeof control[i].bytes;
+    }
+    int r;
+    do {
+        r = ::recvmmsg(fd, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -errno;
+    for (int i = 0; i < r; ++i) {
+        out[i].len = msgs[i].msg_len;
+        out[i].segment = msgs[i].msg_len;
+        fromSockaddr(names[i], &out[i].from);
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msgs[i].msg_hdr); c; c = CMSG_NXTHDR(&msgs[i].msg_hdr, c)) {
+            if (c->cmsg_level != SOL_UDP || c->cmsg_type != UDP_GRO) continue;
+            int segment = 0;
+            std::memcpy(&segment, CMSG_DATA(c), sizeof segment);
+            if (segment > 0) out[i].segment = size_t(segment);
+        }
+    }
+    return r;
 }
 
 } // namespace OrvoPlatform

@@ -43,6 +43,22 @@ public:
 
     // EAGAIN (negative) when nothing is waiting.
     long receiveFrom(void* buffer, size_t capacity, UdpEndpoint* from);
+
+    // A received datagram, or with coalescing a run of one flow's datagrams
+    // of `segment` bytes each (the last may be shorter) back to back.
+    struct Incoming
+    {
+        size_t len = 0;
+        size_t segment = 0;
+        UdpEndpoint from;
+    };
+    static constexpr int kMaxBatch = 64;
+    // Asks for coalesced receives (UDP_GRO); false when the kernel refuses.
+    bool enableReceiveCoalescing();
+    // Up to `count` (at most kMaxBatch) datagrams into `buffers` of
+    // `capacity` bytes each: how many, 0 when none is waiting, a negative
+    // errno on failure.
+    int receiveBatch(uint8_t* const* buffers, size_t capacity, Incoming* out, int count);
     long sendTo(const void* data, size_t length, const UdpEndpoint& to);
 
 private:

@@ -1,4 +1,4 @@
-// See open(2) for O_NOFOLLOW and acl_get_file(3), acl_set_file(3), acl_calc_mask(3).
+// See open(2) for O_NOFOLLOW, stat(2), syncfs(2), and acl_get_file(3), acl_set_file(3), acl_calc_mask(3).
 #include "platform/file-access.h"
 
 #include "platform/error-codes.h"
@@ -234,6 +234,28 @@ bool FileAccess::writeOwnerOnly(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return f.write(bytes) == bytes.size() && f.commit();
+}
+
+FileStamp FileAccess::stamp(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    constexpr qint64 kNs = 1000000000;
+    return {true, qint64(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec, qint64(st.st_size)};
+}
+
+Result FileAccess::syncFileSystem(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return lastFailure("open");
+    const bool synced = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) return Result::fromErrno(QStringLiteral("syncfs"), err);
+    return {};
 }
 
 } // namespace OrvoPlatform

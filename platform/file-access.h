@@ -20,9 +20,22 @@ constexpr quint32 AppendData = 0x4;
 constexpr quint32 Execute = 0x20;
 } // namespace FileRights
 
+// What stat(2) says of a file, for telling a rewrite: times in ns since the epoch.
+struct FileStamp
+{
+    bool exists = false;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0; // the inode's last change (ctime)
+    qint64 size = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class FileAccess
 {
 public:
+    // The stamp of `path` (links followed); `exists` false when it cannot be looked up.
+    static FileStamp stamp(const QString& path);
+
     // Appends `bytes` with one write(2) on a file opened with O_NOFOLLOW
     // (created with `mode` when missing; its folder must exist). One call's
     // bytes never interleave with another writer's. Fails when the file cannot
@@ -52,6 +65,11 @@ public:
     // Replaces `path` as a whole (a new file renamed over it) with `bytes`,
     // readable and writable by its owner only; false when it cannot be written.
     static bool writeOwnerOnly(const QString& path, const QByteArray& bytes);
+
+    // Puts on disk every file written so far on the file system that holds
+    // `path` (a folder or a file): one sync for a batch of files written
+    // without a sync of their own, then renamed into place.
+    static Result syncFileSystem(const QString& path);
 };
 
 // The access list of one file, read, changed and written back as a whole.

@@ -1,6 +1,8 @@
-// TUNSETIFF (tuntap.rst); SIOCSIFMTU, SIOCSIFFLAGS, SIOCSIFADDR, SIOCSIFNETMASK
-// (netdevice(7)); IPv6 addresses through SIOCSIFADDR with struct in6_ifreq (ipv6(7)).
+// TUNSETIFF, TUNSETVNETHDRSZ, TUNSETOFFLOAD (tuntap.rst); SIOCSIFMTU, SIOCSIFFLAGS, SIOCSIFADDR,
+// SIOCSIFNETMASK (netdevice(7)); IPv6 addresses through SIOCSIFADDR with struct in6_ifreq (ipv6(7)).
 #include "platform/packet-tun.h"
+
+#include "platform/tun-queue.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -61,20 +63,31 @@ PacketTun::~PacketTun()
     close();
 }
 
-int PacketTun::open(const std::string& name)
+int PacketTun::open(const std::string& name, bool offloads)
 {
     if (name.empty() || name.size() >= IFNAMSIZ) return EINVAL;
+    // The device goes with its descriptor, so a refused offload can start again plain.
+    if (offloads && openDevice(name, true) == 0) return 0;
+    return openDevice(name, false);
+}
+
+int PacketTun::openDevice(const std::string& name, bool offloads)
+{
     const int f = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (f < 0) return errno;
     ifreq ifr;
     fillName(&ifr, name);
-    ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
-    if (::ioctl(f, TUNSETIFF, &ifr) != 0) {
+    ifr.ifr_flags = IFF_TUN | IFF_NO_PI | (offloads ? IFF_VNET_HDR : 0);
+    int header = sizeof(VnetHeader);
+    const unsigned features = TUN_F_CSUM | TUN_F_TSO4 | TUN_F_TSO6 | TUN_F_TSO_ECN;
+    if (::ioctl(f, TUNSETIFF, &ifr) != 0 || (offloads && (::ioctl(f, TUNSETVNETHDRSZ, &header) != 0 ||
+                                                          ::ioctl(f, TUNSETOFFLOAD, features) != 0))) {
         const int e = errno;
         ::close(f);
         return e;
     }
     fd = f;
+    vnet = offloads;
     ifName = ifr.ifr_name;
     return 0;
 }
@@ -83,6 +96,7 @@ void PacketTun::close()
 {
     if (fd >= 0) ::close(fd);
     fd = -1;
+    vnet = false;
 }
 
 int PacketTun::setMtu(int mtu)

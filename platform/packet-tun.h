@@ -1,7 +1,10 @@
-// A plain TUN device (IFF_TUN | IFF_NO_PI, Documentation/networking/tuntap.rst):
+// A TUN device (IFF_TUN | IFF_NO_PI, Documentation/networking/tuntap.rst):
 // one IP packet per read and write, no header in front, as a WireGuard server
-// moves them. The device exists while it is open. Results are errno values
-// (0 success) or, for read and write, bytes moved or a negative errno.
+// moves them; or, with offloads, a virtio-net header (platform/tun-queue.h)
+// in front of each, so reads and writes carry TCP super-segments of up to
+// 64 KiB with their checksum left partial. The device exists while it is
+// open. Results are errno values (0 success) or, for read and write, bytes
+// moved or a negative errno.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +21,16 @@ public:
     PacketTun(const PacketTun&) = delete;
     PacketTun& operator=(const PacketTun&) = delete;
 
-    // Creates the device `name` (at most 15 characters), non-blocking.
-    int open(const std::string& name);
+    // Creates the device `name` (at most 15 characters), non-blocking. With
+    // `offloads`, asks for the header and checksum and TCP segmentation
+    // offloads; a kernel that refuses any of them gets the plain device.
+    int open(const std::string& name, bool offloads = false);
     void close();
 
     int descriptor() const { return fd; }
     const std::string& name() const { return ifName; }
+    // Whether reads and writes carry the virtio-net header.
+    bool offloads() const { return vnet; }
 
     int setMtu(int mtu);
     int setUp();
@@ -35,7 +42,9 @@ public:
     long write(const void* packet, size_t length);
 
 private:
+    int openDevice(const std::string& name, bool offloads);
     int fd = -1;
+    bool vnet = false;
     std::string ifName;
 };
 

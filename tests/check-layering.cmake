@@ -17,16 +17,17 @@ set(arrows
   "orvo-scm : orvo-platform-models orvo-platform"
   "orvo-common : orvo-platform"
   "orvo-wg-engine : orvo-platform-base"
+  "orvo-wg-offloads : orvo-platform-sockets"
   "orvo-service-core : orvo-common orvo-platform"
   "orvo-service-net : orvo-common orvo-platform-models orvo-platform"
-  "orvo-service-wg : orvo-wg-engine orvo-service-core orvo-service-net orvo-common orvo-platform"
+  "orvo-service-wg : orvo-wg-engine orvo-wg-offloads orvo-service-core orvo-service-net orvo-common orvo-platform"
   "orvo-service-xray : orvo-service-core orvo-service-net orvo-common orvo-platform-models orvo-platform"
   "orvo-service-backends : orvo-service-xray orvo-service-wg orvo-service-core orvo-service-net orvo-common orvo-platform-models orvo-platform"
   "orvo-tun2socks-core : orvo-platform-sockets"
   "orvo-tun2socks : orvo-tun2socks-core orvo-platform-sockets"
-  # The server for users' own servers: the engine and the Qt-free sockets only,
-  # since its source is carried to servers and built there.
-  "orvo-owg-server-core : orvo-wg-engine orvo-platform-sockets"
+  # The server for users' own servers: the engine, the offloads and the Qt-free
+  # sockets only, since its source is carried to servers and built there.
+  "orvo-owg-server-core : orvo-wg-engine orvo-wg-offloads orvo-platform-sockets"
   "orvo-owg-server : orvo-owg-server-core"
   "orvo-xrayhost-core : orvo-common orvo-platform"
   "orvo-xrayhost : orvo-xrayhost-core orvo-service-xray orvo-service-core orvo-common orvo-platform"
@@ -67,7 +68,7 @@ endforeach()
 # What a target never reaches, however indirectly (other targets or outside
 # libraries): "target regex : forbidden regexes".
 set(never
-  "orvo-platform-base|orvo-platform-sockets|orvo-wg-engine|orvo-tun2socks.*|orvo-owg-server|orvo-owg-server-core : Qt6::.*"
+  "orvo-platform-base|orvo-platform-sockets|orvo-wg-engine|orvo-wg-offloads|orvo-tun2socks.*|orvo-owg-server|orvo-owg-server-core : Qt6::.*"
   "orvo-common : Qt6::Gui Qt6::Widgets"
   # Widgets only in widgets, the pages libraries and the app.
   "orvo-gui-(base|profiles|shell|connection|monitoring|provisioning|settings|bridge) : Qt6::Widgets orvo-gui-widgets orvo-gui-.*-pages"
@@ -100,9 +101,9 @@ set(folder_rules
   "^gui/ : ^service/"
 )
 # Targets that build without Qt: their files include no Qt header.
-set(qt_free_targets orvo-platform-base orvo-platform-sockets orvo-wg-engine orvo-tun2socks-core orvo-tun2socks
+set(qt_free_targets orvo-platform-base orvo-platform-sockets orvo-wg-engine orvo-wg-offloads orvo-tun2socks-core orvo-tun2socks
   orvo-owg-server-core orvo-owg-server)
-set(qt_free_folders "^service/wg/engine/|^service/owg-server/")
+set(qt_free_folders "^service/wg/engine/|^service/wg/offloads/|^service/owg-server/")
 # The interface's main window: only gui/app and the glue files main-window-*.cpp include it.
 set(main_window_header "(^|/)mainwindow\\.h$")
 set(main_window_glue "^gui/app/|^gui/.*/main-window-[a-z0-9-]+\\.cpp$")

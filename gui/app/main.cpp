@@ -14,6 +14,7 @@
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/pages/window-helpers.h"
+#include "gui/shell/shell-section.h"
 #include "gui/shell/single-instance.h"
 #include "gui/widgets/toolkit-log.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
 
     bootLog(QStringLiteral("constructing main window"));
     MainWindow window;
-    if (guard.server()) window.instanceGuard = &guard;
+    if (guard.server()) window.shellSection->instanceGuard = &guard;
     if (QLocalServer* server = guard.server())
         QObject::connect(server, &QLocalServer::newConnection, &window,
                          [&window, server] { window.onSecondInstance(server); });
@@ -80,8 +81,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &window, &MainWindow::onReapplyFrame);
     QTimer::singleShot(250, &window, &MainWindow::onReapplyFrame);
     if (qEnvironmentVariableIsSet("ORVO_CLIP_AUDIT") && args.contains(QStringLiteral("--audit-tour")))
-        QTimer::singleShot(1200, &window, &MainWindow::onAuditTourStart);
-    QTimer::singleShot(4000, &window, &MainWindow::onStartupUpdateCheck);
+        QTimer::singleShot(1200, window.shellSection, &ShellSection::onAuditTourStart);
+    QTimer::singleShot(4000, window.shellSection, &ShellSection::onStartupUpdateCheck);
     bootLog(QStringLiteral("shown, entering event loop"));
     return app.exec();
 }

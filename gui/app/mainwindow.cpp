@@ -7,20 +7,25 @@
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/connection/connection-section.h"
+#include "gui/monitoring/monitoring-section.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-staging.h"
 #include "gui/profiles/server-store.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/settings/restart-view.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/pages/placeholder-page.h"
 #include "gui/shell/pages/scroll-gestures.h"
 #include "gui/shell/pages/sheet-drag.h"
 #include "gui/shell/pages/window-helpers.h"
+#include "gui/shell/shell-section.h"
+#include "gui/shell/system-service-control.h"
 #include "gui/widgets/lux-caption.h"
-#include "gui/widgets/visible-timer.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -74,15 +79,14 @@ MainWindow::MainWindow()
     connectIpcSignals();
     startTimers();
     const QString lastConfig = chooseCurrentServer();
-    connect(catalog, &ServerCatalog::changed, this, &MainWindow::onServersChanged);
     rebuildDrawerServers();
     openStartPage();
-    showNewsBadge();
+    settingsSection->showNewsBadge();
     QTimer::singleShot(0, this, &MainWindow::onDrawerSettled);
     expireLogRecording();
     updateCurrentServer();
-    readAppSplitSettings();
-    updateSplitStatus();
+    settingsSection->readAppSplitSettings();
+    settingsSection->updateSplitStatus();
     buildTray();
     bootLog(QStringLiteral("ctor: tray built"));
     appendLog(t("ORVO started", "ORVO запущен"));
@@ -122,16 +126,24 @@ SectionContext MainWindow::sectionContext()
 void MainWindow::buildSections()
 {
     // shell
+    shellSection = makeShellSection();
 
     // profiles
+    profilesSection = new ProfilesSection(sectionContext(), profilesPorts(), this);
 
     // connection
+    connectionSection = new ConnectionSection(sectionContext(), connectionPorts(), this);
+    connection = connectionSection->connection;
 
     // monitoring
+    monitoringSection = new MonitoringSection(sectionContext(), monitoringPorts(), this);
+    monitor = monitoringSection->monitor;
 
     // provisioning
+    provisioningSection = new ProvisioningSection(sectionContext(), provisioningPorts(), this);
 
     // settings
+    settingsSection = new SettingsSection(sectionContext(), settingsPorts(), this);
 
     // bridge
 }
@@ -188,8 +200,8 @@ void MainWindow::buildCaption()
     caption->onMinimize = [this] { showMinimized(); };
     caption->onClose = [this] { close(); };
     caption->onThemeToggle = [this] {
-        pickTheme(themeSetting() == QLatin1String("light") ? QStringLiteral("dark")
-                                                           : QStringLiteral("light"));
+        shellSection->pickTheme(themeSetting() == QLatin1String("light") ? QStringLiteral("dark")
+                                                                         : QStringLiteral("light"));
     };
     layout()->addWidget(caption);
     static_cast<QVBoxLayout*>(layout())->addWidget(pages, 1);
@@ -209,27 +221,29 @@ void MainWindow::buildNavigation()
     qApp->installEventFilter(this);
 }
 
+// The pipe client: the frame's, its handlers the sections'.
+void MainWindow::connectIpcSignals()
+{
+    ipc.setAttemptSource(state);
+    ipc.setServiceControl(&serviceControl());
+    if (qEnvironmentVariableIsSet(IpcClient::kOwnServiceEnv)) {
+        ipc.setOwnsService(true);
+        qunsetenv(IpcClient::kOwnServiceEnv);
+    }
+    ipc.bootLogSink = [](const QString& line) { bootLog(line); };
+    connect(&ipc, &IpcClient::statusUpdated, this, &MainWindow::onStatusUpdated);
+    connect(&ipc, &IpcClient::tunnelUp, this, &MainWindow::onTunnelUp);
+    connect(&ipc, &IpcClient::tunnelDown, this, &MainWindow::onTunnelDown);
+    connect(&ipc, &IpcClient::tunnelFailed, this, &MainWindow::onTunnelFailed);
+    connect(&ipc, &IpcClient::logLine, this, &MainWindow::appendLog);
+}
+
 void MainWindow::startTimers()
 {
-    statusWatchdogTimer = makeTimer(this, 5000);
-    connect(statusWatchdogTimer, &QTimer::timeout, this, &MainWindow::onStatusWatchdogTick);
-    // The uptime clock ticks only while the window is on screen.
-    auto* uptime = new VisibleTimer(1000, this);
-    connect(uptime, &QTimer::timeout, this, &MainWindow::tickUptime);
-    uptime->setWanted(true);
-    uptimeTimer = uptime;
     QTimer::singleShot(4000, this, &MainWindow::onStartupSubscriptionCheck);
     subscriptionTimer = makeTimer(this, 21600000);
     connect(subscriptionTimer, &QTimer::timeout, this, &MainWindow::onSubscriptionTimer);
     subscriptionTimer->start();
-    const std::pair<QWidget*, int> fades[] = {{homeTopPlate, 80}, {connectOrb, 180}};
-    for (const auto& [widget, delay] : fades) {
-        if (!widget) continue;
-        auto* effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(0);
-        widget->setGraphicsEffect(effect);
-        QTimer::singleShot(delay, widget, [widget, effect] { fadeInWidget(widget, effect); });
-    }
     QTimer::singleShot(0, this, &MainWindow::onStartupFrame);
     QTimer::singleShot(400, this, &MainWindow::onReapplyFrame);
 }
@@ -258,23 +272,12 @@ void MainWindow::openStartPage()
         showPage(OrvoUi::PageId::AddConnection, false);
 }
 
-void MainWindow::showNewsBadge()
-{
-    loadNews();
-    if (newsUnreadDot) newsUnreadDot->setVisible(hasUnreadNews());
-}
-
-void MainWindow::readAppSplitSettings()
-{
-    *appSplitState() = OrvoSettings::appSplitSettings();
-}
-
 void MainWindow::startIpc()
 {
     state->seedAttempts();
-    connectToService();
+    shellSection->connectToService();
     bootLog(QStringLiteral("ctor: ipc started"));
-    statusWatchdogTimer->start();
+    connectionSection->startStatusWatchdog();
 }
 
 void MainWindow::armStartupShots(const QString& lastConfig)
@@ -282,5 +285,6 @@ void MainWindow::armStartupShots(const QString& lastConfig)
     if (QSettings().value(QStringLiteral("startMinimized"), false).toBool())
         QTimer::singleShot(0, this, &MainWindow::onStartMinimized);
     QTimer::singleShot(2500, this, [this, lastConfig] { autoConnectOnLaunch(lastConfig); });
-    if (!isRunningAsAdmin()) QTimer::singleShot(800, this, &MainWindow::startServiceElevated);
+    if (!shellSection->isRunningAsAdmin())
+        QTimer::singleShot(800, shellSection, &ShellSection::startServiceElevated);
 }

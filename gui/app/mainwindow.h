@@ -1,57 +1,25 @@
-// The interface's one window, the frame every subsystem builds into. It only
-// glues: each subsystem's members sit in its labelled section below and are
-// defined in that subsystem's glue file, gui/<sub>/main-window-<sub>.cpp
-// (sections whose subsystem is not built yet: gui/app/main-window-pending.cpp).
-// Pages are classes of their subsystems, registered by table (page-entry.h);
-// only glue files and gui/app include this header.
-//
-// One name per member; what other pieces call them:
-//   rowActions -> hoverRows          rowRelayouts -> resizeHooks
-//   keyEdit -> keyField              serverDrawer -> homeDrawer
-//   myanmarFontFamily -> OrvoUi::myanmarFamily()
-//   the sheet drag's sheetCard/sheetPressY/sheetStartY/sheetDragging -> sheetDrag
-//     (the name sheetCard stays the open general sheet's card)
-//   tunnelConnected, the request counter -> state
-//   currentConfigPath, activeConfigPath -> catalog->currentPath()
-//   disconnecting, lastStatus, failover*, connectedSince -> connection (ConnectionController)
-//   sheetOverlay, sheetCard, protoOverlay, protoCard -> sheets->...
-//   the row builders' own lists (rowActions, rowRelayouts) -> hoverRows, resizeHooks
-//   logTailTimer, logTailPos -> logViewer() (the viewer model's own timer and position)
-//   logViewerTitle, logViewerCard, logViewerText, ... -> logViewerPage->titleLabel(), ...
-//   loggingStateLabel -> loggingStatusLabel
-//   loggingSwitch, tunnelLogSizeLabel, loggingClearRow, ... -> loggingPage->recordingSwitch(), ...
-//   appSplitEnabled, appSplitMode, appSplitPaths -> connection->appSplit (through appSplitState())
-//   ksEdit, ksAddButton -> ksExceptionField, ksExceptionAddButton
-//   siteField, siteAddButton -> siteSplitField, siteSplitAddButton
-//   appSearchField, appAddButton -> appSplitField, appSplitAddButton
-//   ksToggle, ksRow, sitesLockList, appsLockList, geoToggle, newsListLayout ... -> the
-//     page objects (killSwitchPage->killSwitchToggle(), siteSplitPage->lockList(), ...)
-//   protoSettingsProtocol -> protoSettingsId
-//   renameSheetOverlay/renameSheetCard -> renameOverlay/renameCard (the sheet places itself)
-//   sshHintLabel -> setupIntroLabel   sshSecretField -> setupSecretEdit
-//   sshSecretEye -> secretEyeButton    ovpnPortField (edit) -> ovpnPortEdit
-//   ovpnPortFrame -> ovpnPortField (its frame)
-//   pendingSshAction, setupRole, pendingRole -> pending.role
-//   removalTarget, removeTarget -> pending.removalTarget   pendingOvpnEnv -> pending.ovpnLines
-//   upgradeInProgress, upgradePollTimer, upgradePollCount -> serverMaintenance()
+// The interface's one window, the composition root: the frame (caption,
+// close and change events, the frameless hint), the page stack with its
+// navigation, the window-wide event filter and the subsystems' sections.
+// Subsystems not in a section yet keep their members in the labelled blocks
+// below, defined in their glue file gui/<sub>/main-window-<sub>.cpp. Pages are
+// classes of their subsystems, registered by table (gui/widgets/page-entry.h);
+// only glue files and gui/app include this header. Where each name lives:
+// gui/app/README.md.
 #pragma once
 
-#include "gui/app/page-entry.h"
 #include "gui/base/interface-state.h"
 #include "gui/base/ipc-client.h"
 #include "gui/base/settings-keys.h"
 #include "gui/bridge/mobile-bridge.h"
-#include "gui/profiles/import-pipeline.h"
 #include "gui/profiles/server-store.h"
-#include "gui/profiles/subscription-list-rows.h"
 #include "gui/provisioning/pending-setup.h"
-#include "gui/provisioning/ssh-runner.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/preference-ports.h"
-#include "gui/shell/ipc-log-sender.h"
 #include "gui/shell/page-navigation.h"
 #include "gui/shell/pages/window-frame-drag.h"
 #include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/page-entry.h"
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/section-context.h"
 #include "gui/widgets/toolkit-host.h"
@@ -86,20 +54,13 @@ class LanguagePage;
 class NewsItemPage;
 class NewsPage;
 class ConnectionController;
-class HomePage;
-struct StatusView;
+class ConnectionSection;
+struct ConnectionPorts;
 class ElideLabel;
-class LogCleaner;
-class LoggingPage;
-class LogViewerModel;
-class LogViewerPage;
 class HealthMonitor;
-class HealthPage;
-class HistoryPage;
+class MonitoringSection;
+struct MonitoringPorts;
 class LuxCaption;
-class ManagementSsh;
-class NetworksPage;
-class OvpnInstallPage;
 class PageFade;
 class QAction;
 class QBoxLayout;
@@ -110,7 +71,6 @@ class QLocalServer;
 class QMenu;
 class QMouseEvent;
 class QNetworkAccessManager;
-class QPlainTextEdit;
 class QPushButton;
 class QSettings;
 class QPropertyAnimation;
@@ -119,19 +79,14 @@ class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-class QualityPage;
 class QVBoxLayout;
 class QWheelEvent;
 class ScrollGestures;
 class SegCell;
-class ServerCardPage;
 class SettingsMenuPage;
-class ServerMaintenance;
-class ServerSetupPage;
-class ShareClientStore;
-class ShareConnPage;
-class ShareFullAccessPage;
-class SharePage;
+class SettingsSection;
+struct SettingsPorts;
+class ShellSection;
 class ShareSession;
 class ServerRenameSheet;
 class AddConnectionPage;
@@ -139,17 +94,16 @@ class BackupPage;
 class SubscriptionManager;
 class SubscriptionsPage;
 class ServersPage;
+class ProfilesSection;
 class ProtocolPage;
 class ProtocolSettingsPage;
 class ProtoClientPage;
+class ProvisioningSection;
+struct ProvisioningPorts;
 struct HysteriaForm;
-class LatencyProbes;
+struct ProfilesPorts;
 class SheetCard;
 class SheetDrag;
-class SingleInstanceGuard;
-class UpdateChecker;
-class UpdateProgressSheet;
-struct UpdateOffer;
 class SiteSplitPage;
 class ThemePage;
 
@@ -163,7 +117,7 @@ public:
     // What every section is given of the frame: navigation, log, toolkit.
     SectionContext sectionContext();
 
-    // ==== Client shell: gui/shell/main-window-shell.cpp ======================
+    // ==== The frame: gui/app/main-window-navigation.cpp, -events.cpp, -frame.cpp
 
     // Navigation. Every page change goes through showPage; push remembers the
     // page left for goBack.
@@ -174,7 +128,6 @@ public:
     void settleNavigation();
     // Every page of every subsystem, by index.
     QList<PageEntry> pageTable();
-    QList<PageEntry> shellPages();
 
     // What the event filter works on; the row, field and scroll-area builders
     // register here instead of touching the lists.
@@ -196,9 +149,6 @@ public:
     void onStartMinimized();
 
     InterfaceState* const state;
-    // The single-instance channel main holds; null when running unguarded.
-    // A restart lets go of it just before starting its successor.
-    SingleInstanceGuard* instanceGuard = nullptr;
     QPointer<QStackedWidget> pages;
     PageHistory pageHistory;
     QPointer<PageFade> pageFade;
@@ -206,8 +156,6 @@ public:
     QPointer<LuxCaption> caption;
     QPointer<QWidget> bottomNav;
     bool quitting = false;
-    QTimer* statusWatchdogTimer = nullptr;
-    QTimer* uptimeTimer = nullptr;
     QTimer* subscriptionTimer = nullptr;
 
     struct HoverRow
@@ -235,7 +183,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override; // service link, tray and quit
+    void closeEvent(QCloseEvent* event) override; // into the tray, or out
 
 private:
     // The constructor's steps, in its order.
@@ -250,11 +198,8 @@ private:
     void startTimers();
     QString chooseCurrentServer();
     void openStartPage();
-    void showNewsBadge();
-    void readAppSplitSettings();
     void startIpc();
     void armStartupShots(const QString& lastConfig);
-    bool trayShowsIcon() const;
 
     // Navigation.
     const PageEntry* pageEntry(int index) const;
@@ -267,7 +212,6 @@ private:
 
     // The event filter's steps.
     void layoutOnResize(QObject* watched);
-    void fillKeyFieldFromClipboard();
     enum class MouseStep
     {
         Passed,
@@ -289,148 +233,51 @@ private:
     WindowFrameDrag frameDrag;
 
 public:
-    // ==== Client shell, service link, tray and quit: gui/shell/main-window-service.cpp
-    // The control-pipe client; its activation numbers come from `state`.
+    // ==== Client shell: gui/shell/shell-section*.cpp (ShellSection) ==========
+    // The service link, the tray and quit, the log pages, diagnostics and the
+    // update check. The pipe client and the quit flag stay with the frame.
     IpcClient ipc;
-    void connectToService();
-    bool isRunningAsAdmin() const;
-    // 800 ms after construction when not elevated: get the service running.
-    void startServiceElevated();
-    // Store the setting and restart the interface (the theme only when it changes).
-    void pickLanguage(const QString& code);
-    void pickTheme(const QString& theme);
-    // Ends this instance for a successor started with `arguments`, quitting
-    // `quitDelayMs` later (language, theme, simple mode, the reset of all settings).
-    void restartInterface(const QStringList& arguments, int quitDelayMs);
-    // The XDG autostart entry for this program, written or removed.
-    void setAutostart(bool on);
-    // A desktop notification, else a tray balloon; true when the notification went out.
-    bool showStateNotification(const QString& title, const QString& body);
-    // The tray icon with its Show and Quit actions (connection control adds its
-    // own between them) and the window's way back from the tray.
-    void createTrayIcon();
-    void onTrayShow();
-    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    void onTrayQuit();
-    // Tells the service (deactivate when a tunnel is up, then quit) and ends
-    // the event loop 1200 ms later with a tunnel up, else 300 ms later.
-    void realQuit();
-    // Closing without a tray: ends the portable service this window started.
-    void endOwnService();
-    QPointer<QSystemTrayIcon> trayIcon;
-    QPointer<QMenu> trayMenu;
-    QPointer<QAction> trayShowAction;
-    QPointer<QAction> trayQuitAction;
-
-    // ==== Client shell, log pages, diagnostics and update check ============
-    // Diagnostics: gui/shell/main-window-shell.cpp.
-    void onAuditTourStart();
-    void auditClips(int page);
-    // The rest: gui/shell/main-window-logs.cpp. The pages (gui/shell/pages)
-    // own their widgets; the models below own the work.
-    QWidget* buildLogPage();
-    QWidget* buildLoggingPage();
-    QWidget* buildLogViewerPage();
-    void refreshLoggingPage();
-    void refreshLogViewerPage();
-    // Leaving the viewer stops following the log.
-    void hideLogViewerPage();
-    void pollLogTail();
-    void layoutLogView();
-    // The recording switch: stored, and "log recording enabled" when on.
-    void setLoggingEnabled(bool on);
-    void exportLog();
-    void saveAllLogs();
-    void openLogMenuSheet();
-    void copyLogs();
-    void askClearLogs();
-    void clearLogs();
-    void onLogsCleared(bool ok, const QString& message);
-    void checkForUpdates(bool silent);
-    void onCheckUpdatesClicked();
-    void onStartupUpdateCheck();
-    void showUpdateAvailable(const UpdateOffer& offer);
-    void downloadUpdate(const QString& url, const QString& sha256);
-    // One of each, made on first use, owned by the window.
-    LogViewerModel* logViewer();
-    LogCleaner* logCleaner();
-    UpdateChecker* updateChecker();
-    QNetworkAccessManager* windowNetworkManager();
     // Asks for a file to save to (caption, proposed path, filter), empty when
-    // cancelled; the platform's Save dialog while unset.
+    // cancelled; the platform's Save dialog while unset (logs and backups).
     std::function<QString(const QString&, const QString&, const QString&)> askSaveFileName;
-    QString logStream;
-    QPointer<QPlainTextEdit> logView;
-    QPointer<LoggingPage> loggingPage;
-    QPointer<LogViewerPage> logViewerPage;
-    QPointer<UpdateProgressSheet> updateProgress;
-    QPointer<QNetworkAccessManager> networkManager;
-    QPointer<LogViewerModel> logViewerModel;
-    QPointer<LogCleaner> logClearing;
-    QPointer<UpdateChecker> updateCheck;
-    IpcLogSender serviceLogSender{ipc};
+    ShellSection* shellSection = nullptr;
+    // Fills the section's ports (gui/app/main-window-shell-ports.cpp) and makes it.
+    ShellSection* makeShellSection();
+    // forwarders to ShellSection, for glue not yet in sections
+    bool isRunningAsAdmin() const;
+    void pickLanguage(const QString& code);
+    void restartInterface(const QStringList& arguments, int quitDelayMs);
+    void setAutostart(bool on);
+    bool showStateNotification(const QString& title, const QString& body);
+    void createTrayIcon();
+    QPointer<QSystemTrayIcon>& trayIcon();
+    QPointer<QMenu>& trayMenu();
+    QPointer<QAction>& trayQuitAction();
+    void realQuit();
+    void setLoggingEnabled(bool on);
+    void saveAllLogs();
+    void clearLogs();
+    void checkForUpdates(bool silent);
+    QNetworkAccessManager* windowNetworkManager();
 
     // ==== UI toolkit: gui/widgets/main-window-widgets.cpp ====================
-    // Forwards to the toolkit's builders (gui/widgets), which reach the window
-    // only through `toolkit`. Builders return widgets without a parent; the
-    // layout that takes them owns them. Free functions every page uses as they
-    // are: chevronSlot, chevronSlotSmall, emptyLayout, newScrollArea,
-    // followSheetTravel, makeIcon, refFont, radioPixmap.
-    using AnchorMenuItem = ::AnchorMenuItem;
-
-    // Toasts and the yes/no question (texts already translated).
+    // The toolkit's builders (gui/widgets) reach the window only through
+    // `toolkit`; sections call them as free functions. These forward to them
+    // for the glue that still calls them as window members.
     void showToast(const QString& text, int durationMs, bool error = false, bool accent = false);
-    QFrame* makeToast(const QString& text, bool error, bool accent);
-    void finalizeToast(QFrame* card);
     void showQuestion(const QString& text, int timeoutMs, std::function<void()> onYes,
                       std::function<void()> onNo);
-
-    // Bottom sheets: the general slot and the protocol sheet's (sheets->...).
-    QVBoxLayout* openSheetOverlay();
-    void fitAndShowSheet(int height, bool followDim = true);
     void closeSheet();
     void closeProtoSheet();
     void layoutProtoSheet();
     void layoutSheetOverlay();
-    void addSheetHeader(QVBoxLayout* layout, QWidget* leading, int spacing);
     void openQuestionSheet(const QString& title, const QString& text, const QString& okLabel,
                            const QString& cancelLabel, std::function<void()> onOk, bool destructive = false,
                            bool singleButton = false);
     void openRadioSheet(const QString& title, const QList<QString>& options, int current,
                         double heightFraction, std::function<void(int)> onPick);
-    void openAnchorMenu(QWidget* anchor, int width, int height, const QList<AnchorMenuItem>& items);
     void showInfoSheet();
-
-    // Rows, cards and fields.
-    QFrame* makeRow(const QPixmap& icon, const QString& title, const QString& subtitle, QWidget* trailing,
-                    std::function<void()> onClick, const QColor& titleColour, QLabel** subtitleOut = nullptr);
-    QFrame* clickRow(const QString& title, const QString& subtitle, QWidget* trailing,
-                     std::function<void()> onClick, const QColor& titleColour);
-    QFrame* makeDropdownRow(const QString& caption, ElideLabel** valueOut, std::function<void()> onClick);
-    QFrame* makeFieldRow(const QString& caption, QLineEdit** editOut, int maxLength);
-    QFrame* makeInfoCard(const QString& text);
-    QFrame* wrapBadgeCard(QWidget* content, const QString& badge, int minHeight);
-    QLabel* valueCaption(const QString& text);
-    void installRowFilter(QBoxLayout* layout);
-
-    // Page scaffolds. Callers pass bottomMargin 10, panelTop 6, extraTop 4.
-    QWidget* buildSubPage(const QString& title, QWidget* body, QWidget* footer = nullptr,
-                          int bottomMargin = 10, int panelTop = 6, int extraTop = 4,
-                          QLabel** titleOut = nullptr, QWidget* headerRight = nullptr,
-                          QScrollArea** scrollOut = nullptr);
-    QWidget* pageHeader(const QString& title, int back);
-    void goBackSlot();
-    void ensureTrailingStretch(QWidget* page);
-
-    // Scroll areas.
     void wearFadeScrollBar(QScrollArea* area);
-    void polishScrollArea(QScrollArea* area);
-
-    // The toolkit's first part, as window members.
-    QPixmap radioIcon(bool selected);
-    QPixmap protoRadioPixmap(int state);
-    QFrame* makeSegmented(const QStringList& labels, SegCell** firstOut, SegCell** secondOut,
-                          std::function<void(int)> onSelect);
     void styleSegment(QWidget* cell, bool selected);
 
     // What the builders reach of this window, and the sheet slots.
@@ -438,195 +285,76 @@ public:
     ToolkitHost toolkit = makeToolkitHost();
     BottomSheets* const sheets = new BottomSheets(toolkit);
 
-    // ==== Server profiles: gui/profiles/main-window-profiles.cpp ==============
-    // The pages are classes of gui/profiles/pages; these members forward to
-    // them and to the store. The servers and the current one are the
-    // catalogue's; what shows them follows its change signal.
-    QList<PageEntry> profilesPages();
-    QWidget* buildConfigPage();
-    QWidget* buildServersPage();
-    QWidget* buildOrvoPlansPage();
-    QWidget* buildProtocolPage();
-    QWidget* buildProtoSettingsPage();
-    QWidget* buildProtoClientPage();
-    QWidget* buildHysteriaPage();
-    void shownServersPage(); // refresh, then probe every server's latency
-
-    // Server files and the list.
-    ServerStore& serverStore();
-    QJsonObject configFromFile(const QString& path); // the catalogue's cached profile
-    QString writeServerFile(const QJsonObject& profile);
-    QString serverConfigPath();
-    QStringList serverFiles();
-    QString serverDisplayName();
-    void saveServerList(const QStringList& paths);
-    void addToServerList(const QString& path);
-    void setActiveServer(const QString& path);
-    // Moves the current-server pointer like setActiveServer, but a running
-    // tunnel is left as it is (a refresh replaced the current server's file).
-    void moveCurrentServer(const QString& path);
-    QString nameForServer(const QString& path, const QJsonObject& profile);
-    QSet<int> usedServerNumbers();
-    int firstFreeServerNumber();
-    QString fallbackServerName(const QString& path);
-    int serverPreferenceKey(const QString& path);
-    bool serverWentDark(const QString& path);
-
-    // Import: links, files, QR pictures, and their errors.
-    void importLink(const QString& text, InputOrigin origin = InputOrigin::UserTyped);
-    void onImportClicked();
-    // The add page's import with `text` in its key field (the bridge's import).
-    void importEntered(const QString& text);
-    void pickAndImportFile(const QString& filter);
-    QString importFileFilter() const;
-    void pickAndImportQr();
-    void showImportError(const QString& text, bool maybeLink);
-    // The open-file dialog (caption, filter) -> path; tests put their own in.
-    std::function<QString(const QString&, const QString&)> pickOpenFile;
-
-    // The add-connection page.
-    void layoutKeyField();
-    void onPasteKeyClicked();
-    void onClearKeyClicked();
-    void onKeyTextChanged(const QString& text);
-    QPointer<QLineEdit> keyField;
-    QPointer<QPushButton> pasteKeyButton;
-    QPointer<QPushButton> clearKeyButton;
-
-    // The servers page, removal and the card's subtitle.
-    void refreshServersPage();
-    QPixmap makeBadge(int icon, const QColor& colour);
-    bool serverOrderLess(const QString& a, const QString& b);
-    void onDeleteServerClicked();
-    void deleteCurrentServer();
-    // Removes one listed server file and refreshes what shows the list; the
-    // current server stays unless it was the one removed. Toasts the outcome
-    // ("Server deleted" only when it happened); true when the file went.
-    bool removeListedServer(const QString& path);
-    void serverCardSubtitle();
-    QPointer<QWidget> serverListBox;
-    QPointer<QVBoxLayout> serverListLayout;
-
-    // Protocols of the current server.
-    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
-    bool protoUsable(const QString& id);
-    QString activeProtocolLabel();
-    void switchProtocol(const QString& id);
-    void clearProtoProfile(const QString& id);
-    void sweepProtocol(const QString& id);
-    void refreshProtocolPage();
-    void openProtoSheet();
-    QPointer<QVBoxLayout> protocolList;
-    void refreshProtoSettingsPage();
-    void confirmClearProfile(const QString& id, const QString& title);
-    void clearProfileConfirmed(const QString& id, const QString& title);
-    void confirmRemoveProtocol(const QString& id, const QString& title);
-    void removeProtocolConfirmed(const QString& id);
-    QString protoSettingsId;
-    void fillProtoClientFields();
-    void saveProtoClient();
-    // The client settings (key, text) into the current server file, checked
-    // and stored as the page's Save does, with its toasts; true when written.
-    bool storeClientSettings(const QList<QPair<QString, QString>>& values, const QString& openedFor);
-    QList<QPointer<QLineEdit>> protoClientFields;
-
-    // Hysteria 2 form, plans, rename sheet.
-    void onAddHysteriaClicked(const HysteriaForm& form);
-    // Writes, lists and makes current the form's server, with the form's
-    // toasts; the new file's path, or empty when refused or not written.
-    QString addHysteriaServer(const HysteriaForm& form);
-    void showOwgPlanHint();
-    void showVlessPlanHint();
-    void openServerRenameSheet(QWidget* cardPage);
-    void saveServerRename(const QString& text);
-    // Renames the server file at `path` (the name trimmed) and refreshes what
-    // shows it, with the sheet's toasts; false when nothing was written.
-    bool renameServerFile(const QString& path, const QString& text);
-    void closeServerRenameSheet();
-    QPointer<ServerRenameSheet> renameOverlay;
-    QPointer<SheetCard> renameCard;
+    // ==== Server profiles: gui/profiles/profiles-section.h =================
+    // The section owns the profile pages, subscriptions and backups; the
+    // servers below are the one model every section is handed.
+    ProfilesSection* profilesSection = nullptr;
 
     // The servers under the settings; the window's one catalogue and store.
     QSettings* const profileSettings = new QSettings(this);
     ServerCatalog* const catalog = new ServerCatalog(profileSettings, this);
     ServerStore servers{catalog};
-    // Subscriptions and backups: gui/profiles/main-window-subscriptions.cpp.
-    QWidget* buildSubscriptionsPage();
-    QWidget* buildBackupPage();
-    // Made on first use, on the window's network manager and its store.
-    SubscriptionManager* subscriptionManager();
-    // Starts one fetch (the add page's http(s) text, the page's Add and Update).
-    void importSubscription(const QString& url, const QString& name);
+
+    // forwarders to ProfilesSection, for glue not yet in sections
+    QList<PageEntry> profilesPages();
+    QJsonObject configFromFile(const QString& path);
+    QString serverConfigPath();
+    QStringList serverFiles();
+    QString serverDisplayName();
+    void setActiveServer(const QString& path);
+    QString nameForServer(const QString& path, const QJsonObject& profile);
+    QString fallbackServerName(const QString& path);
+    void requestDeactivate();
+    void importEntered(const QString& text);
+    void pickAndImportFile(const QString& filter);
+    QString importFileFilter() const;
+    void pickAndImportQr();
+    void showServerLatencies(const QHash<QString, int>& latencies);
+    void onDeleteServerClicked();
+    bool removeListedServer(const QString& path);
+    void serverCardSubtitle();
+    bool isProtocolInstalled(const QJsonObject& profile, const QString& id) const;
+    QString activeProtocolLabel();
+    void switchProtocol(const QString& id);
+    void refreshProtocolPage();
+    void openProtoSheet();
+    void refreshProtoSettingsPage();
+    QString& protoSettingsId();
+    void clearProfileConfirmed(const QString& id, const QString& title);
+    void removeProtocolConfirmed(const QString& id);
+    bool storeClientSettings(const QList<QPair<QString, QString>>& values, const QString& openedFor);
+    QString addHysteriaServer(const HysteriaForm& form);
+    void openServerRenameSheet(QWidget* cardPage);
+    bool renameServerFile(const QString& path, const QString& text);
     QJsonArray loadSubscriptions();
-    void refreshSubscriptionsList();
-    void checkSubscriptionExpiry();
-    void updateSubscriptions();
     void deleteSubscription(const QString& id);
+    bool restoreBackup(const QJsonObject& document, QString* error);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
-    void onAddSubscriptionClicked();
-    void onUpdateSubscriptionClicked(const QString& url, const QString& name);
-    void onDeleteSubscriptionClicked(const QString& id, const QString& name);
-    QPointer<QVBoxLayout> subscriptionList; // the page's list container
-    QJsonObject buildBackupJson();
-    // Restores a backup document (checked as the page's restore checks a file)
-    // and refreshes what shows the servers; no toast, no page change.
-    bool restoreBackup(const QJsonObject& document, QString* error);
-    // The warning sheet, then the save dialog (askSaveFileName) and the file (mode 0600).
-    void onMakeBackupClicked();
-    void saveBackup();
-    // The open dialog and the question, then restoreBackupFrom.
-    void onRestoreBackupClicked();
-    void restoreBackupFrom(const QString& path);
-
-    // Sends `deactivate` through the service link, then tells whoever listens.
-    void requestDeactivate();
-    Q_SIGNAL void deactivateRequested();
-    // The names or the list of servers changed: the drawer rebuilds.
-    Q_SIGNAL void serverListChanged();
 
 private:
-    void selectServer(const QString& path, bool endTunnel);
-    void onServersChanged(ServerCatalog::Changes what);
-    ServerCatalog::Changes serversPending;
-    bool serversRefreshing = false;
-    void showSubscriptionFetches();
-    void confirmSingleProfile(const QJsonObject& profile);
-    void applySingleProfile(const QJsonObject& profile);
-    void finishRestore();
-    void showRestoreNotices(const QStringList& notices);
-    SubscriptionFetches subscriptionFetches;
-    QPointer<SubscriptionManager> subscriptions;
-    QPointer<SubscriptionsPage> subscriptionsPage;
-    QPointer<BackupPage> backupPage;
-    QPointer<AddConnectionPage> addPage;
-    QPointer<ServersPage> serversPage;
-    QPointer<ProtocolPage> protocolPage;
-    QPointer<ProtocolSettingsPage> protoSettingsPage;
-    QPointer<ProtoClientPage> protoClientPage;
+    ProfilesPorts profilesPorts();
 
 public:
-    // ==== Connection control: gui/connection/main-window-connection.cpp =====
-    // The connect road, status application, watchdog and failover live in
-    // `connection` (gui/connection); these members forward to it and let the
-    // home page (with its drawer), the bar and the tray follow its signals.
+    // ==== Connection control: gui/connection/connection-section.h ============
+    // The home page with its drawer, the bar, the tray's connect actions, the
+    // watchdog and the uptime clock; the section owns the ConnectionController.
+    ConnectionSection* connectionSection = nullptr;
+    ConnectionPorts connectionPorts();
+    // The frame's navigation buttons, on the bar the section builds.
+    std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
+    QPointer<QWidget> navIndicator;
+    // forwarders to ConnectionSection, for glue not yet in sections
     QList<PageEntry> connectionPages();
-    QWidget* buildMainPage();
     QWidget* buildBottomNav();
     void buildTray();
     void onConnectClicked();
-    void onDisconnectClicked();
-    // The home page's connect control: disconnect while a tunnel is up, else connect.
-    void onConnectControlClicked();
-    void styleConnectCircle(int state);
-    void showAppliedStatus(const StatusView& view);
     void rebuildDrawerServers();
     void updateCurrentServer();
-    void animateDrawer(bool expand);
+    void showDrawerProtocol(const QString& title);
     void layoutDrawer();
     void onDrawerSettled();
-    void onStatusWatchdogTick();
-    void tickUptime();
+    QWidget* homeDrawer() const;
     void autoConnectOnLaunch(const QString& lastConfig);
     QString latencySuffix() const;
     // The handlers of the pipe client's signals.
@@ -634,281 +362,72 @@ public:
     void onTunnelUp(const QString& info, int attempt);
     void onTunnelDown(int attempt);
     void onTunnelFailed(const QString& reason, int attempt);
-    // The controller over `servers` and `state`; its ports reach the pipe,
-    // the service control, the toasts and question card and `monitor`'s probes.
-    ConnectionController* makeConnectionController();
-    ConnectionController* const connection = makeConnectionController();
-    QPointer<HomePage> homePage;
-    QPointer<QWidget> homeDrawer;
-    QPointer<QWidget> homeTopPlate;
-    QPointer<QWidget> connectOrb;
-    std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
-    QPointer<QWidget> navIndicator;
-    QPointer<QAction> trayConnectAction;
-    QPointer<QAction> trayDisconnectAction;
-    QString shownStateWord;
-    QPointer<QLabel> homeProtocolLabel; // the drawer's protocol button
+    // The section's controller; not owned (bridge, settings, gallery).
+    ConnectionController* connection = nullptr;
 
-    // ==== Server provisioning and sharing: gui/provisioning/main-window-provisioning.cpp
-    // Pages 13 (server set-up) and 18 (OpenVPN install options), the protocol
-    // install request, management commands and the maintenance actions that the
-    // server card's rows call. The server card and the share pages: below.
+    // ==== Server provisioning and sharing: gui/provisioning/provisioning-section.h
+    // Pages 13, 15, 17, 18, 21 and 22, the set-up runs and the shares; their
+    // ports: gui/app/main-window-provisioning-ports.cpp.
+    ProvisioningSection* provisioningSection = nullptr;
+    // forwarders to ProvisioningSection, for glue not yet in sections
     QList<PageEntry> provisioningPages();
-    QWidget* buildServerSetupPage();
-    QWidget* buildOvpnInstallPage();
-    // Page hooks: page 13's intro follows the pending request; leaving page 13
-    // or 18 drops the request, so no later run takes a stale role.
-    void showServerSetupHint();
-    void leaveServerSetupPage();
-    void leaveOvpnInstallPage();
-
-    // A set-up run: Continue starts it (or cancels the running one); its
-    // result is bound to the values it started with.
-    void onSetupContinue();
-    void onSetupLogLine(const QString& line, bool removal);
-    void onSetupFailed(const QString& reason, int code);
-    void onSetupSucceeded(const SetupRun& run, const QString& configJson);
-    void resetSetupContinue();
-    void tickSetupProgress();
-    // Presses Continue from a 0 ms single shot (an install with stored credentials).
-    void clickSetupContinue();
-    static QStringList installSteps(bool removal);
-    // A first or changed host key: the sheet with the fingerprints; `answer` runs once.
-    // Returns the sheet's overlay.
-    QFrame* showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer);
-
-    // Protocol installs and removals: the protocol sheet, the server card and
-    // the mobile bridge call triggerProtocolInstall (a removal sets
-    // pending.requestRemoval(id) first); page 19 calls openOvpnInstallPage.
     void triggerProtocolInstall(const QString& id);
+    void requestProtocolRemoval(const QString& id);
     void openOvpnInstallPage();
     void selectOvpnTransport(const QString& transport);
-    void startOvpnInstall();
-    void showOvpnInstallSheet();
-    // Fills page 13 from the server file, shows it and makes `next` the
-    // pending request; presses Continue when the credentials are complete.
     void prefillSetupPage(const PendingSetup& next, const QJsonObject& profile);
-    // A set-up result for another server file while a tunnel is up: the tunnel goes down first.
-    void disconnectForServerChange();
-    // The current server file's profile (empty when there is none).
     QJsonObject currentServerProfile();
-
-    // Management commands on the current server, and the server card's rows.
-    void sshExec(const QString& command, std::function<void(const QString&, bool)> done);
-    ManagementSsh* managementClient();
-    ServerMaintenance* serverMaintenance();
-    void onScanServerClicked();
-    void onUpdatePackagesClicked();
-    void onRebootServerClicked();
-    void onClearServerClicked();
-    void doReboot();
-    void pollUpgradeOnce();
-
-    // ---- Sharing: gui/provisioning/main-window-sharing.cpp
-    // Page 15, the server card: its refresh runs when it is shown and whenever
-    // the current server or its protocols change.
-    QWidget* buildServerCardPage();
-    void refreshServerCardPage();
-    void setUnderlineTab(int index);
-    void onServerCardManagement(int action);
-    void showServicesUnavailable();
-    // Page 17, share: the source (server, protocols, format) refreshed when 17
-    // or 22 is shown; the users view lists the stored share clients.
-    QWidget* buildSharePage();
-    void refreshShareSource();
-    void refreshShareRows();
-    void setUsersView(int view);
-    void rebuildUsersList();
-    QStringList shareableProtocols();                   // catalogue titles
-    QStringList shareableFormats(const QString& proto); // format names
-    void openShareServerPicker();
-    void openShareProtocolPicker();
-    void openShareFormatPicker();
-    void runShare(int format, bool fullAccess);
-    void showShareStatus(const QString& text, bool error);
-    void revokeShareUser(const QString& name);
-    // The client sheets of the users list.
-    void openClientInfoSheet(const QString& name);
-    void openClientRenameSheet(const QString& name);
-    void askRevokeShareClient(const QString& name, bool separateUser);
-    // Page 22, full access, and the share page's drawer that leads to it.
-    QWidget* buildShareFullAccessPage();
-    void openShareFullAccessDrawer();
-    // Page 21, the share result: the content prepared last, its QR code fitted
-    // to the viewport (the window's filter calls fitShareQr on every resize).
-    QWidget* buildShareConnPage();
-    void refreshShareConnPage();
-    // The note above the result page's buttons (the mobile bridge reads it too).
-    QString shareResultNote();
-    void fitShareQr();
-    void updateShareQr();
-    void copyShareText(const QString& text);
-    void openConfigTextSheet(const QString& title, const QString& text);
-    void saveShareFile();
-    // The shares (separate users, copies, full access) and their records.
+    void showCardSubtitle(const QString& text);
     ShareSession* shareSession();
-    ShareClientStore* shareClientStore();
-    // The save dialog (caption, proposed path, filter) -> path; tests put their own in.
-    std::function<QString(const QString&, const QString&, const QString&)> pickSaveFile;
-    QString shareProto = QStringLiteral("awg");
-    QStringList shareProtoTitles;
-    int shareFormat = 0;
-    QPointer<ServerCardPage> serverCardPage;
-    QPointer<SharePage> sharePage;
-    QPointer<ShareConnPage> shareConnPage;
-    QPointer<ShareFullAccessPage> shareFullAccessPage;
-
-    PendingSetup pending;
-    QString ovpnInstallTransport = QStringLiteral("udp");
-    // orvo-install.sh (beside the program when empty) and the SSH client of set-up runs.
-    QString setupScriptPath;
-    SshRunner::Client setupClient = SshRunner::Client::Auto;
-    QPointer<ServerSetupPage> setupPage;
-    QPointer<OvpnInstallPage> ovpnInstallPage;
-    QPointer<SshRunner> setupRunner;
-    QPointer<QLineEdit> setupAddressEdit;
-    QPointer<QLineEdit> setupUserEdit;
-    QPointer<QLineEdit> setupSecretEdit;
-    QPointer<QPushButton> setupContinueButton;
-    QPointer<QLabel> setupIntroLabel;
-    QPointer<QLabel> setupActionLabel;
-    QPointer<QLabel> setupProtocolLabel;
-    QPointer<QWidget> secretEyeButton;
-    QPointer<QLineEdit> ovpnPortEdit;
-    QPointer<QFrame> ovpnPortField;
-    QPointer<SegCell> ovpnUdpCell;
-    QPointer<SegCell> ovpnTcpCell;
-    // The server card's subtitle (its page fills it through serverCardSubtitle).
-    QPointer<QLabel> cardSubtitle;
-    QPointer<QWidget> serverCardStack;
-    QPointer<QWidget> serverCardFade;
-    QPointer<QWidget> shareQrViewport;
-    QPointer<QWidget> shareQrFrame;
-    QPointer<QWidget> renameSheetOverlay;
-    QPointer<QWidget> renameSheetCard;
+    QString shareResultNote();
+    QStringList shareableFormats(const QString& proto);
+    void selectShare(const QString& protocol, int format);
+    QString shareTypedName() const;
+    void setShareTypedName(const QString& text);
+    QString shareStatusText() const;
+    std::function<QString(const QString&, const QString&, const QString&)> shareSaveDialog() const;
 
 private:
-    ManagementSsh* management = nullptr;
-    ServerMaintenance* maintenance = nullptr;
-    QPointer<QFrame> setupKeySheet;
-    ShareSession* sharing = nullptr;
-    ShareClientStore* shareClientRecords = nullptr;
+    ProvisioningPorts provisioningPorts();
 
 public:
-    // ==== Routing and preferences: gui/settings/main-window-settings.cpp ====
-    // The pages are classes of gui/settings/pages; these members only build,
-    // place and wire them.
+    // ==== Routing and preferences: gui/settings/settings-section.h ==========
+    // The pages, the kill switch, the split pages and pill, news, the reset and
+    // about are the section's; its ports: gui/app/main-window-settings-ports.cpp.
+    SettingsSection* settingsSection = nullptr;
+    SettingsPorts settingsPorts();
+    PreferencePorts makePreferencePorts();
+
+    // forwarders to SettingsSection, for glue not yet in sections
     QList<PageEntry> preferencesPages();
-    QWidget* buildSettingsMenu();
-    QWidget* buildConnectionPage();
-    QWidget* buildDnsPage();
-    QWidget* buildSplitPage();
-    QWidget* buildKillSwitchPage();
-    QWidget* buildAppPage();
-    QWidget* buildAboutPage();
-    QWidget* buildLanguagePage();
-    QWidget* buildAppSplitPage();
-    QWidget* buildKsExceptionsPage();
-    QWidget* buildNewsPage();
-    QWidget* buildNewsItemPage();
-    QWidget* buildThemePage();
-    QWidget* buildGeoPage();
-    // Run when their pages are shown.
-    void showConnectionPage();
     void refreshKillSwitchPage();
-    // As a click on the page's switch: its handler decides, refuses or reverts.
     void toggleKillSwitch();
-    void refreshKsExceptionsPage();
-    void refreshNewsPage();
-    void fillNewsItemPage();
-    void refreshGeoPage();
-    // The split pages' openers (connection hub, split sheet): show the page,
-    // lock it while a tunnel is up, refresh it.
-    void openSplitSitesPage();
-    void openAppSplitPage();
-    void refreshSplitSitesPage();
-    void refreshAppSplitPage();
-    bool splitLocked(const QList<QPointer<QWidget>>& controls);
-    // The home page's split pill: its sheet, and its status line (splitStatusLabel).
+    QWidget* makeSplitPill();
     void showSplitDrawer();
     void updateSplitStatus();
     // The application split the pages edit and a connect sends: the connection controller's.
     OrvoSettings::AppSplitSettings* appSplitState();
-    void loadNews();
-    bool hasUnreadNews() const;
+    void showLoggingStatus(const QString& text);
+    const std::shared_ptr<NewsFeed>& newsFeed();
     void updateNewsBadge();
-    void resetAllSettings();
-    void onAboutCheckForUpdates();
+    void showNewsUnreadDot();
     void onBuildTagClicked();
     void onConfigWebsiteClicked();
-    PreferencePorts makePreferencePorts();
 
-    // What the pages reach of the window; tests replace entries (dialogs, restart).
-    PreferencePorts preferencePorts = makePreferencePorts();
-    std::shared_ptr<NewsFeed> newsFeed = std::make_shared<NewsFeed>();
-    int selectedNewsIndex = -1;
-    // The home page's split status line; the home page sets it when it builds its pill.
-    QPointer<QLabel> splitStatusLabel;
-    QPointer<QLabel> newsBadgeLabel;
-    // The Logging row's status on the application page; null until that page
-    // exists (refreshLoggingPage rewrites it).
-    QPointer<QLabel> loggingStatusLabel;
-    QPointer<QWidget> newsUnreadDot;
-    QPointer<QLineEdit> ksExceptionField;
-    QPointer<QWidget> ksExceptionAddButton;
-    QPointer<QLineEdit> appSplitField;
-    QPointer<QWidget> appSplitAddButton;
-    QPointer<QLineEdit> siteSplitField;
-    QPointer<QWidget> siteSplitAddButton;
-    QPointer<SettingsMenuPage> settingsMenuPage;
-    QPointer<ConnectionHubPage> connectionHubPage;
-    QPointer<DnsPage> dnsPage;
-    QPointer<SiteSplitPage> siteSplitPage;
-    QPointer<KillSwitchPage> killSwitchPage;
-    QPointer<ApplicationPage> applicationPage;
-    QPointer<AboutPage> aboutPage;
-    QPointer<LanguagePage> languagePage;
-    QPointer<AppSplitPage> appSplitPage;
-    QPointer<DnsExceptionsPage> dnsExceptionsPage;
-    QPointer<NewsPage> newsPage;
-    QPointer<NewsItemPage> newsItemPage;
-    QPointer<ThemePage> themePage;
-    QPointer<GeoRoutingPage> geoRoutingPage;
-
-    // ==== Health monitoring: gui/monitoring/main-window-monitoring.cpp =======
-    // Pages 33 service health, 34 network comparison, 35 uptime history and
-    // 36 quality, over the probes, model and stores of `monitor`.
+    // ==== Health monitoring: gui/monitoring/monitoring-section.h ============
+    // Pages 33 to 36 over the probes, model and stores of the section's monitor.
+    MonitoringSection* monitoringSection = nullptr;
+    MonitoringPorts monitoringPorts();
+    // forwarders to MonitoringSection, for glue not yet in sections
     QList<PageEntry> monitoringPages();
-    QWidget* buildHealthPage();
-    QWidget* buildNetworksPage();
-    QWidget* buildHistoryPage();
-    QWidget* buildQualityPage();
-    // Each does nothing until its page is built.
-    void refreshHealthPage();
-    void refreshNetworksPage();
-    void refreshHistoryPage();
-    void refreshQualityPage();
-    // Page 33: refresh, one service run, then a run every 10 s while it is the
-    // page shown and the window is on screen.
-    void enterHealthPage();
-    void leaveHealthPage();
-    // Page 36: refresh, then one run over every server.
-    void enterQualityPage();
     void probeLatency();
     void probeServersLatency();
     void probeServices();
-    void onLatencyProbed();
-    void onServersLatencyProbed();
     void resetHealthBaseline();
-    HealthMonitor* makeHealthMonitor();
-    HealthMonitor* const monitor = makeHealthMonitor();
-    QPointer<HealthPage> healthPage;
-    QPointer<NetworksPage> networksPage;
-    QPointer<HistoryPage> historyPage;
-    QPointer<QualityPage> qualityPage;
-    bool servicePacingWanted = false;
     // The all-servers latency probe (server file path -> ms, -1 unreachable).
-    QHash<QString, int> serverLatencies;
+    const QHash<QString, int>& serverLatencies() const;
+    // The section's monitor; not owned (profiles, bridge).
+    HealthMonitor* monitor = nullptr;
 
     // ==== Mobile bridge: gui/bridge/main-window-bridge.cpp ====================
     // The invokable API for another front end lives on its own object, so its

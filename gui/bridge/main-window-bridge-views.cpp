@@ -10,15 +10,9 @@
 #include "gui/bridge/news-view.h"
 #include "gui/bridge/share-commands.h"
 #include "gui/monitoring/health-monitor.h"
-#include "gui/profiles/protocol-catalogue.h"
-#include "gui/provisioning/pages/share-page.h"
 #include "gui/shell/interface-logs.h"
-#include "gui/widgets/elide-label.h"
 
 #include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 
 namespace {
 
@@ -27,27 +21,16 @@ ShareCommands shareCommands(MainWindow* w)
     ShareCommands::Ports ports;
     ports.session = [w] { return w->shareSession(); };
     // The selection is the Share page's own: its rows follow.
-    ports.select = [w](const QString& protocol, int format) {
-        w->shareProto = protocol;
-        w->shareFormat = format;
-        if (w->sharePage) w->sharePage->protocolValue()->setText(protoTitle(protocol));
-        w->refreshShareRows();
-    };
+    ports.select = [w](const QString& protocol, int format) { w->selectShare(protocol, format); };
     ports.currentProfile = [w] { return w->currentServerProfile(); };
-    if (w->sharePage) {
-        QPointer<QLineEdit> name = w->sharePage->nameEdit();
-        QPointer<QLabel> status = w->sharePage->statusLabel();
-        ports.typedName = [name] { return name ? name->text() : QString(); };
-        ports.setTypedName = [name](const QString& text) {
-            if (name) name->setText(text);
-        };
-        ports.statusText = [status] { return status ? status->text() : QString(); };
-    }
+    ports.typedName = [w] { return w->shareTypedName(); };
+    ports.setTypedName = [w](const QString& text) { w->setShareTypedName(text); };
+    ports.statusText = [w] { return w->shareStatusText(); };
     ports.resultNote = [w] { return w->shareResultNote(); };
     ports.toast = [w](const QString& text, int ms, bool error, bool accent) {
         w->showToast(text, ms, error, accent);
     };
-    ports.pickSaveFile = w->pickSaveFile;
+    ports.pickSaveFile = w->shareSaveDialog();
     if (!ports.pickSaveFile) // the platform's dialog, without a parent
         ports.pickSaveFile = [](const QString& title, const QString& proposed, const QString& filter) {
             return QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
@@ -184,7 +167,7 @@ QString MobileBridge::mobileQualityJson()
 
 QString MobileBridge::mobileNewsJson()
 {
-    return NewsView(window->newsFeed.get()).newsJson();
+    return NewsView(window->newsFeed().get()).newsJson();
 }
 
 QString MobileBridge::mobileLogSizes()

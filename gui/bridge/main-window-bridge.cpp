@@ -98,9 +98,8 @@ MobileBridge* MainWindow::mobileBridge() const
 MobileBridge::MobileBridge(MainWindow* owner) : QObject(owner), window(owner)
 {
     setObjectName(QStringLiteral("mobileBridge"));
-    // The desktop's own announcements: the status handler and the health page.
-    connect(owner->connection, &ConnectionController::mobileStateChanged, this,
-            &MobileBridge::mobileStateChanged);
+    // The desktop's own announcements: the health page here; the connection
+    // section's state changes come through its port.
     connect(owner, &MainWindow::mobileHealthChanged, this, &MobileBridge::mobileHealthChanged);
     // Nothing announces a change of the screen's reserved bands: a front end
     // re-reads them on this beat.
@@ -563,23 +562,23 @@ QString MobileBridge::mobileSplitSitesJson() const
 
 void MobileBridge::mobileNewsMarkAll()
 {
-    window->newsFeed->markAllRead();
+    window->newsFeed()->markAllRead();
     window->updateNewsBadge();
-    if (window->newsUnreadDot) window->newsUnreadDot->setVisible(window->hasUnreadNews());
+    window->showNewsUnreadDot();
     emit mobileNewsChanged();
 }
 
 // As a click on the item's card: its read flag, saved when it changes.
 void MobileBridge::mobileNewsRead(int i)
 {
-    if (i < 0 || i >= window->newsFeed->items().size()) return;
-    window->newsFeed->open(i);
+    if (i < 0 || i >= window->newsFeed()->items().size()) return;
+    window->newsFeed()->open(i);
     emit mobileNewsChanged();
 }
 
 int MobileBridge::mobileNewsUnread()
 {
-    return window->newsFeed->unreadCount();
+    return window->newsFeed()->unreadCount();
 }
 
 bool MobileBridge::mobileLoggingEnabled()

@@ -2,10 +2,12 @@
 
 #include "gui/profiles/server-seal.h"
 
+#include <QDateTime>
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -54,6 +56,7 @@ void ServerCatalog::setList(const QStringList& paths)
     const bool same = settings_->contains(kListKey) && before == paths;
     settings_->setValue(kListKey, paths);
     if (same) return;
+    forgetUnlisted(before, paths);
     Batch batch(this);
     note(ListChanged);
     if (before.contains(current_) && !paths.contains(current_)) follow(QString());
@@ -83,22 +86,23 @@ void ServerCatalog::setLastConfig(const QString& path)
     settings_->setValue(kLastKey, path);
 }
 
-QJsonObject ServerCatalog::profile(const QString& path) const
+QJsonObject ServerCatalog::profile(const QString& path, bool* exists) const
 {
+    if (exists) *exists = false;
     if (path.isEmpty()) return {};
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const OrvoPlatform::FileStamp stamp = OrvoPlatform::FileAccess::stamp(path);
+    if (exists) *exists = stamp.exists;
+    if (!stamp.exists) {
         cache_.remove(path);
         return {};
     }
-    const auto it = cache_.constFind(path);
-    if (it != cache_.constEnd() && stillFresh(*it, info)) return it->profile;
+    const auto it = cache_.find(path);
+    if (it != cache_.end() && stillFresh(*it, path, stamp)) return it->profile;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    Cached entry{info.lastModified(), info.metadataChangeTime(),
-                 info.size(),         QDateTime::currentDateTime(),
-                 file.readAll(),      {}};
-    if (it != cache_.constEnd() && it->stored == entry.stored)
+    Cached entry{stamp, QDateTime::currentMSecsSinceEpoch(), file.readAll(), {}};
+    entry.settled = settledAt(entry.stamp, entry.readAtMs);
+    if (it != cache_.end() && it->stored == entry.stored)
         entry.profile = it->profile;
     else {
         entry.profile = QJsonDocument::fromJson(unsealServerBytes(entry.stored)).object();
@@ -110,15 +114,47 @@ QJsonObject ServerCatalog::profile(const QString& path) const
 
 // The file's times and size are trusted only when it was read well after its
 // last change; a write inside that window could keep all three the same.
-bool ServerCatalog::stillFresh(const Cached& entry, const QFileInfo& info) const
+bool ServerCatalog::settledAt(const OrvoPlatform::FileStamp& stamp, qint64 readAtMs)
 {
-    if (entry.modified != info.lastModified() || entry.statusChanged != info.metadataChangeTime() ||
-        entry.size != info.size())
-        return false;
     constexpr qint64 kSettledMs = 2000;
-    if (entry.modified.msecsTo(entry.readAt) > kSettledMs) return true;
-    QFile file(info.filePath());
-    return file.open(QIODevice::ReadOnly) && file.readAll() == entry.stored;
+    return readAtMs - stamp.modifiedNs / 1000000 > kSettledMs;
+}
+
+bool ServerCatalog::stillFresh(Cached& entry, const QString& path, const OrvoPlatform::FileStamp& stamp) const
+{
+    if (!(entry.stamp == stamp)) return false;
+    if (entry.settled) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != entry.stored) return false;
+    // The same bytes, read now: once the window has passed, the times suffice.
+    entry.readAtMs = QDateTime::currentMSecsSinceEpoch();
+    entry.settled = settledAt(entry.stamp, entry.readAtMs);
+    return true;
+}
+
+ServerCatalog::Written ServerCatalog::written(const QString& path, const QJsonObject& profile)
+{
+    return {path, profile, OrvoPlatform::FileAccess::stamp(path)};
+}
+
+void ServerCatalog::remember(const QList<Written>& files)
+{
+    for (const Written& file : files) {
+        if (!file.stamp.exists) continue;
+        // Settled at once, so no bytes are kept: the file got its name from
+        // its writer, was looked up after the write, and nobody could have
+        // known it before it is listed. A changed stamp means a fresh read.
+        cache_.insert(file.path, {file.stamp, QDateTime::currentMSecsSinceEpoch(), {}, file.profile, true});
+    }
+}
+
+// Sets, not list scans: a refresh swaps thousands of paths at once.
+void ServerCatalog::forgetUnlisted(const QStringList& before, const QStringList& after)
+{
+    const QSet<QString> kept(after.begin(), after.end());
+    for (const QString& path : before) {
+        if (path != current_ && !kept.contains(path)) cache_.remove(path);
+    }
 }
 
 void ServerCatalog::profileWritten(const QString& path)

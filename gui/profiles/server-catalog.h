@@ -5,15 +5,17 @@
 // being refreshed by hand.
 #pragma once
 
+#include "platform/file-access.h"
+
 #include <QDateTime>
 #include <QFlags>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QFileInfo;
 class QSettings;
 
 class ServerCatalog : public QObject
@@ -42,6 +44,17 @@ public:
         ServerCatalog* catalog_;
     };
 
+    // A server file just written, as the writer knew it: its profile and its
+    // stamp as it was right after the write.
+    struct Written
+    {
+        QString path;
+        QJsonObject profile;
+        OrvoPlatform::FileStamp stamp;
+    };
+    // Looks the written file at `path` up; callable on any thread.
+    static Written written(const QString& path, const QJsonObject& profile);
+
     // `settings` is the interface's settings store; not owned.
     explicit ServerCatalog(QSettings* settings, QObject* parent = nullptr);
 
@@ -58,7 +71,8 @@ public:
     // The list setting as stored, missing files included.
     QStringList listed() const;
 
-    // A current server that leaves the list stops being current.
+    // A current server that leaves the list stops being current; the cached
+    // profiles of servers that leave it go.
     void setList(const QStringList& paths);
     // Makes `path` current and saves it for the next start.
     void setCurrent(const QString& path);
@@ -71,10 +85,15 @@ public:
 
     // The unsealed profile of `path`, unsealed again only when the file
     // changed; empty when unreadable.
-    QJsonObject profile(const QString& path) const;
+    // `exists`, when given, tells a missing file from an unreadable one.
+    QJsonObject profile(const QString& path, bool* exists = nullptr) const;
     // `path` was rewritten: its cached profile goes and, when listed or
     // current, the change is signalled.
     void profileWritten(const QString& path);
+    // Files a batch writer made under new names, before they are listed:
+    // their profiles are cached as they stand, so the lists that follow need
+    // neither unseal nor read them again.
+    void remember(const QList<Written>& files);
     // How many files were unsealed so far: the cache's misses.
     int unsealCount() const { return unsealCount_; }
 
@@ -85,16 +104,17 @@ signals:
 private:
     struct Cached
     {
-        QDateTime modified;
-        QDateTime statusChanged;
-        qint64 size = -1;
-        QDateTime readAt;
-        QByteArray stored; // kept to tell a rewrite within the clock's granularity
+        OrvoPlatform::FileStamp stamp; // times and size when read
+        qint64 readAtMs = 0;           // since the epoch
+        QByteArray stored;             // kept to tell a rewrite within the clock's granularity
         QJsonObject profile;
+        bool settled = false; // read well after its last change: the stamp suffices
     };
+    static bool settledAt(const OrvoPlatform::FileStamp& stamp, qint64 readAtMs);
 
     void note(Changes what);
-    bool stillFresh(const Cached& entry, const QFileInfo& info) const;
+    void forgetUnlisted(const QStringList& before, const QStringList& after);
+    bool stillFresh(Cached& entry, const QString& path, const OrvoPlatform::FileStamp& stamp) const;
 
     QSettings* settings_;
     QString defaultPath_;

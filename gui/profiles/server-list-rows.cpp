@@ -49,20 +49,25 @@ int latencyWeightOf(int latency)
 QList<ServerListRow> serverListRows(const ServerStore& store, const QHash<QString, int>& latencies,
                                     const QString& currentPath)
 {
-    QStringList paths = store.serverFiles();
+    // Each file looked up once, the numbered names in one pass: the list may hold thousands.
+    QList<QJsonObject> profiles;
+    QStringList paths = store.serverFiles(&profiles);
     QHash<QString, int> order;
+    order.reserve(paths.size());
     for (int i = 0; i < paths.size(); ++i)
         order.insert(paths.at(i), i);
+    const QHash<QString, QString> numbered = ServerStore::fallbackServerNames(paths, profiles);
     std::stable_sort(paths.begin(), paths.end(), [&latencies](const QString& a, const QString& b) {
         return latencyWeight(latencies, a) < latencyWeight(latencies, b);
     });
     QList<ServerListRow> rows;
+    rows.reserve(paths.size());
     for (const QString& path : std::as_const(paths)) {
-        const QJsonObject profile = ServerStore::configFromFile(path);
+        const QJsonObject& profile = profiles.at(order.value(path));
         const QString titles = serverProtocolTitles(profile);
         ServerListRow row;
         row.path = path;
-        row.name = store.nameForServer(path, profile);
+        row.name = store.nameForServer(path, profile, &numbered);
         row.subtitle = titles + (titles.isEmpty() ? QString() : kDot) + serverAddressText(profile);
         row.isCurrent = path == currentPath;
         row.latency = latencies.value(path, kNoLatency);

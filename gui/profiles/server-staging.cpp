@@ -3,6 +3,7 @@
 #include "gui/base/text-translation.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/profiles/server-store.h"
+#include "platform/file-access.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +45,10 @@ ServerStaging::ServerStaging() = default;
 ServerStaging::~ServerStaging()
 {
     if (!dir_) return;
+    if (committed_ && !settled_) {
+        for (const QString& path : std::as_const(moved_))
+            QFile::remove(path);
+    }
     lock_.reset();
     dir_.reset(); // removes the folder with its staged files and journal
 }
@@ -138,12 +143,24 @@ QStringList ServerStaging::commit(QString* error)
             QFile::remove(targets.at(j));
         return {};
     }
+    // One sync for every staged file, the moves and the journal, before the
+    // caller lists them; a file synced on its own would cost a sync each.
+    if (const OrvoPlatform::Result synced =
+            OrvoPlatform::FileAccess::syncFileSystem(ServerStore::serversDir());
+        !synced.ok()) {
+        *error = QStringLiteral("cannot sync the server files: %1").arg(synced.text());
+        for (const QString& target : targets)
+            QFile::remove(target);
+        return {};
+    }
     committed_ = true;
+    moved_ = targets;
     return targets;
 }
 
 void ServerStaging::settle()
 {
+    settled_ = true;
     if (dir_) QFile::remove(dir_->filePath(kJournalName));
 }
 

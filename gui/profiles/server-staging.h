@@ -4,7 +4,8 @@
 // the servers. The folder holds a lock while its run lives and, once the files
 // are moved, a journal naming them until the caller has listed them; the
 // start-up sweep removes what a dead run left: its folder, and the journal's
-// files that never reached the list.
+// files that never reached the list. A staging lives on one thread at a time:
+// a refresh stages and commits on a worker, then settles on the GUI thread.
 #pragma once
 
 #include <QJsonObject>
@@ -22,20 +23,22 @@ public:
     static constexpr int kMaxServers = 5000;
 
     ServerStaging();
-    // Whatever was not moved in goes, with the folder and its journal.
+    // Whatever was not moved in, or moved in but never settled (listed), goes
+    // with the folder and its journal.
     ~ServerStaging();
     ServerStaging(const ServerStaging&) = delete;
     ServerStaging& operator=(const ServerStaging&) = delete;
 
     // Seals `profile` into the folder. False with `error` when the folder or
     // the file cannot be written, or when kMaxServers are already staged.
+    // Files are not synced one by one: commit() syncs them all at once.
     bool add(const QJsonObject& profile, QString* error);
     int count() const { return int(staged_.size()); }
     bool isFull() const { return count() >= kMaxServers; }
 
     // Moves the staged files into the servers folder under fresh
     // "server-<ms>[-n].json" names, in the order added, and returns those
-    // paths. On failure nothing stays in the servers folder.
+    // paths, all of them on disk. On failure nothing stays in the servers folder.
     QStringList commit(QString* error);
     // The moved files are listed now (and the list synced): the journal goes.
     void settle();
@@ -54,5 +57,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QLockFile> lock_;
     QStringList staged_;
+    QStringList moved_; // where commit() put them
     bool committed_ = false;
+    bool settled_ = false;
 };

@@ -5,6 +5,7 @@
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/protocol-planes.h"
 #include "gui/profiles/server-seal.h"
+#include "platform/file-access.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +25,8 @@ constexpr qint64 kDarkWindowMs = 120000;
 
 bool fileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    // One stat(2): the lists ask this of every server file on each change.
+    return !path.isEmpty() && OrvoPlatform::FileAccess::stamp(path).exists;
 }
 
 QString profileHost(const QJsonObject& profile)
@@ -144,6 +146,21 @@ QStringList ServerStore::serverFiles() const
     return existing;
 }
 
+QStringList ServerStore::serverFiles(QList<QJsonObject>* profiles) const
+{
+    QStringList list = listSetting();
+    if (list.isEmpty() && fileExists(currentPath())) list = {currentPath()};
+    QStringList existing;
+    for (const QString& path : list) {
+        bool exists = false;
+        QJsonObject read = profile(path, &exists);
+        if (!exists) continue;
+        existing << path;
+        *profiles << std::move(read);
+    }
+    return existing;
+}
+
 QString ServerStore::serverDisplayName() const
 {
     const QString path = serverConfigPath();
@@ -181,12 +198,43 @@ void ServerStore::chooseStartupServer()
     addToServerList(currentPath());
 }
 
-QString ServerStore::nameForServer(const QString& path, const QJsonObject& profile) const
+QString ServerStore::nameForServer(const QString& path, const QJsonObject& profile,
+                                   const QHash<QString, QString>* numbered) const
 {
     const QString name = explicitServerName(profile);
     if (!name.isEmpty()) return name;
     if (profile.value(QLatin1String("serverIpv4AddrIn")).toString().isEmpty()) return QStringLiteral("ORVO");
+    if (numbered) {
+        const auto it = numbered->constFind(path);
+        if (it != numbered->constEnd()) return *it;
+    }
     return fallbackServerName(path);
+}
+
+QHash<QString, QString> ServerStore::fallbackServerNames(const QStringList& files,
+                                                         const QList<QJsonObject>& profiles)
+{
+    const QString templ = serverNameTemplate();
+    const qsizetype at = templ.indexOf(QLatin1String("%1"));
+    const QString prefix = templ.left(at);
+    const QString suffix = templ.mid(at + 2);
+    QSet<int> used;
+    QStringList unnamed;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString name = explicitServerName(profiles.value(i));
+        if (name.isEmpty())
+            unnamed << files.at(i);
+        else if (const int n = numberInName(name, prefix, suffix))
+            used.insert(n);
+    }
+    QHash<QString, QString> names;
+    int n = 1;
+    for (const QString& path : std::as_const(unnamed)) {
+        while (used.contains(n))
+            ++n;
+        names.insert(path, templ.arg(n++));
+    }
+    return names;
 }
 
 QSet<int> ServerStore::usedServerNumbers() const

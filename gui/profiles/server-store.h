@@ -56,7 +56,10 @@ public:
     // The default server file, current at start when lastConfig names no file.
     QString defaultPath() const { return catalog_->defaultPath(); }
     // The cached profile of `path`.
-    QJsonObject profile(const QString& path) const { return catalog_->profile(path); }
+    QJsonObject profile(const QString& path, bool* exists = nullptr) const
+    {
+        return catalog_->profile(path, exists);
+    }
 
     static QString serversDir();
     static QJsonObject configFromFile(const QString& path);
@@ -68,6 +71,8 @@ public:
 
     QString serverConfigPath() const;
     QStringList serverFiles() const;
+    // serverFiles() with their profiles (empty when unreadable), one look-up each.
+    QStringList serverFiles(QList<QJsonObject>* profiles) const;
     QString serverDisplayName() const;
     void saveServerList(const QStringList& paths);
     void addToServerList(const QString& path);
@@ -75,7 +80,15 @@ public:
     // The start-up choice of the current server.
     void chooseStartupServer();
 
-    QString nameForServer(const QString& path, const QJsonObject& profile) const;
+    // The profile's own name, else its numbered name (looked up in `numbered`
+    // when given, see fallbackServerNames), else "ORVO" without an address.
+    QString nameForServer(const QString& path, const QJsonObject& profile,
+                          const QHash<QString, QString>* numbered = nullptr) const;
+    // The numbered name of each of `files` (the listed servers, with their
+    // profiles) without a name of its own, in one pass: what
+    // fallbackServerName gives each of them.
+    static QHash<QString, QString> fallbackServerNames(const QStringList& files,
+                                                       const QList<QJsonObject>& profiles);
     QSet<int> usedServerNumbers() const;
     int firstFreeServerNumber() const;
     QString fallbackServerName(const QString& path) const;

@@ -59,6 +59,8 @@ void SubscriptionFetches::started(const QString& url)
     ++fetch.running;
     fetch.received = 0;
     fetch.total = -1;
+    fetch.stagedDone = 0;
+    fetch.stagedTotal = -1;
 }
 
 void SubscriptionFetches::progressed(const QString& url, qint64 received, qint64 total)
@@ -67,6 +69,30 @@ void SubscriptionFetches::progressed(const QString& url, qint64 received, qint64
     if (it == fetches.end()) return;
     it->received = received;
     it->total = total > 0 ? total : -1;
+}
+
+void SubscriptionFetches::staged(const QString& url, int done, int total)
+{
+    const auto it = fetches.find(url);
+    if (it == fetches.end()) return;
+    it->stagedDone = done;
+    it->stagedTotal = total;
+}
+
+int SubscriptionFetches::stagedDone() const
+{
+    int sum = 0;
+    for (const Fetch& fetch : fetches)
+        sum += fetch.stagedTotal >= 0 ? fetch.stagedDone : 0;
+    return sum;
+}
+
+int SubscriptionFetches::stagedTotal() const
+{
+    int sum = 0;
+    for (const Fetch& fetch : fetches)
+        sum += qMax(0, fetch.stagedTotal);
+    return sum;
 }
 
 void SubscriptionFetches::finished(const QString& url)
@@ -106,6 +132,8 @@ QString SubscriptionFetches::text() const
     const int running = count();
     if (running == 0) return {};
     if (running > 1) return t("Fetching %1 subscriptions…", "Загружаем подписки: %1…").arg(running);
+    if (fetches.cbegin()->stagedTotal >= 0)
+        return t("Updating… %1/%2", "Обновляем… %1/%2").arg(stagedDone()).arg(stagedTotal());
     const qint64 bytes = received();
     if (bytes <= 0) return t("Fetching subscription…", "Загружаем подписку…");
     const qint64 size = total();

@@ -33,6 +33,8 @@ class SubscriptionFetches
 public:
     void started(const QString& url);
     void progressed(const QString& url, qint64 received, qint64 total);
+    // The answer is in: `done` of its `total` servers written so far.
+    void staged(const QString& url, int done, int total);
     void finished(const QString& url);
 
     int count() const;
@@ -41,7 +43,12 @@ public:
     // one of them has not stated its size).
     qint64 received() const;
     qint64 total() const;
-    // "Fetching subscription…" with the bytes so far, or the number of fetches.
+    // Servers written so far and their sum over the fetches whose answer is
+    // in; 0 of 0 while none is.
+    int stagedDone() const;
+    int stagedTotal() const;
+    // "Fetching subscription…" with the bytes so far, "Updating… 1200/5000"
+    // once the answer is in, or the number of fetches.
     QString text() const;
 
 private:
@@ -50,6 +57,8 @@ private:
         int running = 0; // the same URL can be fetched twice at once
         qint64 received = 0;
         qint64 total = -1;
+        int stagedDone = 0;
+        int stagedTotal = -1; // -1 until the answer is in
     };
     QHash<QString, Fetch> fetches;
 };

@@ -11,20 +11,25 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSet>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
 constexpr qint64 kWarnSeconds = 259200; // 3 days
 constexpr qint64 kDaySeconds = 86400;
 constexpr char kTooLarge[] = "orvoTooLarge";
-constexpr qint64 kSliceMs = 50; // the longest the event loop waits for one slice of links
+constexpr qint64 kReportMs = 100; // between two staging progress reports
 
 QStringList textList(const QJsonValue& value)
 {
@@ -60,6 +65,15 @@ bool isHttps(const QUrl& url)
     return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList existingFiles(const QStringList& paths)
+{
+    QStringList existing;
+    for (const QString& path : paths) {
+        if (QFileInfo::exists(path)) existing << path;
+    }
+    return existing;
+}
+
 void removeFiles(const QStringList& paths)
 {
     for (const QString& path : paths)
@@ -73,14 +87,16 @@ struct SubscriptionManager::Fetched
     QString url;
     QString name;
     QByteArray userInfo;
-    QStringList links;
-    qsizetype next = 0; // the first link not staged yet
-    ServerStaging staging;
+    QByteArray body; // until the worker has read its links
+    std::unique_ptr<ServerStaging> staging = std::make_unique<ServerStaging>(); // gone once the fetch ends
     QStringList paths;
-    QList<QJsonObject> profiles; // parallel to paths
+    QList<QJsonObject> profiles;           // parallel to paths
+    QList<ServerCatalog::Written> written; // parallel to paths, for the catalogue's cache
     int skipped = 0;
     int beyondLimit = 0;              // links past the most one subscription brings
+    QString error;                    // why the staged files could not be moved in
     QString replacedFrom, replacedTo; // the current server's file and its successor
+    QStringList stale;                // the old servers' files, removed once the list is saved
 };
 
 namespace {
@@ -109,6 +125,22 @@ QJsonObject makeRecord(const QJsonObject& old, bool known, const QString& url, c
 SubscriptionManager::SubscriptionManager(ServerStore* store, QSettings* settings, QObject* parent)
     : QObject(parent), store_(store), settings_(settings)
 {
+}
+
+// A refresh still staging stops and leaves nothing; one already listed is
+// finished here.
+SubscriptionManager::~SubscriptionManager()
+{
+    stopping_ = true;
+    for (QThread* thread : std::as_const(workers_)) {
+        thread->wait();
+        delete thread;
+    }
+    // Listed already: kept, and the old files go now.
+    for (const std::shared_ptr<Fetched>& job : std::as_const(listed_)) {
+        settle(*job);
+        removeFiles(job->stale);
+    }
 }
 
 void SubscriptionManager::setNetworkAccessManager(QNetworkAccessManager* manager)
@@ -236,63 +268,114 @@ void SubscriptionManager::importBody(const QString& url, const QString& name, co
     job->url = url;
     job->name = name;
     job->userInfo = userInfo;
-    job->links = subscriptionLinks(subscriptionBodyText(body), &job->skipped);
-    stageSome(job);
+    job->body = body;
+    runOffThread([this, job] { stageAll(*job); }, [this, job] { finishImport(job); });
 }
 
-// One staged server file per link that imports, up to the limit, for about
-// kSliceMs at a time; received text never names a file.
-void SubscriptionManager::stageSome(const std::shared_ptr<Fetched>& job)
+// Runs `work` on a thread of its own and then `done` here; the destructor
+// waits for work still running.
+void SubscriptionManager::runOffThread(std::function<void()> work, std::function<void()> done)
 {
-    QElapsedTimer slice;
-    slice.start();
-    while (job->next < job->links.size() && slice.elapsed() < kSliceMs) {
-        if (job->staging.isFull()) {
-            job->beyondLimit = int(job->links.size() - job->next);
-            job->next = job->links.size();
+    QThread* thread = QThread::create(std::move(work));
+    workers_ << thread;
+    connect(thread, &QThread::finished, this, [this, thread, done = std::move(done)] {
+        workers_.removeOne(thread);
+        thread->deleteLater();
+        done();
+    });
+    thread->start(QThread::LowPriority);
+}
+
+// On the worker: one staged server file per link that imports, up to the
+// limit, then all of them moved in and synced at once. Received text never
+// names a file.
+void SubscriptionManager::stageAll(Fetched& job)
+{
+    const QStringList links = subscriptionLinks(subscriptionBodyText(job.body), &job.skipped);
+    job.body.clear();
+    const int total = int(std::min<qsizetype>(links.size(), ServerStaging::kMaxServers));
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    reportStaging(job.url, 0, total);
+    for (qsizetype next = 0; next < links.size() && !stopping_; ++next) {
+        if (job.staging->isFull()) {
+            job.beyondLimit = int(links.size() - next);
             break;
+        }
+        if (sinceReport.elapsed() >= kReportMs) {
+            reportStaging(job.url, int(next), total);
+            sinceReport.restart();
         }
         QJsonObject profile;
         QString error;
-        if (!parseConfig(job->links.at(job->next++), profile, error, InputOrigin::Received)) {
-            ++job->skipped;
+        if (!parseConfig(links.at(next), profile, error, InputOrigin::Received)) {
+            ++job.skipped;
             continue;
         }
-        if (!job->staging.add(profile, &error)) continue; // neither imported nor skipped
-        job->profiles << profile;
+        if (!job.staging->add(profile, &error)) continue; // neither imported nor skipped
+        job.profiles << profile;
     }
-    if (job->next < job->links.size()) {
-        // A timer, not a posted call: input and other timers run between slices.
-        QTimer::singleShot(1, Qt::PreciseTimer, this, [this, job] { stageSome(job); });
-        return;
-    }
-    finishImport(*job);
+    if (stopping_ || job.profiles.isEmpty()) return;
+    reportStaging(job.url, total, total);
+    job.paths = job.staging->commit(&job.error);
+    for (qsizetype i = 0; i < job.paths.size(); ++i)
+        job.written << ServerCatalog::written(job.paths.at(i), job.profiles.at(i));
 }
 
-void SubscriptionManager::finishImport(Fetched& fetched)
+// From the worker: the page hears it on the GUI thread.
+void SubscriptionManager::reportStaging(const QString& url, int done, int total)
 {
+    QMetaObject::invokeMethod(
+        this, [this, url, done, total] { emit stagingProgress(url, done, total); }, Qt::QueuedConnection);
+}
+
+void SubscriptionManager::finishImport(const std::shared_ptr<Fetched>& job)
+{
+    Fetched& fetched = *job;
     const QString& url = fetched.url;
     if (fetched.profiles.isEmpty()) {
         emit toastRequested(
             t("No supported servers in subscription", "В подписке нет поддерживаемых серверов"), 5000, true);
+        fetched.staging.reset();
         return finishFetch(url, Outcome::NoServers, 0, fetched.skipped);
     }
     const QString host = logHost(QUrl(url));
-    QString error;
-    fetched.paths = fetched.staging.commit(&error);
+    QString error = fetched.error;
     if (fetched.paths.isEmpty() ||
         !commit(url, fetched.name, parseSubscriptionUserInfo(fetched.userInfo), fetched, &error)) {
         removeFiles(fetched.paths);
         emit logLine(
             QStringLiteral("subscription %1: not saved, previous servers kept: %2").arg(host, error));
         emit toastRequested(t("Cannot save the subscription", "Не удалось сохранить подписку"), 5000, true);
+        fetched.staging.reset();
         return finishFetch(url, Outcome::SaveFailed, 0, fetched.skipped);
     }
     // The window moves its pointer first, then redraws the lists around it.
     if (!fetched.replacedTo.isEmpty()) emit currentServerReplaced(fetched.replacedFrom, fetched.replacedTo);
-    fetched.staging.settle();
     emit serversChanged();
     emit subscriptionsChanged();
+    // Next turn, so the lists' redraw and the sync never hold the window
+    // together: the list goes on disk, then the old files go off the GUI
+    // thread, and the fetch ends once they are gone.
+    listed_ << job;
+    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, job] {
+        listed_.removeOne(job);
+        settle(*job);
+        runOffThread([job] { removeFiles(job->stale); }, [this, job] { reportImported(*job); });
+    });
+}
+
+// The list on disk before any old file goes; then the new files stay.
+void SubscriptionManager::settle(Fetched& job)
+{
+    settings_->sync();
+    job.staging->settle();
+}
+
+void SubscriptionManager::reportImported(Fetched& fetched)
+{
+    fetched.staging.reset();
+    const QString host = logHost(QUrl(fetched.url));
     const int imported = int(fetched.paths.size());
     emit logLine(QStringLiteral("subscription %1: %2 servers (%3 skipped)")
                      .arg(host, QString::number(imported), QString::number(fetched.skipped)));
@@ -303,7 +386,7 @@ void SubscriptionManager::finishImport(Fetched& fetched)
                               QString::number(ServerStaging::kMaxServers)));
         emit toastRequested(ServerStaging::limitText(), 6000, true);
     }
-    finishFetch(url, Outcome::Imported, imported, fetched.skipped);
+    finishFetch(fetched.url, Outcome::Imported, imported, fetched.skipped);
 }
 
 // New files are written and recorded first and the old ones deleted last, so
@@ -325,10 +408,13 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
 
     // Entries of missing files stay in the setting unless old servers are replaced.
     ServerCatalog::Batch batch(store_->catalog());
-    QStringList list = oldPaths.isEmpty() ? store_->catalog()->listed() : store_->serverFiles();
-    // Sets, not list scans: both sides may hold thousands of paths.
+    // Sets, not list scans: both sides may hold thousands of paths. The
+    // replaced ones go first, so only the others are looked up on disk.
     const QSet<QString> replaced(oldPaths.begin(), oldPaths.end());
+    QStringList list = store_->catalog()->listed();
+    if (!oldPaths.isEmpty() && list.isEmpty()) list = store_->serverFiles(); // the current file alone
     list.removeIf([&replaced](const QString& path) { return replaced.contains(path); });
+    if (!oldPaths.isEmpty()) list = existingFiles(list);
     QSet<QString> listed(list.begin(), list.end());
     for (const QString& path : fetched.paths) {
         if (!listed.contains(path)) list << path;
@@ -336,12 +422,13 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     }
     // The current server moves to its replacement before the old one leaves the list.
     keepCurrentServerValid(oldPaths, fetched);
+    // The new profiles as written: the lists need not unseal them again.
+    store_->catalog()->remember(fetched.written);
+    fetched.written.clear();
     store_->saveServerList(list);
-    settings_->sync(); // on disk before any old file goes
     const QSet<QString> kept(fetched.paths.begin(), fetched.paths.end());
-    QStringList stale = oldPaths;
-    stale.removeIf([&kept](const QString& path) { return kept.contains(path); });
-    removeFiles(stale);
+    fetched.stale = oldPaths;
+    fetched.stale.removeIf([&kept](const QString& path) { return kept.contains(path); });
     return true;
 }
 

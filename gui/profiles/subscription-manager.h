@@ -1,24 +1,30 @@
 // Subscriptions: a provider's list of share links fetched over HTTPS, turned
 // into server files, and the record of which servers each subscription brought.
 // A refresh replaces the servers of the last successful fetch; the window's
-// start-up check and 6-hour timer call the slots below. Everything runs on the
-// GUI thread; the page and the window hear about progress through the signals.
+// start-up check and 6-hour timer call the slots below. Links are parsed,
+// sealed and written on a worker thread, the list is switched on the GUI
+// thread in one change, and the old files go on a worker again; the page and
+// the window hear about progress through the signals.
 #pragma once
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSettings;
+class QThread;
 class ServerStore;
 struct SubscriptionUsage;
 
@@ -45,6 +51,7 @@ public:
 
     // `store` and `settings` belong to the window and outlive this object.
     SubscriptionManager(ServerStore* store, QSettings* settings, QObject* parent = nullptr);
+    ~SubscriptionManager() override;
 
     // The window's shared manager (not owned); one of our own is made on first use otherwise.
     void setNetworkAccessManager(QNetworkAccessManager* manager);
@@ -55,8 +62,8 @@ public:
     // (toast, log line, no request) and returns false.
     bool importSubscription(const QString& url, const QString& name);
     // The handling of a fetched answer: links to server files, the record, the
-    // list. The links are staged a slice per turn of the event loop, so a long
-    // list never holds the window; fetchFinished tells the outcome.
+    // list. The links are staged on a worker thread, so a long list never
+    // holds the window; fetchFinished tells the outcome.
     void importBody(const QString& url, const QString& name, const QByteArray& userInfo,
                     const QByteArray& body);
     // Fetches every stored subscription again, all at once; the number started.
@@ -86,6 +93,8 @@ public slots:
 signals:
     void fetchStarted(const QString& url);
     void fetchProgress(const QString& url, qint64 received, qint64 total);
+    // Links staged so far of a fetched answer's `total` (at most the limit).
+    void stagingProgress(const QString& url, int done, int total);
     void fetchFinished(const QString& url, SubscriptionManager::Outcome outcome, int imported, int skipped);
     void subscriptionsChanged(); // the page's list
     void serversChanged();       // the drawer and the servers page
@@ -101,8 +110,12 @@ private:
     QNetworkAccessManager* network();
     void watchReply(QNetworkReply* reply, const QString& url, const QString& name);
     void handleReply(QNetworkReply* reply, const QString& url, const QString& name);
-    void stageSome(const std::shared_ptr<Fetched>& job);
-    void finishImport(Fetched& job);
+    void runOffThread(std::function<void()> work, std::function<void()> done);
+    void stageAll(Fetched& job);
+    void reportStaging(const QString& url, int done, int total);
+    void finishImport(const std::shared_ptr<Fetched>& job);
+    void settle(Fetched& job);
+    void reportImported(Fetched& job);
     void finishFetch(const QString& url, Outcome outcome, int imported = 0, int skipped = 0);
     void refuse(const QString& url);
     bool commit(const QString& url, const QString& name, const SubscriptionUsage& usage, Fetched& fetched,
@@ -115,4 +128,7 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     std::optional<QSslConfiguration> tls_;
     QHash<QString, int> inFlight_; // URL -> fetches under way
+    QList<QThread*> workers_;
+    QList<std::shared_ptr<Fetched>> listed_; // listed, the list not on disk yet
+    std::atomic<bool> stopping_{false};
 };

@@ -3,6 +3,7 @@
 #include "platform/signal-watch.h"
 #include "platform/system-clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +19,19 @@ namespace {
 
 constexpr int kTickMs = 100;
 constexpr uint64_t kStatusEveryMs = 1000;
-// Datagrams or packets taken from one source before the other gets its turn.
-constexpr int kBurst = 128;
-constexpr size_t kBuffer = 65536;
+// Receive batches or TUN reads taken from one source before the other gets its turn.
+constexpr int kBurst = 8;
+constexpr int kTunBurst = 128;
 
 std::string errnoText(int e)
 {
     return std::strerror(e);
+}
+
+bool offloadsRefused()
+{
+    const char* v = std::getenv("ORVO_OWG_OFFLOADS");
+    return v && std::strcmp(v, "off") == 0;
 }
 
 } // namespace
@@ -34,7 +41,10 @@ void logLine(const std::string& line)
     std::fprintf(stderr, "orvo-owg-server: %s\n", line.c_str());
 }
 
-OwgDaemon::OwgDaemon() : server(this, logLine) {}
+OwgDaemon::OwgDaemon()
+    : server(this, logLine), coalescer([this](const uint8_t* frame, size_t len) { tun.write(frame, len); })
+{
+}
 
 std::string OwgDaemon::runDir()
 {
@@ -55,9 +65,10 @@ bool OwgDaemon::start(const std::string& confPath, std::string* error)
     ServerConfig c;
     if (!readServerConfig(conf, &c, error)) return false;
     logLine("configuration read: " + std::to_string(c.peers.size()) + " peers");
-    if (const int e = tun.open(name))
+    const bool offloads = !offloadsRefused();
+    if (const int e = tun.open(name, offloads))
         return (*error = "cannot create TUN " + name + ": " + errnoText(e)), false;
-    logLine("TUN " + name + " created");
+    logLine("TUN " + name + " created, offloads " + (tun.offloads() ? "on" : "off"));
     for (const IpPrefix& a : c.addresses)
         if (const int e = tun.addAddress(a.address.data(), a.length, a.bits))
             return (*error = "cannot assign an address: " + errnoText(e)), false;
@@ -67,6 +78,8 @@ bool OwgDaemon::start(const std::string& confPath, std::string* error)
     if (const int e = socket.open(c.listenPort))
         return (*error = "cannot listen on udp/" + std::to_string(c.listenPort) + ": " + errnoText(e)), false;
     logLine("listening on udp/" + std::to_string(socket.localPort()));
+    coalescedReceives = offloads && socket.enableReceiveCoalescing();
+    logLine(std::string("coalesced receives ") + (coalescedReceives ? "on" : "off"));
     listenPort = c.listenPort;
     mtu = c.mtu;
     server.apply(c);
@@ -129,24 +142,37 @@ void OwgDaemon::reload()
     writeStatus();
 }
 
+// Whole batches of datagrams, a coalesced one split back into its datagrams;
+// what they deliver goes up joined when the batch ends.
 void OwgDaemon::drainSocket()
 {
-    static std::vector<uint8_t> buf(kBuffer);
-    OrvoPlatform::UdpEndpoint from;
-    for (int i = 0; i < kBurst; ++i) {
-        const long n = socket.receiveFrom(buf.data(), buf.size(), &from);
-        if (n < 0) return;
-        server.receiveDatagram(buf.data(), size_t(n), from);
+    uint8_t* buffers[kBatch];
+    for (int i = 0; i < kBatch; ++i)
+        buffers[i] = pool.data() + size_t(i) * kBuffer;
+    OrvoPlatform::DualStackUdp::Incoming in[kBatch];
+    for (int round = 0; round < kBurst; ++round) {
+        const int got = socket.receiveBatch(buffers, kBuffer, in, kBatch);
+        for (int i = 0; i < got; ++i) {
+            const size_t step = std::max<size_t>(in[i].segment, 1);
+            for (size_t at = 0; at < in[i].len; at += step)
+                server.receiveDatagram(buffers[i] + at, std::min(step, in[i].len - at), in[i].from);
+        }
+        if (got < kBatch) break;
     }
+    coalescer.flush();
 }
 
 void OwgDaemon::drainTun()
 {
-    static std::vector<uint8_t> buf(kBuffer);
-    for (int i = 0; i < kBurst; ++i) {
-        const long n = tun.read(buf.data(), buf.size());
+    uint8_t* buf = pool.data();
+    const auto route = [this](const uint8_t* packet, size_t len) { server.routePacket(packet, len); };
+    for (int i = 0; i < kTunBurst; ++i) {
+        const long n = tun.read(buf, kBuffer);
         if (n < 0) return;
-        server.routePacket(buf.data(), size_t(n));
+        if (tun.offloads())
+            splitter.split(buf, size_t(n), route); // a frame that does not parse is dropped
+        else
+            server.routePacket(buf, size_t(n));
     }
 }
 
@@ -186,7 +212,10 @@ void OwgDaemon::sendDatagram(const OrvoPlatform::UdpEndpoint& to, const uint8_t*
 
 void OwgDaemon::writePacket(const uint8_t* data, size_t len)
 {
-    tun.write(data, len);
+    if (tun.offloads())
+        coalescer.add(data, len); // written when the batch ends
+    else
+        tun.write(data, len);
 }
 
 } // namespace OrvoOwg

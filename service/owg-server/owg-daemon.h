@@ -11,8 +11,11 @@
 #include "platform/dual-stack-udp.h"
 #include "platform/packet-tun.h"
 #include "service/owg-server/owg-server.h"
+#include "service/wg/offloads/gro-coalescer.h"
+#include "service/wg/offloads/gso-splitter.h"
 
 #include <string>
+#include <vector>
 
 namespace OrvoOwg {
 
@@ -41,6 +44,13 @@ private:
     OrvoPlatform::PacketTun tun;
     OrvoPlatform::DualStackUdp socket;
     OwgServer server;
+    GsoSplitter splitter;
+    GroCoalescer coalescer;
+    bool coalescedReceives = false;
+    // One pool of receive buffers, reused.
+    static constexpr int kBatch = 16;
+    static constexpr size_t kBuffer = 65536 + 16;
+    std::vector<uint8_t> pool = std::vector<uint8_t>(kBatch * kBuffer);
     uint16_t listenPort = 0;
     int mtu = 0;
 };

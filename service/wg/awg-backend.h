@@ -26,9 +26,10 @@
 #include "service/wg/awg-leash.h"
 #include "service/wg/awg-timings.h"
 #include "service/wg/awg-transport.h"
+#include "service/wg/engine/crypto-workers.h"
 #include "service/wg/engine/engine.h"
-#include "service/wg/gro-coalescer.h"
-#include "service/wg/gso-splitter.h"
+#include "service/wg/offloads/gro-coalescer.h"
+#include "service/wg/offloads/gso-splitter.h"
 #include "service/wg/wintun-adapter.h"
 
 #include <atomic>
@@ -52,6 +53,13 @@ public:
         AwgTimings timings;
         AdapterFactory adapter;
         AwgTransport::SocketFactory socket;
+        // Threads beside the pump that seal and open batches of at least
+        // `parallelBatch` packets; -1: one fewer than the cores, at most 3.
+        // Handing over a batch of one TSO frame's segments (about 45) cost
+        // more CPU than it saved and lowered throughput on a loaded machine,
+        // so only deep receive bursts go to the workers.
+        int cryptoThreads = -1;
+        size_t parallelBatch = 256;
     };
 
     explicit AwgBackend(QObject* parent = nullptr);
@@ -74,6 +82,7 @@ private:
     // OrvoWg::Engine::Delegate (awg-pump.cpp): on the pump's or the
     // watchdog's thread, handshakeFailed also inside activate.
     void sendDatagram(const uint8_t* data, size_t len) override;
+    void sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count) override;
     void deliverPacket(const uint8_t* data, size_t len) override;
     void handshakeComplete(bool initiator) override;
     void handshakeFailed(const char* reason) override;
@@ -111,6 +120,7 @@ private:
         std::vector<uint8_t> storage = std::vector<uint8_t>(kDatagrams * kBytes);
         uint8_t* buffers[kDatagrams];
         OrvoPlatform::UdpSocket::Incoming received[kDatagrams];
+        std::vector<OrvoWg::Engine::Datagram> datagrams; // the batch, coalesced receives split
         ReceivePool();
     };
     void receiveDatagrams(ReceivePool& pool);
@@ -128,6 +138,7 @@ private:
     RouteManager routes;
     KillSwitch killSwitch;
     SplitTunnelDriver splitTunnel;
+    OrvoWg::CryptoWorkers cryptoWorkers; // lent to the engine, so it outlives it
     OrvoWg::Engine engine{this};
     AwgTransport transport;
     AwgHealthWatchdog watchdog;
@@ -166,6 +177,9 @@ private:
     // engine, and received packets of one flow written up joined.
     std::vector<uint8_t> adapterFrame = std::vector<uint8_t>(16 + 65536);
     GsoSplitter splitter;
-    const GsoSplitter::Emit toEngine = [this](const uint8_t* p, size_t n) { engine.sendPacket(p, n); };
+    OrvoWg::Engine::SendBatch sendBatch;
+    const GsoSplitter::Emit toEngine = [this](const uint8_t* p, size_t n) {
+        engine.queuePacket(sendBatch, p, n);
+    };
     GroCoalescer coalescer{[this](const uint8_t* frame, size_t n) { adapter->sendFrame(frame, quint32(n)); }};
 };

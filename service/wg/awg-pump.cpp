@@ -37,6 +37,11 @@ void AwgBackend::sendDatagram(const uint8_t* data, size_t len)
     transport.post(data, len);
 }
 
+void AwgBackend::sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count)
+{
+    transport.postSwapping(datagrams, count);
+}
+
 void AwgBackend::deliverPacket(const uint8_t* data, size_t len)
 {
     if (watchdog.consumeEchoReply(data, len)) return;
@@ -88,25 +93,33 @@ void AwgBackend::handshakeFailed(const char* reason)
     postEvent([this] { emit backendFailure(OrvoError::TunnelFailed); });
 }
 
+// Packets are sealed and sent a batch at a time.
 void AwgBackend::readAdapterPackets()
 {
+    constexpr size_t kBatch = 128;
     if (adapter->offloads()) {
         const quint32 capacity = quint32(adapterFrame.size());
-        while (const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity))
+        while (const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity)) {
             splitter.split(adapterFrame.data(), n, toEngine);
+            if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
+        }
+        engine.sendQueued(sendBatch);
         return;
     }
     quint32 size = 0;
     while (uint8_t* packet = adapter->receivePacket(&size)) {
-        engine.sendPacket(packet, size);
+        engine.queuePacket(sendBatch, packet, size);
         adapter->releaseReceivePacket(packet);
+        if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
     }
+    engine.sendQueued(sendBatch);
 }
 
 AwgBackend::ReceivePool::ReceivePool()
 {
     for (int i = 0; i < kDatagrams; ++i)
         buffers[i] = storage.data() + size_t(i) * kBytes;
+    datagrams.reserve(kDatagrams * 64); // the most segments the kernel coalesces
 }
 
 void AwgBackend::receiveDatagrams(ReceivePool& pool)
@@ -116,6 +129,7 @@ void AwgBackend::receiveDatagrams(ReceivePool& pool)
         const int got =
             transport.receiveBatch(pool.buffers, ReceivePool::kBytes, pool.received, ReceivePool::kDatagrams);
         if (got <= 0) break;
+        pool.datagrams.clear();
         for (int i = 0; i < got; ++i) {
             const OrvoPlatform::UdpSocket::Incoming& in = pool.received[i];
             // A coalesced receive is several datagrams of one flow back to back.
@@ -128,11 +142,12 @@ void AwgBackend::receiveDatagrams(ReceivePool& pool)
                             ? QStringLiteral("udp recv #1: %1 bytes from %2").arg(n).arg(sourceText(in.from))
                             : QStringLiteral("udp recv #1: %1 bytes (v6)").arg(n));
                 }
-                engine.receiveDatagram(pool.buffers[i] + at, n);
+                pool.datagrams.push_back({pool.buffers[i] + at, n});
                 ++datagrams;
                 bytes += quint64(n);
             }
         }
+        engine.receiveDatagrams(pool.datagrams.data(), pool.datagrams.size());
         if (got < ReceivePool::kDatagrams) break;
     }
     coalescer.flush();

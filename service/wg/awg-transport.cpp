@@ -167,6 +167,15 @@ void AwgTransport::post(const uint8_t* data, size_t len)
     noteDropLocked(OrvoError::WouldBlock);
 }
 
+void AwgTransport::postSwapping(std::vector<uint8_t>* const* datagrams, size_t n)
+{
+    const size_t dropped = sender.postSwapping(datagrams, n, timings.sendRetryMs);
+    if (dropped == 0) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = 0; i < dropped; ++i)
+        noteDropLocked(OrvoError::WouldBlock);
+}
+
 qint64 AwgTransport::receive(uint8_t* buffer, size_t capacity, OrvoPlatform::SocketAddress* from)
 {
     // Only the pump replaces or closes the socket while it runs.

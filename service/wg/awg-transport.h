@@ -67,6 +67,8 @@ public:
     // The engine's datagram path: queued for the sender, waiting up to
     // sendRetryMs for room; a datagram that finds none is dropped and counted.
     void post(const uint8_t* data, size_t len);
+    // Several at once, their buffers swapped for the sender's spares.
+    void postSwapping(std::vector<uint8_t>* const* datagrams, size_t n);
 
     // Pump only, while it runs: the socket's read event (null without a
     // socket) and one waiting datagram (-1 when none waits).

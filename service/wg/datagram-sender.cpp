@@ -74,6 +74,35 @@ bool DatagramSender::post(const uint8_t* data, size_t len, int waitMs)
     return true;
 }
 
+size_t DatagramSender::postSwapping(std::vector<uint8_t>* const* datagrams, size_t n, int waitMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!started || stopping) {
+        lock.unlock();
+        for (size_t i = 0; i < n; ++i)
+            sendBatch(datagrams[i], 1);
+        return 0;
+    }
+    bool wake = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (count == ring.size()) {
+            if (wake) readable.notify_one(), wake = false; // it must drain what we queued
+            if (!writable.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                   [this] { return count < ring.size() || stopping; }) ||
+                stopping) {
+                if (wake) readable.notify_one();
+                return n - i;
+            }
+        }
+        ring[(head + count) % ring.size()].swap(*datagrams[i]);
+        wake = wake || count == 0;
+        ++count;
+    }
+    lock.unlock();
+    if (wake) readable.notify_one();
+    return 0;
+}
+
 void DatagramSender::run()
 {
     // Swapped with the ring's slots, so buffers keep circulating without allocation.

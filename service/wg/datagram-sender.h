@@ -35,6 +35,10 @@ public:
     // Queues a copy, waiting up to `waitMs` for room; false when it was
     // dropped. Without a running thread the datagram is sent at once.
     bool post(const uint8_t* data, size_t len, int waitMs);
+    // Queues each in order by swapping it for a spare buffer (so the caller
+    // gets buffers of any size back), waiting up to `waitMs` for room each
+    // time; how many were dropped.
+    size_t postSwapping(std::vector<uint8_t>* const* datagrams, size_t n, int waitMs);
 
 private:
     void run();

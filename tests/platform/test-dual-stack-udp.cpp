@@ -4,7 +4,20 @@
 #include "platform/signal-watch.h"
 #include "tests/support/test-environment.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <cstring>
+#include <vector>
+
+#include <netinet/in.h>
+#include <netinet/udp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#ifndef UDP_SEGMENT
+#define UDP_SEGMENT 103
+#endif
 
 using OrvoPlatform::DualStackUdp;
 using OrvoPlatform::UdpEndpoint;
@@ -43,6 +56,8 @@ private slots:
     void initTestCase();
     void bothFamiliesOnOneSocket_data();
     void bothFamiliesOnOneSocket();
+    void batchedReceives_data();
+    void batchedReceives();
     void endpointText();
 };
 
@@ -78,6 +93,66 @@ void TestDualStackUdp::bothFamiliesOnOneSocket()
     QCOMPARE(waitAndReceive(client, buf, sizeof buf, &from), 4L);
     QCOMPARE(from.port, port);
     QCOMPARE(server.receiveFrom(buf, sizeof buf, &from), -long(EAGAIN));
+}
+
+void TestDualStackUdp::batchedReceives_data()
+{
+    QTest::addColumn<bool>("coalescing");
+    QTest::newRow("coalesced receives") << true;
+    QTest::newRow("one datagram each") << false;
+}
+
+// Three datagrams sent apart, then one segmented send of three 1000-byte
+// datagrams and a short one: with coalescing the last comes as one run of
+// 1000-byte segments, without it as four datagrams.
+void TestDualStackUdp::batchedReceives()
+{
+    QFETCH(bool, coalescing);
+    DualStackUdp server, client;
+    QCOMPARE(server.open(0), 0);
+    QCOMPARE(client.open(0), 0);
+    if (coalescing && !server.enableReceiveCoalescing()) QSKIP("the kernel has no UDP_GRO");
+    const UdpEndpoint to = at("127.0.0.1", server.localPort());
+    for (const char* word : {"one", "two", "three"})
+        QCOMPARE(client.sendTo(word, std::strlen(word), to), long(std::strlen(word)));
+    QByteArray run(3500, 0);
+    for (int i = 0; i < run.size(); ++i)
+        run[i] = char(i / 1000 + 'a');
+    const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int segment = 1000;
+    QVERIFY(::setsockopt(raw, SOL_UDP, UDP_SEGMENT, &segment, sizeof segment) == 0);
+    sockaddr_in dst{};
+    dst.sin_family = AF_INET;
+    dst.sin_port = htons(to.port);
+    dst.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(
+        ::sendto(raw, run.constData(), size_t(run.size()), 0, reinterpret_cast<sockaddr*>(&dst), sizeof dst),
+        ssize_t(run.size()));
+    ::close(raw);
+
+    std::vector<uint8_t> storage(8 * 65536);
+    uint8_t* buffers[8];
+    for (int i = 0; i < 8; ++i)
+        buffers[i] = storage.data() + i * 65536;
+    DualStackUdp::Incoming in[8];
+    QList<QByteArray> got;
+    QByteArray joined;
+    QElapsedTimer t;
+    t.start();
+    while (joined.size() < 3 + 3 + 5 + run.size() && t.elapsed() < 5000) {
+        const int n = server.receiveBatch(buffers, 65536, in, 8);
+        QVERIFY(n >= 0);
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(in[i].from.port, i < 3 && got.size() < 3 ? client.localPort() : in[i].from.port);
+            got << QByteArray(reinterpret_cast<const char*>(buffers[i]), int(in[i].len));
+            joined += got.last();
+            if (in[i].len > 5)
+                QCOMPARE(in[i].segment, size_t(coalescing && in[i].len > 1000 ? 1000 : in[i].len));
+        }
+        if (n == 0) QTest::qWait(10);
+    }
+    QCOMPARE(joined, QByteArray("onetwothree") + run);
+    QCOMPARE(got.size(), coalescing ? 4 : 7);
 }
 
 void TestDualStackUdp::endpointText()

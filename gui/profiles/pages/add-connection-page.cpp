@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,7 @@ QWidget* AddConnectionPage::buildKeyRow(bool simpleMode)
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     key = new QLineEdit;
+    key->installEventFilter(this);
     key->setPlaceholderText(simpleMode ? t("Link", "Ссылка") : t("Paste the key", "Вставьте ключ"));
     styleKeyField(false);
     box->addWidget(key, 1);
@@ -294,6 +296,18 @@ void AddConnectionPage::layoutKeyField()
     clear->setFixedSize(44, key->height());
     clear->move(w - 44, 0);
     styleKeyField(hasText);
+}
+
+// The field lays out its buttons on every resize, and a click into the empty
+// field takes what the clipboard holds.
+bool AddConnectionPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == key && event->type() == QEvent::Resize) layoutKeyField();
+    if (watched == key && event->type() == QEvent::MouseButtonRelease && key->text().trimmed().isEmpty()) {
+        const QString clip = QApplication::clipboard()->text().trimmed();
+        if (!clip.isEmpty()) key->setText(clip);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AddConnectionPage::onPasteKeyClicked()

@@ -57,6 +57,9 @@ signals:
     void infoRequested();
     void websiteRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildHeader(const ToolkitHost& host);
     QWidget* buildBody(const ToolkitHost& host, bool simpleMode);

@@ -41,7 +41,10 @@ void FetchProgressStrip::showFetches(const SubscriptionFetches& fetches)
     }
     text->setText(fetches.text());
     const qint64 total = fetches.total();
-    if (total > 0) {
+    if (fetches.count() == 1 && fetches.stagedTotal() > 0) {
+        progress->setRange(0, fetches.stagedTotal());
+        progress->setValue(fetches.stagedDone());
+    } else if (total > 0) {
         progress->setRange(0, kSteps);
         progress->setValue(int(qMin<qint64>(kSteps, fetches.received() * kSteps / total)));
     } else {

@@ -10,10 +10,12 @@
 #include "gui/widgets/segmented-control.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -104,8 +106,20 @@ QFrame* OvpnInstallPage::buildPortField()
         themed(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:#FAFAFA;}")));
     port->setValidator(new QIntValidator(1, 65535, port));
     port->setMaxLength(5);
+    port->installEventFilter(this);
     box->addWidget(port);
     return field;
+}
+
+bool OvpnInstallPage::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == port && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        field->setProperty("focused", type == QEvent::FocusIn);
+        field->style()->unpolish(field);
+        field->style()->polish(field);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* OvpnInstallPage::buildFooter()

@@ -37,6 +37,10 @@ signals:
     void installClicked();
     void moreDetailedClicked();
 
+protected:
+    // The port frame shows the port edit's focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildBody();
     QFrame* buildPortField();

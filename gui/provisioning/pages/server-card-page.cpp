@@ -13,6 +13,7 @@
 #include "gui/widgets/scroll-areas.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -89,7 +90,14 @@ ServerCardPage::ServerCardPage(const ToolkitHost& toolkit, bool simpleMode, QWid
     cardFade->setAttribute(Qt::WA_TransparentForMouseEvents);
     cardFade->setGeometry(cards->rect());
     cardFade->raise();
+    cards->installEventFilter(this);
     setUnderlineTab(0);
+}
+
+bool ServerCardPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cards && event->type() == QEvent::Resize && cardFade) cardFade->setGeometry(cards->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ServerCardPage::buildHeader()

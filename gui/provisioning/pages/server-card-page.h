@@ -74,6 +74,10 @@ signals:
     void serviceClicked();
     void managementClicked(int action);
 
+protected:
+    // Keeps the fade over the tab stack.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildHeader();
     QWidget* buildSubtitle();

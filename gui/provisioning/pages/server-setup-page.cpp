@@ -10,6 +10,7 @@
 #include "gui/widgets/paint-helpers.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -127,7 +128,15 @@ QLineEdit* ServerSetupPage::buildSecretEdit()
     eye->setIconSize(QSize(20, 20));
     eye->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;}"));
     connect(eye, &QToolButton::clicked, this, &ServerSetupPage::toggleEcho);
+    edit->installEventFilter(this);
     return edit;
+}
+
+bool ServerSetupPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == secret && event->type() == QEvent::Resize)
+        eye->move(secret->width() - eye->width(), (secret->height() - eye->height()) / 2);
+    return QWidget::eventFilter(watched, event);
 }
 
 QFrame* ServerSetupPage::buildInfoCard()

@@ -59,6 +59,10 @@ public:
 signals:
     void continueClicked();
 
+protected:
+    // Keeps the eye at the secret edit's right end.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildBody(const ToolkitHost& host);
     QLineEdit* buildSecretEdit();

@@ -11,6 +11,7 @@
 #include "gui/widgets/page-scaffold.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +57,13 @@ ShareConnPage::ShareConnPage(const ToolkitHost& host, QWidget* parent) : QWidget
     box->addWidget(sharePageFrame(header, buildBody(), buildFooter(), QStringLiteral("orvoShareConnScroll"),
                                   QStringLiteral("orvoShareConnVp"), &area));
     if (host.window) area->viewport()->installEventFilter(host.window);
+    area->viewport()->installEventFilter(this);
+}
+
+bool ShareConnPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == area->viewport() && event->type() == QEvent::Resize) fitQr();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ShareConnPage::block(QWidget* inner)

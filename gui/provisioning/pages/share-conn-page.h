@@ -53,6 +53,10 @@ signals:
     void settingsClicked();
     void shareClicked();
 
+protected:
+    // Fits the code to the viewport on every resize.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildBody();
     QWidget* buildQrBlock();

@@ -2,6 +2,7 @@
 
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/settings/pages/add-field.h"
 #include "gui/settings/pages/preference-ports.h"
 #include "gui/settings/split-status.h"
 #include "gui/widgets/bottom-sheets.h"
@@ -135,7 +136,8 @@ AddPanel makeAddPanel(const QString& placeholder, int rightPadding, int addWidth
     holder->setStyleSheet(QStringLiteral("background:transparent;"));
     auto* holderBox = new QHBoxLayout(holder);
     holderBox->setContentsMargins(0, 0, 0, 0);
-    made.field = new QLineEdit;
+    auto* field = new AddField;
+    made.field = field;
     made.field->setPlaceholderText(placeholder);
     made.field->setFixedHeight(56);
     made.field->setStyleSheet(
@@ -158,6 +160,7 @@ AddPanel makeAddPanel(const QString& placeholder, int rightPadding, int addWidth
         "QToolButton:pressed{background-color:@accentDefault@;}")));
     made.add->setFixedSize(addWidth, 56);
     made.add->move(made.field->width() - addWidth, 0);
+    field->setAddButton(made.add);
     if (!withMore) return made;
     made.more = new QToolButton;
     made.more->setFixedSize(56, 56);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 void detachEventFilter(QObject* filter, QObject* root)
@@ -32,4 +33,10 @@ void centreOnPrimaryScreen(QWidget* window)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }

@@ -15,3 +15,6 @@ void fadeInWidget(QWidget* widget, QGraphicsOpacityEffect* effect);
 
 // Centres `window` on the primary screen's available area; nothing without one.
 void centreOnPrimaryScreen(QWidget* window);
+
+// Applies a changed dynamic property to the style sheet's look.
+void repolish(QWidget* widget);

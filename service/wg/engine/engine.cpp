@@ -1,6 +1,8 @@
 // The engine's public calls and its configuration. Protocol pieces live in
 // handshake.cpp, cookies.cpp, transport.cpp, timers.cpp and obfuscation.cpp.
 #include "service/wg/engine/engine.h"
+
+#include "service/wg/engine/crypto-workers.h"
 #include "service/wg/engine/handshake-hashes.h"
 
 #include "platform/system-clock.h"
@@ -138,12 +140,18 @@ void Engine::startHandshake()
     if (configured) sendInitiation();
 }
 
+namespace {
+
+// Set while this thread delivers a packet: a receive nested in a delivery
+// (two engines wired together) takes buffers of its own.
+thread_local bool delivering = false;
+
+} // namespace
+
 void Engine::receiveDatagram(const uint8_t* data, size_t len)
 {
-    // The thread's buffer is reused from packet to packet; a call nested in a
-    // delivery (two engines wired together) takes one of its own.
+    // The thread's buffer is reused from packet to packet.
     thread_local Plaintext scratch;
-    thread_local bool delivering = false;
     Plaintext nested;
     Plaintext& out = delivering ? nested : scratch;
     out.size = 0;
@@ -164,6 +172,111 @@ void Engine::sendPacket(const uint8_t* data, size_t len)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (configured && current.valid && (data || len == 0)) sendTransport(data, len);
+}
+
+void Engine::lendWorkers(CryptoWorkers* pool, size_t threshold)
+{
+    workerThreshold = threshold;
+    workers = pool;
+}
+
+bool Engine::parallel(size_t count) const
+{
+    return workers.load() && count >= workerThreshold.load();
+}
+
+void Engine::receiveDatagrams(const Datagram* list, size_t count)
+{
+    thread_local std::vector<OpenSlot> slots;
+    if (delivering) { // nested: one at a time, on buffers of their own
+        for (size_t i = 0; i < count; ++i)
+            receiveDatagram(list[i].data, list[i].len);
+        return;
+    }
+    thread_local Plaintext scratch;
+    size_t used = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (size_t i = 0; i < count && configured; ++i) {
+        const uint8_t* data = list[i].data;
+        const size_t len = list[i].len;
+        if (!data || len < Protocol::kMinTransportSize) continue;
+        uint8_t header[Protocol::kTransportHeaderSize];
+        size_t offset = 0;
+        if (transportOnly(data, len, header, &offset)) {
+            if (slots.size() <= used) slots.resize(used + 1);
+            if (prepareOpen(header, data + offset, len - offset, slots[used].job)) ++used;
+            continue;
+        }
+        // Anything else may change the keys: the transport before it goes first.
+        finishOpens(lock, slots, used);
+        used = 0;
+        scratch.size = 0;
+        if (configured) classify(data, len, scratch);
+        if (scratch.size == 0 || !delegate) continue;
+        lock.unlock();
+        delivering = true;
+        delegate->deliverPacket(scratch.bytes.data(), scratch.size);
+        delivering = false;
+        lock.lock();
+    }
+    finishOpens(lock, slots, used);
+}
+
+// Opens the gathered messages outside the mutex, checks them against their
+// replay windows in order under it, then delivers in order outside it.
+void Engine::finishOpens(std::unique_lock<std::mutex>& lock, std::vector<OpenSlot>& slots, size_t used)
+{
+    if (used == 0) return;
+    lock.unlock();
+    const auto openOne = [&slots](size_t i) {
+        OpenSlot& s = slots[i];
+        const size_t plain = s.job.len - Protocol::kMinTransportSize;
+        if (s.plain.size() < plain) s.plain.resize(plain);
+        open(s.job, s.plain.data());
+    };
+    if (parallel(used))
+        workers.load()->run(used, openOne);
+    else
+        for (size_t i = 0; i < used; ++i)
+            openOne(i);
+    lock.lock();
+    for (size_t i = 0; i < used; ++i)
+        slots[i].deliver = commitOpen(slots[i].job);
+    lock.unlock();
+    delivering = true;
+    for (size_t i = 0; i < used; ++i)
+        if (slots[i].deliver && delegate && slots[i].job.len > Protocol::kMinTransportSize)
+            delegate->deliverPacket(slots[i].plain.data(), slots[i].job.len - Protocol::kMinTransportSize);
+    delivering = false;
+    lock.lock();
+}
+
+void Engine::queuePacket(SendBatch& batch, const uint8_t* data, size_t len)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!configured || !current.valid || (!data && len != 0)) return;
+    if (batch.jobs.size() <= batch.used) batch.jobs.resize(batch.used + 1);
+    if (prepareTransport(data, len, batch.jobs[batch.used])) ++batch.used;
+}
+
+void Engine::sendQueued(SendBatch& batch)
+{
+    const size_t n = batch.used;
+    if (n == 0) return;
+    batch.used = 0;
+    const auto sealOne = [&batch](size_t i) { seal(batch.jobs[i]); };
+    if (parallel(n))
+        workers.load()->run(n, sealOne);
+    else
+        for (size_t i = 0; i < n; ++i)
+            sealOne(i);
+    batch.datagrams.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        batch.jobs[i].datagram.resize(batch.jobs[i].size); // shrinking keeps the capacity
+        batch.datagrams[i] = &batch.jobs[i].datagram;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (delegate) delegate->sendDatagrams(batch.datagrams.data(), n);
 }
 
 void Engine::tick()

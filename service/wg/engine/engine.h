@@ -2,13 +2,17 @@
 // It owns no socket, adapter, thread or timer: the owner hands it datagrams,
 // packets and a periodic tick, and it answers through its Delegate. All
 // public calls take one mutex; delegate callbacks (except deliverPacket) run
-// with it held and must not call back into the engine.
+// with it held and must not call back into the engine. The owner may lend it
+// worker threads: a batch then seals or opens on several cores, outside the
+// mutex, with copies of the keys taken under it; counters are taken and
+// replay windows checked under the mutex, in the batch's order.
 #pragma once
 
 #include "service/wg/engine/keypair.h"
 #include "service/wg/engine/obf-chain.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +23,7 @@
 
 namespace OrvoWg {
 
+class CryptoWorkers;
 using Key = std::array<uint8_t, 32>;
 
 // An inclusive range of 32-bit values, lo <= hi.
@@ -68,9 +73,43 @@ public:
     public:
         virtual ~Delegate() = default;
         virtual void sendDatagram(const uint8_t* data, size_t len) = 0;
+        // Several in order; the callee may swap the buffers for others of its own, of any size.
+        virtual void sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count)
+        {
+            for (size_t i = 0; i < count; ++i)
+                sendDatagram(datagrams[i]->data(), datagrams[i]->size());
+        }
         virtual void deliverPacket(const uint8_t* data, size_t len) = 0;
         virtual void handshakeComplete(bool initiator) = 0;
         virtual void handshakeFailed(const char* reason) = 0;
+    };
+
+    // One transport datagram being built: all but the seal done.
+    struct SealJob
+    {
+        std::vector<uint8_t> datagram;
+        size_t size = 0;  // of the datagram
+        size_t at = 0;    // where the plaintext starts
+        size_t plain = 0; // plaintext bytes, padding included
+        uint64_t counter = 0;
+        Key key{}; // a copy, wiped once sealed
+    };
+    // Packets gathered to be sent together; reused, used by one thread at a time.
+    class SendBatch
+    {
+    public:
+        size_t size() const { return used; }
+
+    private:
+        friend class Engine;
+        std::vector<SealJob> jobs;
+        std::vector<std::vector<uint8_t>*> datagrams; // the jobs' buffers, handed over together
+        size_t used = 0;
+    };
+    struct Datagram
+    {
+        const uint8_t* data = nullptr;
+        size_t len = 0;
     };
 
     explicit Engine(Delegate* delegate);
@@ -83,6 +122,16 @@ public:
     void startHandshake();
     void receiveDatagram(const uint8_t* data, size_t len);
     void sendPacket(const uint8_t* data, size_t len);
+    // Lends `workers` (nullptr: none) for batches of at least `threshold`
+    // packets; smaller ones stay on the caller. Call before the batches start.
+    void lendWorkers(CryptoWorkers* workers, size_t threshold);
+    // As receiveDatagram for each in turn, delivered in their order; the
+    // transport messages among them opened together.
+    void receiveDatagrams(const Datagram* list, size_t count);
+    // As sendPacket, but held in `batch` until sendQueued seals them all and
+    // sends them in counter order.
+    void queuePacket(SendBatch& batch, const uint8_t* data, size_t len);
+    void sendQueued(SendBatch& batch);
     void tick();
     bool isHandshaking() const;
     bool hasSession() const;
@@ -129,6 +178,8 @@ private:
 
     // transport.cpp
     void beginSession(bool initiator);
+    bool prepareTransport(const uint8_t* data, size_t len, SealJob& job);
+    static void seal(SealJob& job); // no mutex needed
     void sendTransport(const uint8_t* data, size_t len);
     // A decrypted packet: `bytes` keeps its largest size between packets, `size` is this one's.
     struct Plaintext
@@ -136,6 +187,19 @@ private:
         std::vector<uint8_t> bytes;
         size_t size = 0;
     };
+    // One received transport message to open: its keypair's index and a copy of the key.
+    struct OpenJob
+    {
+        const uint8_t* msg = nullptr;
+        size_t len = 0;
+        uint32_t index = 0;
+        uint64_t counter = 0;
+        Key key{};
+        bool opened = false;
+    };
+    bool prepareOpen(const uint8_t* header, const uint8_t* msg, size_t len, OpenJob& job);
+    static void open(OpenJob& job, uint8_t* out); // no mutex needed; len - 32 bytes written
+    bool commitOpen(const OpenJob& job);
     // `header` is the message's first 16 bytes with any header protection removed.
     bool receiveTransport(const uint8_t* header, const uint8_t* msg, size_t len, Plaintext& out);
     void clearKeypairs();
@@ -150,12 +214,35 @@ private:
     size_t paddingLength(size_t packetLength) const;
     void sendJunkPackets();
     void sendHandshakeMessage(const uint8_t* msg, size_t size, int32_t prefix);
+    struct Candidate
+    {
+        Kind kind;
+        int32_t s;
+        Range range;
+        size_t size;
+    };
+    uint32_t typeMask(const uint8_t* data) const;
+    void candidates(Candidate out[4]) const;
+    bool fits(const Candidate& k, const uint8_t* data, size_t len, uint32_t mask) const;
     bool dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset, Plaintext& out);
     void classify(const uint8_t* data, size_t len, Plaintext& out);
+    bool transportOnly(const uint8_t* data, size_t len, uint8_t header[16], size_t* offset) const;
+
+    // engine.cpp
+    struct OpenSlot
+    {
+        OpenJob job;
+        std::vector<uint8_t> plain;
+        bool deliver = false;
+    };
+    void finishOpens(std::unique_lock<std::mutex>& lock, std::vector<OpenSlot>& slots, size_t used);
+    bool parallel(size_t count) const;
 
     Delegate* delegate;
     mutable std::mutex mutex;
-    std::vector<uint8_t> sendScratch; // mutex; the datagram being built, reused
+    SealJob sendJob; // mutex; the datagram being built, reused
+    std::atomic<CryptoWorkers*> workers{nullptr};
+    std::atomic<size_t> workerThreshold{0};
 
     bool configured = false;
     Key privateKey{}, publicKey{}, peerPublicKey{}, presharedKey{}, staticShared{};

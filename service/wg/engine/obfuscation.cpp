@@ -135,38 +135,60 @@ bool Engine::dispatch(Kind kind, const uint8_t* data, size_t len, size_t offset,
     return false;
 }
 
+uint32_t Engine::typeMask(const uint8_t* data) const
+{
+    if (!headerProtection) return 0;
+    uint8_t ks[4] = {};
+    OrvoCrypto::chacha20Xor(ks, ks, 4, obf.headerProtectionKey.data(), data, 0);
+    return load32(ks);
+}
+
+void Engine::candidates(Candidate out[4]) const
+{
+    out[0] = {Kind::Initiation, obf.S1, obf.H1, Protocol::kInitiationSize};
+    out[1] = {Kind::Response, obf.S2, obf.H2, Protocol::kResponseSize};
+    out[2] = {Kind::CookieReply, obf.S3, obf.H3, Protocol::kCookieReplySize};
+    out[3] = {Kind::Transport, obf.S4, obf.H4, Protocol::kTransportHeaderSize};
+}
+
+bool Engine::fits(const Candidate& k, const uint8_t* data, size_t len, uint32_t mask) const
+{
+    if (k.s < 0) return false; // a negative prefix is sent as none but never taken
+    const size_t s = size_t(k.s);
+    const bool sized = k.kind == Kind::Transport
+                           ? len >= s + k.size
+                           : len == s + k.size || (obf.randomTrailers && len > s + k.size);
+    if (!sized) return false;
+    const uint32_t type = load32(data + s) ^ mask;
+    return type >= k.range.lo && type <= k.range.hi;
+}
+
 // Every kind whose length and type range fit is tried in turn, so a kind
 // that fails its checks does not hide a later one.
 void Engine::classify(const uint8_t* data, size_t len, Plaintext& out)
 {
-    uint32_t mask = 0;
-    if (headerProtection) {
-        uint8_t ks[4] = {};
-        OrvoCrypto::chacha20Xor(ks, ks, 4, obf.headerProtectionKey.data(), data, 0);
-        mask = load32(ks);
-    }
-    struct Candidate
-    {
-        Kind kind;
-        int32_t s;
-        Range range;
-        size_t size;
-    };
-    const Candidate kinds[4] = {{Kind::Initiation, obf.S1, obf.H1, Protocol::kInitiationSize},
-                                {Kind::Response, obf.S2, obf.H2, Protocol::kResponseSize},
-                                {Kind::CookieReply, obf.S3, obf.H3, Protocol::kCookieReplySize},
-                                {Kind::Transport, obf.S4, obf.H4, Protocol::kTransportHeaderSize}};
+    const uint32_t mask = typeMask(data);
+    Candidate kinds[4];
+    candidates(kinds);
+    for (const Candidate& k : kinds)
+        if (fits(k, data, len, mask) && dispatch(k.kind, data, len, size_t(k.s), out)) return;
+}
+
+// Transport and nothing else classify would try first; the header comes back unprotected.
+bool Engine::transportOnly(const uint8_t* data, size_t len, uint8_t header[16], size_t* offset) const
+{
+    const uint32_t mask = typeMask(data);
+    Candidate kinds[4];
+    candidates(kinds);
     for (const Candidate& k : kinds) {
-        if (k.s < 0) continue; // a negative prefix is sent as none but never taken
-        const size_t s = size_t(k.s);
-        const bool fits = k.kind == Kind::Transport
-                              ? len >= s + k.size
-                              : len == s + k.size || (obf.randomTrailers && len > s + k.size);
-        if (!fits) continue;
-        const uint32_t type = load32(data + s) ^ mask;
-        if (type < k.range.lo || type > k.range.hi) continue;
-        if (dispatch(k.kind, data, len, s, out)) return;
+        if (!fits(k, data, len, mask)) continue;
+        if (k.kind != Kind::Transport) return false;
+        *offset = size_t(k.s);
+        std::memcpy(header, data + *offset, Protocol::kTransportHeaderSize);
+        protectHeader(header, Protocol::kTransportHeaderSize, data);
+        return true;
     }
+    return false;
 }
 
 } // namespace OrvoWg

@@ -1,5 +1,6 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/pages/placeholder-page.h"
 #include "gui/widgets/lux-caption.h"
 #include "tests/gui/app/window-fixture.h"
@@ -258,12 +259,12 @@ void TestMainWindow::shownHookFillsTheSetupHint()
 {
     makeWindow(false);
     auto* hint = new QLabel(window.get());
-    window->setupIntroLabel = hint;
-    window->pending.role = QStringLiteral("wireguard");
+    window->provisioningSection->setupIntroLabel = hint;
+    window->provisioningSection->pending.role = QStringLiteral("wireguard");
     window->showPage(13, true);
     QCOMPARE(hint->text(),
              QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
-    window->pending.role = QStringLiteral("Wireguard"); // compared exactly
+    window->provisioningSection->pending.role = QStringLiteral("Wireguard"); // compared exactly
     window->showPage(13, false);
     QCOMPARE(hint->text(),
              QStringLiteral(

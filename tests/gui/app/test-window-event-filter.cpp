@@ -1,5 +1,8 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-engine.h"
+#include "gui/connection/connection-section.h"
+#include "gui/profiles/pages/add-connection-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/widgets/click-frame.h"
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
@@ -96,8 +99,6 @@ private slots:
     void scrollDragOrClick_data();
     void scrollDragOrClick();
     void keyFieldTakesTheClipboard();
-    void addButtonsFollowTheirFields_data();
-    void addButtonsFollowTheirFields();
     void captionDragMovesTheWindow();
     void bottomEdgeResizesWithinLimits();
 
@@ -283,7 +284,7 @@ void TestWindowEventFilter::drawerIsLeftAlone()
 {
     auto* drawer = new QWidget(window.get());
     drawer->setGeometry(0, 500, 380, 200);
-    window->homeDrawer = drawer;
+    window->connectionSection->homeDrawer = drawer;
     QFrame* row = makeRow(drawer);
     int own = 0;
     static_cast<ClickFrame*>(row)->action = [&own] { ++own; };
@@ -337,35 +338,15 @@ void TestWindowEventFilter::scrollDragOrClick()
 
 void TestWindowEventFilter::keyFieldTakesTheClipboard()
 {
-    auto* field = new QLineEdit(window.get());
-    window->keyField = field;
-    field->show();
+    // The add page's own field: the page takes the clipboard, not the window.
+    QLineEdit* field = window->profilesSection->addPage->keyEdit();
+    field->clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("  vless://example  \n"));
     send(field, QEvent::MouseButtonRelease, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
     QCOMPARE(field->text(), QStringLiteral("vless://example"));
     field->setText(QStringLiteral("typed"));
     send(field, QEvent::MouseButtonRelease, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
     QCOMPARE(field->text(), QStringLiteral("typed"));
-}
-
-void TestWindowEventFilter::addButtonsFollowTheirFields_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<QRect>("button");
-    QTest::newRow("300 px field") << 300 << QRect(180, 0, 120, 44);
-    QTest::newRow("150 px field") << 150 << QRect(67, 0, 83, 44);
-}
-
-void TestWindowEventFilter::addButtonsFollowTheirFields()
-{
-    QFETCH(int, width);
-    auto* field = new QLineEdit(window.get());
-    auto* button = new QWidget(field);
-    window->ksExceptionField = field;
-    window->ksExceptionAddButton = button;
-    field->show();
-    field->resize(width, 44);
-    QTEST(button->geometry(), "button");
 }
 
 void TestWindowEventFilter::captionDragMovesTheWindow()

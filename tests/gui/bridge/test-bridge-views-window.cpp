@@ -5,12 +5,15 @@
 // the bridge writes are owner-only (none for full access).
 #include "gui/app/mainwindow.h"
 #include "gui/monitoring/health-monitor.h"
+#include "gui/monitoring/monitoring-section.h"
 #include "gui/monitoring/pages/health-page.h"
 #include "gui/monitoring/pages/history-page.h"
 #include "gui/monitoring/pages/networks-page.h"
 #include "gui/monitoring/pages/quality-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/provisioning/pages/share-full-access-page.h"
 #include "gui/provisioning/pages/share-page.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/provisioning/share-client-store.h"
 #include "gui/settings/news-feed.h"
 #include "gui/shell/interface-logs.h"
@@ -102,7 +105,7 @@ void TestBridgeViewsWindow::init()
     QFile::remove(netHistoryPath());
     clock = std::make_unique<HealthFixture::FixedClock>();
     window = std::make_unique<MainWindow>();
-    window->monitor->model().setIdentitySource([] {
+    window->monitoringSection->monitor->model().setIdentitySource([] {
         return NetworkIdentity{"eth:192.0.2.1", "192.0.2.1", false};
     });
     window->show();
@@ -135,17 +138,18 @@ QString TestBridgeViewsWindow::currentServer()
                               {"awgInstalled", true},
                               {"sshUser", "root"},
                               {"Jc", 4}};
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString path = store.writeServerFile(profile);
     store.addToServerList(path);
-    window->setActiveServer(path);
+    window->profilesSection->setActiveServer(path);
     return path;
 }
 
 void TestBridgeViewsWindow::healthViewsByName()
 {
-    window->monitor->model().serviceHistory()->load();
-    ServiceHistory& yt = window->monitor->model().serviceHistory()->entry("www.youtube.com");
+    window->monitoringSection->monitor->model().serviceHistory()->load();
+    ServiceHistory& yt =
+        window->monitoringSection->monitor->model().serviceHistory()->entry("www.youtube.com");
     yt.days = {{"2024-03-30", 9, 10, 900, 9}, {"2024-03-31", 4, 4, 160, 4}};
     yt.drops = {{at(0, 9, 0), 0}};
     // A probe run announces the new health texts; the view then shows the page's.
@@ -153,21 +157,21 @@ void TestBridgeViewsWindow::healthViewsByName()
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileHealthProbe"));
     QVERIFY(changed.wait(10000));
     const QJsonObject health = object(call("mobileHealthJson"));
-    QCOMPARE(health["summary"].toString(), window->healthPage->summary()->text());
-    QCOMPARE(health["base"].toString(), window->healthPage->baseLine()->text());
+    QCOMPARE(health["summary"].toString(), window->monitoringSection->healthPage->summary()->text());
+    QCOMPARE(health["base"].toString(), window->monitoringSection->healthPage->baseLine()->text());
     QCOMPARE(health["services"].toArray().size(), 8);
     QCOMPARE(health["services"][0]["hist"].toArray().size(), 1);
     // The history view and its page, shown afterwards, agree.
     const QJsonObject history = object(call("mobileHistoryJson"));
     window->showPage(OrvoUi::PageId::History, true);
-    QCOMPARE(history["summary"].toString(), window->historyPage->summary()->text());
+    QCOMPARE(history["summary"].toString(), window->monitoringSection->historyPage->summary()->text());
     QCOMPARE(history["summary"].toString(), "7 days · on air 92% · 1 drops");
     QCOMPARE(history["events"][0]["ongoing"].toBool(), true);
 }
 
 void TestBridgeViewsWindow::networkViewsByName()
 {
-    NetworkHistoryStore* net = window->monitor->model().networkHistory();
+    NetworkHistoryStore* net = window->monitoringSection->monitor->model().networkHistory();
     net->load();
     net->record("eth:192.0.2.1", "Ethernet · 192.0.2.1", false, at(0, 10, 0), 8, 8, 100);
     net->record("wifi:Home", "Wi-Fi · Home", true, at(-1, 10, 0), 8, 8, 140);
@@ -179,12 +183,12 @@ void TestBridgeViewsWindow::networkViewsByName()
     QCOMPARE(networks["networks"][1]["delta"].toString(), "+40 ms");
     // The page has named the network since: the view's summary follows.
     QCOMPARE(object(call("mobileNetworksJson"))["summary"].toString(),
-             window->networksPage->summary()->text());
+             window->monitoringSection->networksPage->summary()->text());
     window->showPage(OrvoUi::PageId::Quality, true);
-    QCOMPARE(quality["hero"].toString(), window->qualityPage->hero()->text());
-    QCOMPARE(quality["sub"].toString(), window->qualityPage->sub()->text());
+    QCOMPARE(quality["hero"].toString(), window->monitoringSection->qualityPage->hero()->text());
+    QCOMPARE(quality["sub"].toString(), window->monitoringSection->qualityPage->sub()->text());
     QCOMPARE(quality["sub"].toString(), "7 days · 0 drops · 2 networks");
-    QCOMPARE(quality["tunnel"].toString(), window->qualityPage->serverLabel()->text());
+    QCOMPARE(quality["tunnel"].toString(), window->monitoringSection->qualityPage->serverLabel()->text());
 }
 
 void TestBridgeViewsWindow::shareByName()
@@ -199,15 +203,15 @@ void TestBridgeViewsWindow::shareByName()
                                       Q_ARG(QString, "xray")));
     QCOMPARE(formats, (QStringList{"For the ORVO app", "XRay native format"}));
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareSetName", Q_ARG(QString, "Anna")));
-    QCOMPARE(window->sharePage->nameEdit()->text(), "Anna");
+    QCOMPARE(window->provisioningSection->sharePage->nameEdit()->text(), "Anna");
     // Prepared only: the Share page's selection follows, nothing is stored.
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileSharePrepare", Q_ARG(QString, "awg"), Q_ARG(int, 1)));
-    QCOMPARE(window->shareProto, "awg");
-    QCOMPARE(window->shareFormat, 3);
-    QCOMPARE(window->sharePage->formatValue()->text(), "OWG native format");
+    QCOMPARE(window->provisioningSection->shareProto, "awg");
+    QCOMPARE(window->provisioningSection->shareFormat, 3);
+    QCOMPARE(window->provisioningSection->sharePage->formatValue()->text(), "OWG native format");
     QVERIFY(call("mobileShareConfigText").startsWith("[Interface]"));
     QCOMPARE(call("mobileShareHeader"), "Connection to Home");
-    QVERIFY(window->shareClientStore()->shareClients().isEmpty());
+    QVERIFY(window->provisioningSection->shareClientStore()->shareClients().isEmpty());
     QString path;
     QVERIFY(
         QMetaObject::invokeMethod(bridge(), "mobileShareQrPath", Q_RETURN_ARG(QString, path), Q_ARG(int, 0)));
@@ -221,12 +225,14 @@ void TestBridgeViewsWindow::shareByName()
     QCOMPARE(toastTexts(window.get()), QStringList{"Copied"});
     // Saved owner-only through the window's save dialog.
     const QString saved = root.filePath("share.conf");
-    window->pickSaveFile = [saved](const QString&, const QString&, const QString&) { return saved; };
+    window->provisioningSection->pickSaveFile = [saved](const QString&, const QString&, const QString&) {
+        return saved;
+    };
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareSaveFile"));
     QCOMPARE(modeOf(saved), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A copy of the owner's access is stored under "client", with its note.
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileShareCopyRun", Q_ARG(QString, "awg"), Q_ARG(int, 0)));
-    QCOMPARE(window->shareClientStore()->shareClients(), QStringList{"client"});
+    QCOMPARE(window->provisioningSection->shareClientStore()->shareClients(), QStringList{"client"});
     QVERIFY(call("mobileShareNote").startsWith("This is a copy of your own access"));
     QCOMPARE(call("mobileShareStatus"), QString());
     // Full access: the warning, and no picture of the password.

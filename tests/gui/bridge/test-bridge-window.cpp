@@ -5,10 +5,14 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/protocol-catalogue.h"
 #include "gui/profiles/server-seal.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/pages/kill-switch-page.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/widgets/toggle.h"
 #include "tests/gui/app/window-fixture.h"
@@ -138,10 +142,10 @@ void TestBridgeWindow::cleanup()
 
 QString TestBridgeWindow::addServer(const char* profile, bool current)
 {
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString path = store.writeServerFile(json(profile));
     store.addToServerList(path);
-    if (current) window->setActiveServer(path);
+    if (current) window->profilesSection->setActiveServer(path);
     return path;
 }
 
@@ -167,24 +171,24 @@ void TestBridgeWindow::stateFollowsTheWindow()
     QCOMPARE(map.value("serverName").toString(), QStringLiteral("Office"));
     QCOMPARE(map.value("serverHost").toString(), QStringLiteral("198.51.100.7"));
     QCOMPARE(map.value("protoId").toString(), QStringLiteral("xray"));
-    QCOMPARE(map.value("protoLabel").toString(), window->activeProtocolLabel());
+    QCOMPARE(map.value("protoLabel").toString(), window->profilesSection->activeProtocolLabel());
     QCOMPARE(map.value("lang").toString(), QStringLiteral("en"));
     QCOMPARE(map.value("orbState").toString(), QStringLiteral("idle"));
     // A status answer from the service: applied, then announced.
     changed.clear();
-    window->connection->applyStatus(QJsonObject{{"connected", true},
-                                                {"state", "connected"},
-                                                {"server", "198.51.100.7"},
-                                                {"backend", "xray"},
-                                                {"rxBytes", 2048.0},
-                                                {"txBytes", 512.0}});
+    window->connectionSection->connection->applyStatus(QJsonObject{{"connected", true},
+                                                                   {"state", "connected"},
+                                                                   {"server", "198.51.100.7"},
+                                                                   {"backend", "xray"},
+                                                                   {"rxBytes", 2048.0},
+                                                                   {"txBytes", 512.0}});
     QCOMPARE(changed.count(), 1);
     map = state();
     QCOMPARE(map.value("connected").toBool(), true);
     QCOMPARE(map.value("orbState").toString(), QStringLiteral("connected"));
     QCOMPARE(map.value("backend").toString(), QStringLiteral("xray"));
     QVERIFY(map.value("connectedAtMs").toLongLong() > 0);
-    QCOMPARE(map.value("latency").toString(), window->latencySuffix());
+    QCOMPARE(map.value("latency").toString(), window->connectionSection->latencySuffix());
 }
 
 void TestBridgeWindow::insetsOnTheirTimer()
@@ -370,7 +374,8 @@ void TestBridgeWindow::serverViews()
     // Stored order, no sorting; names by the servers page's rule.
     QCOMPARE(servers.at(0).toMap(),
              (QVariantMap{{"path", b}, {"name", "Zeta"}, {"ip", "203.0.113.2"}, {"active", false}}));
-    QCOMPARE(servers.at(1).toMap().value("name").toString(), window->nameForServer(a, readProfile(a)));
+    QCOMPARE(servers.at(1).toMap().value("name").toString(),
+             window->profilesSection->nameForServer(a, readProfile(a)));
     QCOMPARE(servers.at(1).toMap().value("active").toBool(), true);
     QVariantMap card;
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileServerCard", Q_RETURN_ARG(QVariantMap, card),
@@ -408,7 +413,7 @@ void TestBridgeWindow::renameTakesListedServersOnly()
     QVERIFY(toastTexts(window.get()).isEmpty());
     verifyUnchanged(before);
     // A sealed server file that is not in the list is not the interface's to rename.
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString stray =
         store.writeServerFile(json(R"({"serverName":"Stray","serverIpv4AddrIn":"203.0.113.9"})"));
     before = snapshot();
@@ -433,7 +438,8 @@ void TestBridgeWindow::deleteTakesListedServersOnly()
     const QString current = addServer(R"({"serverIpv4AddrIn":"203.0.113.1"})", true);
     QString path;
     if (kind == "stray")
-        path = window->serverStore().writeServerFile(json(R"({"serverIpv4AddrIn":"203.0.113.9"})"));
+        path = window->profilesSection->serverStore().writeServerFile(
+            json(R"({"serverIpv4AddrIn":"203.0.113.9"})"));
     if (kind == "other") {
         path = root.filePath("notes.txt");
         QFile file(path);
@@ -564,7 +570,7 @@ void TestBridgeWindow::protocolCommands()
              (QStringList{"Unable to clear the profile while there is an active connection",
                           "Cannot remove the active protocol"}));
     QCOMPARE(changed.count(), 0);
-    QVERIFY(window->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
     verifyUnchanged(before);
     // Idle: the clear is announced; a removal goes to the set-up page, which
     // waits for the password the file does not hold.
@@ -575,10 +581,10 @@ void TestBridgeWindow::protocolCommands()
     QCOMPARE(changed.count(), 1);
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileRemoveProto", Q_ARG(QString, "xray")));
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerSetup));
-    QCOMPARE(window->pending.role, QStringLiteral("remove"));
-    QCOMPARE(window->pending.removalTarget, QStringLiteral("xray"));
-    QCOMPARE(window->setupUserEdit->text(), QStringLiteral("root"));
-    QVERIFY(!window->setupRunner);
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("remove"));
+    QCOMPARE(window->provisioningSection->pending.removalTarget, QStringLiteral("xray"));
+    QCOMPARE(window->provisioningSection->setupUserEdit->text(), QStringLiteral("root"));
+    QVERIFY(!window->provisioningSection->setupRunner);
     QCOMPARE(readProfile(path).value("protocol").toString(), QStringLiteral("awg"));
 }
 
@@ -605,9 +611,9 @@ void TestBridgeWindow::ovpnInstallRefusesBadOptions()
                                       Q_ARG(int, port)));
     QCOMPARE(toastTexts(window.get()), QStringList{"Choose UDP or TCP and a port from 1 to 65535"});
     QCOMPARE(window->pages->currentIndex(), page);
-    QVERIFY(window->pending.role.isEmpty());
-    QVERIFY(window->pending.ovpnLines.isEmpty());
-    QVERIFY(!window->setupRunner);
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.ovpnLines.isEmpty());
+    QVERIFY(!window->provisioningSection->setupRunner);
     verifyUnchanged(before);
 }
 
@@ -619,20 +625,21 @@ void TestBridgeWindow::ovpnInstallStartsTheRun()
     QVERIFY(
         QMetaObject::invokeMethod(bridge(), "mobileOvpnInstall", Q_ARG(QString, "tcp"), Q_ARG(int, 1194)));
     QCOMPARE(window->pages->currentIndex(), OrvoUi::pageIndex(OrvoUi::PageId::ServerSetup));
-    QCOMPARE(window->pending.role, QStringLiteral("openvpn"));
-    QCOMPARE(window->pending.ovpnLines, QStringLiteral("ORVO_OVPN_TRANSPORT=tcp\nORVO_OVPN_PORT=1194\n"));
-    QCOMPARE(window->ovpnInstallTransport, QStringLiteral("tcp"));
-    QCOMPARE(window->setupUserEdit->text(), QStringLiteral("admin"));
-    QVERIFY(window->setupAddressEdit->text().startsWith(QStringLiteral("203.0.113.1")));
-    QVERIFY(!window->setupRunner);
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("openvpn"));
+    QCOMPARE(window->provisioningSection->pending.ovpnLines,
+             QStringLiteral("ORVO_OVPN_TRANSPORT=tcp\nORVO_OVPN_PORT=1194\n"));
+    QCOMPARE(window->provisioningSection->ovpnInstallTransport, QStringLiteral("tcp"));
+    QCOMPARE(window->provisioningSection->setupUserEdit->text(), QStringLiteral("admin"));
+    QVERIFY(window->provisioningSection->setupAddressEdit->text().startsWith(QStringLiteral("203.0.113.1")));
+    QVERIFY(!window->provisioningSection->setupRunner);
     // While a tunnel is up nothing starts.
     window->showPage(OrvoUi::PageId::Home, false);
-    window->pending.clear();
+    window->provisioningSection->pending.clear();
     window->state->setTunnelConnected(true);
     QVERIFY(
         QMetaObject::invokeMethod(bridge(), "mobileOvpnInstall", Q_ARG(QString, "udp"), Q_ARG(int, 1194)));
     QVERIFY(toastTexts(window.get()).contains("Cannot change the protocol while a tunnel is connected."));
-    QVERIFY(window->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
 }
 
 void TestBridgeWindow::backupRestoreRefusals_data()
@@ -701,16 +708,16 @@ void TestBridgeWindow::backupRestoreTakesTheListedKeys()
 void TestBridgeWindow::newsAndLogs()
 {
     QSignalSpy news(bridge(), SIGNAL(mobileNewsChanged()));
-    const int count = int(window->newsFeed->items().size());
+    const int count = int(window->settingsSection->newsFeed->items().size());
     QVERIFY(count >= 1); // the welcome item
     for (int index : {-1, count})
         QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileNewsRead", Q_ARG(int, index)));
     QCOMPARE(news.count(), 0);
-    const QByteArray before = readBytes(window->newsFeed->filePath());
+    const QByteArray before = readBytes(window->settingsSection->newsFeed->filePath());
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileNewsRead", Q_ARG(int, 0)));
     QCOMPARE(news.count(), 1);
-    QVERIFY(window->newsFeed->items().at(0).read);
-    QVERIFY(readBytes(window->newsFeed->filePath()) != before);
+    QVERIFY(window->settingsSection->newsFeed->items().at(0).read);
+    QVERIFY(readBytes(window->settingsSection->newsFeed->filePath()) != before);
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileNewsMarkAll"));
     QCOMPARE(news.count(), 2);
     int unread = -1;
@@ -748,7 +755,7 @@ void TestBridgeWindow::smallBodies()
     }
     QVERIFY(ports.size() > 1);
     // The kill switch's Toggle flips as a click flips it; a disabled one is left alone.
-    Toggle* toggle = window->killSwitchPage->killSwitchToggle();
+    Toggle* toggle = window->settingsSection->killSwitchPage->killSwitchToggle();
     const bool was = toggle->isChecked();
     QVERIFY(toggle->isEnabled());
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileToggleKillSwitch"));

@@ -9,13 +9,16 @@
 #include "gui/base/formatters.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
 #include "gui/connection/pages/drawer-server-list.h"
 #include "gui/connection/pages/home-page.h"
 #include "gui/connection/pages/nav-bar.h"
 #include "gui/connection/pages/server-drawer.h"
 #include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-store.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/lux-caption.h"
@@ -143,22 +146,24 @@ QString TestMainWindowConnection::storeServer(const QString& name, const QString
 void TestMainWindowConnection::trayMenuStartsDisconnected()
 {
     MainWindow window;
-    QVERIFY(window.trayIcon && window.trayMenu);
+    QVERIFY(window.shellSection->trayIcon && window.shellSection->trayMenu);
     QStringList entries;
-    for (QAction* action : window.trayMenu->actions())
+    for (QAction* action : window.shellSection->trayMenu->actions())
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(entries, (QStringList{"Show", "-", "Connect", "Disconnect", "-", "Quit"}));
-    QVERIFY(window.trayConnectAction->isEnabled());
-    QVERIFY(!window.trayDisconnectAction->isEnabled());
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
-    QCOMPARE(window.homePage->statusWord()->text(), QStringLiteral("Disconnected"));
-    QCOMPARE(window.homePage->drawer()->serverNameLabel()->fullText(), QStringLiteral("ORVO"));
-    QCOMPARE(window.homePage->drawer()->serverSubtitleLabel()->text(), QStringLiteral("no active tunnel"));
+    QVERIFY(window.connectionSection->trayConnectAction->isEnabled());
+    QVERIFY(!window.connectionSection->trayDisconnectAction->isEnabled());
+    QCOMPARE(window.shellSection->trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
+    QCOMPARE(window.connectionSection->homePage->statusWord()->text(), QStringLiteral("Disconnected"));
+    QCOMPARE(window.connectionSection->homePage->drawer()->serverNameLabel()->fullText(),
+             QStringLiteral("ORVO"));
+    QCOMPARE(window.connectionSection->homePage->drawer()->serverSubtitleLabel()->text(),
+             QStringLiteral("no active tunnel"));
     QVERIFY(qobject_cast<NavBar*>(window.bottomNav.data()));
     // The routing pages' split pill sits under the orb and keeps its line.
-    QVERIFY(window.homePage->splitPill());
-    QCOMPARE(window.splitStatusLabel->text(), QStringLiteral("Split tunneling off"));
-    QVERIFY(window.homePage->isAncestorOf(window.splitStatusLabel));
+    QVERIFY(window.connectionSection->homePage->splitPill());
+    QCOMPARE(window.settingsSection->splitStatusLabel->text(), QStringLiteral("Split tunneling off"));
+    QVERIFY(window.connectionSection->homePage->isAncestorOf(window.settingsSection->splitStatusLabel));
 }
 
 void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
@@ -169,19 +174,20 @@ void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
     MainWindow window;
     window.show();
     QTRY_VERIFY(!framesOfType(pipe, "status").isEmpty());
-    HomePage* home = window.homePage;
+    HomePage* home = window.connectionSection->homePage;
     QCOMPARE(home->drawer()->serverSubtitleLabel()->text(), QStringLiteral("WireGuard | 192.0.2.9  •  0 ms"));
 
     status(pipe, R"({"type":"status","connected":false,"state":"handshaking"})");
     QTRY_COMPARE(home->statusWord()->text(), QStringLiteral("Connecting…"));
-    QVERIFY(window.trayConnectAction->isEnabled());
+    QVERIFY(window.connectionSection->trayConnectAction->isEnabled());
 
     status(pipe, R"({"type":"status","connected":true,"state":"connected","backend":"wireguard",)"
                  R"("server":"192.0.2.9","rxBytes":1000,"txBytes":500})");
     QTRY_COMPARE(home->statusWord()->text(), QStringLiteral("Connected"));
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — connected (WireGuard • 192.0.2.9)"));
-    QVERIFY(!window.trayConnectAction->isEnabled());
-    QVERIFY(window.trayDisconnectAction->isEnabled());
+    QCOMPARE(window.shellSection->trayIcon->toolTip(),
+             QStringLiteral("ORVO — connected (WireGuard • 192.0.2.9)"));
+    QVERIFY(!window.connectionSection->trayConnectAction->isEnabled());
+    QVERIFY(window.connectionSection->trayDisconnectAction->isEnabled());
     QVERIFY(window.caption->dot->isOn());
     QCOMPARE(home->connectOrb()->state(), 3);
     QCOMPARE(home->rxValue()->text(), formatBytesRich(0));
@@ -193,11 +199,11 @@ void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
     QTRY_COMPARE(home->rxValue()->text(), formatBytesRich(2048));
     QCOMPARE(home->txValue()->text(), formatBytesRich(1024));
     QCOMPARE(home->telemetryLabel()->text(), QStringLiteral("↓ 2.0 KB    ↑ 1.0 KB"));
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — connected (OWG • ...)"));
+    QCOMPARE(window.shellSection->trayIcon->toolTip(), QStringLiteral("ORVO — connected (OWG • ...)"));
 
     status(pipe, R"({"type":"status","connected":false,"state":"disconnected"})");
     QTRY_COMPARE(home->statusWord()->text(), QStringLiteral("Disconnected"));
-    QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
+    QCOMPARE(window.shellSection->trayIcon->toolTip(), QStringLiteral("ORVO — disconnected"));
     QVERIFY(!window.caption->dot->isOn());
     QCOMPARE(home->uptimeValue()->text(), QStringLiteral("00:00:00"));
     QCOMPARE(home->rxValue()->text(), formatBytesRich(0));
@@ -219,7 +225,7 @@ void TestMainWindowConnection::connectControlAndTraySendThroughThePipe()
     window.show();
     QTRY_VERIFY(window.ipc.isConnected());
     const int before = window.state->attempt();
-    click(window.homePage->connectOrb());
+    click(window.connectionSection->homePage->connectOrb());
     QTRY_COMPARE(framesOfType(pipe, "activate").size(), 1);
     const QJsonObject sent = framesOfType(pipe, "activate").first();
     QCOMPARE(sent.value("attempt").toInt(), before + 1);
@@ -227,18 +233,18 @@ void TestMainWindowConnection::connectControlAndTraySendThroughThePipe()
     QCOMPARE(sent.value("serverIpv4AddrIn").toString(), QStringLiteral("192.0.2.9"));
     QVERIFY(sent.contains("killSwitchEnabled")); // merged before it was sent
     QVERIFY(ServerStore::configFromFile(path).contains("killSwitchEnabled"));
-    QCOMPARE(window.homePage->statusWord()->text(), QStringLiteral("Connecting…"));
+    QCOMPARE(window.connectionSection->homePage->statusWord()->text(), QStringLiteral("Connecting…"));
 
     status(pipe, R"({"type":"status","connected":true,"backend":"wireguard","server":"192.0.2.9"})");
-    QTRY_VERIFY(window.trayDisconnectAction->isEnabled());
-    window.trayDisconnectAction->trigger();
+    QTRY_VERIFY(window.connectionSection->trayDisconnectAction->isEnabled());
+    window.connectionSection->trayDisconnectAction->trigger();
     QTRY_COMPARE(framesOfType(pipe, "deactivate").size(), 1);
     // Connected wins over the pending mark until the service reports down.
     status(pipe, R"({"type":"status","connected":false,"state":"handshaking"})");
-    QTRY_COMPARE(window.homePage->statusWord()->text(), QStringLiteral("Disconnecting…"));
+    QTRY_COMPARE(window.connectionSection->homePage->statusWord()->text(), QStringLiteral("Disconnecting…"));
     pipe.send(R"({"type":"disconnected","attempt":)" + QByteArray::number(before + 1) + "}\n");
     status(pipe, R"({"type":"status","connected":false,"state":"disconnected"})");
-    QTRY_COMPARE(window.homePage->statusWord()->text(), QStringLiteral("Disconnected"));
+    QTRY_COMPARE(window.connectionSection->homePage->statusWord()->text(), QStringLiteral("Disconnected"));
 }
 
 void TestMainWindowConnection::drawerListsServersAndPicksOne()
@@ -247,7 +253,7 @@ void TestMainWindowConnection::drawerListsServersAndPicksOne()
     const QString second = storeServer("Second", "192.0.2.2");
     MainWindow window;
     window.show();
-    ServerDrawer* drawer = window.homePage->drawer();
+    ServerDrawer* drawer = window.connectionSection->homePage->drawer();
     // The closed drawer holds no rows yet.
     QCOMPARE(drawer->listView()->model()->rowCount(), 0);
     click(drawer);
@@ -289,13 +295,13 @@ void TestMainWindowConnection::uptimeClockPausesWithTheWindow()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(window.uptimeTimer->isActive());
+    QTRY_VERIFY(window.connectionSection->uptimeTimer->isActive());
     window.hide();
-    QVERIFY(!window.uptimeTimer->isActive());
-    QVERIFY(!window.homePage->connectOrb()->findChild<QTimer*>() ||
-            !window.homePage->connectOrb()->findChild<QTimer*>()->isActive());
+    QVERIFY(!window.connectionSection->uptimeTimer->isActive());
+    QVERIFY(!window.connectionSection->homePage->connectOrb()->findChild<QTimer*>() ||
+            !window.connectionSection->homePage->connectOrb()->findChild<QTimer*>()->isActive());
     window.show();
-    QTRY_VERIFY(window.uptimeTimer->isActive());
+    QTRY_VERIFY(window.connectionSection->uptimeTimer->isActive());
 }
 
 // The home page in its three main states, drawer closed and open, both themes.
@@ -321,19 +327,20 @@ void TestMainWindowConnection::screenshots()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.settleNavigation();
         // The status panel and the orb fade in after start-up.
-        QTRY_VERIFY(!window.homeTopPlate->graphicsEffect() && !window.connectOrb->graphicsEffect());
+        QTRY_VERIFY(!window.connectionSection->homeTopPlate->graphicsEffect() &&
+                    !window.connectionSection->connectOrb->graphicsEffect());
         for (const auto& [name, view] : states) {
-            window.connection->applyStatus(view);
+            window.connectionSection->connection->applyStatus(view);
             if (view.value("connected").toBool()) {
                 QJsonObject more = view;
                 more.insert("rxBytes", 48.5 * 1024 * 1024);
                 more.insert("txBytes", 3.2 * 1024 * 1024);
-                window.connection->applyStatus(more);
+                window.connectionSection->connection->applyStatus(more);
             }
             for (const bool open : {false, true}) {
-                if (window.homePage->drawer()->isExpanded() != open) {
-                    window.animateDrawer(open);
-                    settleDrawer(window.homePage->drawer());
+                if (window.connectionSection->homePage->drawer()->isExpanded() != open) {
+                    window.connectionSection->animateDrawer(open);
+                    settleDrawer(window.connectionSection->homePage->drawer());
                 }
                 QCoreApplication::processEvents();
                 const QString file =

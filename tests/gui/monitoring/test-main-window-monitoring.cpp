@@ -7,6 +7,7 @@
 #include "gui/base/theme-engine.h"
 #include "gui/base/theme-palette.h"
 #include "gui/monitoring/health-monitor.h"
+#include "gui/monitoring/monitoring-section.h"
 #include "gui/monitoring/pages/health-page.h"
 #include "gui/monitoring/pages/history-page.h"
 #include "gui/monitoring/pages/networks-page.h"
@@ -168,7 +169,7 @@ void TestMainWindowMonitoring::newWindow()
     // No service runs here: its link would keep reporting the tunnel down,
     // and the tests set the tunnel state themselves.
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
-    window->monitor->model().setIdentitySource([] { return kOffice; });
+    window->monitoringSection->monitor->model().setIdentitySource([] { return kOffice; });
 }
 
 QString TestMainWindowMonitoring::addServer()
@@ -184,7 +185,7 @@ QString TestMainWindowMonitoring::addServer()
 void TestMainWindowMonitoring::waitForServiceRun(int before)
 {
     QTRY_VERIFY(serviceRuns > before);
-    QTRY_VERIFY(!window->monitor->probes()->servicesRunning());
+    QTRY_VERIFY(!window->monitoringSection->monitor->probes()->servicesRunning());
     QCoreApplication::processEvents();
 }
 
@@ -203,14 +204,17 @@ void TestMainWindowMonitoring::healthPagesRegistered()
     QVERIFY(qobject_cast<HistoryPage*>(window->pages->widget(35)));
     QVERIFY(qobject_cast<QualityPage*>(window->pages->widget(36)));
     // Page 33 is filled when built, the others when first shown.
-    QCOMPARE(window->healthPage->summary()->text(), "On air 100% — 8 services probed direct");
-    QCOMPARE(window->monitor->model().healthSummaryText(), window->healthPage->summary()->text());
-    QVERIFY(window->historyPage->summary()->text().isEmpty());
+    QCOMPARE(window->monitoringSection->healthPage->summary()->text(),
+             "On air 100% — 8 services probed direct");
+    QCOMPARE(window->monitoringSection->monitor->model().healthSummaryText(),
+             window->monitoringSection->healthPage->summary()->text());
+    QVERIFY(window->monitoringSection->historyPage->summary()->text().isEmpty());
     window->showPage(35, true);
-    QCOMPARE(window->historyPage->summary()->text(),
+    QCOMPARE(window->monitoringSection->historyPage->summary()->text(),
              "No history yet — keep Service health open while connected.");
     window->showPage(34, true);
-    QCOMPARE(window->networksPage->summary()->text(), "0 networks · current: Ethernet · 192.0.2.1");
+    QCOMPARE(window->monitoringSection->networksPage->summary()->text(),
+             "0 networks · current: Ethernet · 192.0.2.1");
 }
 
 void TestMainWindowMonitoring::serviceRunsOnlyWhileThePageIsSeen()
@@ -218,7 +222,7 @@ void TestMainWindowMonitoring::serviceRunsOnlyWhileThePageIsSeen()
     newWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    LatencyProbes* probes = window->monitor->probes();
+    LatencyProbes* probes = window->monitoringSection->monitor->probes();
     QSignalSpy refreshed(window.get(), &MainWindow::mobileHealthChanged);
     const int before = serviceRuns;
     window->showPage(33, true);
@@ -226,7 +230,8 @@ void TestMainWindowMonitoring::serviceRunsOnlyWhileThePageIsSeen()
     QVERIFY(probes->servicePacing());
     // The finished run refreshed the page.
     QVERIFY(refreshed.size() >= 2);
-    QCOMPARE(window->healthPage->summary()->text(), "On air 87% — 8 services probed direct");
+    QCOMPARE(window->monitoringSection->healthPage->summary()->text(),
+             "On air 87% — 8 services probed direct");
     window->showPage(34, true);
     QVERIFY(!probes->servicePacing());
     window->goBack();
@@ -270,16 +275,17 @@ void TestMainWindowMonitoring::recordedOnlyThroughTheTunnel()
     const int before = serviceRuns;
     window->showPage(33, true);
     waitForServiceRun(before);
-    QCOMPARE(window->monitor->model().healthServices()[0].total, 1);
+    QCOMPARE(window->monitoringSection->monitor->model().healthServices()[0].total, 1);
     QCOMPARE(QFile::exists(svcHistoryPath()), recorded);
     QCOMPARE(QFile::exists(netHistoryPath()), recorded);
-    QCOMPARE(window->healthPage->baseLine()->text(),
+    QCOMPARE(window->monitoringSection->healthPage->baseLine()->text(),
              recorded ? "Establishing baseline…" : "No tunnel — probes go direct");
     if (!recorded) return;
     window->showPage(35, true);
-    QCOMPARE(window->historyPage->summary()->text(), "7 days · on air 87% · 0 drops");
+    QCOMPARE(window->monitoringSection->historyPage->summary()->text(), "7 days · on air 87% · 0 drops");
     window->showPage(34, true);
-    QCOMPARE(window->networksPage->summary()->text(), "1 network · current: Ethernet · 192.0.2.1");
+    QCOMPARE(window->monitoringSection->networksPage->summary()->text(),
+             "1 network · current: Ethernet · 192.0.2.1");
 }
 
 void TestMainWindowMonitoring::qualityPageProbesEveryServer()
@@ -287,17 +293,17 @@ void TestMainWindowMonitoring::qualityPageProbesEveryServer()
     const QString path = addServer();
     newWindow();
     window->catalog->follow(path);
-    QTRY_COMPARE(window->monitor->probes()->latencyMs(), 38);
+    QTRY_COMPARE(window->monitoringSection->monitor->probes()->latencyMs(), 38);
     const int before = serverRuns;
     window->showPage(36, true);
     QTRY_VERIFY(serverRuns > before);
-    QTRY_COMPARE(window->qualityPage->serverMs()->text(), "42 ms");
-    QCOMPARE(window->qualityPage->serverLabel()->text(), "OWG · 198.51.100.7");
-    QCOMPARE(window->qualityPage->hero()->text(), "No history yet");
+    QTRY_COMPARE(window->monitoringSection->qualityPage->serverMs()->text(), "42 ms");
+    QCOMPARE(window->monitoringSection->qualityPage->serverLabel()->text(), "OWG · 198.51.100.7");
+    QCOMPARE(window->monitoringSection->qualityPage->hero()->text(), "No history yet");
     // A tile is a row of the window's click registry: it opens page 33, pushed.
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QFrame* tile = window->qualityPage->tileFrames().first();
+    QFrame* tile = window->monitoringSection->qualityPage->tileFrames().first();
     const QPoint c = tile->rect().center();
     WindowFixture::send(tile, QEvent::MouseButtonPress, c, tile->mapToGlobal(c));
     WindowFixture::send(tile, QEvent::MouseButtonRelease, c, tile->mapToGlobal(c));
@@ -314,11 +320,11 @@ void TestMainWindowMonitoring::resetClearsBaselines()
     const int before = serviceRuns;
     window->showPage(33, true);
     waitForServiceRun(before);
-    QCOMPARE(window->monitor->model().healthServices()[0].baseline, 80);
-    window->healthPage->resetButton()->click();
+    QCOMPARE(window->monitoringSection->monitor->model().healthServices()[0].baseline, 80);
+    window->monitoringSection->healthPage->resetButton()->click();
     QVERIFY(!QSettings().childGroups().contains("healthBaseline"));
-    QCOMPARE(window->monitor->model().healthServices()[0].baseline, -1);
-    QCOMPARE(window->healthPage->baseLine()->text(), "Establishing baseline…");
+    QCOMPARE(window->monitoringSection->monitor->model().healthServices()[0].baseline, -1);
+    QCOMPARE(window->monitoringSection->healthPage->baseLine()->text(), "Establishing baseline…");
     bool toast = false;
     for (const QLabel* label : window->findChildren<QLabel*>())
         toast = toast || label->text() == "Baseline reset — re-measuring";
@@ -343,7 +349,7 @@ void TestMainWindowMonitoring::screenshots()
         newWindow();
         window->catalog->follow(path);
         window->state->setTunnelConnected(true);
-        HealthModel& model = window->monitor->model();
+        HealthModel& model = window->monitoringSection->monitor->model();
         // Thirty runs 10 s apart up to noon; two short drops among them.
         clock->now = HealthFixture::noon().addSecs(-300);
         for (int run = 0; run < 30; ++run) {
@@ -363,7 +369,7 @@ void TestMainWindowMonitoring::screenshots()
             const int before = serviceRuns;
             window->showPage(page, true);
             if (page == 33) waitForServiceRun(before);
-            if (page == 36) QTRY_COMPARE(window->qualityPage->serverMs()->text(), "42 ms");
+            if (page == 36) QTRY_COMPARE(window->monitoringSection->qualityPage->serverMs()->text(), "42 ms");
             QCoreApplication::processEvents();
             window->settleNavigation();
             QCoreApplication::processEvents();

@@ -5,15 +5,19 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
 #include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/latency-probes.h"
+#include "gui/monitoring/monitoring-section.h"
 #include "gui/profiles/pages/add-connection-page.h"
 #include "gui/profiles/pages/hysteria-page.h"
 #include "gui/profiles/pages/proto-client-page.h"
 #include "gui/profiles/pages/server-rename-sheet.h"
 #include "gui/profiles/pages/servers-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-seal.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/widgets/click-frame.h"
@@ -205,7 +209,7 @@ void TestProfilesWindow::newWindow(bool simpleMode)
     };
     LatencyProbes::setDefaultMeasures(measures);
     window = std::make_unique<MainWindow>();
-    window->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
+    window->profilesSection->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
     QVERIFY(WindowFixture::show(window.get()));
 }
 
@@ -218,10 +222,10 @@ void TestProfilesWindow::cleanup()
 
 QString TestProfilesWindow::addServer(const char* profile, bool current)
 {
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString path = store.writeServerFile(json(profile));
     store.addToServerList(path);
-    if (current) window->setActiveServer(path);
+    if (current) window->profilesSection->setActiveServer(path);
     return path;
 }
 
@@ -232,9 +236,9 @@ QFrame* TestProfilesWindow::sheetCard() const
 
 void TestProfilesWindow::linkOnTheAddPage()
 {
-    QSignalSpy listChanged(window.get(), &MainWindow::serverListChanged);
+    QSignalSpy listChanged(window->profilesSection, &ProfilesSection::serverListChanged);
     window->showPage(OrvoUi::PageId::AddConnection, false);
-    QLineEdit* field = window->keyField;
+    QLineEdit* field = window->profilesSection->addPage->keyEdit();
     QVERIFY(field);
     field->setText(QStringLiteral("  ") + kLink + QStringLiteral(" "));
     QTest::keyClick(field, Qt::Key_Return);
@@ -261,7 +265,7 @@ void TestProfilesWindow::linkOnTheAddPage()
 void TestProfilesWindow::pastedConfigOnTheAddPage()
 {
     window->showPage(OrvoUi::PageId::AddConnection, false);
-    QLineEdit* field = window->keyField;
+    QLineEdit* field = window->profilesSection->addPage->keyEdit();
     QVERIFY(field);
     QGuiApplication::clipboard()->setText(QStringLiteral(
         "[Interface]\nPrivateKey = aGVsbG8taGVsbG8taGVsbG8taGVsbG8taGVsbG8taGU=\nAddress = 10.8.1.2/32\n\n"
@@ -279,8 +283,8 @@ void TestProfilesWindow::pastedConfigOnTheAddPage()
 void TestProfilesWindow::bareWordShowsTheErrorSheet()
 {
     window->showPage(OrvoUi::PageId::AddConnection, false);
-    window->keyField->setText(QStringLiteral("justaword"));
-    QTest::keyClick(window->keyField, Qt::Key_Return);
+    window->profilesSection->addPage->keyEdit()->setText(QStringLiteral("justaword"));
+    QTest::keyClick(window->profilesSection->addPage->keyEdit(), Qt::Key_Return);
     QVERIFY(sheetCard());
     const QStringList texts = labelTexts(sheetCard());
     QVERIFY2(texts.contains(QStringLiteral("Cannot import configuration")), qPrintable(texts.join('|')));
@@ -303,9 +307,9 @@ void TestProfilesWindow::importWhileConnectedOnlyLists()
 {
     const QString current = addServer(R"({"serverName":"Home","serverIpv4AddrIn":"203.0.113.5"})", true);
     window->state->setTunnelConnected(true);
-    QSignalSpy deactivated(window.get(), &MainWindow::deactivateRequested);
-    window->keyField->setText(kLink);
-    window->onImportClicked();
+    QSignalSpy deactivated(window->profilesSection, &ProfilesSection::deactivateRequested);
+    window->profilesSection->addPage->keyEdit()->setText(kLink);
+    window->profilesSection->onImportClicked();
     const QStringList list = QSettings().value(QStringLiteral("serverList")).toStringList();
     QCOMPARE(list.size(), 2);
     QCOMPARE(window->catalog->currentPath(), current);
@@ -318,9 +322,9 @@ void TestProfilesWindow::keyFieldButtons()
 {
     window->showPage(OrvoUi::PageId::AddConnection, false);
     QCoreApplication::processEvents();
-    QLineEdit* field = window->keyField;
-    QPushButton* paste = window->pasteKeyButton;
-    QPushButton* clear = window->clearKeyButton;
+    QLineEdit* field = window->profilesSection->addPage->keyEdit();
+    QPushButton* paste = window->profilesSection->addPage->pasteKeyButton();
+    QPushButton* clear = window->profilesSection->addPage->clearKeyButton();
     QVERIFY(paste->isVisible() && !clear->isVisible());
     QCOMPARE(paste->width(), std::max(83, int(field->width() * 0.4)));
     QCOMPARE(paste->x() + paste->width(), field->width());
@@ -338,7 +342,7 @@ void TestProfilesWindow::keyFieldButtons()
     QCOMPARE(field->text(), kLink);
     QVERIFY(window->findChild<AddConnectionPage*>()->continueButton()->isVisible());
     QGuiApplication::clipboard()->clear();
-    window->onPasteKeyClicked();
+    window->profilesSection->onPasteKeyClicked();
     QCOMPARE(field->text(), kLink);
 }
 
@@ -346,7 +350,7 @@ void TestProfilesWindow::simpleModeFoldsTheOptions()
 {
     newWindow(true);
     auto* page = window->findChild<AddConnectionPage*>();
-    QCOMPARE(window->keyField->placeholderText(), QStringLiteral("Link"));
+    QCOMPARE(window->profilesSection->addPage->keyEdit()->placeholderText(), QStringLiteral("Link"));
     QVERIFY(page->optionsList()->isHidden());
     window->showPage(OrvoUi::PageId::AddConnection, false);
     window->settleNavigation();
@@ -430,7 +434,7 @@ void TestProfilesWindow::qrImport()
         huge.fill(1);
         QVERIFY(huge.save(pickedFile));
     }
-    window->pickAndImportQr();
+    window->profilesSection->pickAndImportQr();
     if (toast.isEmpty()) {
         QVERIFY(sheetCard());
         const QStringList texts = labelTexts(sheetCard());
@@ -463,7 +467,7 @@ void TestProfilesWindow::qrLongLinkImportsWhole()
     QVERIFY(link.size() >= 300);
     pickedFile = root.filePath(QStringLiteral("long.png"));
     QVERIFY(qrPicture(link, 4).save(pickedFile));
-    window->pickAndImportQr();
+    window->profilesSection->pickAndImportQr();
     QVERIFY(
         labelTexts(sheetCard()).contains(QStringLiteral("Decoded link: ") + link.left(140) + QChar(0x2026)));
     buttonIn(sheetCard(), QStringLiteral("Import"))->click();
@@ -478,7 +482,7 @@ void TestProfilesWindow::qrLongLinkImportsWhole()
     file.write("[Interface]\nPrivateKey = a\n[Peer]\nPublicKey = b\nEndpoint = 203.0.113.1:51820\n");
     file.close();
     QVERIFY(qrPicture(local, 6).save(pickedFile));
-    window->pickAndImportQr();
+    window->profilesSection->pickAndImportQr();
     buttonIn(sheetCard(), QStringLiteral("Import"))->click();
     QVERIFY(labelTexts(sheetCard()).contains(QStringLiteral("Cannot import configuration")));
     QCOMPARE(QSettings().value(QStringLiteral("serverList")).toStringList().size(), 1);
@@ -512,16 +516,16 @@ void TestProfilesWindow::serversPageOrderAndColours()
     QCOMPARE(rows(), QStringList({"C|203.0.113.3", "A|OWG · root · 203.0.113.1", "B|203.0.113.2"}));
     QTRY_COMPARE(rows(), QStringList({"A|OWG · root · 203.0.113.1|12 ms", "C|203.0.113.3|40 ms",
                                       "B|203.0.113.2|offline"}));
-    QCOMPARE(window->serverLatencies.value(c), 40);
+    QCOMPARE(window->monitoringSection->serverLatencies.value(c), 40);
     QStringList colours;
     for (int i = 0; i < list->model()->rowCount(); ++i)
         colours << list->model()->index(i, 0).data(ServerListModel::LatencyColourRole).toString();
     QCOMPARE(colours, QStringList({"#4ADE80", "#4ADE80", "#F87171"}));
     // The result changed the rows in place: the list was not filled again.
     QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
-    window->serverLatencies.clear();
+    window->monitoringSection->serverLatencies.clear();
     probed = {{c, 5}, {a, 12}, {b, -1}};
-    window->probeServersLatency();
+    window->monitoringSection->probeServersLatency();
     QTRY_COMPARE(rows().value(0), QStringLiteral("C|203.0.113.3|5 ms"));
     QCOMPARE(resets.count(), 0);
     // The painted rows show the latency in its band's colour.
@@ -551,9 +555,9 @@ void TestProfilesWindow::deleteRemovesTheShownFile()
     // The member names a file that has gone; the card shows lastConfig's, B.
     QSettings().setValue(QStringLiteral("lastConfig"), b);
     window->catalog->follow(root.filePath(QStringLiteral("gone.json")));
-    QCOMPARE(window->serverDisplayName(), QStringLiteral("B"));
-    QSignalSpy deactivated(window.get(), &MainWindow::deactivateRequested);
-    window->onDeleteServerClicked();
+    QCOMPARE(window->profilesSection->serverDisplayName(), QStringLiteral("B"));
+    QSignalSpy deactivated(window->profilesSection, &ProfilesSection::deactivateRequested);
+    window->profilesSection->onDeleteServerClicked();
     QFrame* question = nullptr;
     for (QFrame* card : toastCards(window.get())) {
         if (labelTexts(card).contains(
@@ -579,7 +583,7 @@ void TestProfilesWindow::deleteRefusedWhileConnected()
 {
     const QString a = addServer(R"({"serverIpv4AddrIn":"203.0.113.1"})", true);
     window->state->setTunnelConnected(true);
-    window->onDeleteServerClicked();
+    window->profilesSection->onDeleteServerClicked();
     QCOMPARE(toastTexts(window.get()),
              QStringList{QStringLiteral("Cannot remove server during active connection")});
     QVERIFY(QFileInfo::exists(a));
@@ -588,7 +592,7 @@ void TestProfilesWindow::deleteRefusedWhileConnected()
 void TestProfilesWindow::deletingTheLastServer()
 {
     const QString a = addServer(R"({"serverIpv4AddrIn":"203.0.113.1"})", true);
-    window->deleteCurrentServer();
+    window->profilesSection->deleteCurrentServer();
     QVERIFY(!QFileInfo::exists(a));
     QVERIFY(!QSettings().contains(QStringLiteral("lastConfig")));
     QVERIFY(window->catalog->currentPath().isEmpty());
@@ -627,10 +631,10 @@ void TestProfilesWindow::protocolSheet()
     const QString path = addServer(R"({"serverIpv4AddrIn":"203.0.113.7","privateKey":"A","Jc":4,
         "xrayUuid":"u","xrayPublicKey":"p"})",
                                    true);
-    window->openProtoSheet();
+    window->profilesSection->openProtoSheet();
     QPointer<QFrame> overlay = window->sheets->protoOverlay;
     QVERIFY(overlay);
-    window->openProtoSheet(); // a second open while it stands does nothing
+    window->profilesSection->openProtoSheet(); // a second open while it stands does nothing
     QCOMPARE(window->sheets->protoOverlay.data(), overlay.data());
     for (const char* title : {"OWG", "WireGuard", "XRay", "IPsec", "OpenVPN"})
         QVERIFY2(rowWith(overlay, QString::fromLatin1(title)), title);
@@ -655,23 +659,23 @@ void TestProfilesWindow::protocolSettingsPage()
         }
         return out;
     };
-    window->protoSettingsId = QStringLiteral("xray");
+    window->profilesSection->protoSettingsId = QStringLiteral("xray");
     window->showPage(OrvoUi::PageId::ProtocolSettings, false);
     QCoreApplication::processEvents();
     QCOMPARE(rows(), QStringList({"XRay settings", "Remove XRay"}));
-    window->protoSettingsId = QStringLiteral("awg");
+    window->profilesSection->protoSettingsId = QStringLiteral("awg");
     window->showPage(OrvoUi::PageId::ProtocolSettings, false);
-    window->refreshProtoSettingsPage(); // twice: still one set of rows
+    window->profilesSection->refreshProtoSettingsPage(); // twice: still one set of rows
     QCoreApplication::processEvents();
     QCOMPARE(rows(), QStringList({"OWG settings", "OWG connection settings", "Clear profile", "Remove OWG"}));
     QVERIFY(WindowFixture::bootLines().contains(QStringLiteral("PROTOSettingsPage-LAYOUT-v34b")));
 
     // Clear profile: refused on the active protocol while connected.
     window->state->setTunnelConnected(true);
-    window->confirmClearProfile(QStringLiteral("awg"), QStringLiteral("OWG"));
+    window->profilesSection->confirmClearProfile(QStringLiteral("awg"), QStringLiteral("OWG"));
     QCOMPARE(toastTexts(window.get()),
              QStringList{QStringLiteral("Unable to clear the profile while there is an active connection")});
-    window->confirmClearProfile(QStringLiteral("wireguard"), QStringLiteral("WireGuard"));
+    window->profilesSection->confirmClearProfile(QStringLiteral("wireguard"), QStringLiteral("WireGuard"));
     QVERIFY(labelTexts(sheetCard()).contains(QStringLiteral("Clear WireGuard profile?")));
     window->closeSheet();
     window->state->setTunnelConnected(false);
@@ -688,16 +692,16 @@ void TestProfilesWindow::protocolSettingsPage()
     QLineEdit address(window.get());
     QLineEdit user(window.get());
     QLineEdit secret(window.get());
-    window->setupAddressEdit = &address;
-    window->setupUserEdit = &user;
-    window->setupSecretEdit = &secret;
+    window->provisioningSection->setupAddressEdit = &address;
+    window->provisioningSection->setupUserEdit = &user;
+    window->provisioningSection->setupSecretEdit = &secret;
     QFrame* removeRow = hoverRowWith(page, QStringLiteral("Remove OWG"));
     QVERIFY(removeRow);
     click(removeRow);
     QVERIFY(labelTexts(sheetCard()).contains(QStringLiteral("Remove OWG from the server?")));
     buttonIn(sheetCard(), QStringLiteral("Continue"))->click();
-    QCOMPARE(window->pending.removalTarget, QStringLiteral("awg"));
-    QCOMPARE(window->pending.role, QStringLiteral("remove"));
+    QCOMPARE(window->provisioningSection->pending.removalTarget, QStringLiteral("awg"));
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("remove"));
     QCOMPARE(address.text(), QStringLiteral("203.0.113.7:2222"));
     QCOMPARE(user.text(), QStringLiteral("root"));
     QCOMPARE(secret.text(), QStringLiteral("pw"));
@@ -710,7 +714,7 @@ void TestProfilesWindow::clientSettings()
         "privateKey":"A","Jc":4,"deviceMTU":1420,"persistentKeepalive":"25","serverName":"Home",
         "plane_awg":{"deviceMTU":1280.9,"privateKey":"A"}})",
                                    true);
-    window->protoSettingsId = QStringLiteral("awg");
+    window->profilesSection->protoSettingsId = QStringLiteral("awg");
     window->showPage(OrvoUi::PageId::ProtoClient, false);
     auto* page = window->findChild<ProtoClientPage*>();
     QList<QLineEdit*> fields = page->fields();
@@ -809,12 +813,13 @@ void TestProfilesWindow::cardSubtitleFollowsTheProbe()
 {
     addServer(R"({"serverIpv4AddrIn":"203.0.113.7"})", true);
     window->showPage(OrvoUi::PageId::ServerCard, false);
-    QVERIFY(window->cardSubtitle);
-    QCOMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  0 ms")); // no tunnel
+    QVERIFY(window->provisioningSection->cardSubtitle);
+    QCOMPARE(window->provisioningSection->cardSubtitle->text(),
+             QStringLiteral("203.0.113.7  •  0 ms")); // no tunnel
     currentLatency = 42;
-    window->connection->applyStatus({{"connected", true}, {"state", "connected"}});
-    window->monitor->probes()->latencyTick(); // the next run, without its 10 s wait
-    QTRY_COMPARE(window->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  42 ms"));
+    window->connectionSection->connection->applyStatus({{"connected", true}, {"state", "connected"}});
+    window->monitoringSection->monitor->probes()->latencyTick(); // the next run, without its 10 s wait
+    QTRY_COMPARE(window->provisioningSection->cardSubtitle->text(), QStringLiteral("203.0.113.7  •  42 ms"));
 }
 
 void TestProfilesWindow::renameWritesTheName()
@@ -823,16 +828,16 @@ void TestProfilesWindow::renameWritesTheName()
     const QString path = addServer(R"({"serverIpv4AddrIn":"203.0.113.7"})", true);
     QWidget* card = window->pages->widget(OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
     window->showPage(OrvoUi::PageId::ServerCard, false);
-    QSignalSpy listChanged(window.get(), &MainWindow::serverListChanged);
-    window->openServerRenameSheet(card);
-    QPointer<ServerRenameSheet> sheet = window->renameOverlay;
+    QSignalSpy listChanged(window->profilesSection, &ProfilesSection::serverListChanged);
+    window->profilesSection->openServerRenameSheet(card);
+    QPointer<ServerRenameSheet> sheet = window->profilesSection->renameOverlay;
     QVERIFY(sheet);
     QCOMPARE(sheet->geometry(), QRect(0, card->height() - 190, card->width(), 190));
-    QCOMPARE(window->renameCard->geometry(), QRect(0, 8, card->width(), 182));
+    QCOMPARE(window->profilesSection->renameOverlay->card()->geometry(), QRect(0, 8, card->width(), 182));
     QLineEdit* field = sheet->nameField();
     QCOMPARE(field->text(), QStringLiteral("Server 1")); // the numbered fallback name
     QCOMPARE(field->selectedText(), field->text());
-    window->openServerRenameSheet(card); // one sheet at a time
+    window->profilesSection->openServerRenameSheet(card); // one sheet at a time
     QCOMPARE(card->findChildren<ServerRenameSheet*>().size(), 1);
     // The sheet follows its page on a window resize.
     window->resize(380, 800);
@@ -844,18 +849,18 @@ void TestProfilesWindow::renameWritesTheName()
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(readProfile(path).value(QLatin1String("serverName")).toString(), QStringLiteral("Office"));
     QCOMPARE(listChanged.count(), 1);
-    QCOMPARE(window->serverDisplayName(), QStringLiteral("Office"));
+    QCOMPARE(window->profilesSection->serverDisplayName(), QStringLiteral("Office"));
     QCOMPARE(toastTexts(window.get()), QStringList{QStringLiteral("The server has been renamed.")});
-    QVERIFY(!window->renameOverlay);
+    QVERIFY(!window->profilesSection->renameOverlay);
     QTRY_VERIFY(!sheet);
 
     // The unchanged name and a blank one close without writing or a toast.
     clearToasts(window.get());
     for (const QString& text : {QStringLiteral("Office"), QStringLiteral("   ")}) {
-        window->openServerRenameSheet(card);
-        window->renameOverlay->nameField()->setText(text);
-        QTest::keyClick(window->renameOverlay->nameField(), Qt::Key_Return);
-        QVERIFY(!window->renameOverlay);
+        window->profilesSection->openServerRenameSheet(card);
+        window->profilesSection->renameOverlay->nameField()->setText(text);
+        QTest::keyClick(window->profilesSection->renameOverlay->nameField(), Qt::Key_Return);
+        QVERIFY(!window->profilesSection->renameOverlay);
     }
     QVERIFY(toastTexts(window.get()).isEmpty());
     QCOMPARE(listChanged.count(), 1);
@@ -870,9 +875,9 @@ void TestProfilesWindow::renameFailureSaysWhy()
     file.write("ORVO1 damaged");
     file.close();
     QWidget* card = window->pages->widget(OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
-    window->openServerRenameSheet(card);
-    window->renameOverlay->nameField()->setText(QStringLiteral("Office"));
-    QTest::keyClick(window->renameOverlay->nameField(), Qt::Key_Return);
+    window->profilesSection->openServerRenameSheet(card);
+    window->profilesSection->renameOverlay->nameField()->setText(QStringLiteral("Office"));
+    QTest::keyClick(window->profilesSection->renameOverlay->nameField(), Qt::Key_Return);
     const QStringList toasts = toastTexts(window.get());
     QCOMPARE(toasts.size(), 1);
     QVERIFY2(toasts.first().startsWith(QStringLiteral("Cannot rename the server: cannot read ")),
@@ -912,16 +917,16 @@ void TestProfilesWindow::screenshots()
 
         window->showPage(OrvoUi::PageId::AddConnection, false);
         shoot(QStringLiteral("profiles-page-01-add-connection-%1.png").arg(theme));
-        window->keyField->setText(kLink);
+        window->profilesSection->addPage->keyEdit()->setText(kLink);
         shoot(QStringLiteral("profiles-page-01-add-connection-typed-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::Servers, false);
-        QTRY_VERIFY(window->serverLatencies.size() == 4);
+        QTRY_VERIFY(window->monitoringSection->serverLatencies.size() == 4);
         shoot(QStringLiteral("profiles-page-04-servers-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::Plans, false);
         shoot(QStringLiteral("profiles-page-12-plans-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::Protocols, false);
         shoot(QStringLiteral("profiles-page-16-protocols-%1.png").arg(theme));
-        window->protoSettingsId = QStringLiteral("awg");
+        window->profilesSection->protoSettingsId = QStringLiteral("awg");
         window->showPage(OrvoUi::PageId::ProtocolSettings, false);
         shoot(QStringLiteral("profiles-page-19-protocol-settings-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::ProtoClient, false);
@@ -932,18 +937,18 @@ void TestProfilesWindow::screenshots()
         hysteria->fields()[2]->setText(QStringLiteral("secret"));
         shoot(QStringLiteral("profiles-page-31-hysteria-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::AddConnection, false);
-        window->keyField->setText(QStringLiteral("justaword"));
-        window->onImportClicked();
+        window->profilesSection->addPage->keyEdit()->setText(QStringLiteral("justaword"));
+        window->profilesSection->onImportClicked();
         shoot(QStringLiteral("profiles-sheet-import-error-%1.png").arg(theme));
         window->closeSheet();
-        window->openProtoSheet();
+        window->profilesSection->openProtoSheet();
         shoot(QStringLiteral("profiles-sheet-protocols-%1.png").arg(theme));
         window->closeProtoSheet();
         QWidget* card = window->pages->widget(OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
         window->showPage(OrvoUi::PageId::ServerCard, false);
-        window->openServerRenameSheet(card);
+        window->profilesSection->openServerRenameSheet(card);
         shoot(QStringLiteral("profiles-sheet-rename-%1.png").arg(theme));
-        window->closeServerRenameSheet();
+        window->profilesSection->closeServerRenameSheet();
     }
 }
 

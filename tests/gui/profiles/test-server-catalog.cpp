@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private slots:
     void oneSignalPerChange_data();
     void oneSignalPerChange();
     void cacheFollowsTheFile();
+    void rememberedFilesAreNotUnsealedAgain();
     void currentServerRules_data();
     void currentServerRules();
     void onlyTheCatalogueWritesTheSettings();
@@ -180,6 +182,46 @@ void TestServerCatalog::cacheFollowsTheFile()
 
     QVERIFY(QFile::remove(path));
     QVERIFY(catalog->profile(path).isEmpty());
+}
+
+// A batch writer hands its files over: listing them unseals nothing, a later
+// rewrite is still seen, and a file that leaves the list leaves the cache.
+void TestServerCatalog::rememberedFilesAreNotUnsealedAgain()
+{
+    ServerCatalog* catalog = store_->catalog();
+    const QStringList paths = writeServers(3);
+    QList<ServerCatalog::Written> written;
+    for (int i = 0; i < paths.size(); ++i) {
+        written << ServerCatalog::written(paths[i],
+                                          QJsonObject{{"serverName", QStringLiteral("S%1").arg(i)}});
+        QVERIFY(written.last().stamp.exists);
+    }
+    written << ServerCatalog::written(root_.filePath("gone.json"), {});
+    QVERIFY(!written.last().stamp.exists);
+    catalog->remember(written);
+    catalog->setList(paths);
+    const int misses = catalog->unsealCount();
+    for (int i = 0; i < paths.size(); ++i) {
+        bool exists = false;
+        QCOMPARE(catalog->profile(paths[i], &exists).value("serverName").toString(),
+                 QStringLiteral("S%1").arg(i));
+        QVERIFY(exists);
+    }
+    QCOMPARE(catalog->unsealCount(), misses);
+    bool exists = true;
+    QVERIFY(catalog->profile(root_.filePath("gone.json"), &exists).isEmpty());
+    QVERIFY(!exists);
+
+    QString error;
+    QVERIFY(ServerStore::writeProfileTo(paths[0], json(R"({"serverName":"Longer name"})"), &error));
+    QCOMPARE(catalog->profile(paths[0]).value("serverName").toString(), QString("Longer name"));
+    QCOMPARE(catalog->unsealCount(), misses + 1);
+
+    // Off the list (and not current): the next look-up reads the file again.
+    catalog->setCurrent(paths[0]);
+    catalog->setList({paths[0]});
+    QCOMPARE(catalog->profile(paths[1]).value("privateKey").toString(), QString("k"));
+    QCOMPARE(catalog->unsealCount(), misses + 2);
 }
 
 void TestServerCatalog::currentServerRules_data()

@@ -117,6 +117,17 @@ void TestServerStaging::uncommittedLeavesNothing()
     QVERIFY(stagingFolders().isEmpty());
     ServerStaging empty;
     QVERIFY(empty.commit(&error).isEmpty());
+
+    // Moved in but never listed (the caller went before settling): they go too.
+    {
+        ServerStaging staging;
+        QVERIFY(staging.add(profile(3), &error));
+        const QStringList paths = staging.commit(&error);
+        QCOMPARE(paths.size(), 1);
+        QVERIFY(QFile::exists(paths.first()));
+    }
+    QVERIFY(serverFilesOnDisk().isEmpty());
+    QVERIFY(stagingFolders().isEmpty());
 }
 
 void TestServerStaging::limit()

@@ -78,6 +78,18 @@ void TestSubscriptionListRows::fetchesInProgress()
     QCOMPARE(fetches.text(), QStringLiteral("Fetching subscription… 2 KB"));
     fetches.progressed(a, 24 * 1024, 3 * 1024 * 1024);
     QCOMPARE(fetches.text(), QStringLiteral("Fetching subscription… 24 KB of 3.0 MB"));
+    QCOMPARE(fetches.stagedTotal(), 0);
+    fetches.staged(b, 1, 2); // not started: nothing to follow
+    QCOMPARE(fetches.stagedTotal(), 0);
+    fetches.staged(a, 0, 5000); // the answer is in, its servers are being written
+    QCOMPARE(fetches.text(), QStringLiteral("Updating… 0/5000"));
+    fetches.staged(a, 1200, 5000);
+    QCOMPARE(fetches.text(), QStringLiteral("Updating… 1200/5000"));
+    QCOMPARE(fetches.stagedDone(), 1200);
+    QCOMPARE(fetches.stagedTotal(), 5000);
+    uiRussian = 1;
+    QCOMPARE(fetches.text(), QStringLiteral("Обновляем… 1200/5000"));
+    uiRussian = 0;
 
     fetches.started(a); // the same one twice at once
     fetches.started(b);

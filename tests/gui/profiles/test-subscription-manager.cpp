@@ -12,6 +12,7 @@
 #include "tests/support/user-folders.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <sched.h>
@@ -90,6 +92,7 @@ private slots:
     void laterFetchKeepsEverything();
     void recordsThatCannotBeSavedKeepOldServers();
     void manyLinksAreCappedAtTheLimit();
+    void refreshRunsOffTheGuiThread();
     void expiryWarnings_data();
     void expiryWarnings();
     void timerRefreshesOnlyWhenSwitchedOn();
@@ -468,10 +471,81 @@ void TestSubscriptionManager::manyLinksAreCappedAtTheLimit()
     QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + fresh);
     QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), 5001);
     QVERIFY(!QFile::exists(paths.first()) && !QFile::exists(paths.last()));
-    QVERIFY2(again.longestGapMs() < 3000, qPrintable(QString::number(again.longestGapMs())));
-    // The links are staged in slices; only the final move and listing of the
-    // 5000 files is one step (about 0.6 s on an idle machine).
-    QVERIFY2(loop.longestGapMs() < 3000, qPrintable(QString::number(loop.longestGapMs())));
+    // The links are staged on a worker, so this thread kept turning; how long
+    // its longest stall is belongs to bench-subscription-refresh, not here.
+    QVERIFY(again.ticks() > 0);
+    QVERIFY(loop.ticks() > 0);
+}
+
+// 500 servers replace 500: written on a worker while this thread keeps
+// ticking, the catalogue changes once, with the current server already on
+// its replacement, and the page hears how far the writing is.
+void TestSubscriptionManager::refreshRunsOffTheGuiThread()
+{
+    const auto body = [](int generation) {
+        QStringList links;
+        for (int i = 0; i < 500; ++i)
+            links << QStringLiteral("trojan://pw%1g%2@198.51.100.%3:443?sni=s.example#N%1")
+                         .arg(i)
+                         .arg(generation)
+                         .arg(i % 250 + 1);
+        return links.join("\n").toUtf8();
+    };
+    serve("many", body(1));
+    QCOMPARE(fetch(url("many")), Outcome::Imported);
+    const QStringList old =
+        manager_->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+    QCOMPARE(old.size(), 500);
+    QCOMPARE(store_->setActiveServer(old.at(7)), ServerStore::Selection::Changed);
+    serve("many", body(2));
+
+    ServerCatalog* catalog = store_->catalog();
+    QList<ServerCatalog::Changes> changes;
+    QStringList currentAtChange;
+    connect(catalog, &ServerCatalog::changed, this, [&](ServerCatalog::Changes what) {
+        changes << what;
+        currentAtChange << store_->currentPath();
+    });
+    QList<QPair<int, int>> progress;
+    bool held = false;
+    bool writtenWhileHeld = false;
+    const auto filesNow = [] { return QDir(ServerStore::serversDir()).entryList(QDir::Files).size(); };
+    connect(manager_, &SubscriptionManager::stagingProgress, this, [&](const QString&, int done, int total) {
+        progress << qMakePair(done, total);
+        if (held) return;
+        held = true;
+        // This thread stands still here: the 500 new files beside the old
+        // ones can only appear if a worker writes them.
+        QDeadlineTimer deadline(60000);
+        while (filesNow() < 1000 && !deadline.hasExpired())
+            QThread::msleep(5);
+        writtenWhileHeld = filesNow() >= 1000;
+    });
+    QSignalSpy replaced(manager_, &SubscriptionManager::currentServerReplaced);
+
+    QCOMPARE(fetch(url("many")), Outcome::Imported);
+    const QStringList fresh =
+        manager_->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+    QCOMPARE(fresh.size(), 500);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first(),
+             ServerCatalog::Changes(ServerCatalog::ListChanged | ServerCatalog::CurrentChanged));
+    QCOMPARE(currentAtChange.first(), fresh.at(7)); // same address and name
+    QCOMPARE(replaced.size(), 1);
+    QCOMPARE(replaced.first(), QVariantList({old.at(7), fresh.at(7)}));
+    QCOMPARE(settings_->value("serverList").toStringList(), fresh);
+    for (const QString& path : old)
+        QVERIFY(!QFile::exists(path));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), qMakePair(500, 500));
+    // The new profiles are cached as written: listing them unseals nothing.
+    const int unsealed = catalog->unsealCount();
+    for (int i = 0; i < fresh.size(); ++i)
+        QCOMPARE(store_->profile(fresh.at(i)).value("serverName").toString(), QStringLiteral("N%1").arg(i));
+    QCOMPARE(catalog->unsealCount(), unsealed);
+    // Written on a worker (how long this thread stalls is the refresh
+    // benchmark's figure, not a test's).
+    QVERIFY(writtenWhileHeld);
 }
 
 void TestSubscriptionManager::expiryWarnings_data()

@@ -12,6 +12,7 @@
 #include "gui/profiles/pages/fetch-progress-strip.h"
 #include "gui/profiles/pages/servers-page.h"
 #include "gui/profiles/pages/subscriptions-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-list-model.h"
 #include "gui/profiles/server-seal.h"
 #include "gui/profiles/subscription-file.h"
@@ -200,13 +201,13 @@ void TestSubscriptionsWindow::newWindow()
     QSettings().setValue(QStringLiteral("simpleMode"), false);
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
     window = std::make_unique<MainWindow>();
-    window->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
+    window->profilesSection->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
     window->askSaveFileName = [this](const QString&, const QString& proposed, const QString&) {
         saveDialogs << proposed;
         return savedFile;
     };
     window->catalog->setDefaultPath(root.filePath("orvo-config.json"));
-    window->subscriptionManager()->setTlsConfiguration(provider.tls());
+    window->profilesSection->subscriptionManager()->setTlsConfiguration(provider.tls());
     // The tunnel flag is the test's: no lost service link clears it.
     disconnect(&window->ipc, nullptr, window.get(), nullptr);
     QVERIFY(WindowFixture::show(window.get()));
@@ -223,10 +224,10 @@ void TestSubscriptionsWindow::cleanup()
 
 QString TestSubscriptionsWindow::addServer(const char* profile, bool current)
 {
-    ServerStore& store = window->serverStore();
+    ServerStore& store = window->profilesSection->serverStore();
     const QString path = store.writeServerFile(json(profile));
     store.addToServerList(path);
-    if (current) window->setActiveServer(path);
+    if (current) window->profilesSection->setActiveServer(path);
     return path;
 }
 
@@ -242,13 +243,18 @@ QStringList TestSubscriptionsWindow::importAlpha()
     provider.serve("alpha",
                    (trojan(1, "Alpha") + "\n" + trojan(2, "Beta") + "\n" + trojan(3, "Gamma")).toUtf8(),
                    "upload=1; download=2; total=3; expire=1893456000");
-    QSignalSpy done(window->subscriptionManager(), &SubscriptionManager::fetchFinished);
+    QSignalSpy done(window->profilesSection->subscriptionManager(), &SubscriptionManager::fetchFinished);
     SubscriptionsPage* page = subscriptionsPage();
     page->urlField()->setText(provider.url("alpha"));
     page->nameField()->setText(QStringLiteral("  Provider  "));
     page->addButton()->click();
     if (waitForFetch(done) != Outcome::Imported) qFatal("the first import failed");
-    return window->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+    return window->profilesSection->loadSubscriptions()
+        .first()
+        .toObject()
+        .value("serverPaths")
+        .toVariant()
+        .toStringList();
 }
 
 QString TestSubscriptionsWindow::writeBackup(const QJsonObject& document)
@@ -264,17 +270,17 @@ void TestSubscriptionsWindow::subscriptionFromThePage()
     window->showPage(OrvoUi::PageId::Subscriptions, true);
     SubscriptionsPage* page = subscriptionsPage();
     QVERIFY(labelTexts(page).contains("No subscriptions yet. Add one above."));
-    QSignalSpy listChanged(window.get(), &MainWindow::serverListChanged);
+    QSignalSpy listChanged(window->profilesSection, &ProfilesSection::serverListChanged);
     provider.serve("alpha",
                    (trojan(1, "Alpha") + "\n" + trojan(2, "Beta") + "\n" + trojan(3, "Gamma")).toUtf8(),
                    "expire=1893456000");
-    QSignalSpy done(window->subscriptionManager(), &SubscriptionManager::fetchFinished);
+    QSignalSpy done(window->profilesSection->subscriptionManager(), &SubscriptionManager::fetchFinished);
 
     // A blank URL does nothing and leaves both fields.
     page->urlField()->setText("   ");
     page->nameField()->setText("Provider");
     page->addButton()->click();
-    QCOMPARE(window->subscriptionManager()->fetchesInFlight(), 0);
+    QCOMPARE(window->profilesSection->subscriptionManager()->fetchesInFlight(), 0);
     QCOMPARE(page->nameField()->text(), QStringLiteral("Provider"));
 
     page->urlField()->setText(" " + provider.url("alpha") + " ");
@@ -286,7 +292,7 @@ void TestSubscriptionsWindow::subscriptionFromThePage()
     QCOMPARE(waitForFetch(done), Outcome::Imported);
     QVERIFY(!page->progress()->isVisible());
 
-    const QJsonObject record = window->loadSubscriptions().first().toObject();
+    const QJsonObject record = window->profilesSection->loadSubscriptions().first().toObject();
     const QStringList paths = record.value("serverPaths").toVariant().toStringList();
     QCOMPARE(paths.size(), 3);
     QCOMPARE(serverList(), QStringList{own} + paths);
@@ -316,7 +322,7 @@ void TestSubscriptionsWindow::subscriptionFromThePage()
                         page->autoUpdateRow()->mapToGlobal(at));
     QVERIFY(page->autoUpdateToggle()->isChecked());
     QCOMPARE(QSettings().value("subscriptionAutoUpdate").toBool(), true);
-    QCOMPARE(window->subscriptionManager()->fetchesInFlight(), 0);
+    QCOMPARE(window->profilesSection->subscriptionManager()->fetchesInFlight(), 0);
     QVERIFY(provider.events().isEmpty());
 }
 
@@ -326,14 +332,15 @@ void TestSubscriptionsWindow::linkOnTheAddPageShowsProgress()
     provider.serve("alpha", (trojan(1, "Alpha") + "\n" + trojan(2, "Beta")).toUtf8());
     window->showPage(OrvoUi::PageId::AddConnection, false);
     auto* page = window->findChild<AddConnectionPage*>();
-    QSignalSpy done(window->subscriptionManager(), &SubscriptionManager::fetchFinished);
-    window->keyField->setText(provider.url("alpha", "HTTPS")); // the scheme in any case
-    QTest::keyClick(window->keyField, Qt::Key_Return);
+    QSignalSpy done(window->profilesSection->subscriptionManager(), &SubscriptionManager::fetchFinished);
+    window->profilesSection->addPage->keyEdit()->setText(
+        provider.url("alpha", "HTTPS")); // the scheme in any case
+    QTest::keyClick(window->profilesSection->addPage->keyEdit(), Qt::Key_Return);
     QVERIFY(page->fetchProgress()->isVisible());
     QCOMPARE(waitForFetch(done), Outcome::Imported);
     QVERIFY(!page->fetchProgress()->isVisible());
     QCOMPARE(serverList().size(), 2);
-    QCOMPARE(window->loadSubscriptions().first().toObject().value("name").toString(),
+    QCOMPARE(window->profilesSection->loadSubscriptions().first().toObject().value("name").toString(),
              QStringLiteral("127.0.0.1"));
     // The subscriptions page, built before, shows the new record.
     QVERIFY(labelTexts(subscriptionsPage()).contains("2 servers"));
@@ -342,23 +349,27 @@ void TestSubscriptionsWindow::linkOnTheAddPageShowsProgress()
 void TestSubscriptionsWindow::refreshKeepsTheCurrentServerAndTheTunnel()
 {
     const QStringList old = importAlpha();
-    window->setActiveServer(old.at(1)); // Beta
+    window->profilesSection->setActiveServer(old.at(1)); // Beta
     window->state->setTunnelConnected(true);
-    QSignalSpy deactivated(window.get(), &MainWindow::deactivateRequested);
+    QSignalSpy deactivated(window->profilesSection, &ProfilesSection::deactivateRequested);
     int currentMoves = 0;
     connect(window->catalog, &ServerCatalog::changed, this, [&currentMoves](ServerCatalog::Changes what) {
         if (what & ServerCatalog::CurrentChanged) ++currentMoves;
     });
     provider.serve("alpha", (trojan(4, "Delta") + "\n" + trojan(2, "Beta")).toUtf8());
-    QSignalSpy done(window->subscriptionManager(), &SubscriptionManager::fetchFinished);
+    QSignalSpy done(window->profilesSection->subscriptionManager(), &SubscriptionManager::fetchFinished);
     const QList<QToolButton*> updates = rowButtons(subscriptionsPage(), "Update");
     QCOMPARE(updates.size(), 1);
     updates.first()->click();
     QVERIFY(!updates.first()->isEnabled()); // no second fetch of the same one while it runs
     QCOMPARE(waitForFetch(done), Outcome::Imported);
 
-    const QStringList fresh =
-        window->loadSubscriptions().first().toObject().value("serverPaths").toVariant().toStringList();
+    const QStringList fresh = window->profilesSection->loadSubscriptions()
+                                  .first()
+                                  .toObject()
+                                  .value("serverPaths")
+                                  .toVariant()
+                                  .toStringList();
     QCOMPARE(fresh.size(), 2);
     for (const QString& path : old)
         QVERIFY(!QFile::exists(path));
@@ -366,7 +377,7 @@ void TestSubscriptionsWindow::refreshKeepsTheCurrentServerAndTheTunnel()
     // Beta's replacement is current everywhere, and the tunnel was left alone.
     QCOMPARE(window->catalog->currentPath(), fresh.at(1));
     QCOMPARE(QSettings().value("lastConfig").toString(), fresh.at(1));
-    QCOMPARE(window->serverConfigPath(), fresh.at(1));
+    QCOMPARE(window->profilesSection->serverConfigPath(), fresh.at(1));
     QCOMPARE(currentMoves, 1);
     QCOMPARE(deactivated.size(), 0);
     QVERIFY(window->state->tunnelConnected());
@@ -378,17 +389,17 @@ void TestSubscriptionsWindow::moveCurrentServerLeavesTheTunnel()
     const QString a = addServer(R"({"serverName":"A","serverIpv4AddrIn":"203.0.113.1"})", true);
     const QString b = addServer(R"({"serverName":"B","serverIpv4AddrIn":"203.0.113.2"})");
     window->state->setTunnelConnected(true);
-    QSignalSpy deactivated(window.get(), &MainWindow::deactivateRequested);
-    QSignalSpy listChanged(window.get(), &MainWindow::serverListChanged);
-    window->moveCurrentServer(b);
+    QSignalSpy deactivated(window->profilesSection, &ProfilesSection::deactivateRequested);
+    QSignalSpy listChanged(window->profilesSection, &ProfilesSection::serverListChanged);
+    window->profilesSection->moveCurrentServer(b);
     QCOMPARE(window->catalog->currentPath(), b);
     QCOMPARE(QSettings().value("lastConfig").toString(), b);
     QCOMPARE(deactivated.size(), 0);
     QCOMPARE(listChanged.size(), 1); // the drawer marks the new one
-    window->moveCurrentServer(root.filePath("missing.json"));
+    window->profilesSection->moveCurrentServer(root.filePath("missing.json"));
     QCOMPARE(window->catalog->currentPath(), b);
     // Picking a server by hand still ends the tunnel.
-    window->setActiveServer(a);
+    window->profilesSection->setActiveServer(a);
     QCOMPARE(deactivated.size(), 1);
 }
 
@@ -396,7 +407,7 @@ void TestSubscriptionsWindow::deleteAsksThenRemovesServers()
 {
     const QString own = addServer(R"({"serverName":"Own","serverIpv4AddrIn":"203.0.113.5"})");
     const QStringList paths = importAlpha();
-    window->setActiveServer(paths.at(0));
+    window->profilesSection->setActiveServer(paths.at(0));
     window->showPage(OrvoUi::PageId::Subscriptions, true);
     QList<QToolButton*> deletes = rowButtons(subscriptionsPage(), "Delete");
     QCOMPARE(deletes.size(), 1);
@@ -408,7 +419,7 @@ void TestSubscriptionsWindow::deleteAsksThenRemovesServers()
     buttonIn(sheetCard(), "Cancel")->click();
     for (const QString& path : paths)
         QVERIFY(QFile::exists(path));
-    QCOMPARE(window->loadSubscriptions().size(), 1);
+    QCOMPARE(window->profilesSection->loadSubscriptions().size(), 1);
 
     settle(window.get());
     rowButtons(subscriptionsPage(), "Delete").first()->click();
@@ -416,7 +427,7 @@ void TestSubscriptionsWindow::deleteAsksThenRemovesServers()
     for (const QString& path : paths)
         QVERIFY(!QFile::exists(path));
     QCOMPARE(serverList(), QStringList{own});
-    QVERIFY(window->loadSubscriptions().isEmpty());
+    QVERIFY(window->profilesSection->loadSubscriptions().isEmpty());
     settle(window.get());
     QVERIFY(labelTexts(subscriptionsPage()).contains("No subscriptions yet. Add one above."));
     // The current server went with it: the remaining one is shown instead.
@@ -441,12 +452,12 @@ void TestSubscriptionsWindow::insecureUrlsAreNeverRequested()
     const QString address = provider.url("alpha", scheme);
     if (addPage) {
         window->showPage(OrvoUi::PageId::AddConnection, false);
-        window->keyField->setText(address);
-        window->onImportClicked();
+        window->profilesSection->addPage->keyEdit()->setText(address);
+        window->profilesSection->onImportClicked();
     } else {
         window->showPage(OrvoUi::PageId::Subscriptions, false);
         subscriptionsPage()->urlField()->setText(address);
-        window->onAddSubscriptionClicked();
+        window->profilesSection->onAddSubscriptionClicked();
         QVERIFY(subscriptionsPage()->urlField()->text().isEmpty()); // cleared also when refused
     }
     QCOMPARE(
@@ -457,14 +468,14 @@ void TestSubscriptionsWindow::insecureUrlsAreNeverRequested()
                 .contains("security: subscription over plain HTTP — MITM server-injection risk: 127.0.0.1"));
     // A request after it is the only one the provider ever sees.
     provider.serve("barrier", trojan(2, "Beta").toUtf8());
-    QSignalSpy done(window->subscriptionManager(), &SubscriptionManager::fetchFinished);
-    window->importSubscription(provider.url("barrier"), QString());
+    QSignalSpy done(window->profilesSection->subscriptionManager(), &SubscriptionManager::fetchFinished);
+    window->profilesSection->importSubscription(provider.url("barrier"), QString());
     QCOMPARE(waitForFetch(done), Outcome::Imported);
     const QList<QJsonObject> seen = provider.events();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.at(0).value("event").toString(), QStringLiteral("connect"));
     QVERIFY(seen.at(1).value("path").toString().startsWith("/sub/barrier"));
-    QCOMPARE(window->loadSubscriptions().size(), 1);
+    QCOMPARE(window->profilesSection->loadSubscriptions().size(), 1);
 }
 
 void TestSubscriptionsWindow::backupWarnsThenWritesOwnerOnly()
@@ -522,7 +533,7 @@ void TestSubscriptionsWindow::restoreReplacesServersAndSwitchesAutostart()
     pickedFile = writeBackup(backup);
     window->showPage(OrvoUi::PageId::Backup, true);
     auto* page = window->findChild<BackupPage*>();
-    QSignalSpy listChanged(window.get(), &MainWindow::serverListChanged);
+    QSignalSpy listChanged(window->profilesSection, &ProfilesSection::serverListChanged);
 
     page->restoreButton()->click();
     QVERIFY(labelTexts(sheetCard()).contains("Import settings from a backup file?"));
@@ -545,7 +556,7 @@ void TestSubscriptionsWindow::restoreReplacesServersAndSwitchesAutostart()
     // The same switch turns the entry off again.
     QJsonObject off = backup;
     off.insert("settings", json(R"({"autoLaunch":"false"})"));
-    window->restoreBackupFrom(writeBackup(off));
+    window->profilesSection->restoreBackupFrom(writeBackup(off));
     QVERIFY(!QFile::exists(OrvoPlatform::AutostartEntry::filePath()));
     for (const QString& path : list)
         QVERIFY(!QFile::exists(path)); // the first restore's files went
@@ -585,7 +596,7 @@ void TestSubscriptionsWindow::unusableBackupsChangeNothing()
     writeBytes(pickedFile, file);
     window->state->setTunnelConnected(tunnelUp);
 
-    window->onRestoreBackupClicked();
+    window->profilesSection->onRestoreBackupClicked();
     buttonIn(sheetCard(), "Continue")->click();
     const QStringList seen = toastTexts(window.get()) + labelTexts(sheetCard());
     QVERIFY2(seen.contains(shown), qPrintable(seen.join('|')));
@@ -604,14 +615,14 @@ void TestSubscriptionsWindow::otherFileAsksBeforeItIsApplied()
 {
     const QString a = addServer(R"({"serverName":"A","serverIpv4AddrIn":"203.0.113.1"})", true);
     pickedFile = QStringLiteral(ORVO_TEST_DATA_DIR "/profiles/owg.conf");
-    window->onRestoreBackupClicked();
+    window->profilesSection->onRestoreBackupClicked();
     buttonIn(sheetCard(), "Continue")->click();
     QVERIFY(labelTexts(sheetCard()).contains("This file is not a backup"));
     buttonIn(sheetCard(), "Cancel")->click();
     QVERIFY(!QFile::exists(window->servers.defaultPath()));
     QCOMPARE(window->catalog->currentPath(), a);
 
-    window->onRestoreBackupClicked();
+    window->profilesSection->onRestoreBackupClicked();
     buttonIn(sheetCard(), "Continue")->click();
     buttonIn(sheetCard(), "Import")->click();
     const QString legacy = window->servers.defaultPath();
@@ -630,15 +641,15 @@ void TestSubscriptionsWindow::failedRestoreSaysWhy()
     const QString old = root.filePath("old-server.json");
     QString error;
     QVERIFY(ServerStore::writeProfileTo(old, json(R"({"serverName":"Old"})"), &error));
-    window->serverStore().saveServerList({old});
-    window->setActiveServer(old);
+    window->profilesSection->serverStore().saveServerList({old});
+    window->profilesSection->setActiveServer(old);
     QDir(ServerStore::serversDir()).removeRecursively();
     writeBytes(ServerStore::serversDir(), "a file where the folder goes");
     const QJsonObject backup{
         {"orvoBackup", 1}, {"servers", QJsonArray{QJsonObject{{"config", json(R"({"serverName":"New"})")}}}}};
     window->showPage(OrvoUi::PageId::Backup, true);
 
-    window->restoreBackupFrom(writeBackup(backup));
+    window->profilesSection->restoreBackupFrom(writeBackup(backup));
     QFile::remove(ServerStore::serversDir());
     QVERIFY2(toastTexts(window.get()).contains("Cannot write " + ServerStore::serversDir()),
              qPrintable(toastTexts(window.get()).join('|')));
@@ -663,7 +674,7 @@ void TestSubscriptionsWindow::hostileBackupsAreBoundedAndNamed()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(file.resize(qint64(65) * 1024 * 1024));
     }
-    window->restoreBackupFrom(huge);
+    window->profilesSection->restoreBackupFrom(huge);
     QVERIFY(toastTexts(window.get())
                 .contains("The file is larger than 64 MiB and was not read; nothing was changed"));
     QCOMPARE(serverList(), QStringList{a});
@@ -676,7 +687,7 @@ void TestSubscriptionsWindow::hostileBackupsAreBoundedAndNamed()
                              {"servers", servers},
                              {"settings", json(R"({"lang":"../../x","dnsPrimary":"192.0.2.1\n",
                                                    "dnsSecondary":"192.0.2.2"})")}};
-    window->restoreBackupFrom(writeBackup(backup));
+    window->profilesSection->restoreBackupFrom(writeBackup(backup));
     const QStringList seen = toastTexts(window.get());
     QVERIFY2(seen.contains("These settings were not restored, their values are not valid: dnsPrimary, lang"),
              qPrintable(seen.join('|')));
@@ -693,8 +704,10 @@ void TestSubscriptionsWindow::startSweepsWhatAKilledRunLeft()
 {
     const QString listed = addServer(R"({"serverName":"Listed","serverIpv4AddrIn":"203.0.113.1"})", true);
     QString error;
-    const QString orphan = window->serverStore().writeServerFile(json(R"({"serverName":"Orphan"})"), &error);
-    const QString other = window->serverStore().writeServerFile(json(R"({"serverName":"Other"})"), &error);
+    const QString orphan =
+        window->profilesSection->serverStore().writeServerFile(json(R"({"serverName":"Orphan"})"), &error);
+    const QString other =
+        window->profilesSection->serverStore().writeServerFile(json(R"({"serverName":"Other"})"), &error);
     const QString killed = ServerStore::serversDir() + "/.staging-k1lled";
     QVERIFY(QDir().mkpath(killed));
     writeBytes(killed + "/0.json", "staged, never moved");
@@ -732,7 +745,7 @@ void TestSubscriptionsWindow::screenshots()
 
         window->showPage(OrvoUi::PageId::Backup, false);
         shoot(QStringLiteral("profiles-page-10-backup-%1.png").arg(theme));
-        window->onMakeBackupClicked();
+        window->profilesSection->onMakeBackupClicked();
         shoot(QStringLiteral("profiles-sheet-backup-warning-%1.png").arg(theme));
         window->closeSheet();
 
@@ -749,15 +762,23 @@ void TestSubscriptionsWindow::screenshots()
                                                {"name", "vpn.example.org"},
                                                {"serverPaths", QJsonArray{"f"}}}},
                                   &error));
-        window->refreshSubscriptionsList();
+        window->profilesSection->refreshSubscriptionsList();
         SubscriptionFetches fetching;
         fetching.started("https://sub.example.com/a");
         fetching.progressed("https://sub.example.com/a", 24 * 1024, 64 * 1024);
         subscriptionsPage()->showFetches(fetching);
         subscriptionsPage()->urlField()->setText("https://sub.example.com/a");
         shoot(QStringLiteral("profiles-page-30-subscriptions-%1.png").arg(theme));
+        SubscriptionFetches updating = fetching;
+        updating.staged("https://sub.example.com/a", 1200, 5000);
+        subscriptionsPage()->showFetches(updating);
+        QCOMPARE(subscriptionsPage()->progress()->label()->text(), QStringLiteral("Updating… 1200/5000"));
+        QCOMPARE(subscriptionsPage()->progress()->bar()->value(), 1200);
+        QCOMPARE(subscriptionsPage()->progress()->bar()->maximum(), 5000);
+        shoot(QStringLiteral("profiles-page-30-subscriptions-updating-%1.png").arg(theme));
+        subscriptionsPage()->showFetches(fetching);
         window->showPage(OrvoUi::PageId::AddConnection, false);
-        window->keyField->setText("https://sub.example.com/a");
+        window->profilesSection->addPage->keyEdit()->setText("https://sub.example.com/a");
         window->findChild<AddConnectionPage*>()->fetchProgress()->showFetches(fetching);
         shoot(QStringLiteral("profiles-page-01-add-connection-fetching-%1.png").arg(theme));
     }

@@ -10,6 +10,7 @@
 #include "gui/provisioning/pages/ovpn-install-page.h"
 #include "gui/provisioning/pages/server-setup-page.h"
 #include "gui/provisioning/pages/setup-progress-panel.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/seg-cell.h"
@@ -121,19 +122,20 @@ void TestProvisioningWindow::shoot(const QString& name)
 void TestProvisioningWindow::pagesAreTheProvisioningPages()
 {
     makeWindow();
-    QCOMPARE(window->pages->widget(13), window->setupPage.data());
-    QCOMPARE(window->pages->widget(18), window->ovpnInstallPage.data());
-    QCOMPARE(window->setupSecretEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(window->pages->widget(13), window->provisioningSection->setupPage.data());
+    QCOMPARE(window->pages->widget(18), window->provisioningSection->ovpnInstallPage.data());
+    QCOMPARE(window->provisioningSection->setupSecretEdit->echoMode(), QLineEdit::Password);
     // The window's filter keeps the eye at the edit's right edge.
     window->showPage(13, true);
     window->settleNavigation();
     QCoreApplication::processEvents();
-    QCOMPARE(window->secretEyeButton->x(), window->setupSecretEdit->width() - 44);
+    QCOMPARE(window->provisioningSection->secretEyeButton->x(),
+             window->provisioningSection->setupSecretEdit->width() - 44);
     // And shows the port field's focus.
     window->showPage(18, true);
     window->settleNavigation();
-    window->ovpnPortEdit->setFocus();
-    QTRY_VERIFY(window->ovpnPortField->property("focused").toBool());
+    window->provisioningSection->ovpnPortEdit->setFocus();
+    QTRY_VERIFY(window->provisioningSection->ovpnPortField->property("focused").toBool());
 }
 
 void TestProvisioningWindow::refusedInstallsDropTheRequest_data()
@@ -155,12 +157,13 @@ void TestProvisioningWindow::refusedInstallsDropTheRequest()
     storeServer(server(22, "root", "pw"));
     makeWindow();
     window->state->setTunnelConnected(tunnelUp);
-    window->pending.requestRemoval(id);
+    window->provisioningSection->pending.requestRemoval(id);
     auto* protoSheet = new QFrame(window.get());
     window->sheets->protoOverlay = protoSheet;
-    window->triggerProtocolInstall(id);
+    window->provisioningSection->triggerProtocolInstall(id);
     QVERIFY(toastLabelTexts(window.get()).contains(toast));
-    QVERIFY(window->pending.role.isEmpty() && window->pending.removalTarget.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty() &&
+            window->provisioningSection->pending.removalTarget.isEmpty());
     QCOMPARE(current(), 0);
     QCOMPARE(window->sheets->protoOverlay.data(), protoSheet); // refused before the sheet closes
 }
@@ -194,46 +197,47 @@ void TestProvisioningWindow::installFillsTheSetupPage()
     QFETCH(QString, userField);
     storeServer(server(sshPort, user, QString()));
     makeWindow();
-    window->setupUserEdit->setText(QStringLiteral("typed"));
-    window->setupSecretEdit->setText(QStringLiteral("kept"));
+    window->provisioningSection->setupUserEdit->setText(QStringLiteral("typed"));
+    window->provisioningSection->setupSecretEdit->setText(QStringLiteral("kept"));
     auto* protoSheet = new QFrame(window.get());
     window->sheets->protoOverlay = protoSheet;
-    window->triggerProtocolInstall(QStringLiteral("wireguard"));
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("wireguard"));
     QCOMPARE(current(), 13);
     QVERIFY(!window->sheets->protoOverlay);
-    QCOMPARE(window->setupAddressEdit->text(), address);
-    QCOMPARE(window->setupUserEdit->text(), userField);
-    QCOMPARE(window->setupSecretEdit->text(), QStringLiteral("kept"));
-    QCOMPARE(window->pending.role, QStringLiteral("wireguard"));
-    QCOMPARE(window->setupIntroLabel->text(),
+    QCOMPARE(window->provisioningSection->setupAddressEdit->text(), address);
+    QCOMPARE(window->provisioningSection->setupUserEdit->text(), userField);
+    QCOMPARE(window->provisioningSection->setupSecretEdit->text(), QStringLiteral("kept"));
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("wireguard"));
+    QCOMPARE(window->provisioningSection->setupIntroLabel->text(),
              QStringLiteral("Installing WireGuard on the server. Enter the SSH password to continue."));
     QTest::qWait(50);
-    QVERIFY(!window->setupPage->isInstalling());
-    QVERIFY(!window->setupRunner);
+    QVERIFY(!window->provisioningSection->setupPage->isInstalling());
+    QVERIFY(!window->provisioningSection->setupRunner);
 }
 
 void TestProvisioningWindow::leavingDropsTheRequest()
 {
     storeServer(server(22, "root", QString()));
     makeWindow();
-    window->triggerProtocolInstall(QStringLiteral("xray"));
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("xray"));
     QCOMPARE(current(), 13);
     window->goBack();
-    QVERIFY(window->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
     window->showPage(13, true);
-    QCOMPARE(window->setupIntroLabel->text(),
+    QCOMPARE(window->provisioningSection->setupIntroLabel->text(),
              QStringLiteral(
                  "You will need the server access data. Enter the server IP address and the password."));
     window->goBack();
-    window->openOvpnInstallPage();
+    window->provisioningSection->openOvpnInstallPage();
     QCOMPARE(current(), 18);
-    QCOMPARE(window->pending.role, QStringLiteral("openvpn"));
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("openvpn"));
     window->goBack();
-    QVERIFY(window->pending.role.isEmpty());
-    window->pending.requestRemoval(QStringLiteral("xray"));
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
+    window->provisioningSection->pending.requestRemoval(QStringLiteral("xray"));
     window->showPage(13, true);
     window->goBack();
-    QVERIFY(window->pending.role.isEmpty() && window->pending.removalTarget.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty() &&
+            window->provisioningSection->pending.removalTarget.isEmpty());
 }
 
 void TestProvisioningWindow::ovpnOptionsComeFromTheFile_data()
@@ -257,38 +261,42 @@ void TestProvisioningWindow::ovpnOptionsComeFromTheFile()
         profile.insert(it.key(), it.value());
     storeServer(profile);
     makeWindow();
-    window->ovpnInstallTransport = QStringLiteral("tcp");
-    window->triggerProtocolInstall(QStringLiteral("openvpn"));
+    window->provisioningSection->ovpnInstallTransport = QStringLiteral("tcp");
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("openvpn"));
     QCOMPARE(current(), 18);
-    const int shown = window->ovpnPortEdit->text().toInt();
+    const int shown = window->provisioningSection->ovpnPortEdit->text().toInt();
     if (port)
         QCOMPARE(shown, port);
     else
-        QVERIFY2(shown >= 20000 && shown <= 59999, qPrintable(window->ovpnPortEdit->text()));
-    QCOMPARE(window->ovpnInstallTransport, transport);
+        QVERIFY2(shown >= 20000 && shown <= 59999,
+                 qPrintable(window->provisioningSection->ovpnPortEdit->text()));
+    QCOMPARE(window->provisioningSection->ovpnInstallTransport, transport);
     // The segment shows what Install will send.
-    QWidget* selected = window->ovpnUdpCell->parentWidget()->property("segSelPtr").value<QPointer<QWidget>>();
-    QCOMPARE(selected,
-             transport == QLatin1String("tcp") ? window->ovpnTcpCell.data() : window->ovpnUdpCell.data());
+    QWidget* selected = window->provisioningSection->ovpnUdpCell->parentWidget()
+                            ->property("segSelPtr")
+                            .value<QPointer<QWidget>>();
+    QCOMPARE(selected, transport == QLatin1String("tcp") ? window->provisioningSection->ovpnTcpCell.data()
+                                                         : window->provisioningSection->ovpnUdpCell.data());
 }
 
 void TestProvisioningWindow::ovpnInstallHandsItsLinesToTheSetup()
 {
     storeServer(server(2222, "root", QString()));
     makeWindow();
-    window->openOvpnInstallPage();
-    window->ovpnTcpCell->click();
-    window->ovpnPortEdit->setText(QStringLiteral("0"));
-    window->ovpnInstallPage->installButton()->click();
+    window->provisioningSection->openOvpnInstallPage();
+    window->provisioningSection->ovpnTcpCell->click();
+    window->provisioningSection->ovpnPortEdit->setText(QStringLiteral("0"));
+    window->provisioningSection->ovpnInstallPage->installButton()->click();
     QCOMPARE(current(), 18); // an invalid port does nothing
-    window->ovpnPortEdit->setText(QStringLiteral("443"));
-    window->ovpnInstallPage->installButton()->click();
+    window->provisioningSection->ovpnPortEdit->setText(QStringLiteral("443"));
+    window->provisioningSection->ovpnInstallPage->installButton()->click();
     QCOMPARE(current(), 13);
     // Leaving page 18 for page 13 keeps the request made on it.
-    QCOMPARE(window->pending.role, QStringLiteral("openvpn"));
-    QCOMPARE(window->pending.extraLines(), QStringLiteral("ORVO_OVPN_TRANSPORT=tcp\nORVO_OVPN_PORT=443\n"));
-    QCOMPARE(window->setupAddressEdit->text(), QStringLiteral("198.51.100.7:2222"));
-    QCOMPARE(window->setupIntroLabel->text(),
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("openvpn"));
+    QCOMPARE(window->provisioningSection->pending.extraLines(),
+             QStringLiteral("ORVO_OVPN_TRANSPORT=tcp\nORVO_OVPN_PORT=443\n"));
+    QCOMPARE(window->provisioningSection->setupAddressEdit->text(), QStringLiteral("198.51.100.7:2222"));
+    QCOMPARE(window->provisioningSection->setupIntroLabel->text(),
              QStringLiteral("Installing OpenVPN on the server. Enter the SSH password to continue."));
 }
 
@@ -296,16 +304,17 @@ void TestProvisioningWindow::removalKeepsItsRole()
 {
     storeServer(server(22, "root", QString()));
     makeWindow();
-    window->pending.requestRemoval(QStringLiteral("openvpn"));
-    window->triggerProtocolInstall(QStringLiteral("openvpn"));
+    window->provisioningSection->pending.requestRemoval(QStringLiteral("openvpn"));
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("openvpn"));
     QCOMPARE(current(), 13); // a removal of OpenVPN skips its options page
-    QCOMPARE(window->pending.role, QStringLiteral("remove"));
-    QCOMPARE(window->pending.removalTarget, QStringLiteral("openvpn"));
-    QCOMPARE(window->setupIntroLabel->text(), QStringLiteral("Removing the protocol from the server…"));
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("remove"));
+    QCOMPARE(window->provisioningSection->pending.removalTarget, QStringLiteral("openvpn"));
+    QCOMPARE(window->provisioningSection->setupIntroLabel->text(),
+             QStringLiteral("Removing the protocol from the server…"));
     // A request for another protocol is an install, with no removal target left.
-    window->triggerProtocolInstall(QStringLiteral("xray"));
-    QCOMPARE(window->pending.role, QStringLiteral("xray"));
-    QVERIFY(window->pending.removalTarget.isEmpty());
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("xray"));
+    QCOMPARE(window->provisioningSection->pending.role, QStringLiteral("xray"));
+    QVERIFY(window->provisioningSection->pending.removalTarget.isEmpty());
 }
 
 void TestProvisioningWindow::refusedHeaderSendsNothing_data()
@@ -328,30 +337,31 @@ void TestProvisioningWindow::refusedHeaderSendsNothing()
     QFETCH(QString, ovpnLines);
     makeWindow();
     window->showPage(13, true);
-    window->pending.role = ovpnLines.isEmpty() ? QString() : QStringLiteral("openvpn");
-    window->pending.ovpnLines = ovpnLines;
-    window->setupAddressEdit->setText(address);
-    window->setupUserEdit->setText(QStringLiteral("root"));
-    window->setupSecretEdit->setText(QStringLiteral("pw"));
-    window->setupContinueButton->click();
-    QVERIFY(!window->setupPage->isInstalling());
+    window->provisioningSection->pending.role = ovpnLines.isEmpty() ? QString() : QStringLiteral("openvpn");
+    window->provisioningSection->pending.ovpnLines = ovpnLines;
+    window->provisioningSection->setupAddressEdit->setText(address);
+    window->provisioningSection->setupUserEdit->setText(QStringLiteral("root"));
+    window->provisioningSection->setupSecretEdit->setText(QStringLiteral("pw"));
+    window->provisioningSection->setupContinueButton->click();
+    QVERIFY(!window->provisioningSection->setupPage->isInstalling());
     QVERIFY(window->findChildren<QProcess*>().isEmpty());
     const QStringList toasts = toastLabelTexts(window.get());
     QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 607. ")),
              qPrintable(toasts.join('|')));
-    QVERIFY(window->pending.role.isEmpty() && window->pending.ovpnLines.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty() &&
+            window->provisioningSection->pending.ovpnLines.isEmpty());
 }
 
 void TestProvisioningWindow::automaticContinueNeverCancels()
 {
     storeServer(server(22, "root", "pw"));
     makeWindow();
-    window->setupPage->enterRunning(false, QStringLiteral("OWG")); // a run in progress
-    window->clickSetupContinue();
+    window->provisioningSection->setupPage->enterRunning(false, QStringLiteral("OWG")); // a run in progress
+    window->provisioningSection->clickSetupContinue();
     QTest::qWait(50);
-    QVERIFY(window->setupPage->isInstalling());
-    QCOMPARE(window->setupContinueButton->text(), QStringLiteral("Cancel setup"));
-    QVERIFY(!window->setupRunner);
+    QVERIFY(window->provisioningSection->setupPage->isInstalling());
+    QCOMPARE(window->provisioningSection->setupContinueButton->text(), QStringLiteral("Cancel setup"));
+    QVERIFY(!window->provisioningSection->setupRunner);
 }
 
 void TestProvisioningWindow::screenshots()
@@ -366,46 +376,48 @@ void TestProvisioningWindow::screenshots()
         makeWindow();
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
         window->showPage(13, true);
-        window->setupAddressEdit->setText(QStringLiteral("198.51.100.7:2222"));
+        window->provisioningSection->setupAddressEdit->setText(QStringLiteral("198.51.100.7:2222"));
         shoot(QStringLiteral("provisioning-setup-form-%1.png").arg(theme));
         ServerSetupPage::Form form;
-        window->setupAddressEdit->clear();
-        window->setupPage->readForm(&form);
+        window->provisioningSection->setupAddressEdit->clear();
+        window->provisioningSection->setupPage->readForm(&form);
         shoot(QStringLiteral("provisioning-setup-empty-%1.png").arg(theme));
 
-        window->setupPage->enterRunning(false, QStringLiteral("OWG"));
-        SetupProgressPanel* panel = window->setupPage->progressPanel();
+        window->provisioningSection->setupPage->enterRunning(false, QStringLiteral("OWG"));
+        SetupProgressPanel* panel = window->provisioningSection->setupPage->progressPanel();
         panel->setStartedAtMs(QDateTime::currentMSecsSinceEpoch() - 83000);
         for (const char* line :
              {"[ORVO] checking the server", "[ORVO] docker ready", "[ORVO] building the image"}) {
-            window->setupPage->takeRunLine(QString::fromLatin1(line), false);
+            window->provisioningSection->setupPage->takeRunLine(QString::fromLatin1(line), false);
             for (int i = 0; i < 60; ++i)
                 panel->tick();
         }
         shoot(QStringLiteral("provisioning-setup-steps-%1.png").arg(theme));
-        window->setupPage->resetForm();
-        window->setupPage->enterRunning(true, QStringLiteral("XRay"));
-        window->setupPage->takeRunLine(QStringLiteral("[ORVO] removing xray"), true);
+        window->provisioningSection->setupPage->resetForm();
+        window->provisioningSection->setupPage->enterRunning(true, QStringLiteral("XRay"));
+        window->provisioningSection->setupPage->takeRunLine(QStringLiteral("[ORVO] removing xray"), true);
         shoot(QStringLiteral("provisioning-removal-steps-%1.png").arg(theme));
-        window->setupPage->resetForm();
+        window->provisioningSection->setupPage->resetForm();
 
-        window->showHostKeyQuestion({QStringLiteral("198.51.100.7"), QString(),
-                                     QStringLiteral("SHA256:n8Tq0mZ6pZr0Vd3yq2l1aYtQ0wX8tW6vWcUuJmQfC2E")},
-                                    [](bool) {});
+        window->provisioningSection->showHostKeyQuestion(
+            {QStringLiteral("198.51.100.7"), QString(),
+             QStringLiteral("SHA256:n8Tq0mZ6pZr0Vd3yq2l1aYtQ0wX8tW6vWcUuJmQfC2E")},
+            [](bool) {});
         shoot(QStringLiteral("provisioning-host-key-first-%1.png").arg(theme));
-        window->showHostKeyQuestion({QStringLiteral("198.51.100.7"),
-                                     QStringLiteral("SHA256:n8Tq0mZ6pZr0Vd3yq2l1aYtQ0wX8tW6vWcUuJmQfC2E"),
-                                     QStringLiteral("SHA256:4bHk1o9XvQ2sLrT8yNw3cZp6eUu0dAa7fGi5jKm1nB0")},
-                                    [](bool) {});
+        window->provisioningSection->showHostKeyQuestion(
+            {QStringLiteral("198.51.100.7"),
+             QStringLiteral("SHA256:n8Tq0mZ6pZr0Vd3yq2l1aYtQ0wX8tW6vWcUuJmQfC2E"),
+             QStringLiteral("SHA256:4bHk1o9XvQ2sLrT8yNw3cZp6eUu0dAa7fGi5jKm1nB0")},
+            [](bool) {});
         shoot(QStringLiteral("provisioning-host-key-changed-%1.png").arg(theme));
         window->closeSheet();
 
-        window->openOvpnInstallPage();
+        window->provisioningSection->openOvpnInstallPage();
         shoot(QStringLiteral("provisioning-ovpn-%1.png").arg(theme));
-        window->showOvpnInstallSheet();
+        window->provisioningSection->showOvpnInstallSheet();
         shoot(QStringLiteral("provisioning-ovpn-sheet-%1.png").arg(theme));
         window->closeSheet();
-        window->onRebootServerClicked();
+        window->provisioningSection->onRebootServerClicked();
         shoot(QStringLiteral("provisioning-reboot-question-%1.png").arg(theme));
         window->closeSheet();
         window.reset();

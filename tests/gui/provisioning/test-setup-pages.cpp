@@ -75,6 +75,7 @@ private slots:
     void portErrorFollowsTheText_data();
     void portErrorFollowsTheText();
     void transportCellsReport();
+    void pagesPlaceTheirOwnParts();
 
     void hostKeySheetAnswersOnce_data();
     void hostKeySheetAnswersOnce();
@@ -335,6 +336,29 @@ void TestSetupPages::transportCellsReport()
     QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("udp"));
     QCOMPARE(install.size(), 1);
     QCOMPARE(more.size(), 1);
+}
+
+// Without any window around them: the eye follows the secret edit's size and
+// the port frame the port edit's focus.
+void TestSetupPages::pagesPlaceTheirOwnParts()
+{
+    ServerSetupPage setup(rec.host);
+    for (const int width : {380, 520}) {
+        setup.resize(width, 760);
+        setup.show();
+        QTRY_COMPARE(setup.eyeButton()->x(), setup.secretEdit()->width() - 44);
+        QCOMPARE(setup.eyeButton()->y(), (setup.secretEdit()->height() - 44) / 2);
+    }
+
+    OvpnInstallPage ovpn(rec.host);
+    ovpn.show();
+    ovpn.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ovpn));
+    QVERIFY(!ovpn.portField()->property("focused").toBool());
+    ovpn.portEdit()->setFocus();
+    QTRY_VERIFY(ovpn.portField()->property("focused").toBool());
+    ovpn.installButton()->setFocus();
+    QTRY_VERIFY(!ovpn.portField()->property("focused").toBool());
 }
 
 void TestSetupPages::hostKeySheetAnswersOnce_data()

@@ -12,6 +12,7 @@
 #include "gui/provisioning/pages/ovpn-install-page.h"
 #include "gui/provisioning/pages/server-setup-page.h"
 #include "gui/provisioning/pages/setup-progress-panel.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/provisioning/server-maintenance.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
@@ -128,15 +129,19 @@ void TestSetupWindowRig::makeWindow()
     window = std::make_unique<MainWindow>();
     // No service runs here: its pipe's "down" reports would clear the tunnel flag the tests set.
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
-    window->setupScriptPath = OrvoTest::installScript();
-    window->setupClient = SshRunner::Client::OpenSsh;
+    window->provisioningSection->setupScriptPath = OrvoTest::installScript();
+    window->provisioningSection->setupClient = SshRunner::Client::OpenSsh;
     QVERIFY(WindowFixture::show(window.get()));
 }
 
 bool TestSetupWindowRig::runEndsWith(int page, const QString& toast)
 {
     const bool ended = OrvoTest::waitFor(
-        [this] { return !window->setupPage->isInstalling() && !window->setupRunner; }, 90000);
+        [this] {
+            return !window->provisioningSection->setupPage->isInstalling() &&
+                   !window->provisioningSection->setupRunner;
+        },
+        90000);
     return ended && current() == page && toastLabelTexts(window.get()).contains(toast);
 }
 
@@ -162,9 +167,9 @@ void TestSetupWindowRig::ensureRigServer()
 void TestSetupWindowRig::fillForm(const QString& secret)
 {
     window->showPage(13, true);
-    window->setupAddressEdit->setText(kRigAddress);
-    window->setupUserEdit->setText(QStringLiteral("root"));
-    window->setupSecretEdit->setText(secret);
+    window->provisioningSection->setupAddressEdit->setText(kRigAddress);
+    window->provisioningSection->setupUserEdit->setText(QStringLiteral("root"));
+    window->provisioningSection->setupSecretEdit->setText(secret);
 }
 
 void TestSetupWindowRig::firstSetUpThroughThePage()
@@ -181,15 +186,15 @@ void TestSetupWindowRig::firstSetUpThroughThePage()
     QCOMPARE(window->catalog->currentPath(), other);
     window->state->setTunnelConnected(true);
     fillForm(kRigPassword);
-    window->setupContinueButton->click();
-    QVERIFY(window->setupPage->isInstalling());
-    QCOMPARE(window->setupActionLabel->text(), QStringLiteral("Installing"));
-    QCOMPARE(window->setupProtocolLabel->text(), QStringLiteral("OWG"));
+    window->provisioningSection->setupContinueButton->click();
+    QVERIFY(window->provisioningSection->setupPage->isInstalling());
+    QCOMPARE(window->provisioningSection->setupActionLabel->text(), QStringLiteral("Installing"));
+    QCOMPARE(window->provisioningSection->setupProtocolLabel->text(), QStringLiteral("OWG"));
 
     // A picture each time the run moves to another step.
     QList<int> steps;
-    connect(window->setupRunner.data(), &SshRunner::logLine, this, [this, &steps] {
-        const int step = window->setupPage->progressPanel()->step();
+    connect(window->provisioningSection->setupRunner.data(), &SshRunner::logLine, this, [this, &steps] {
+        const int step = window->provisioningSection->setupPage->progressPanel()->step();
         if (!steps.isEmpty() && steps.last() == step) return;
         steps << step;
         finishAnimations(window.get());
@@ -203,8 +208,8 @@ void TestSetupWindowRig::firstSetUpThroughThePage()
              qPrintable(sheetText(window.get())));
     QVERIFY(fx.rig->calls().isEmpty());
     // What the form holds now is not the run's: the result keeps the values it started with.
-    window->setupUserEdit->setText(QStringLiteral("changed"));
-    window->setupSecretEdit->setText(QStringLiteral("changed"));
+    window->provisioningSection->setupUserEdit->setText(QStringLiteral("changed"));
+    window->provisioningSection->setupSecretEdit->setText(QStringLiteral("changed"));
     finishAnimations(window.get());
     window->grab().toImage().save(QDir(kShots).filePath(QStringLiteral("provisioning-rig-host-key.png")));
     sheetButton(window.get(), 0)->click();
@@ -245,12 +250,12 @@ void TestSetupWindowRig::installWithStoredCredentialsRunsAlone()
 {
     ensureRigServer();
     makeWindow();
-    window->triggerProtocolInstall(QStringLiteral("wireguard"));
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("wireguard"));
     QCOMPARE(current(), 13);
-    QCOMPARE(window->setupAddressEdit->text(), kRigAddress);
+    QCOMPARE(window->provisioningSection->setupAddressEdit->text(), kRigAddress);
     // Continue is pressed for the user once the page is in place.
-    QTRY_VERIFY(window->setupRunner);
-    QCOMPARE(window->setupProtocolLabel->text(), QStringLiteral("WireGuard"));
+    QTRY_VERIFY(window->provisioningSection->setupRunner);
+    QCOMPARE(window->provisioningSection->setupProtocolLabel->text(), QStringLiteral("WireGuard"));
     QVERIFY2(runEndsWith(15, QStringLiteral("WireGuard installed successfully.")),
              qPrintable(toastLabelTexts(window.get()).join(" | ")));
     QVERIFY(!window->sheets->sheetCard); // the pinned key asks nothing
@@ -259,20 +264,20 @@ void TestSetupWindowRig::installWithStoredCredentialsRunsAlone()
     QVERIFY(stored.contains("plane_wireguard") && stored.contains("plane_awg"));
     QVERIFY(!stored.contains("Jc")); // the OWG keys live on in plane_awg only
     QVERIFY(stored.value("plane_awg").toObject().contains("Jc"));
-    QVERIFY(window->pending.role.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty());
 }
 
 void TestSetupWindowRig::ovpnOptionsReachTheServer()
 {
     ensureRigServer();
     makeWindow();
-    window->triggerProtocolInstall(QStringLiteral("openvpn"));
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("openvpn"));
     QCOMPARE(current(), 18);
-    window->ovpnTcpCell->click();
-    window->ovpnPortEdit->setText(QStringLiteral("4443"));
-    window->ovpnInstallPage->installButton()->click();
+    window->provisioningSection->ovpnTcpCell->click();
+    window->provisioningSection->ovpnPortEdit->setText(QStringLiteral("4443"));
+    window->provisioningSection->ovpnInstallPage->installButton()->click();
     QCOMPARE(current(), 13);
-    QTRY_VERIFY(window->setupRunner);
+    QTRY_VERIFY(window->provisioningSection->setupRunner);
     QVERIFY2(runEndsWith(15, QStringLiteral("OpenVPN installed successfully.")),
              qPrintable(toastLabelTexts(window.get()).join(" | ")));
     const QJsonObject stored = currentFile();
@@ -286,34 +291,36 @@ void TestSetupWindowRig::removalThroughThePage()
     ensureRigServer();
     makeWindow();
     // As the mobile bridge asks it: OpenVPN's removal skips its options page.
-    window->pending.requestRemoval(QStringLiteral("openvpn"));
-    window->triggerProtocolInstall(QStringLiteral("openvpn"));
+    window->provisioningSection->pending.requestRemoval(QStringLiteral("openvpn"));
+    window->provisioningSection->triggerProtocolInstall(QStringLiteral("openvpn"));
     QCOMPARE(current(), 13);
-    QTRY_VERIFY(window->setupRunner);
-    QCOMPARE(window->setupActionLabel->text(), QStringLiteral("Removing"));
-    QCOMPARE(window->setupProtocolLabel->text(), QStringLiteral("OpenVPN"));
-    QCOMPARE(window->setupContinueButton->text(), QStringLiteral("Cancel removal"));
+    QTRY_VERIFY(window->provisioningSection->setupRunner);
+    QCOMPARE(window->provisioningSection->setupActionLabel->text(), QStringLiteral("Removing"));
+    QCOMPARE(window->provisioningSection->setupProtocolLabel->text(), QStringLiteral("OpenVPN"));
+    QCOMPARE(window->provisioningSection->setupContinueButton->text(), QStringLiteral("Cancel removal"));
     QVERIFY2(runEndsWith(15, QStringLiteral("OpenVPN has been removed from the server '127.0.0.1'")),
              qPrintable(toastLabelTexts(window.get()).join(" | ")));
     const QJsonObject stored = currentFile();
     QVERIFY(!stored.contains("ovpnInstalled") && !stored.contains("ovpnCaCert"));
     QCOMPARE(stored.value("serverIpv4AddrIn").toString(), QString(SshRig::kHost));
-    QVERIFY(window->pending.role.isEmpty() && window->pending.removalTarget.isEmpty());
+    QVERIFY(window->provisioningSection->pending.role.isEmpty() &&
+            window->provisioningSection->pending.removalTarget.isEmpty());
 }
 
 void TestSetupWindowRig::refusedPasswordBringsTheFormBack()
 {
     makeWindow();
     fillForm(QStringLiteral("not the password"));
-    window->setupContinueButton->click();
-    QVERIFY(OrvoTest::waitFor([this] { return !window->setupPage->isInstalling(); }, 60000));
+    window->provisioningSection->setupContinueButton->click();
+    QVERIFY(
+        OrvoTest::waitFor([this] { return !window->provisioningSection->setupPage->isInstalling(); }, 60000));
     const QStringList toasts = toastLabelTexts(window.get());
     QVERIFY2(toasts.size() == 1 && toasts[0].startsWith(QLatin1String("ErrorCode: 300. ")),
              qPrintable(toasts.join('|')));
     QCOMPARE(current(), 13);
-    QVERIFY(window->setupAddressEdit->isVisible());
-    QCOMPARE(window->setupAddressEdit->text(), kRigAddress);
-    QCOMPARE(window->setupSecretEdit->text(), QStringLiteral("not the password"));
+    QVERIFY(window->provisioningSection->setupAddressEdit->isVisible());
+    QCOMPARE(window->provisioningSection->setupAddressEdit->text(), kRigAddress);
+    QCOMPARE(window->provisioningSection->setupSecretEdit->text(), QStringLiteral("not the password"));
     QVERIFY(WindowFixture::bootLines().contains(QStringLiteral("uni100: setup failed code=300")));
     QVERIFY(fx.rig->calls().isEmpty());
 }
@@ -323,13 +330,13 @@ void TestSetupWindowRig::cancelWhileTheKeyIsAsked()
     fx.clearPins();
     makeWindow();
     fillForm(kRigPassword);
-    window->setupContinueButton->click();
+    window->provisioningSection->setupContinueButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(window->sheets->sheetCard, 30000);
     QPointer<QFrame> sheet = window->sheets->sheetOverlay;
     // Continue again cancels (the button stands under the sheet's dim).
-    window->onSetupContinue();
-    QVERIFY(!window->setupPage->isInstalling());
-    QVERIFY(window->setupAddressEdit->isVisible());
+    window->provisioningSection->onSetupContinue();
+    QVERIFY(!window->provisioningSection->setupPage->isInstalling());
+    QVERIFY(window->provisioningSection->setupAddressEdit->isVisible());
     finishAnimations(window.get());
     QTRY_VERIFY(!sheet);
     QTest::qWait(300);
@@ -343,14 +350,14 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
 {
     ensureRigServer();
     makeWindow();
-    window->serverMaintenance()->pollIntervalMs = 200;
+    window->provisioningSection->serverMaintenance()->pollIntervalMs = 200;
     // While connected, reboot and clear ask, then refuse and send nothing.
     window->state->setTunnelConnected(true);
-    window->onRebootServerClicked();
+    window->provisioningSection->onRebootServerClicked();
     QCOMPARE(sheetText(window.get()).section('\n', 0, 0),
              QStringLiteral("Do you want to reboot the server?"));
     sheetButton(window.get(), 0)->click();
-    window->onClearServerClicked();
+    window->provisioningSection->onClearServerClicked();
     sheetButton(window.get(), 0)->click();
     QCOMPARE(toastLabelTexts(window.get()),
              (QStringList{"Cannot reboot server during active connection",
@@ -360,7 +367,7 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
 
     // The update is allowed while connected; its polls end in one reboot question.
     QFile::remove(fx.rig->rootHome() + "/orvo-upgrade.done");
-    window->onUpdatePackagesClicked();
+    window->provisioningSection->onUpdatePackagesClicked();
     QVERIFY(
         sheetText(window.get()).startsWith(QLatin1String("Do you want to update packages on the server?")));
     sheetButton(window.get(), 0)->click();
@@ -381,7 +388,7 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
     QVERIFY2(asked == 1,
              qPrintable(toastLabelTexts(window.get()).join(" | ") + " / " + fx.rig->calls().join(" | ") +
                         " / " + fx.logLines.mid(fx.logLines.size() - 10).join(" | ")));
-    QVERIFY(!window->serverMaintenance()->upgradeInProgress());
+    QVERIFY(!window->provisioningSection->serverMaintenance()->upgradeInProgress());
     finishAnimations(window.get());
     window->grab().toImage().save(
         QDir(kShots).filePath(QStringLiteral("provisioning-rig-reboot-question.png")));
@@ -393,7 +400,7 @@ void TestSetupWindowRig::maintenanceFromTheWindow()
     QVERIFY(toastLabelTexts(window.get())
                 .contains(QStringLiteral("Cannot reboot server during active connection")));
     window->state->setTunnelConnected(false);
-    window->doReboot();
+    window->provisioningSection->doReboot();
     QTRY_VERIFY_WITH_TIMEOUT(toastLabelTexts(window.get()).contains(QStringLiteral("Reboot command sent")),
                              30000);
     QVERIFY2(fx.rig->calls().contains(QStringLiteral("reboot ")), qPrintable(fx.rig->calls().join('\n')));

@@ -73,6 +73,7 @@ private slots:
     void resultPageShowsWhatTheShareHas();
     void codeFitsTheRoomLeft();
     void serverCardTabs();
+    void pagesFollowTheirOwnResize();
     void serverCardInSimpleMode();
 };
 
@@ -192,6 +193,31 @@ void TestSharePages::serverCardTabs()
     page.tabButton(2)->click();
     QCOMPARE(page.stack()->currentIndex(), 2);
     QCOMPARE(page.fade()->alpha(), 0.0);
+}
+
+// Without any window around them: the code refits to a smaller viewport and
+// the card's fade keeps covering its tab stack.
+void TestSharePages::pagesFollowTheirOwnResize()
+{
+    ShareConnPage result(rec.host);
+    result.resize(380, 760);
+    result.show();
+    const ShareContent content =
+        ShareContent::prepare(WireGuardShareFormat, json(kWireGuard), "wireguard", "Lab");
+    result.showContent(content, QString());
+    const int modules = qrSize(content.qrParts.value(0));
+    QVERIFY(modules > 0);
+    QTRY_VERIFY(result.qrLabel()->width() > ShareConnPage::kMinModule * modules);
+    result.resize(380, 260);
+    QTRY_COMPARE(result.qrLabel()->width(), ShareConnPage::kMinModule * modules);
+    QCOMPARE(result.qrFrame()->width(), ShareConnPage::kMinModule * modules + 20);
+
+    ServerCardPage card(rec.host, false);
+    for (const QSize size : {QSize(380, 700), QSize(460, 820)}) {
+        card.resize(size);
+        card.show();
+        QTRY_COMPARE(card.fade()->geometry(), card.stack()->rect());
+    }
 }
 
 void TestSharePages::serverCardInSimpleMode()

@@ -9,6 +9,7 @@
 #include "gui/provisioning/management-ssh.h"
 #include "gui/provisioning/pages/share-conn-page.h"
 #include "gui/provisioning/pages/share-page.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/provisioning/share-client-store.h"
 #include "gui/provisioning/share-session.h"
 #include "gui/shell/interface-logs.h"
@@ -101,8 +102,8 @@ void TestShareWindowRig::cleanupTestCase()
 int TestShareWindowRig::run(const QString& command)
 {
     int code = -100;
-    window->managementClient()->sshExecFor(serverFile, command, false,
-                                           [&code](const QString&, int c, const QString&) { code = c; });
+    window->provisioningSection->managementClient()->sshExecFor(
+        serverFile, command, false, [&code](const QString&, int c, const QString&) { code = c; });
     OrvoTest::waitFor([&] { return code != -100; }, 30000);
     return code;
 }
@@ -123,22 +124,24 @@ void TestShareWindowRig::shareThenRevokeThroughThePages()
     const QString name = QString::fromUtf8("Анна");
 
     window->showPage(OrvoUi::PageId::Share, true);
-    QCOMPARE(window->shareProto, QString("awg"));
-    window->sharePage->nameEdit()->setText(name);
-    window->sharePage->shareButton()->click();
+    QCOMPARE(window->provisioningSection->shareProto, QString("awg"));
+    window->provisioningSection->sharePage->nameEdit()->setText(name);
+    window->provisioningSection->sharePage->shareButton()->click();
     // While the user is made, the button and its status line are held.
-    QVERIFY(!window->sharePage->actionBlock()->isEnabled());
-    QCOMPARE(window->sharePage->statusLabel()->text(), QString("Creating a separate user on the server…"));
+    QVERIFY(!window->provisioningSection->sharePage->actionBlock()->isEnabled());
+    QCOMPARE(window->provisioningSection->sharePage->statusLabel()->text(),
+             QString("Creating a separate user on the server…"));
     const int result = OrvoUi::pageIndex(OrvoUi::PageId::ShareConnection);
     QVERIFY2(OrvoTest::waitFor([&] { return window->pages->currentIndex() == result; }, 90000),
-             qPrintable(window->sharePage->statusLabel()->text() + " / " + fx.logLines.join(" | ")));
-    QVERIFY(window->sharePage->actionBlock()->isEnabled());
+             qPrintable(window->provisioningSection->sharePage->statusLabel()->text() + " / " +
+                        fx.logLines.join(" | ")));
+    QVERIFY(window->provisioningSection->sharePage->actionBlock()->isEnabled());
     QVERIFY(fx.logLines.contains("uni215: issue plane=awg id=anna attempt=0"));
     QVERIFY(fx.logLines.contains("uni215: issue plane=awg id=anna-2 attempt=1"));
     QVERIFY(QFileInfo::exists(peerDir("anna-2")));
 
     // The record and its sealed file, the owner's alone.
-    const ShareClient record = window->shareClientStore()->record(name);
+    const ShareClient record = window->provisioningSection->shareClientStore()->record(name);
     QCOMPARE(record.kind, QString("user"));
     QCOMPARE(record.id, QString("anna-2"));
     QCOMPARE(record.serverPath, serverFile);
@@ -149,13 +152,13 @@ void TestShareWindowRig::shareThenRevokeThroughThePages()
 
     // Page 21: the note, one code that reads back to the link's data.
     settle();
-    ShareConnPage* page = window->shareConnPage;
+    ShareConnPage* page = window->provisioningSection->shareConnPage;
     QCOMPARE(
         page->noteLabel()->text(),
         QString::fromUtf8("A separate user \"Анна\" is created on the server. Revoke them any time in the "
                           "Users tab."));
     QVERIFY(page->qrFrame()->isVisibleTo(page));
-    const ShareContent& content = window->shareSession()->content();
+    const ShareContent& content = window->provisioningSection->shareSession()->content();
     const QStringList read = OrvoTest::decodeQr(page->qrLabel()->pixmap().toImage());
     QCOMPARE(read, content.qrParts);
     QCOMPARE(linkOfQrPart(read.value(0)), content.configText);
@@ -165,9 +168,9 @@ void TestShareWindowRig::shareThenRevokeThroughThePages()
     // Revoke from the users list: the info sheet, the question, Continue.
     fx.logLines.clear();
     window->showPage(OrvoUi::PageId::Share, true);
-    window->sharePage->usersCell()->click();
+    window->provisioningSection->sharePage->usersCell()->click();
     settle();
-    QFrame* row = rowWith(window.get(), window->sharePage, name);
+    QFrame* row = rowWith(window.get(), window->provisioningSection->sharePage, name);
     QVERIFY(row);
     click(row);
     settle();
@@ -182,10 +185,10 @@ void TestShareWindowRig::shareThenRevokeThroughThePages()
     QCOMPARE(fx.logLines.value(0), QString("uni215: revoke plane=awg id=anna-2"));
     QVERIFY(!QFileInfo::exists(peerDir("anna-2")));
     QVERIFY(QFileInfo::exists(peerDir("anna")));
-    QVERIFY(!window->shareClientStore()->contains(name));
+    QVERIFY(!window->provisioningSection->shareClientStore()->contains(name));
     QVERIFY(!QFileInfo::exists(ShareClientStore::shareClientFile(name)));
     settle();
-    QVERIFY(!rowWith(window.get(), window->sharePage, name));
+    QVERIFY(!rowWith(window.get(), window->provisioningSection->sharePage, name));
 
     // No password and no key reached a log line.
     for (const QString& line : WindowFixture::bootLines() + fx.logLines)

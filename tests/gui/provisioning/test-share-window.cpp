@@ -4,10 +4,12 @@
 // made, no file readable by others), the result page's buttons, the server
 // card's rows, and screenshots of pages 15, 17, 21 and 22 in both themes.
 #include "gui/base/theme-palette.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/provisioning/pages/server-card-page.h"
 #include "gui/provisioning/pages/share-conn-page.h"
 #include "gui/provisioning/pages/share-full-access-page.h"
 #include "gui/provisioning/pages/share-page.h"
+#include "gui/provisioning/provisioning-section.h"
 #include "gui/provisioning/share-client-store.h"
 #include "gui/provisioning/share-session.h"
 #include "gui/shell/interface-startup.h"
@@ -154,8 +156,8 @@ void TestShareWindow::pickInSheet(const QString& option)
 void TestShareWindow::shareCopy(const QString& name)
 {
     window->showPage(OrvoUi::PageId::Share, true);
-    window->sharePage->nameEdit()->setText(name);
-    window->sharePage->shareButton()->click();
+    window->provisioningSection->sharePage->nameEdit()->setText(name);
+    window->provisioningSection->sharePage->shareButton()->click();
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ShareConnection));
 }
 
@@ -163,16 +165,17 @@ void TestShareWindow::pagesAreTheSharingPages()
 {
     storeServer(json(kOwnServer));
     makeWindow();
-    QCOMPARE(window->pages->widget(15), window->serverCardPage.data());
-    QCOMPARE(window->pages->widget(17), window->sharePage.data());
-    QCOMPARE(window->pages->widget(21), window->shareConnPage.data());
-    QCOMPARE(window->pages->widget(22), window->shareFullAccessPage.data());
+    QCOMPARE(window->pages->widget(15), window->provisioningSection->serverCardPage.data());
+    QCOMPARE(window->pages->widget(17), window->provisioningSection->sharePage.data());
+    QCOMPARE(window->pages->widget(21), window->provisioningSection->shareConnPage.data());
+    QCOMPARE(window->pages->widget(22), window->provisioningSection->shareFullAccessPage.data());
     // The window's filter keeps the card's fade over its tab stack.
     window->showPage(OrvoUi::PageId::ServerCard, true);
     window->resize(window->width() + 40, window->height() + 60);
     settle();
-    QCOMPARE(window->serverCardPage->fade()->geometry(), window->serverCardPage->stack()->rect());
-    QCOMPARE(window->serverCardPage->fade()->width(), window->width());
+    QCOMPARE(window->provisioningSection->serverCardPage->fade()->geometry(),
+             window->provisioningSection->serverCardPage->stack()->rect());
+    QCOMPARE(window->provisioningSection->serverCardPage->fade()->width(), window->width());
 }
 
 void TestShareWindow::shareSourceFollowsTheServer_data()
@@ -205,15 +208,16 @@ void TestShareWindow::shareSourceFollowsTheServer()
     storeServer(server);
     makeWindow();
     window->showPage(OrvoUi::PageId::Share, true);
-    QCOMPARE(window->shareProtoTitles, protocols);
-    QCOMPARE(window->sharePage->protocolValue()->fullText(), protocols.first());
-    QCOMPARE(window->sharePage->serverValue()->fullText(), window->serverDisplayName());
-    QCOMPARE(window->sharePage->formatValue()->fullText(), format);
-    QCOMPARE(window->sharePage->formatRow()->isEnabled(), formatEnabled);
-    const QString valueStyle = window->sharePage->formatValue()->styleSheet();
+    QCOMPARE(window->provisioningSection->shareProtoTitles, protocols);
+    QCOMPARE(window->provisioningSection->sharePage->protocolValue()->fullText(), protocols.first());
+    QCOMPARE(window->provisioningSection->sharePage->serverValue()->fullText(),
+             window->profilesSection->serverDisplayName());
+    QCOMPARE(window->provisioningSection->sharePage->formatValue()->fullText(), format);
+    QCOMPARE(window->provisioningSection->sharePage->formatRow()->isEnabled(), formatEnabled);
+    const QString valueStyle = window->provisioningSection->sharePage->formatValue()->styleSheet();
     QCOMPARE(valueStyle.contains(QLatin1String(activePalette->textDisabled)), !formatEnabled);
     // A disabled row opens nothing.
-    window->openShareFormatPicker();
+    window->provisioningSection->openShareFormatPicker();
     QCOMPARE(sheet(window.get()) != nullptr, formatEnabled);
 }
 
@@ -224,30 +228,33 @@ void TestShareWindow::nativeFormatFollowsTheProtocol()
     storeServer(json(kOwnServer));
     makeWindow();
     window->showPage(OrvoUi::PageId::Share, true);
-    window->openShareProtocolPicker();
+    window->provisioningSection->openShareProtocolPicker();
     pickInSheet("WireGuard");
-    QCOMPARE(window->shareProto, QString("wireguard"));
-    window->openShareFormatPicker();
+    QCOMPARE(window->provisioningSection->shareProto, QString("wireguard"));
+    window->provisioningSection->openShareFormatPicker();
     QCOMPARE(sheetTexts(window.get()),
              (QStringList{"Connection format", "For the ORVO app", "WireGuard native format"}));
     pickInSheet("WireGuard native format");
-    QCOMPARE(window->shareFormat, int(WireGuardShareFormat));
-    window->openShareProtocolPicker();
+    QCOMPARE(window->provisioningSection->shareFormat, int(WireGuardShareFormat));
+    window->provisioningSection->openShareProtocolPicker();
     pickInSheet("OpenVPN");
-    QCOMPARE(window->shareFormat, int(OpenVpnShareFormat));
-    QCOMPARE(window->sharePage->formatValue()->fullText(), QString("OpenVPN native format"));
+    QCOMPARE(window->provisioningSection->shareFormat, int(OpenVpnShareFormat));
+    QCOMPARE(window->provisioningSection->sharePage->formatValue()->fullText(),
+             QString("OpenVPN native format"));
 
     shareCopy("Ivan");
-    const ShareContent& content = window->shareSession()->content();
+    const ShareContent& content = window->provisioningSection->shareSession()->content();
     QCOMPARE(content.fileExt, QString(".ovpn"));
     QVERIFY(content.configText.contains("<ca>"));
     QVERIFY(!content.configText.contains("ssh"));
-    const ShareClient record = window->shareClientStore()->record("Ivan");
+    const ShareClient record = window->provisioningSection->shareClientStore()->record("Ivan");
     QCOMPARE(record.kind, QString("copy"));
     QCOMPARE(record.plane, QString("openvpn"));
     // The copy says what it is, above the buttons.
-    QVERIFY(window->shareConnPage->noteLabel()->text().startsWith("This is a copy of your own access"));
-    QVERIFY(window->shareConnPage->noteBlock()->isVisibleTo(window->shareConnPage));
+    QVERIFY(window->provisioningSection->shareConnPage->noteLabel()->text().startsWith(
+        "This is a copy of your own access"));
+    QVERIFY(window->provisioningSection->shareConnPage->noteBlock()->isVisibleTo(
+        window->provisioningSection->shareConnPage));
     // Back returns to the share page that showed it.
     window->goBack();
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::Share));
@@ -257,18 +264,21 @@ void TestShareWindow::nothingToShareWithoutAServer()
 {
     makeWindow();
     window->showPage(OrvoUi::PageId::Share, true);
-    window->sharePage->shareButton()->click();
+    window->provisioningSection->sharePage->shareButton()->click();
     QVERIFY(toastLabelTexts(window.get()).contains("Connect a server first — nothing to share yet."));
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::Share));
     // An empty name is refused on the page itself.
-    window->sharePage->nameEdit()->clear();
-    QVERIFY(window->sharePage->nameError()->isVisibleTo(window->sharePage));
-    window->sharePage->nameEdit()->setText("x");
-    QVERIFY(!window->sharePage->nameError()->isVisibleTo(window->sharePage));
-    window->sharePage->nameEdit()->clear();
-    window->sharePage->shareButton()->click();
-    QVERIFY(window->sharePage->nameError()->isVisibleTo(window->sharePage));
-    QVERIFY(window->shareClientStore()->shareClients().isEmpty());
+    window->provisioningSection->sharePage->nameEdit()->clear();
+    QVERIFY(window->provisioningSection->sharePage->nameError()->isVisibleTo(
+        window->provisioningSection->sharePage));
+    window->provisioningSection->sharePage->nameEdit()->setText("x");
+    QVERIFY(!window->provisioningSection->sharePage->nameError()->isVisibleTo(
+        window->provisioningSection->sharePage));
+    window->provisioningSection->sharePage->nameEdit()->clear();
+    window->provisioningSection->sharePage->shareButton()->click();
+    QVERIFY(window->provisioningSection->sharePage->nameError()->isVisibleTo(
+        window->provisioningSection->sharePage));
+    QVERIFY(window->provisioningSection->shareClientStore()->shareClients().isEmpty());
 }
 
 void TestShareWindow::usersListAndItsSearch()
@@ -278,9 +288,9 @@ void TestShareWindow::usersListAndItsSearch()
     shareCopy("Anna");
     shareCopy("Boris");
     window->showPage(OrvoUi::PageId::Share, true);
-    window->sharePage->usersCell()->click();
+    window->provisioningSection->sharePage->usersCell()->click();
     settle();
-    SharePage* page = window->sharePage;
+    SharePage* page = window->provisioningSection->sharePage;
     QVERIFY(!page->shareButton()->isVisibleTo(page));
     QVERIFY(rowWith(window.get(), page, "Anna") && rowWith(window.get(), page, "Boris"));
     page->searchButton()->click();
@@ -310,18 +320,18 @@ void TestShareWindow::clientSheets()
 {
     storeServer(json(kOwnServer));
     makeWindow();
-    ShareClientStore* store = window->shareClientStore();
+    ShareClientStore* store = window->provisioningSection->shareClientStore();
     store->registerShareClient(
         "Olga", "{}",
         {{"kind", "user"}, {"plane", "tor"}, {"id", "olga"}, {"server", "Lab"}, {"serverPath", ""}});
     QSettings().remove(QStringLiteral("shareClient/%1/created").arg(ShareClientStore::encodedName("Olga")));
     shareCopy("Anna");
     window->showPage(OrvoUi::PageId::Share, true);
-    window->setUsersView(SharePage::UsersView);
+    window->provisioningSection->setUsersView(SharePage::UsersView);
     settle();
 
     // A user of a plane the catalogue does not know: the id itself, no date line.
-    click(rowWith(window.get(), window->sharePage, "Olga"));
+    click(rowWith(window.get(), window->provisioningSection->sharePage, "Olga"));
     settle();
     QStringList texts = sheetTexts(window.get());
     QCOMPARE(texts.value(0), QString("Olga"));
@@ -330,7 +340,7 @@ void TestShareWindow::clientSheets()
     QVERIFY(sheetButton(window.get(), "Revoke"));
 
     // A copy: its date, "Remove", and the question removes the record only.
-    click(rowWith(window.get(), window->sharePage, "Anna"));
+    click(rowWith(window.get(), window->provisioningSection->sharePage, "Anna"));
     settle();
     texts = sheetTexts(window.get());
     QVERIFY(texts.contains("A copy of your own access — the server cannot revoke it"));
@@ -342,11 +352,11 @@ void TestShareWindow::clientSheets()
     sheetButton(window.get(), "Remove")->click();
     settle();
     QCOMPARE(store->shareClients(), QStringList{"Olga"});
-    QVERIFY(!rowWith(window.get(), window->sharePage, "Anna"));
+    QVERIFY(!rowWith(window.get(), window->provisioningSection->sharePage, "Anna"));
     QVERIFY(!QFile::exists(ShareClientStore::shareClientFile("Anna")));
 
     // A separate user's question; Cancel keeps it.
-    click(rowWith(window.get(), window->sharePage, "Olga"));
+    click(rowWith(window.get(), window->provisioningSection->sharePage, "Olga"));
     settle();
     sheetButton(window.get(), "Revoke")->click();
     settle();
@@ -362,13 +372,13 @@ void TestShareWindow::renameRefusesATakenName()
     makeWindow();
     shareCopy("Anna");
     // Stored by another build of the list (the page's field holds 20 characters).
-    window->shareClientStore()->registerShareClient("Boris Borisovich Long name", "{}",
-                                                    {{"kind", "copy"}, {"plane", "awg"}});
+    window->provisioningSection->shareClientStore()->registerShareClient(
+        "Boris Borisovich Long name", "{}", {{"kind", "copy"}, {"plane", "awg"}});
     const QByteArray sealed = [] {
         QFile file(ShareClientStore::shareClientFile("Anna"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    window->openClientRenameSheet("Boris Borisovich Long name");
+    window->provisioningSection->openClientRenameSheet("Boris Borisovich Long name");
     settle();
     auto* edit = sheet(window.get())->findChild<QLineEdit*>();
     // The field holds 20 characters: a longer stored name shows cut.
@@ -384,13 +394,14 @@ void TestShareWindow::renameRefusesATakenName()
     QVERIFY(sheet(window.get()));
     QCOMPARE(error->text(), QString("A client named \"Anna\" already exists. Choose another name."));
     QVERIFY(error->isVisibleTo(sheet(window.get())));
-    QCOMPARE(window->shareClientStore()->shareClients(), (QStringList{"Anna", "Boris Borisovich Long name"}));
+    QCOMPARE(window->provisioningSection->shareClientStore()->shareClients(),
+             (QStringList{"Anna", "Boris Borisovich Long name"}));
     // Another name: renamed, the sheet closes, the records stay apart.
     edit->setText("  Boris ");
     save->click();
     settle();
     QVERIFY(!sheet(window.get()));
-    QCOMPARE(window->shareClientStore()->shareClients(), (QStringList{"Anna", "Boris"}));
+    QCOMPARE(window->provisioningSection->shareClientStore()->shareClients(), (QStringList{"Anna", "Boris"}));
     QFile file(ShareClientStore::shareClientFile("Anna"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), sealed);
@@ -409,48 +420,52 @@ void TestShareWindow::fullAccessWarnsFirst()
     const auto userFiles = [&] { return filesUnder(root.path()) + filesUnder(documents); };
     const QStringList before = userFiles();
     window->showPage(OrvoUi::PageId::Share, true);
-    window->sharePage->moreButton()->click();
+    window->provisioningSection->sharePage->moreButton()->click();
     settle();
     QVERIFY(sheetTexts(window.get()).contains("Share full access to the server and VPN"));
     pickInSheet("Share");
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ShareFullAccess));
-    ShareFullAccessPage* page = window->shareFullAccessPage;
+    ShareFullAccessPage* page = window->provisioningSection->shareFullAccessPage;
     QVERIFY(page->secretWarningLabel()->isVisibleTo(page));
     QVERIFY(page->secretWarningLabel()->text().contains("contain this server's password"));
     QVERIFY(page->secretWarningLabel()->text().contains("cannot be revoked"));
     QCOMPARE(page->serverValue()->fullText(), QString("Lab"));
-    QVERIFY(window->shareSession()->content().isEmpty());
+    QVERIFY(window->provisioningSection->shareSession()->content().isEmpty());
     QCOMPARE(userFiles(), before);
 
     // The server picker offers the current server alone and changes nothing.
-    window->openShareServerPicker();
+    window->provisioningSection->openShareServerPicker();
     QCOMPARE(sheetTexts(window.get()), (QStringList{"Server", "Lab"}));
     pickInSheet("Lab");
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ShareFullAccess));
 
     page->shareButton()->click();
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ShareConnection));
-    const ShareContent content = window->shareSession()->content();
+    const ShareContent content = window->provisioningSection->shareSession()->content();
     QVERIFY(content.fullAccess);
     QCOMPARE(content.header, QString("Accessing Lab"));
-    QCOMPARE(window->shareConnPage->noteLabel()->text(), ShareFullAccessPage::secretWarningText());
+    QCOMPARE(window->provisioningSection->shareConnPage->noteLabel()->text(),
+             ShareFullAccessPage::secretWarningText());
     // One QR code; it reads back to the link, which holds the password.
-    QVERIFY(window->shareConnPage->qrFrame()->isVisibleTo(window->shareConnPage));
-    const QStringList read = OrvoTest::decodeQr(window->shareConnPage->qrLabel()->pixmap().toImage());
+    QVERIFY(window->provisioningSection->shareConnPage->qrFrame()->isVisibleTo(
+        window->provisioningSection->shareConnPage));
+    const QStringList read =
+        OrvoTest::decodeQr(window->provisioningSection->shareConnPage->qrLabel()->pixmap().toImage());
     QCOMPARE(read, content.qrParts);
     QCOMPARE(linkOfQrPart(read.value(0)), content.configText);
     QVERIFY(content.fileText.contains("s3cret-pw"));
     // Nothing of it was written while it was made and shown.
     QCOMPARE(userFiles(), before);
-    QVERIFY(window->shareClientStore()->shareClients().isEmpty());
+    QVERIFY(window->provisioningSection->shareClientStore()->shareClients().isEmpty());
 
     const QString saved = root.filePath("full access.json");
     QStringList asked;
-    window->pickSaveFile = [&](const QString& caption, const QString& proposed, const QString& filter) {
+    window->provisioningSection->pickSaveFile = [&](const QString& caption, const QString& proposed,
+                                                    const QString& filter) {
         asked << caption << proposed << filter;
         return saved;
     };
-    window->shareConnPage->shareButton()->click();
+    window->provisioningSection->shareConnPage->shareButton()->click();
     QCOMPARE(asked, (QStringList{"Save ORVO config",
                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                                      "/orvo_config.json",
@@ -464,7 +479,7 @@ void TestShareWindow::fullAccessWarnsFirst()
     // A second full access leaves the users list as it was.
     window->showPage(OrvoUi::PageId::ShareFullAccess, true);
     page->shareButton()->click();
-    QVERIFY(window->shareClientStore()->shareClients().isEmpty());
+    QVERIFY(window->provisioningSection->shareClientStore()->shareClients().isEmpty());
 }
 
 void TestShareWindow::resultPageButtons()
@@ -472,11 +487,11 @@ void TestShareWindow::resultPageButtons()
     storeServer(json(kOwnServer));
     makeWindow();
     window->showPage(OrvoUi::PageId::Share, true);
-    window->shareProto = "xray";
-    window->shareFormat = XrayShareFormat;
+    window->provisioningSection->shareProto = "xray";
+    window->provisioningSection->shareFormat = XrayShareFormat;
     shareCopy("Xenia");
-    ShareConnPage* page = window->shareConnPage;
-    const ShareContent& content = window->shareSession()->content();
+    ShareConnPage* page = window->provisioningSection->shareConnPage;
+    const ShareContent& content = window->provisioningSection->shareSession()->content();
     // XRay native: the code is the vless link, Copy takes the JSON, the second pill the link.
     QVERIFY(page->copyStringBlock()->isVisibleTo(page));
     QVERIFY(page->qrFrame()->isVisibleTo(page));
@@ -494,11 +509,13 @@ void TestShareWindow::resultPageButtons()
     QCOMPARE(sheet(window.get())->findChild<QPlainTextEdit*>()->toPlainText(), content.configText);
     window->closeSheet();
     // A cancelled save writes nothing.
-    window->pickSaveFile = [](const QString&, const QString&, const QString&) { return QString(); };
+    window->provisioningSection->pickSaveFile = [](const QString&, const QString&, const QString&) {
+        return QString();
+    };
     page->shareButton()->click();
     QVERIFY(filesUnder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).isEmpty());
     // A save that cannot be written says so.
-    window->pickSaveFile = [this](const QString&, const QString&, const QString&) {
+    window->provisioningSection->pickSaveFile = [this](const QString&, const QString&, const QString&) {
         return root.filePath("no such folder/x.json");
     };
     page->shareButton()->click();
@@ -510,7 +527,7 @@ void TestShareWindow::serverCardRows()
     storeServer(json(kOwnServer));
     makeWindow();
     window->showPage(OrvoUi::PageId::ServerCard, true);
-    ServerCardPage* page = window->serverCardPage;
+    ServerCardPage* page = window->provisioningSection->serverCardPage;
     QCOMPARE(page->titleLabel()->fullText(), QString("Lab"));
     // The address and user, then the latency the probes last measured.
     QVERIFY2(page->subtitleLabel()->text().startsWith(QString("198.51.100.7 · root  \u2022 ")),
@@ -524,13 +541,13 @@ void TestShareWindow::serverCardRows()
     QCOMPARE(titles, (QStringList{"OWG", "WireGuard", "XRay", "IPsec", "OpenVPN"}));
     click(rowWith(window.get(), page, "XRay"));
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ProtocolSettings));
-    QCOMPARE(window->protoSettingsId, QString("xray"));
+    QCOMPARE(window->profilesSection->protoSettingsId, QString("xray"));
     window->goBack();
     settle();
     // IPsec is not installed: the install request (no password stored: page 13 waits).
     click(rowWith(window.get(), page, "IPsec"));
     QCOMPARE(current(), OrvoUi::pageIndex(OrvoUi::PageId::ServerSetup));
-    QCOMPARE(window->pending.role, QString("ipsec"));
+    QCOMPARE(window->provisioningSection->pending.role, QString("ipsec"));
     window->goBack();
     settle();
 
@@ -548,7 +565,7 @@ void TestShareWindow::serverCardRows()
     window->closeSheet();
     settle();
     // Every refresh starts on the Protocols tab.
-    window->refreshServerCardPage();
+    window->provisioningSection->refreshServerCardPage();
     settle();
     QCOMPARE(page->stack()->currentIndex(), 0);
     QCOMPARE(page->underline()->geometry(), QRect(16, 48, 116, 1));
@@ -570,27 +587,27 @@ void TestShareWindow::screenshots()
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
         window->showPage(OrvoUi::PageId::ServerCard, true);
         shoot(QStringLiteral("sharing-page-15-server-card-%1.png").arg(theme));
-        window->serverCardPage->tabButton(2)->click();
+        window->provisioningSection->serverCardPage->tabButton(2)->click();
         shoot(QStringLiteral("sharing-page-15-server-card-management-%1.png").arg(theme));
 
         window->showPage(OrvoUi::PageId::Share, true);
         shoot(QStringLiteral("sharing-page-17-share-%1.png").arg(theme));
-        window->shareSession()->finishCopyShare(AppShareFormat, "awg", "Anna", false);
-        window->shareSession()->finishCopyShare(AppShareFormat, "xray", "Boris", false);
+        window->provisioningSection->shareSession()->finishCopyShare(AppShareFormat, "awg", "Anna", false);
+        window->provisioningSection->shareSession()->finishCopyShare(AppShareFormat, "xray", "Boris", false);
         shoot(QStringLiteral("sharing-page-21-share-result-%1.png").arg(theme));
         window->showPage(OrvoUi::PageId::Share, true);
-        window->setUsersView(SharePage::UsersView);
+        window->provisioningSection->setUsersView(SharePage::UsersView);
         shoot(QStringLiteral("sharing-page-17-share-users-%1.png").arg(theme));
-        window->openClientInfoSheet("Anna");
+        window->provisioningSection->openClientInfoSheet("Anna");
         shoot(QStringLiteral("sharing-page-17-client-sheet-%1.png").arg(theme));
         window->closeSheet();
-        window->setUsersView(SharePage::ConnectionView);
-        window->openShareFullAccessDrawer();
+        window->provisioningSection->setUsersView(SharePage::ConnectionView);
+        window->provisioningSection->openShareFullAccessDrawer();
         shoot(QStringLiteral("sharing-page-17-full-access-drawer-%1.png").arg(theme));
         window->closeSheet();
         window->showPage(OrvoUi::PageId::ShareFullAccess, true);
         shoot(QStringLiteral("sharing-page-22-full-access-%1.png").arg(theme));
-        window->runShare(AppShareFormat, true);
+        window->provisioningSection->runShare(AppShareFormat, true);
         shoot(QStringLiteral("sharing-page-21-full-access-result-%1.png").arg(theme));
         window.reset();
     }

@@ -6,6 +6,7 @@
 #include "gui/base/process-state.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
 #include "gui/profiles/server-store.h"
 #include "gui/settings/application-prefs.h"
 #include "gui/settings/dns-exceptions.h"
@@ -23,9 +24,11 @@
 #include "gui/settings/pages/site-split-page.h"
 #include "gui/settings/pages/split-status-pill.h"
 #include "gui/settings/pages/theme-page.h"
+#include "gui/settings/settings-section.h"
 #include "gui/settings/site-split-store.h"
 #include "gui/settings/split-status.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/shell/shell-section.h"
 #include "gui/widgets/sheet-card.h"
 #include "gui/widgets/toggle.h"
 #include "tests/gui/app/window-fixture.h"
@@ -146,7 +149,7 @@ void TestSettingsWindow::makeWindow(bool simpleMode)
 {
     QSettings().setValue(QStringLiteral("simpleMode"), simpleMode);
     window = std::make_unique<MainWindow>();
-    window->preferencePorts.restart = [this](const QStringList& arguments, int delay) {
+    window->settingsSection->preferencePorts.restart = [this](const QStringList& arguments, int delay) {
         restarts.append({arguments, delay});
     };
     window->show();
@@ -189,10 +192,10 @@ void TestSettingsWindow::rowsOpenTheirPagesAndBackReturns()
     makeWindow();
     show(from);
     QFrame* row = nullptr;
-    if (from == 3) row = window->settingsMenuPage->row(id);
-    if (from == 5) row = window->connectionHubPage->row(id);
-    if (from == 9) row = window->applicationPage->row(id);
-    if (from == 8) row = window->killSwitchPage->exceptionsRow();
+    if (from == 3) row = window->settingsSection->settingsMenuPage->row(id);
+    if (from == 5) row = window->settingsSection->connectionHubPage->row(id);
+    if (from == 9) row = window->settingsSection->applicationPage->row(id);
+    if (from == 8) row = window->settingsSection->killSwitchPage->exceptionsRow();
     QVERIFY(row);
     click(row);
     window->settleNavigation();
@@ -209,7 +212,8 @@ void TestSettingsWindow::rowsOpenTheirPagesAndBackReturns()
 void TestSettingsWindow::simpleModeHubHasTwoRows()
 {
     makeWindow(true);
-    QCOMPARE(window->connectionHubPage->rowIds(), (QStringList{"dnsOverrideEnabled", "killSwitch"}));
+    QCOMPARE(window->settingsSection->connectionHubPage->rowIds(),
+             (QStringList{"dnsOverrideEnabled", "killSwitch"}));
 }
 
 // ---- locks ------------------------------------------------------------------------------
@@ -218,14 +222,14 @@ void TestSettingsWindow::killSwitchFollowsTheTunnel()
 {
     QSettings().setValue(QStringLiteral("killSwitchEnabled"), true);
     makeWindow();
-    Toggle* toggle = window->killSwitchPage->killSwitchToggle();
+    Toggle* toggle = window->settingsSection->killSwitchPage->killSwitchToggle();
     QVERIFY(toggle->isChecked() && toggle->isEnabled());
     // A connected status locks the switch at once, on whatever page.
     window->state->setTunnelConnected(true);
     QVERIFY(!toggle->isEnabled());
     show(8);
     QVERIFY(toggle->isChecked() && !toggle->isEnabled());
-    click(window->killSwitchPage->killSwitchRow());
+    click(window->settingsSection->killSwitchPage->killSwitchRow());
     QVERIFY(toggle->isChecked());
     // A change that still gets through is undone, and the toast says why.
     toggle->setChecked(false);
@@ -235,7 +239,7 @@ void TestSettingsWindow::killSwitchFollowsTheTunnel()
     QVERIFY(SettingsTest::merged().value("killSwitchEnabled").toBool());
     window->state->setTunnelConnected(false);
     QVERIFY(toggle->isEnabled());
-    click(window->killSwitchPage->killSwitchRow());
+    click(window->settingsSection->killSwitchPage->killSwitchRow());
     QVERIFY(!toggle->isChecked());
     QVERIFY(!SettingsTest::merged().value("killSwitchEnabled").toBool());
 }
@@ -245,26 +249,26 @@ void TestSettingsWindow::splitOpenersLockWhileConnected()
     makeWindow();
     show(5);
     window->state->setTunnelConnected(true);
-    click(window->connectionHubPage->row(QStringLiteral("siteSplit")));
+    click(window->settingsSection->connectionHubPage->row(QStringLiteral("siteSplit")));
     window->settleNavigation();
     QCOMPARE(current(), 7);
-    for (QWidget* control : window->siteSplitPage->lockList())
+    for (QWidget* control : window->settingsSection->siteSplitPage->lockList())
         QVERIFY(!control->isEnabled());
     QCOMPARE(toastLabelTexts(window.get()), QStringList{SplitStatus::lockedText()});
     window->goBack();
     window->state->setTunnelConnected(false);
     // The split sheet opens the page the same way; the row closes the sheet first.
-    window->showSplitDrawer();
+    window->settingsSection->showSplitDrawer();
     QVERIFY(window->sheets->sheetCard);
     click(frameWithLabel(window->sheets->sheetCard, SiteSplitStore::title()));
     window->settleNavigation();
     QVERIFY(!window->sheets->sheetOverlay);
     QCOMPARE(current(), 7);
-    for (QWidget* control : window->siteSplitPage->lockList()) {
+    for (QWidget* control : window->settingsSection->siteSplitPage->lockList()) {
         QVERIFY(control->isEnabled());
         QVERIFY(!control->graphicsEffect());
     }
-    window->showSplitDrawer();
+    window->settingsSection->showSplitDrawer();
     click(frameWithLabel(window->sheets->sheetCard, QStringLiteral("App-based split tunneling")));
     window->settleNavigation();
     QCOMPARE(current(), 20);
@@ -275,19 +279,22 @@ void TestSettingsWindow::homeStatusLineFollowsThePages()
     makeWindow();
     // What the home page does with the pill: keep its label as the status line.
     SplitStatusPill pill(window.get());
-    window->splitStatusLabel = pill.statusLabel();
-    window->updateSplitStatus();
+    window->settingsSection->splitStatusLabel = pill.statusLabel();
+    window->settingsSection->updateSplitStatus();
     QCOMPARE(pill.statusLabel()->text(), QStringLiteral("Split tunneling off"));
-    window->openSplitSitesPage();
-    window->siteSplitPage->enableToggle()->setChecked(true);
+    window->settingsSection->openSplitSitesPage();
+    window->settingsSection->siteSplitPage->enableToggle()->setChecked(true);
     QCOMPARE(pill.statusLabel()->text(), QStringLiteral("Split tunneling on"));
-    window->siteSplitPage->enableToggle()->setChecked(false);
-    window->openAppSplitPage();
-    window->appSplitPage->enableToggle()->setChecked(true);
+    window->settingsSection->siteSplitPage->enableToggle()->setChecked(false);
+    window->settingsSection->openAppSplitPage();
+    window->settingsSection->appSplitPage->enableToggle()->setChecked(true);
     QCOMPARE(pill.statusLabel()->text(), QStringLiteral("Split tunneling on"));
     // The page edits the split the connection controller sends, with no copy between.
-    QVERIFY(window->connection->appSplit.enabled);
-    QCOMPARE(SettingsTest::merged({}, window->connection->appSplit).value("splitTunnelMode").toInt(), 1);
+    QVERIFY(window->connectionSection->connection->appSplit.enabled);
+    QCOMPARE(SettingsTest::merged({}, window->connectionSection->connection->appSplit)
+                 .value("splitTunnelMode")
+                 .toInt(),
+             1);
 }
 
 // ---- what the pages store ------------------------------------------------------------------
@@ -296,16 +303,16 @@ void TestSettingsWindow::dnsSaveReachesTheProfile()
 {
     makeWindow();
     show(6);
-    window->dnsPage->primaryEdit()->setText(QStringLiteral(" 9.9.9.9 "));
-    window->dnsPage->secondaryEdit()->setText(QStringLiteral("149.112.112.112 "));
-    click(window->dnsPage->saveButton());
+    window->settingsSection->dnsPage->primaryEdit()->setText(QStringLiteral(" 9.9.9.9 "));
+    window->settingsSection->dnsPage->secondaryEdit()->setText(QStringLiteral("149.112.112.112 "));
+    click(window->settingsSection->dnsPage->saveButton());
     QCOMPARE(toastLabelTexts(window.get()), QStringList{QStringLiteral("Settings saved")});
     QJsonObject profile = SettingsTest::merged({{"primaryDnsServer", "10.0.0.53"}});
     QCOMPARE(profile.value("primaryDnsServer").toString(), QStringLiteral("9.9.9.9"));
     QCOMPARE(profile.value("secondaryDnsServer").toString(), QStringLiteral("149.112.112.112"));
     // The hub's switch off: the profile keeps its own servers.
     show(5);
-    click(window->connectionHubPage->row(QStringLiteral("dnsOverrideEnabled")));
+    click(window->settingsSection->connectionHubPage->row(QStringLiteral("dnsOverrideEnabled")));
     profile = SettingsTest::merged({{"primaryDnsServer", "10.0.0.53"}});
     QCOMPARE(profile.value("primaryDnsServer").toString(), QStringLiteral("10.0.0.53"));
 }
@@ -314,10 +321,10 @@ void TestSettingsWindow::siteMenuThroughTheWindow()
 {
     makeWindow();
     const QString file = root.filePath(QStringLiteral("window-sites.json"));
-    window->preferencePorts.saveFile = [file](const FileDialogSpec&) { return file; };
-    window->preferencePorts.openFile = [file](const FileDialogSpec&) { return file; };
-    window->openSplitSitesPage();
-    SiteSplitPage* page = window->siteSplitPage;
+    window->settingsSection->preferencePorts.saveFile = [file](const FileDialogSpec&) { return file; };
+    window->settingsSection->preferencePorts.openFile = [file](const FileDialogSpec&) { return file; };
+    window->settingsSection->openSplitSitesPage();
+    SiteSplitPage* page = window->settingsSection->siteSplitPage;
     for (const char* site : {"one.example.com", "198.51.100.0/24"}) {
         page->field()->setText(QString::fromLatin1(site));
         click(page->addButton());
@@ -352,13 +359,13 @@ void TestSettingsWindow::newsBadge()
     makeWindow();
     QVERIFY(QFile::exists(NewsFeed::defaultFilePath()));
     show(3);
-    QCOMPARE(window->newsBadgeLabel->text(), QStringLiteral("1 unread"));
-    QVERIFY(window->hasUnreadNews());
+    QCOMPARE(window->settingsSection->newsBadgeLabel->text(), QStringLiteral("1 unread"));
+    QVERIFY(window->settingsSection->hasUnreadNews());
     show(26);
     window->goBack();
     QCOMPARE(current(), 3);
-    QCOMPARE(window->newsBadgeLabel->text(), QStringLiteral("All read"));
-    QVERIFY(!window->hasUnreadNews());
+    QCOMPARE(window->settingsSection->newsBadgeLabel->text(), QStringLiteral("All read"));
+    QVERIFY(!window->settingsSection->hasUnreadNews());
 }
 
 // The about page's update check is the log pages' one; the logging page's
@@ -368,14 +375,14 @@ void TestSettingsWindow::aboutAndLoggingRowReachTheShell()
     QSettings().setValue(QStringLiteral("updateUrl"), QStringLiteral("http://127.0.0.1:9/update.json"));
     makeWindow();
     show(11);
-    window->aboutPage->updatesButton()->click();
+    window->settingsSection->aboutPage->updatesButton()->click();
     QCOMPARE(toastLabelTexts(window.get()),
              QStringList{QStringLiteral("Update check failed — try again later")});
     show(9);
-    QCOMPARE(window->loggingStatusLabel->text(), QStringLiteral("Disabled"));
+    QCOMPARE(window->settingsSection->loggingStatusLabel->text(), QStringLiteral("Disabled"));
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
-    window->refreshLoggingPage();
-    QCOMPARE(window->loggingStatusLabel->text(), QStringLiteral("Enabled"));
+    window->shellSection->refreshLoggingPage();
+    QCOMPARE(window->settingsSection->loggingStatusLabel->text(), QStringLiteral("Enabled"));
 }
 
 // ---- restarts and the reset -----------------------------------------------------------------
@@ -384,25 +391,25 @@ void TestSettingsWindow::languageAndThemeRestart()
 {
     makeWindow();
     show(14);
-    QCOMPARE(window->languagePage->codes().mid(0, 2), (QStringList{"en", "ru"}));
+    QCOMPARE(window->settingsSection->languagePage->codes().mid(0, 2), (QStringList{"en", "ru"}));
     // An elevated interface (root here) starts its successor without the flag.
-    const QStringList arguments = window->isRunningAsAdmin()
+    const QStringList arguments = window->shellSection->isRunningAsAdmin()
                                       ? QStringList{"--successor"}
                                       : QStringList{"--no-admin-prompt", "--successor"};
-    click(window->languagePage->rows().at(1));
+    click(window->settingsSection->languagePage->rows().at(1));
     QCOMPARE(QSettings().value(QStringLiteral("lang")).toString(), QStringLiteral("ru"));
     QCOMPARE(restarts.size(), 1);
     QCOMPARE(restarts.first().arguments, arguments);
     show(28);
-    click(window->themePage->rows().at(0));
+    click(window->settingsSection->themePage->rows().at(0));
     QCOMPARE(restarts.size(), 1);
-    click(window->themePage->rows().at(1));
+    click(window->settingsSection->themePage->rows().at(1));
     QCOMPARE(QSettings().value(QStringLiteral("theme")).toString(), QStringLiteral("light"));
     QCOMPARE(restarts.size(), 2);
     QCOMPARE(restarts.last().arguments, arguments);
     // Simple mode restarts the same way.
     show(9);
-    window->applicationPage->toggle(QStringLiteral("simpleMode"))->setChecked(true);
+    window->settingsSection->applicationPage->toggle(QStringLiteral("simpleMode"))->setChecked(true);
     QCOMPARE(restarts.size(), 3);
 }
 
@@ -424,7 +431,7 @@ void TestSettingsWindow::resetEmptiesTheStore()
     DnsExceptions::store({QStringLiteral("1.1.1.1")});
     settings.sync();
     show(9);
-    click(window->applicationPage->row(QStringLiteral("reset")));
+    click(window->settingsSection->applicationPage->row(QStringLiteral("reset")));
     QCOMPARE(toastLabelTexts(window.get()), QStringList{ApplicationPrefs::resetQuestion()});
     QVERIFY(restarts.isEmpty());
     QFrame* yes = frameWithLabel(window.get(), QStringLiteral("Yes"));
@@ -460,12 +467,12 @@ void TestSettingsWindow::screenshots()
         settings.setValue(QStringLiteral("killSwitchDnsExceptions"), QStringList{"1.1.1.1", "9.9.9.9"});
         makeWindow();
         const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
-        window->selectedNewsIndex = 0;
+        window->settingsSection->selectedNewsIndex = 0;
         for (const int page : shown) {
             if (page == 7)
-                window->openSplitSitesPage();
+                window->settingsSection->openSplitSitesPage();
             else if (page == 20)
-                window->openAppSplitPage();
+                window->settingsSection->openAppSplitPage();
             else
                 show(page);
             window->settleNavigation();
@@ -476,16 +483,16 @@ void TestSettingsWindow::screenshots()
             QVERIFY(window->grab().toImage().save(QDir(kShots).filePath(name)));
         }
         // The sites menu, the split sheet and the kill switch locked.
-        window->openSplitSitesPage();
+        window->settingsSection->openSplitSitesPage();
         window->settleNavigation();
-        click(window->siteSplitPage->moreButton());
+        click(window->settingsSection->siteSplitPage->moreButton());
         QApplication::processEvents();
         QVERIFY(window->grab().toImage().save(
             QDir(kShots).filePath(QStringLiteral("settings-sites-menu-%1.png").arg(theme))));
         window->closeSheet();
         window->showPage(0, false);
         window->settleNavigation();
-        window->showSplitDrawer();
+        window->settingsSection->showSplitDrawer();
         finishAnimations(window.get());
         QApplication::processEvents();
         QVERIFY(window->grab().toImage().save(

@@ -1,6 +1,7 @@
 #include "gui/settings/app-split-rules.h"
 #include "gui/settings/list-file.h"
 #include "gui/settings/pages/app-split-page.h"
+#include "gui/settings/pages/dns-exceptions-page.h"
 #include "gui/settings/pages/page-parts.h"
 #include "gui/settings/pages/site-split-page.h"
 #include "gui/settings/pages/split-sheet.h"
@@ -20,7 +21,9 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 // Split tunnelling by site (with its list menu) and by application, the home
 // page's status line and the split sheet, each built alone.
@@ -45,6 +48,8 @@ private slots:
     void statusLine_data();
     void statusLine();
     void sheetRowsOpenTheirPages();
+    void addButtonsFollowTheirFields_data();
+    void addButtonsFollowTheirFields();
 
 private:
     QString executable(const QString& name, bool runnable);
@@ -420,6 +425,46 @@ void TestSplitPages::sheetRowsOpenTheirPages()
     QVERIFY(appsOn);
     QVERIFY(rig->rec.click(rows.apps));
     QCOMPARE(apps, 1);
+}
+
+// Each list page keeps its add button over its field's right end: 40 % of
+// the field, at least 83 px, as tall as the field.
+void TestSplitPages::addButtonsFollowTheirFields_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QRect>("button");
+    for (const char* page : {"sites", "apps", "dns exceptions"}) {
+        QTest::addRow("%s, 300 px field", page) << QString::fromLatin1(page) << 300 << QRect(180, 0, 120, 56);
+        QTest::addRow("%s, 150 px field", page) << QString::fromLatin1(page) << 150 << QRect(67, 0, 83, 56);
+    }
+}
+
+void TestSplitPages::addButtonsFollowTheirFields()
+{
+    QFETCH(QString, page);
+    QFETCH(int, width);
+    OrvoSettings::AppSplitSettings split;
+    QWidget* built = nullptr;
+    QLineEdit* field = nullptr;
+    QWidget* add = nullptr;
+    if (page == QLatin1String("sites")) {
+        auto* sites = new SiteSplitPage(rig->ports);
+        std::tie(built, field, add) = std::tuple(sites, sites->field(), sites->addButton());
+    } else if (page == QLatin1String("apps")) {
+        auto* apps = new AppSplitPage(rig->ports, &split);
+        std::tie(built, field, add) = std::tuple(apps, apps->searchField(), apps->addButton());
+    } else {
+        auto* exceptions = new DnsExceptionsPage(rig->ports);
+        std::tie(built, field, add) = std::tuple(exceptions, exceptions->field(), exceptions->addButton());
+    }
+    rig->place(built);
+    // Laid out with its page first, then resized alone.
+    QTRY_VERIFY(field->width() > 0);
+    const int laidOut = std::max(83, int(field->width() * 0.4));
+    QCOMPARE(add->geometry(), QRect(field->width() - laidOut, 0, laidOut, field->height()));
+    field->resize(width, field->height());
+    QTEST(add->geometry(), "button");
 }
 
 QTEST_MAIN(TestSplitPages)

@@ -5,6 +5,7 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
 #include "gui/shell/pages/clip-audit.h"
+#include "gui/shell/shell-section.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/support/test-environment.h"
 
@@ -41,7 +42,7 @@ void TestAuditTourWindow::tourAuditsEveryPage()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Defined from here on, so the start page's own switch arms no audit.
     qputenv("ORVO_CLIP_AUDIT", "");
-    window.onAuditTourStart();
+    window.shellSection->onAuditTourStart();
 
     QList<int> expected;
     const QList<PageEntry> table = window.pageTable();

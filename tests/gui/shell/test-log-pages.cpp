@@ -12,6 +12,7 @@
 #include "gui/shell/pages/log-viewer-page.h"
 #include "gui/shell/pages/logging-page.h"
 #include "gui/shell/pages/update-progress-sheet.h"
+#include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/shell/update-manifest.h"
 #include "gui/widgets/elide-label.h"
@@ -152,8 +153,8 @@ private slots:
 private:
     void newWindow();
     void open(P page);
-    LoggingPage* logging() const { return window->loggingPage; }
-    LogViewerPage* viewer() const { return window->logViewerPage; }
+    LoggingPage* logging() const { return window->shellSection->loggingPage; }
+    LogViewerPage* viewer() const { return window->shellSection->logViewerPage; }
     void shoot(const QString& name);
 
     QTemporaryDir root;
@@ -312,7 +313,7 @@ void TestLogPages::expiredRecordingShowsOffSilently()
     QVERIFY(!logging()->recordingSwitch()->isChecked());
     QVERIFY(!QSettings().value(QStringLiteral("loggingEnabled")).toBool());
     QVERIFY(!QSettings().value(QStringLiteral("logEnableDate")).toDateTime().isValid());
-    QVERIFY(!window->logView->toPlainText().contains(QLatin1String("log recording enabled")));
+    QVERIFY(!window->shellSection->logView->toPlainText().contains(QLatin1String("log recording enabled")));
     QVERIFY(!QFile::exists(appLogPath()));
 }
 
@@ -323,7 +324,7 @@ void TestLogPages::viewerShowsTheLastHalfMebibyte()
     const QByteArray log = numberedLines(600000);
     QVERIFY(writeFile(appLogPath(), log));
     newWindow();
-    window->logStream = QStringLiteral("app");
+    window->shellSection->logStream = QStringLiteral("app");
     open(P::LogViewer);
     const QString text = viewer()->textView()->toPlainText();
     const QByteArray tail = log.right(LogViewerModel::kTailBytes);
@@ -354,17 +355,17 @@ void TestLogPages::streamRowsStartAndStopTheTail()
     click(logging()->tunnelSizeLabel());
     window->settleNavigation();
     QCOMPARE(window->pages->currentWidget(), static_cast<QWidget*>(viewer()));
-    QCOMPARE(window->logStream, QStringLiteral("tunnel"));
+    QCOMPARE(window->shellSection->logStream, QStringLiteral("tunnel"));
     QCOMPARE(viewer()->titleLabel()->fullText(), QStringLiteral("Tunnel"));
     QCOMPARE(viewer()->textView()->toPlainText(), QStringLiteral("2024-05-01 10:00:00 tunnel up"));
-    QVERIFY(!window->logViewer()->isFollowing());
+    QVERIFY(!window->shellSection->logViewer()->isFollowing());
 
     window->goBack();
     QCOMPARE(window->pages->currentWidget(), static_cast<QWidget*>(logging()));
     click(logging()->appSizeLabel());
     window->settleNavigation();
     QCOMPARE(viewer()->titleLabel()->fullText(), QStringLiteral("Application"));
-    QVERIFY(window->logViewer()->isFollowing());
+    QVERIFY(window->shellSection->logViewer()->isFollowing());
     QVERIFY(viewer()->emptyPlaceholder()->isVisibleTo(viewer()));
     QVERIFY(!viewer()->card()->isVisibleTo(viewer()));
     QVERIFY(!viewer()->saveButton()->isEnabled());
@@ -373,7 +374,7 @@ void TestLogPages::streamRowsStartAndStopTheTail()
     QCOMPARE(faded->opacity(), 0.4);
 
     window->goBack();
-    QVERIFY(!window->logViewer()->isFollowing());
+    QVERIFY(!window->shellSection->logViewer()->isFollowing());
 }
 
 // With recording on, appended lines show at the next poll; a half-written
@@ -383,22 +384,22 @@ void TestLogPages::tailTakesWholeLinesOnly()
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
     newWindow();
     QFile::remove(appLogPath());
-    window->logStream = QStringLiteral("app");
+    window->shellSection->logStream = QStringLiteral("app");
     open(P::LogViewer);
     QVERIFY(viewer()->emptyPlaceholder()->isVisibleTo(viewer()));
 
     window->appendLog(QStringLiteral("first tail line"));
-    window->pollLogTail();
+    window->shellSection->pollLogTail();
     QVERIFY(viewer()->textView()->toPlainText().endsWith(QLatin1String("first tail line")));
     QVERIFY(viewer()->card()->isVisibleTo(viewer()));
     QVERIFY(!viewer()->emptyPlaceholder()->isVisibleTo(viewer()));
     QVERIFY(viewer()->saveButton()->isEnabled());
 
     QVERIFY(writeFile(appLogPath(), "2024-05-01T10:00:00 half a li", QIODevice::Append));
-    window->pollLogTail();
+    window->shellSection->pollLogTail();
     QVERIFY(!viewer()->textView()->toPlainText().contains(QLatin1String("half a li")));
     QVERIFY(writeFile(appLogPath(), "ne, now whole\r\n", QIODevice::Append));
-    window->pollLogTail();
+    window->shellSection->pollLogTail();
     QVERIFY(viewer()->textView()->toPlainText().endsWith(QLatin1String("half a line, now whole")));
     // A short log: the card is as tall as its lines, wrapped ones too (+ 32),
     // well inside the page, and the text needs no scroll bar of its own.
@@ -418,15 +419,15 @@ void TestLogPages::clearingWhileFollowingShowsNoLogs()
     newWindow();
     open(P::Logging);
     QCOMPARE(logging()->appSizeLabel()->text(), QStringLiteral("App events · 5 KB"));
-    window->logStream = QStringLiteral("app");
+    window->shellSection->logStream = QStringLiteral("app");
     open(P::LogViewer);
-    QVERIFY(window->logViewer()->isFollowing());
+    QVERIFY(window->shellSection->logViewer()->isFollowing());
     QVERIFY(viewer()->card()->isVisibleTo(viewer()));
 
-    window->clearLogs();
+    window->shellSection->clearLogs();
     QTRY_VERIFY(toastTexts(window.get()).contains(kCleaned));
     QCOMPARE(QFileInfo(appLogPath()).size(), 0);
-    window->pollLogTail();
+    window->shellSection->pollLogTail();
     QVERIFY(viewer()->textView()->toPlainText().isEmpty());
     QVERIFY(viewer()->emptyPlaceholder()->isVisibleTo(viewer()));
     QVERIFY(!viewer()->card()->isVisibleTo(viewer()));
@@ -488,7 +489,7 @@ void TestLogPages::savingAsksForAFile()
     QVERIFY(writeFile(appLogPath(), log));
     QVERIFY(writeFile(tunnelLogPath(), "tunnel\n"));
     newWindow();
-    window->logStream = QStringLiteral("app");
+    window->shellSection->logStream = QStringLiteral("app");
     open(P::LogViewer);
     answer = root.filePath(QStringLiteral("saved.log"));
     viewer()->saveButton()->click();
@@ -501,20 +502,20 @@ void TestLogPages::savingAsksForAFile()
 
     dropToasts(window.get());
     answer = root.filePath(QStringLiteral("saved.zip"));
-    window->saveAllLogs();
+    window->shellSection->saveAllLogs();
     QVERIFY(fileBytes(answer).startsWith("PK\x03\x04"));
     QCOMPARE(toastTexts(window.get()), QStringList{"Logs file saved"});
 
     dropToasts(window.get());
     answer.clear();
-    window->exportLog();
+    window->shellSection->exportLog();
     QCOMPARE(asked.size(), 3);
     QVERIFY(toastTexts(window.get()).isEmpty());
 
     answer = root.filePath(QStringLiteral("no-such-folder/saved.log"));
-    window->exportLog();
+    window->shellSection->exportLog();
     QCOMPARE(errorToasts(window.get()), QStringList{"Failed to save logs. Try again later"});
-    QVERIFY(window->logView->toPlainText().contains(QLatin1String("log export failed: ")));
+    QVERIFY(window->shellSection->logView->toPlainText().contains(QLatin1String("log export failed: ")));
     QVERIFY(!QFile::exists(answer));
 }
 
@@ -523,7 +524,7 @@ void TestLogPages::savingAsksForAFile()
 void TestLogPages::menuOffersCopyOnlyWithText()
 {
     newWindow();
-    window->logStream = QStringLiteral("app");
+    window->shellSection->logStream = QStringLiteral("app");
     open(P::LogViewer);
     viewer()->menuButton()->click();
     QVERIFY(sheetLabel(window.get(), QStringLiteral("Refresh")));
@@ -572,24 +573,24 @@ void TestLogPages::screenshots()
         shoot(QStringLiteral("logs-page-02-log-%1.png").arg(theme));
         open(P::Logging);
         shoot(QStringLiteral("logs-page-24-logging-%1.png").arg(theme));
-        window->askClearLogs();
+        window->shellSection->askClearLogs();
         shoot(QStringLiteral("logs-sheet-clear-%1.png").arg(theme));
         window->closeSheet();
-        window->logStream = QStringLiteral("app");
+        window->shellSection->logStream = QStringLiteral("app");
         open(P::LogViewer);
-        window->layoutLogView(); // as the second layout, 150 ms after the reload, leaves it
+        window->shellSection->layoutLogView(); // as the second layout, 150 ms after the reload, leaves it
         shoot(QStringLiteral("logs-page-25-viewer-%1.png").arg(theme));
         viewer()->menuButton()->click();
         shoot(QStringLiteral("logs-sheet-menu-%1.png").arg(theme));
         window->closeSheet();
         QFile::remove(appLogPath());
-        window->refreshLogViewerPage();
+        window->shellSection->refreshLogViewerPage();
         shoot(QStringLiteral("logs-page-25-empty-%1.png").arg(theme));
         UpdateOffer offer;
         offer.manifest = {QStringLiteral("0.10.0"),
                           QStringLiteral("Faster reconnects after sleep, and a clearer server list."),
                           QStringLiteral("https://updates.example/orvo.run"), QStringLiteral("ab")};
-        window->showUpdateAvailable(offer);
+        window->shellSection->showUpdateAvailable(offer);
         shoot(QStringLiteral("update-sheet-offer-%1.png").arg(theme));
         UpdateProgressSheet::open(*window->sheets, QStringLiteral("0.10.0"))->setProgress(1258291, 3145728);
         shoot(QStringLiteral("update-sheet-progress-%1.png").arg(theme));

@@ -6,8 +6,10 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/formatters.h"
 #include "gui/base/process-state.h"
+#include "gui/connection/connection-section.h"
 #include "gui/connection/pages/home-page.h"
 #include "gui/shell/interface-logs.h"
+#include "gui/shell/shell-section.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/system-service-control.h"
 #include "platform/autostart-entry.h"
@@ -188,12 +190,12 @@ void TestServiceLink::quitFlow()
                   "\n");
         QTRY_VERIFY(window.state->tunnelConnected());
     }
-    const qint64 elapsed = runLoopAfter(&window, [&window] { window.onTrayQuit(); });
+    const qint64 elapsed = runLoopAfter(&window, [&window] { window.shellSection->onTrayQuit(); });
     QTRY_COMPARE(pipe.lines().mid(1), frames);
     QVERIFY2(elapsed >= delay && elapsed < delay + 800, qPrintable(QString::number(elapsed)));
     QVERIFY(window.quitting);
     QVERIFY(!window.isVisible());
-    QVERIFY(!window.trayIcon->isVisible());
+    QVERIFY(!window.shellSection->trayIcon->isVisible());
     QCOMPARE(WindowFixture::bootLines().count("ipc send: deactivate+quit (quit flow)"), tunnelUp ? 1 : 0);
 }
 
@@ -205,7 +207,7 @@ void TestServiceLink::closeWithoutATrayEndsTheInterface()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    QVERIFY(window.trayIcon);
+    QVERIFY(window.shellSection->trayIcon);
     QTimer::singleShot(0, &window, [&window] { window.close(); });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
@@ -273,10 +275,10 @@ void TestServiceLink::trayBringsTheWindowBack()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.hide();
-    emit window.trayIcon->activated(QSystemTrayIcon::ActivationReason(reason));
+    emit window.shellSection->trayIcon->activated(QSystemTrayIcon::ActivationReason(reason));
     QCOMPARE(window.isVisible(), shown);
     window.hide();
-    window.trayShowAction->trigger();
+    window.shellSection->trayShowAction->trigger();
     QVERIFY(window.isVisible());
 }
 
@@ -317,11 +319,11 @@ void TestServiceLink::restart()
     SingleInstanceGuard guard;
     QCOMPARE(guard.claim(1), SingleInstanceGuard::Claim::Instance);
     MainWindow window;
-    window.instanceGuard = &guard;
+    window.shellSection->instanceGuard = &guard;
     if (key == "lang")
-        window.pickLanguage(value);
+        window.shellSection->pickLanguage(value);
     else
-        window.pickTheme(value);
+        window.shellSection->pickTheme(value);
     QCOMPARE(control.detached.size(), 1);
     QCOMPARE(control.detached.at(0).program, QCoreApplication::applicationFilePath());
     QCOMPARE(control.detached.at(0).args, args);
@@ -329,7 +331,7 @@ void TestServiceLink::restart()
     QVERIFY2(onDisk.contains((key + "=" + value).toUtf8()), onDisk.constData());
     QVERIFY(nameFree);
     QVERIFY(window.quitting);
-    QVERIFY(!window.trayIcon->isVisible());
+    QVERIFY(!window.shellSection->trayIcon->isVisible());
 }
 
 // A theme change with the tunnel up: the successor shows the service's
@@ -346,7 +348,7 @@ void TestServiceLink::restartKeepsWhatTheUserSaw()
         R"("server":"203.0.113.9","rxBytes":31488,"txBytes":10400,"upSince":)" +
         QByteArray::number(upSince) + "}\n";
     const auto uptimeShown = [](MainWindow& window) {
-        return QTime::fromString(window.homePage->uptimeValue()->text(), "hh:mm:ss");
+        return QTime::fromString(window.connectionSection->homePage->uptimeValue()->text(), "hh:mm:ss");
     };
     QList<int> history;
     {
@@ -362,7 +364,7 @@ void TestServiceLink::restartKeepsWhatTheUserSaw()
         window.showPage(int(P::Theme), true);
         history = window.pageHistory.entries();
         QCOMPARE(history.size(), 2);
-        window.pickTheme("light");
+        window.shellSection->pickTheme("light");
         QCOMPARE(control.detached.size(), 1);
     }
     OrvoUi::setSimpleModeOn(false);
@@ -376,8 +378,8 @@ void TestServiceLink::restartKeepsWhatTheUserSaw()
     QCOMPARE(successor.pageHistory.entries(), history);
     const QTime uptime = uptimeShown(successor);
     QVERIFY2(uptime >= QTime(1, 2, 3) && uptime < QTime(1, 3, 3), qPrintable(uptime.toString()));
-    QCOMPARE(successor.homePage->rxValue()->text(), formatBytesRich(31488));
-    QCOMPARE(successor.homePage->txValue()->text(), formatBytesRich(10400));
+    QCOMPARE(successor.connectionSection->homePage->rxValue()->text(), formatBytesRich(31488));
+    QCOMPARE(successor.connectionSection->homePage->txValue()->text(), formatBytesRich(10400));
     // Taken once: the next start opens as any start does.
     QVERIFY(!QSettings().contains("restartView/page"));
 }
@@ -389,7 +391,7 @@ void TestServiceLink::resetKeepsNothing()
     window.showPage(int(OrvoUi::PageId::Application), true);
     QSettings().clear();
     QSettings().sync();
-    window.restartInterface({"--successor"}, 600);
+    window.shellSection->restartInterface({"--successor"}, 600);
     QCOMPARE(control.detached.size(), 1);
     QVERIFY(QSettings().allKeys().isEmpty());
 }
@@ -398,7 +400,7 @@ void TestServiceLink::sameThemeAgainDoesNothing()
 {
     QSettings().setValue("theme", "light");
     MainWindow window;
-    window.pickTheme("light");
+    window.shellSection->pickTheme("light");
     QVERIFY(control.detached.isEmpty());
     QVERIFY(!window.quitting);
 }
@@ -406,14 +408,14 @@ void TestServiceLink::sameThemeAgainDoesNothing()
 void TestServiceLink::autostartFollowsTheProgram()
 {
     MainWindow window;
-    window.setAutostart(true);
-    window.setAutostart(true);
+    window.shellSection->setAutostart(true);
+    window.shellSection->setAutostart(true);
     const QString entry = OrvoPlatform::AutostartEntry::filePath();
     QCOMPARE(QDir(QFileInfo(entry).absolutePath()).entryList(QDir::Files), QStringList{"orvo-gui.desktop"});
     const QString exec =
         "Exec=" + OrvoPlatform::AutostartEntry::execValue(QCoreApplication::applicationFilePath()) + "\n";
     QVERIFY(readAll(entry).contains(exec.toUtf8()));
-    window.setAutostart(false);
+    window.shellSection->setAutostart(false);
     QVERIFY(!QFile::exists(entry));
 }
 
@@ -424,7 +426,7 @@ void TestServiceLink::notificationWithoutAServerFallsBack()
     MainWindow window;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!window.showStateNotification("ORVO", "Connected"));
+    QVERIFY(!window.shellSection->showStateNotification("ORVO", "Connected"));
     QVERIFY(clock.elapsed() < 2000);
 }
 

@@ -6,6 +6,7 @@
 // Runs in a private network namespace (root) and skips without one.
 #include "gui/app/mainwindow.h"
 #include "gui/shell/pages/update-progress-sheet.h"
+#include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/shell/update-checker.h"
 #include "gui/widgets/sheet-card.h"
@@ -137,7 +138,7 @@ void TestUpdateOffer::cleanup()
 void TestUpdateOffer::newWindow()
 {
     window = std::make_unique<MainWindow>();
-    window->updateChecker()->setSslConfiguration(server.tls());
+    window->shellSection->updateChecker()->setSslConfiguration(server.tls());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -159,7 +160,7 @@ void TestUpdateOffer::offerFollowsTheVersion()
     QVERIFY(server.serveManifest(version, server.url(QStringLiteral("installer")), QStringLiteral("ab"),
                                  QStringLiteral("Faster reconnects.")));
     newWindow();
-    window->onCheckUpdatesClicked();
+    window->shellSection->onCheckUpdatesClicked();
     QVERIFY(toastTexts(window.get()).contains(QStringLiteral("Checking for updates…")));
     if (!offered) {
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -179,11 +180,11 @@ void TestUpdateOffer::laterDownloadsNothing()
                                  sha256Hex(stubInstaller())));
     QVERIFY(server.serve(QStringLiteral("installer"), stubInstaller()));
     newWindow();
-    window->checkForUpdates(true);
+    window->shellSection->checkForUpdates(true);
     QTRY_VERIFY_WITH_TIMEOUT(sheetButton(window.get(), QStringLiteral("Later")), 20000);
     sheetButton(window.get(), QStringLiteral("Later"))->click();
     QTRY_VERIFY(!window->sheets->sheetOverlay);
-    QVERIFY(!window->updateProgress);
+    QVERIFY(!window->shellSection->updateProgress);
     QCOMPARE(server.requests(), QStringList{"/update.json ORVO/1.0"});
 }
 
@@ -200,7 +201,7 @@ void TestUpdateOffer::takingTheOfferInstallsAndQuits()
     QVERIFY(pipe.listen());
     newWindow();
     QTRY_COMPARE(pipe.lines(), QByteArrayList{R"({"type":"status"})"});
-    window->checkForUpdates(false);
+    window->shellSection->checkForUpdates(false);
     QTRY_VERIFY_WITH_TIMEOUT(sheetButton(window.get(), kTake), 20000);
 
     bool timedOut = false;
@@ -213,7 +214,7 @@ void TestUpdateOffer::takingTheOfferInstallsAndQuits()
     guard.start(30000);
     QTimer::singleShot(0, window.get(), [this] {
         sheetButton(window.get(), kTake)->click();
-        QVERIFY(window->updateProgress);
+        QVERIFY(window->shellSection->updateProgress);
         QVERIFY(sheetTexts(window.get()).contains(QStringLiteral("Downloading ORVO 0.10.0")));
     });
     QApplication::exec();
@@ -221,10 +222,12 @@ void TestUpdateOffer::takingTheOfferInstallsAndQuits()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker()), 10000);
     QVERIFY(window->quitting);
     QVERIFY(pipe.lines().contains(R"({"type":"quit"})"));
-    QVERIFY(window->updateProgress);
-    QCOMPARE(window->updateProgress->detail()->text(), QStringLiteral("Starting the installer…"));
+    QVERIFY(window->shellSection->updateProgress);
+    QCOMPARE(window->shellSection->updateProgress->detail()->text(),
+             QStringLiteral("Starting the installer…"));
     QCOMPARE(server.requests(), (QStringList{"/update.json ORVO/1.0", "/installer ORVO/1.0"}));
-    QVERIFY(window->logView->toPlainText().contains(QLatin1String("update downloaded, launching installer")));
+    QVERIFY(window->shellSection->logView->toPlainText().contains(
+        QLatin1String("update downloaded, launching installer")));
 }
 
 void TestUpdateOffer::badDigestClosesTheProgress()
@@ -233,15 +236,15 @@ void TestUpdateOffer::badDigestClosesTheProgress()
     QVERIFY(server.serveManifest(QStringLiteral("0.10.0"), server.url(QStringLiteral("installer")),
                                  sha256Hex("something else")));
     newWindow();
-    window->checkForUpdates(true);
+    window->shellSection->checkForUpdates(true);
     QTRY_VERIFY_WITH_TIMEOUT(sheetButton(window.get(), kTake), 20000);
     sheetButton(window.get(), kTake)->click();
-    QVERIFY(window->updateProgress);
+    QVERIFY(window->shellSection->updateProgress);
     QTRY_VERIFY_WITH_TIMEOUT(
         toastTexts(window.get()).contains(QStringLiteral("Update failed integrity check — discarded")),
         20000);
-    QTRY_VERIFY(!window->updateProgress);
-    QVERIFY(window->logView->toPlainText().contains(QLatin1String("update sha256 mismatch")));
+    QTRY_VERIFY(!window->shellSection->updateProgress);
+    QVERIFY(window->shellSection->logView->toPlainText().contains(QLatin1String("update sha256 mismatch")));
     QVERIFY(!window->quitting);
     QVERIFY(!QFile::exists(marker()));
 }
@@ -252,10 +255,10 @@ void TestUpdateOffer::startupCheckIsSilent()
     QVERIFY(server.serveManifest(QStringLiteral("0.10.0"), server.url(QStringLiteral("installer")),
                                  QStringLiteral("ab")));
     newWindow();
-    window->onStartupUpdateCheck();
-    QVERIFY(window->windowNetworkManager()->findChildren<QNetworkReply*>().isEmpty());
+    window->shellSection->onStartupUpdateCheck();
+    QVERIFY(window->shellSection->windowNetworkManager()->findChildren<QNetworkReply*>().isEmpty());
     QSettings().setValue(QStringLiteral("updateCheck"), true);
-    window->onStartupUpdateCheck();
+    window->shellSection->onStartupUpdateCheck();
     QTRY_VERIFY_WITH_TIMEOUT(sheetButton(window.get(), kTake), 20000);
     QVERIFY(toastTexts(window.get()).isEmpty());
     QCOMPARE(server.requests(), QStringList{"/update.json ORVO/1.0"});

@@ -5,12 +5,15 @@
 #include "gui/base/theme-engine.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/widgets/card-builders.h"
 #include "gui/widgets/circle-button.h"
 #include "gui/widgets/dim-frame.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/lux-sheet.h"
+#include "gui/widgets/page-scaffold.h"
 #include "gui/widgets/paint-helpers.h"
+#include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/row-builders.h"
 #include "gui/widgets/sheet-card.h"
 #include "gui/widgets/toggle.h"
@@ -143,8 +146,8 @@ void TestMainWindowWidgets::cleanup()
 void TestMainWindowWidgets::rowVeilsThroughTheFilter()
 {
     int clicks = 0;
-    QFrame* row = window->makeRow(
-        QPixmap(), QStringLiteral("DNS"), QString(), chevronSlot(), [&clicks] { ++clicks; },
+    QFrame* row = ::makeRow(
+        window->toolkit, QPixmap(), QStringLiteral("DNS"), QString(), chevronSlot(), [&clicks] { ++clicks; },
         tc(QColor(250, 250, 250)));
     row->setParent(window.get());
     row->setGeometry(0, 100, 380, 56);
@@ -167,7 +170,8 @@ void TestMainWindowWidgets::dropdownShowsItsPress()
 {
     int clicks = 0;
     ElideLabel* value = nullptr;
-    QFrame* row = window->makeDropdownRow(QStringLiteral("Server"), &value, [&clicks] { ++clicks; });
+    QFrame* row =
+        ::makeDropdownRow(window->toolkit, QStringLiteral("Server"), &value, [&clicks] { ++clicks; });
     // On a page card, as the scaffold puts it.
     auto* card = new LuxSheet(window.get());
     card->setGeometry(0, 100, 380, 80);
@@ -189,12 +193,13 @@ void TestMainWindowWidgets::deadRelayoutsArePruned()
 {
     QList<QFrame*> rows;
     for (int i = 0; i < 520; ++i)
-        rows << window->makeRow(QPixmap(), QString::number(i), QString(), nullptr, nullptr,
-                                QColor(Qt::white));
+        rows << ::makeRow(window->toolkit, QPixmap(), QString::number(i), QString(), nullptr, nullptr,
+                          QColor(Qt::white));
     const qsizetype before = window->resizeHooks.size();
     for (int i = 0; i < 300; ++i)
         delete rows.at(i);
-    QFrame* next = window->makeRow(QPixmap(), QStringLiteral("next"), QString(), nullptr, nullptr, Qt::white);
+    QFrame* next =
+        ::makeRow(window->toolkit, QPixmap(), QStringLiteral("next"), QString(), nullptr, nullptr, Qt::white);
     QCOMPARE(window->resizeHooks.size(), before - 300 + 1);
     QCOMPARE(window->resizeHooks.last().frame.data(), next);
     delete next;
@@ -339,7 +344,7 @@ void TestMainWindowWidgets::sheetRedocksOnResize()
     // The anchored menu closes on a resize.
     auto* anchor = new QWidget(window.get());
     anchor->setGeometry(300, 300, 48, 48);
-    window->openAnchorMenu(anchor, 300, 176, {{QStringLiteral("Add"), false, 56, nullptr}});
+    ::openAnchorMenu(*window->sheets, anchor, 300, 176, {{QStringLiteral("Add"), false, 56, nullptr}});
     QVERIFY(window->sheets->sheetOverlay);
     window->resize(380, 760);
     QVERIFY(!window->sheets->sheetOverlay);
@@ -383,8 +388,8 @@ void TestMainWindowWidgets::connectCircleDimsWhileOpen()
 {
     auto* circle = new CircleButton(window.get());
     circle->show();
-    window->openSheetOverlay();
-    window->fitAndShowSheet(300, true);
+    window->sheets->openSheetOverlay();
+    window->sheets->fitAndShowSheet(300, true);
     QVERIFY(circle->isSheetOpen());
     window->closeSheet();
     QVERIFY(!circle->isSheetOpen());
@@ -400,23 +405,24 @@ QWidget* TestMainWindowWidgets::demoSubPage()
     auto* toggle = new Toggle;
     toggle->setCheckedSilently(true);
     const QColor title = tc(QColor(250, 250, 250));
-    box->addWidget(window->makeRow(
-        makeIcon(IconShield, tc(QColor(228, 228, 231)), 24), QStringLiteral("Kill switch"),
+    box->addWidget(::makeRow(
+        window->toolkit, makeIcon(IconShield, tc(QColor(228, 228, 231)), 24), QStringLiteral("Kill switch"),
         QStringLiteral("Blocks traffic when the tunnel drops unexpectedly"), toggle, nullptr, title));
-    QFrame* hovered = window->makeRow(
-        QPixmap(), QStringLiteral("DNS servers"), QStringLiteral("Hovered row"), chevronSlot(), [] {}, title);
+    QFrame* hovered = ::makeRow(
+        window->toolkit, QPixmap(), QStringLiteral("DNS servers"), QStringLiteral("Hovered row"),
+        chevronSlot(), [] {}, title);
     box->addWidget(hovered);
-    box->addWidget(window->makeRow(
-        QPixmap(), QStringLiteral("Language"), QString(), window->valueCaption(QStringLiteral("English")),
-        [] {}, title));
+    box->addWidget(::makeRow(
+        window->toolkit, QPixmap(), QStringLiteral("Language"), QString(),
+        ::valueCaption(QStringLiteral("English")), [] {}, title));
     box->addSpacing(10);
     ElideLabel* value = nullptr;
-    auto* dropdown = window->makeDropdownRow(QStringLiteral("Server"), &value, [] {});
+    auto* dropdown = ::makeDropdownRow(window->toolkit, QStringLiteral("Server"), &value, [] {});
     value->setText(QStringLiteral("Amsterdam 1 — a long server name that is elided"));
     box->addWidget(dropdown);
     box->addSpacing(10);
     QLineEdit* edit = nullptr;
-    QFrame* field = window->makeFieldRow(QStringLiteral("Port"), &edit, 5);
+    QFrame* field = ::makeFieldRow(window->toolkit, QStringLiteral("Port"), &edit, 5);
     edit->setText(QStringLiteral("51820"));
     field->setStyleSheet(
         themed(QStringLiteral("QFrame#portField{background-color:#1F1F23;border:1px solid #A1A1AA;"
@@ -424,14 +430,14 @@ QWidget* TestMainWindowWidgets::demoSubPage()
                               "solid #E4E4E7;}")));
     box->addWidget(field);
     box->addSpacing(10);
-    box->addWidget(
-        window->makeInfoCard(QStringLiteral("The kill switch keeps every app offline while the tunnel "
-                                            "reconnects.")));
+    box->addWidget(::makeInfoCard(QStringLiteral("The kill switch keeps every app offline while the tunnel "
+                                                 "reconnects.")));
     box->addSpacing(10);
     auto* plan = new QLabel(QStringLiteral("Personal plan: one server, three devices"));
     plan->setStyleSheet(themed(QStringLiteral("color:#FAFAFA;font-size:14px;background:transparent;")));
-    box->addWidget(window->wrapBadgeCard(plan, QStringLiteral("Recommended"), 0));
-    QWidget* page = window->buildSubPage(QStringLiteral("Toolkit sub-page"), body);
+    box->addWidget(::wrapBadgeCard(plan, QStringLiteral("Recommended"), 0));
+    QWidget* page = ::buildSubPage(window->toolkit, QStringLiteral("Toolkit sub-page"), body, nullptr, 10, 6,
+                                   4, nullptr, nullptr, nullptr);
     box->setContentsMargins(16, 6, 16, 6); // as the pages set it back after the scaffold
     window->pages->addWidget(page);
     window->pages->setCurrentWidget(page);
@@ -491,10 +497,10 @@ void TestMainWindowWidgets::screenshots()
         anchor->setIcon(QIcon(makeIcon(IconMore, tc(QColor(228, 228, 231)), 52)));
         anchor->setGeometry(320, 420, 48, 48);
         anchor->show();
-        window->openAnchorMenu(anchor, 300, 176,
-                               {{QStringLiteral("Add DNS server"), false, 56, nullptr},
-                                {QStringLiteral("Import list"), false, 56, nullptr},
-                                {QStringLiteral("Clear list"), true, 56, nullptr}});
+        ::openAnchorMenu(*window->sheets, anchor, 300, 176,
+                         {{QStringLiteral("Add DNS server"), false, 56, nullptr},
+                          {QStringLiteral("Import list"), false, 56, nullptr},
+                          {QStringLiteral("Clear list"), true, 56, nullptr}});
         shoot(QStringLiteral("toolkit-sheet-menu-%1.png").arg(theme));
         window->closeSheet();
     }

@@ -7,9 +7,11 @@
 #include "tests/support/test-environment.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -46,6 +48,40 @@ qint64 tcpTransfer(const NetLab& lab, qint64 bytes, const QString& bind = {})
         QTest::qWait(100);
     sink->waitForFinished(20000);
     return sink->readAll().trimmed().toLongLong();
+}
+
+bool waitForListener(const NetLab& lab, int port)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        QByteArray out;
+        lab.runInPeer({"ss", "-Hltn", QStringLiteral("sport = :%1").arg(port)}, &out);
+        if (!out.trimmed().isEmpty()) return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+// One TCP transfer through the tunnel with socat, `from` to `to`: uploading
+// when the server side listens and writes, downloading when it listens and reads.
+bool copyFile(const NetLab& lab, int port, bool upload, const QString& from, const QString& to)
+{
+    const QString listen =
+        QStringLiteral("TCP-LISTEN:%1,bind=%2,reuseaddr").arg(port).arg(OwgServerLab::kServerTunnel);
+    const QString connect = QStringLiteral("TCP:%1:%2").arg(OwgServerLab::kServerTunnel).arg(port);
+    std::unique_ptr<QProcess> peer(
+        lab.startInPeer({"socat", "-u", upload ? listen : "OPEN:" + from, upload ? "CREATE:" + to : listen}));
+    if (!waitForListener(lab, port)) return false;
+    const int rc = NetLab::run({"timeout", "30", "socat", "-u", upload ? "OPEN:" + from : connect,
+                                upload ? connect : "CREATE:" + to});
+    return rc == 0 && peer->waitForFinished(30000) && peer->exitCode() == 0;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A stock wireguard-go client in the test's namespace; traffic from its
@@ -120,32 +156,61 @@ void TestOwgServerE2e::initTestCase()
 void TestOwgServerE2e::cleanup()
 {
     QVERIFY2(lab.stopServer(), qPrintable(lab.serverLog()));
+    qunsetenv("ORVO_OWG_OFFLOADS");
 }
 
 void TestOwgServerE2e::ourClient_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::newRow("plain WireGuard") << QString();
-    QTest::newRow("OWG obfuscation") << QString(kOwgKeys);
+    QTest::addColumn<bool>("offloads");
+    QTest::newRow("plain WireGuard") << QString() << true;
+    QTest::newRow("OWG obfuscation") << QString(kOwgKeys) << true;
+    QTest::newRow("plain WireGuard, offloads refused") << QString() << false;
+    QTest::newRow("OWG obfuscation, offloads refused") << QString(kOwgKeys) << false;
 }
 
-// Handshake, ping and TCP; then a reload that adds one peer and removes
-// another while our session carries on without a new handshake.
+// Handshake, ping and TCP, bulk both ways byte for byte; then a reload that
+// adds one peer and removes another while our session carries on without a
+// new handshake.
 void TestOwgServerE2e::ourClient()
 {
     QFETCH(QString, keys);
+    QFETCH(bool, offloads);
+    if (!offloads) qputenv("ORVO_OWG_OFFLOADS", "off");
     const OwgServerLab::Peer me = lab.makePeer(2), gone = lab.makePeer(5), added = lab.makePeer(6);
     QVERIFY(lab.writeConf({me, gone}, keys));
     QString why;
     QVERIFY2(lab.startServer(&why), qPrintable(why));
+    const QString on = offloads ? "on" : "off";
+    QTRY_VERIFY2(lab.serverLog().contains("offloads " + on), qPrintable(lab.serverLog()));
+    QTRY_VERIFY2(lab.serverLog().contains("coalesced receives " + on), qPrintable(lab.serverLog()));
     AwgBackend b;
     QSignalSpy up(&b, &VpnBackend::connected);
     b.activate(lab.clientProfile(me, keys));
     QVERIFY2(up.count() > 0 || up.wait(5000), qPrintable(b.logs() + lab.serverLog()));
     QVERIFY2(NetLab::ping(OwgServerLab::kServerTunnel), qPrintable(b.logs() + lab.serverLog()));
     QVERIFY(tcpTransfer(lab.lab, 4 << 20) >= 4 << 20);
+    // With offloads the server's device hands over super-segments to split,
+    // and the segments it receives go up joined.
+    QTemporaryDir files;
+    QFile source(files.filePath("source"));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    QRandomGenerator random(11);
+    QByteArray block(1 << 20, 0);
+    for (int i = 0; i < 6; ++i) {
+        random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        source.write(block);
+    }
+    source.close();
+    const int port = 5301 + ::getpid() % 1000;
+    QVERIFY2(copyFile(lab.lab, port, true, source.fileName(), files.filePath("up")),
+             qPrintable(lab.serverLog()));
+    QVERIFY(contents(files.filePath("up")) == contents(source.fileName()));
+    QVERIFY2(copyFile(lab.lab, port + 1, false, source.fileName(), files.filePath("down")),
+             qPrintable(lab.serverLog()));
+    QVERIFY(contents(files.filePath("down")) == contents(source.fileName()));
 
-    QTRY_VERIFY_WITH_TIMEOUT(lab.show().value(me.publicKey).rx > 4 << 20, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(lab.show().value(me.publicKey).rx > 10 << 20, 3000);
     const OwgServerLab::Status s = lab.show().value(me.publicKey);
     QVERIFY(s.endpoint.startsWith(QString(NetLab::kLocal4) + ":"));
     QVERIFY(qAbs(s.handshake - QDateTime::currentSecsSinceEpoch()) < 60);

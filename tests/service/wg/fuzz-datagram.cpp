@@ -2,6 +2,8 @@
 // The input either is a datagram as it stands or, to reach past the length
 // and type checks, is XORed onto a real initiation, response, cookie-sized
 // or transport datagram. Two engine pairs: plain, and heavily obfuscated.
+// Every other input also goes in as the middle of a batch, between two
+// copies of a real transport datagram, so the batched receive sees it too.
 #include "service/wg/engine/engine.h"
 #include "service/wg/engine/orvo-crypto.h"
 
@@ -82,7 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         d = real;
     }
     p.now += data[0] >> 5;
-    to.receiveDatagram(d.data(), d.size());
+    if (data[0] & 0x80) {
+        const std::vector<uint8_t>& real = p.bases[2 + base % 2];
+        const OrvoWg::Engine::Datagram batch[3] = {
+            {real.data(), real.size()}, {d.data(), d.size()}, {real.data(), real.size()}};
+        to.receiveDatagrams(batch, 3);
+    } else {
+        to.receiveDatagram(d.data(), d.size());
+    }
     to.tick();
     p.ca.sent.clear();
     p.cb.sent.clear();

@@ -15,6 +15,7 @@ private slots:
     void sendsAtOnceWhenNotRunning();
     void fullQueueDropsAfterTheWait();
     void takesWhatQueuedUpAtOnce();
+    void swappedBatchKeepsOrderAndDropsPastRoom();
 };
 
 void TestDatagramSender::keepsOrderOnItsThread()
@@ -120,6 +121,56 @@ void TestDatagramSender::takesWhatQueuedUpAtOnce()
         size_t(2));
     QCOMPARE(calls[0], std::vector<int>{0});
     QCOMPARE(calls[1], (std::vector<int>{1, 2, 3, 4, 5}));
+    sender.stop();
+}
+
+// A batch handed over by swapping: each goes in its turn, the caller gets
+// spare buffers back, and with the sender held what finds no room counts as dropped.
+void TestDatagramSender::swappedBatchKeepsOrderAndDropsPastRoom()
+{
+    std::atomic<bool> release{false}, inHands{false};
+    std::mutex m;
+    std::vector<std::vector<uint8_t>> got;
+    DatagramSender sender(DatagramSender::SendBatch([&](const std::vector<uint8_t>* datagrams, size_t count) {
+                              inHands = true;
+                              while (!release.load())
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              std::lock_guard<std::mutex> lock(m);
+                              for (size_t i = 0; i < count; ++i)
+                                  got.push_back(datagrams[i]);
+                          }),
+                          4);
+    auto unblock = qScopeGuard([&] { release = true; });
+    std::vector<std::vector<uint8_t>> own;
+    for (uint8_t i = 0; i < 7; ++i)
+        own.push_back(std::vector<uint8_t>(100 + i, i));
+    std::vector<std::vector<uint8_t>*> batch;
+    for (auto& d : own)
+        batch.push_back(&d);
+    // Not running: sent at once, nothing swapped.
+    release = true;
+    QCOMPARE(sender.postSwapping(batch.data(), 1, 0), size_t(0));
+    QCOMPARE(own[0].size(), size_t(100));
+    QCOMPARE(got.size(), size_t(1));
+    got.clear();
+    release = false;
+    inHands = false;
+    sender.start();
+    // The first in the sender's hands, four in the ring, the last two find no room.
+    QCOMPARE(sender.postSwapping(batch.data(), 1, 100), size_t(0));
+    QTRY_VERIFY(inHands.load());
+    QCOMPARE(sender.postSwapping(batch.data() + 1, 6, 20), size_t(2));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(own[i].size() != size_t(100 + i)); // a spare came back
+    release = true;
+    QTRY_COMPARE(
+        [&] {
+            std::lock_guard<std::mutex> lock(m);
+            return got.size();
+        }(),
+        size_t(5));
+    for (uint8_t i = 0; i < 5; ++i)
+        QCOMPARE(got[i], std::vector<uint8_t>(100 + i, i));
     sender.stop();
 }
 

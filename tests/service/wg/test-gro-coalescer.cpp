@@ -2,8 +2,8 @@
 // tunnel device, everything else written alone; a joined frame splits back
 // into the very packets it was made of.
 #include "platform/tun-queue.h"
-#include "service/wg/gro-coalescer.h"
-#include "service/wg/gso-splitter.h"
+#include "service/wg/offloads/gro-coalescer.h"
+#include "service/wg/offloads/gso-splitter.h"
 #include "tests/service/wg/tcp-packets.h"
 
 #include <QRandomGenerator>

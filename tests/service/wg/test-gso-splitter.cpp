@@ -1,7 +1,7 @@
 // Super-segments from the tunnel device split into the packets the tunnel
 // carries, and single packets with a partial checksum completed.
 #include "platform/tun-queue.h"
-#include "service/wg/gso-splitter.h"
+#include "service/wg/offloads/gso-splitter.h"
 #include "tests/service/wg/tcp-packets.h"
 
 #include <QTest>

@@ -1,13 +1,16 @@
 // Transport data and timers between two engines with an injected clock:
 // replay protection, keepalives, re-keying at 120 s, expiry at 180 s and the
 // retry limit.
+#include "service/wg/engine/crypto-workers.h"
 #include "service/wg/engine/engine.h"
 #include "tests/service/wg/engine-pair.h"
 
 #include <QTest>
+#include <QtEndian>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using OrvoTest::EnginePair;
 
@@ -28,6 +31,8 @@ int initiations(const QList<QByteArray>& out)
 
 } // namespace
 
+Q_DECLARE_METATYPE(OrvoWg::ObfParams)
+
 class TestTransport : public QObject
 {
     Q_OBJECT
@@ -44,6 +49,8 @@ private slots:
     void givesUpAfterRetryLimit();
     void deliveryMayAnswer();
     void callsFromSeveralThreads();
+    void batches_data();
+    void batches();
 };
 
 void TestTransport::replayedDatagramDropped()
@@ -278,6 +285,74 @@ void TestTransport::callsFromSeveralThreads()
     p.db.onDeliver = [&](const QByteArray&) { ++delivered; };
     p.pump();
     QCOMPARE(delivered, 2000);
+}
+
+void TestTransport::batches_data()
+{
+    QTest::addColumn<OrvoWg::ObfParams>("obf");
+    QTest::addColumn<int>("threads");
+    OrvoWg::ObfParams plain, framed;
+    framed.S1 = 15, framed.S2 = 40, framed.S3 = 20, framed.S4 = 13;
+    framed.H1 = {1000, 2000}, framed.H2 = {5, 5}, framed.H3 = {7, 9}, framed.H4 = {3000000000u, 4294967295u};
+    framed.headerProtectionKey.fill(0x3c);
+    framed.contentPadding = {0, 200};
+    QTest::newRow("plain, on the caller") << plain << 0;
+    QTest::newRow("plain, on three workers") << plain << 3;
+    QTest::newRow("obfuscated, on the caller") << framed << 0;
+    QTest::newRow("obfuscated, on three workers") << framed << 3;
+}
+
+// Batches sealed and opened together, on workers or not, deliver what one at
+// a time would, in order: counters go out in order, a repeat or a damaged
+// datagram among them is dropped, and something else in the middle (here a
+// stray initiation-sized datagram) is taken in its place in the order.
+void TestTransport::batches()
+{
+    QFETCH(OrvoWg::ObfParams, obf);
+    QFETCH(int, threads);
+    OrvoWg::CryptoWorkers workers(threads);
+    EnginePair p;
+    QVERIFY(p.configure(obf));
+    QVERIFY(p.connect());
+    p.a.lendWorkers(&workers, 2);
+    p.b.lendWorkers(&workers, 2);
+    p.da.outbox.clear();
+    p.db.delivered.clear();
+    QList<QByteArray> sent;
+    OrvoWg::Engine::SendBatch batch;
+    for (int i = 0; i < 300; ++i) {
+        sent << OrvoTest::ipv4Packet(1 + i * 7 % 1400, uint8_t(i));
+        p.a.queuePacket(batch, reinterpret_cast<const uint8_t*>(sent.last().constData()),
+                        size_t(sent.last().size()));
+    }
+    QCOMPARE(batch.size(), size_t(300));
+    QVERIFY(p.da.outbox.isEmpty()); // nothing leaves before the seal
+    p.a.sendQueued(batch);
+    QCOMPARE(batch.size(), size_t(0));
+    QList<QByteArray> wire = p.da.outbox;
+    QCOMPARE(wire.size(), 300);
+    if (obf.S4 == 0) {
+        for (int i = 1; i < wire.size(); ++i)
+            QVERIFY(qFromLittleEndian<quint64>(wire[i].constData() + 8) ==
+                    qFromLittleEndian<quint64>(wire[i - 1].constData() + 8) + 1);
+    }
+    const QByteArray repeat = wire[10];
+    QByteArray damaged = wire[20];
+    damaged[damaged.size() - 1] = char(damaged.back() ^ 1);
+    wire[20] = damaged;
+    wire.insert(11, repeat);
+    wire.insert(150, QByteArray(148 + obf.S1, char(1)));
+    std::vector<OrvoWg::Engine::Datagram> list;
+    for (const QByteArray& d : wire)
+        list.push_back({reinterpret_cast<const uint8_t*>(d.constData()), size_t(d.size())});
+    const uint64_t rx = p.b.stats().rxPackets;
+    p.b.receiveDatagrams(list.data(), list.size());
+    QList<QByteArray> expected = sent;
+    expected.removeAt(20);
+    QCOMPARE(p.db.delivered.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(p.db.delivered[i].left(expected[i].size()), expected[i]);
+    QCOMPARE(p.b.stats().rxPackets, rx + 299);
 }
 
 QTEST_GUILESS_MAIN(TestTransport)

@@ -1,50 +1,65 @@
-// Health monitoring's part of the main window: builds and registers pages 33
+// Health monitoring's section of the window: builds and registers pages 33
 // to 36, fills them from the health monitor's figures, and runs the probes
-// the page switch and the probes' completions ask for. Built into orvo-gui.
-#include "gui/app/mainwindow.h"
+// the page switch and the probes' completions ask for, through its ports.
+#include "gui/monitoring/monitoring-section.h"
 
+#include "gui/base/interface-state.h"
 #include "gui/monitoring/health-clock.h"
 #include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/pages/health-page.h"
 #include "gui/monitoring/pages/history-page.h"
 #include "gui/monitoring/pages/networks-page.h"
 #include "gui/monitoring/pages/quality-page.h"
-#include "gui/profiles/pages/servers-page.h"
+#include "gui/widgets/page-entry.h"
+#include "gui/widgets/toasts.h"
 
 #include <QStringList>
 
 using P = OrvoUi::PageId;
 
-QList<PageEntry> MainWindow::monitoringPages()
+MonitoringSection::MonitoringSection(const SectionContext& context, Ports ports, QObject* parent)
+    : QObject(parent), context(context), ports(std::move(ports))
 {
-    return {
-        {P::Health, [this] { return buildHealthPage(); }, [this] { return enterHealthPage(); }, [this] { return leaveHealthPage(); }},
-        {P::Networks, [this] { return buildNetworksPage(); }, [this] { return refreshNetworksPage(); }},
-        {P::History, [this] { return buildHistoryPage(); }, [this] { return refreshHistoryPage(); }},
-        {P::Quality, [this] { return buildQualityPage(); }, [this] { return enterQualityPage(); }}};
+    monitor = makeHealthMonitor();
 }
 
-HealthMonitor* MainWindow::makeHealthMonitor()
+// The page outlives the section on the window's way down: its show hook must not reach back.
+MonitoringSection::~MonitoringSection()
 {
-    auto* made = new HealthMonitor(state, &servers, this);
-    connect(made, &HealthMonitor::servicesCounted, this, &MainWindow::refreshHealthPage);
-    connect(made->probes(), &LatencyProbes::latencyProbed, this, &MainWindow::onLatencyProbed);
-    connect(made->probes(), &LatencyProbes::serversLatencyProbed, this, &MainWindow::onServersLatencyProbed);
+    if (healthPage) healthPage->onShownChanged = nullptr;
+}
+
+QList<PageEntry> MonitoringSection::pages()
+{
+    return {{P::Health, [this] { return buildHealthPage(); }, [this] { return enterHealthPage(); },
+             [this] { return leaveHealthPage(); }},
+            {P::Networks, [this] { return buildNetworksPage(); }, [this] { return refreshNetworksPage(); }},
+            {P::History, [this] { return buildHistoryPage(); }, [this] { return refreshHistoryPage(); }},
+            {P::Quality, [this] { return buildQualityPage(); }, [this] { return enterQualityPage(); }}};
+}
+
+HealthMonitor* MonitoringSection::makeHealthMonitor()
+{
+    auto* made = new HealthMonitor(context.state, ports.servers, this);
+    connect(made, &HealthMonitor::servicesCounted, this, &MonitoringSection::refreshHealthPage);
+    connect(made->probes(), &LatencyProbes::latencyProbed, this, &MonitoringSection::onLatencyProbed);
+    connect(made->probes(), &LatencyProbes::serversLatencyProbed, this,
+            &MonitoringSection::onServersLatencyProbed);
     // Each row follows its own server's result as it arrives.
     connect(made->probes(), &LatencyProbes::serverLatencyMeasured, this, [this](const QString& path, int ms) {
-        if (serversPage) serversPage->setLatency(path, ms);
+        if (this->ports.showServerLatency) this->ports.showServerLatency(path, ms);
     });
     return made;
 }
 
 // ---- building ------------------------------------------------------------------
 
-QWidget* MainWindow::buildHealthPage()
+QWidget* MonitoringSection::buildHealthPage()
 {
     HealthPage::Actions actions;
     actions.resetBaseline = [this] { resetHealthBaseline(); };
-    actions.open = [this](P page) { showPage(page, true); };
-    healthPage = new HealthPage(toolkit, std::move(actions));
+    actions.open = [this](P page) { context.showPage(page, true); };
+    healthPage = new HealthPage(*context.toolkit, std::move(actions));
     // Leaving the page or hiding the window (tray, minimise) stops the runs;
     // coming back to it on screen takes them up again.
     healthPage->onShownChanged = [this](bool shown) {
@@ -58,50 +73,50 @@ QWidget* MainWindow::buildHealthPage()
     return healthPage;
 }
 
-QWidget* MainWindow::buildNetworksPage()
+QWidget* MonitoringSection::buildNetworksPage()
 {
-    networksPage = new NetworksPage(toolkit);
+    networksPage = new NetworksPage(*context.toolkit);
     return networksPage;
 }
 
-QWidget* MainWindow::buildHistoryPage()
+QWidget* MonitoringSection::buildHistoryPage()
 {
-    historyPage = new HistoryPage(toolkit);
+    historyPage = new HistoryPage(*context.toolkit);
     return historyPage;
 }
 
-QWidget* MainWindow::buildQualityPage()
+QWidget* MonitoringSection::buildQualityPage()
 {
     monitor->model().initHealthServices();
     QStringList names;
     for (const HealthService& service : monitor->model().healthServices())
         names << service.label;
-    qualityPage = new QualityPage(toolkit, names, [this](P page) { showPage(page, true); });
+    qualityPage = new QualityPage(*context.toolkit, names, [this](P page) { context.showPage(page, true); });
     return qualityPage;
 }
 
 // ---- refreshing ----------------------------------------------------------------
 
-void MainWindow::refreshHealthPage()
+void MonitoringSection::refreshHealthPage()
 {
     if (!healthPage) return;
     HealthModel& health = monitor->model();
-    const HealthPageFigures figures = health.refreshHealthTexts(state->tunnelConnected());
+    const HealthPageFigures figures = health.refreshHealthTexts(context.state->tunnelConnected());
     healthPage->fill(health.healthServices(), figures, health.healthNetText());
-    emit mobileHealthChanged();
+    ports.healthChanged();
 }
 
-void MainWindow::refreshNetworksPage()
+void MonitoringSection::refreshNetworksPage()
 {
     if (networksPage) networksPage->fill(monitor->model().networkFigures(HealthClock::now()));
 }
 
-void MainWindow::refreshHistoryPage()
+void MonitoringSection::refreshHistoryPage()
 {
     if (historyPage) historyPage->fill(monitor->model().uptimeFigures(HealthClock::now()));
 }
 
-void MainWindow::refreshQualityPage()
+void MonitoringSection::refreshQualityPage()
 {
     if (qualityPage)
         qualityPage->fill(monitor->model().qualityFigures(monitor->qualityInputs(), HealthClock::now()));
@@ -109,7 +124,7 @@ void MainWindow::refreshQualityPage()
 
 // ---- page hooks ----------------------------------------------------------------
 
-void MainWindow::enterHealthPage()
+void MonitoringSection::enterHealthPage()
 {
     refreshHealthPage();
     probeServices();
@@ -118,13 +133,13 @@ void MainWindow::enterHealthPage()
     if (healthPage && healthPage->isVisible()) monitor->probes()->startServicePacing();
 }
 
-void MainWindow::leaveHealthPage()
+void MonitoringSection::leaveHealthPage()
 {
     servicePacingWanted = false;
     monitor->probes()->stopServicePacing();
 }
 
-void MainWindow::enterQualityPage()
+void MonitoringSection::enterQualityPage()
 {
     refreshQualityPage();
     probeServersLatency();
@@ -132,43 +147,43 @@ void MainWindow::enterQualityPage()
 
 // ---- probes ----------------------------------------------------------------------
 
-void MainWindow::probeLatency()
+void MonitoringSection::probeLatency()
 {
     monitor->probes()->probeLatency();
 }
 
-void MainWindow::probeServersLatency()
+void MonitoringSection::probeServersLatency()
 {
     monitor->probes()->probeServersLatency();
 }
 
-void MainWindow::probeServices()
+void MonitoringSection::probeServices()
 {
     monitor->probes()->probeServices();
 }
 
 // The current server's run: the home page's server line follows it while no
 // tunnel is up; the server card's subtitle always.
-void MainWindow::onLatencyProbed()
+void MonitoringSection::onLatencyProbed()
 {
-    if (!state->tunnelConnected()) updateCurrentServer();
-    serverCardSubtitle();
+    if (!context.state->tunnelConnected()) ports.updateCurrentServer();
+    ports.serverCardSubtitle();
 }
 
-void MainWindow::onServersLatencyProbed()
+void MonitoringSection::onServersLatencyProbed()
 {
     serverLatencies.clear();
     const QMap<QString, int> results = monitor->probes()->serverLatency();
     for (auto it = results.constBegin(); it != results.constEnd(); ++it)
         serverLatencies.insert(it.key(), it.value());
     // The rows take their results in place; the files are not read again.
-    if (serversPage) serversPage->setLatencies(serverLatencies);
+    ports.showServerLatencies(serverLatencies);
     refreshQualityPage();
 }
 
-void MainWindow::resetHealthBaseline()
+void MonitoringSection::resetHealthBaseline()
 {
     monitor->model().resetHealthBaseline();
     refreshHealthPage();
-    showToast(HealthModel::resetToastText(), 2500);
+    ::showToast(*context.toolkit, HealthModel::resetToastText(), 2500, false, false);
 }

@@ -1,18 +1,14 @@
-// The client shell's part of the main window: generic page navigation over the
-// registration tables, the window's one event filter (frame drag, sheet drag,
-// scroll gestures, rows, relayouts, focus looks), watched objects and the
-// frameless frame. Built into orvo-gui.
+// The window's one event filter: what is truly window-wide (the frame drag,
+// scroll gestures, the sheet drag) and the toolkit's hooks it runs (hover
+// rows, resize hooks, focus frames), with the watched objects behind them.
 #include "gui/app/mainwindow.h"
 
-#include "gui/base/process-state.h"
 #include "gui/base/theme-engine.h"
-#include "gui/base/theme-palette.h"
-#include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
-#include "gui/shell/pages/audit-tour.h"
-#include "gui/shell/pages/clip-audit.h"
 #include "gui/shell/pages/scroll-gestures.h"
 #include "gui/shell/pages/sheet-drag.h"
+#include "gui/shell/pages/window-helpers.h"
+#include "gui/shell/shell-section.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/page-fade.h"
 #include "gui/widgets/sheet-card.h"
@@ -22,15 +18,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QTimer>
-#include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -38,25 +29,6 @@
 #include <cstring>
 
 namespace {
-
-// The value the boot log reports for a window that keeps its frame as wanted.
-constexpr int kFrameInPlace = 0x40000;
-
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
-// Puts the frameless hint back when something took it away.
-void keepFrameless(QWidget* window)
-{
-    if (window->windowFlags() & Qt::FramelessWindowHint) return;
-    const bool visible = window->isVisible();
-    window->setWindowFlag(Qt::FramelessWindowHint, true);
-    if (visible) window->show();
-    bootLog(QStringLiteral("lux6: thickframe re-applied"));
-}
 
 bool isRowEvent(QEvent::Type type)
 {
@@ -82,160 +54,16 @@ QWidget* segmentThumb(QWidget* control)
     return nullptr;
 }
 
-// An add field's button covers its right end: 40 % of the field, at least 83 px.
-void placeAddButton(QWidget* field, QWidget* button)
-{
-    if (!button) return;
-    const int w = std::max(83, static_cast<int>(field->width() * 0.4));
-    button->setFixedSize(w, field->height());
-    button->move(field->width() - w, 0);
-}
-
 } // namespace
 
+// Every page of every section, by index.
 QList<PageEntry> MainWindow::pageTable()
 {
     QList<PageEntry> all;
-    for (const auto& table : {shellPages(), profilesPages(), connectionPages(), provisioningPages(),
+    for (const auto& table : {shellSection->pages(), profilesPages(), connectionPages(), provisioningPages(),
                               preferencesPages(), monitoringPages()})
         all += table;
     return all;
-}
-
-QList<PageEntry> MainWindow::shellPages()
-{
-    using P = OrvoUi::PageId;
-    return {{P::Log, [this] { return buildLogPage(); }},
-            {P::Logging, [this] { return buildLoggingPage(); }, [this] { return refreshLoggingPage(); }},
-            {P::LogViewer, [this] { return buildLogViewerPage(); }, [this] { return refreshLogViewerPage(); },
-             [this] { return hideLogViewerPage(); }}};
-}
-
-// ---- navigation --------------------------------------------------------------
-
-const PageEntry* MainWindow::pageEntry(int index) const
-{
-    return index >= 0 && index < registeredPages.size() ? &registeredPages[index] : nullptr;
-}
-
-int MainWindow::navigationTarget(int index) const
-{
-    const PageEntry* entry = pageEntry(index);
-    if (OrvoUi::simpleModeOn() && entry && entry->simpleModeRedirect)
-        return OrvoUi::pageIndex(*entry->simpleModeRedirect);
-    return index;
-}
-
-void MainWindow::showPage(int index, bool push)
-{
-    if (!pages || !pageEntry(index)) return;
-    const int target = navigationTarget(index);
-    const int current = pages->currentIndex();
-    if (push && target != current) pageHistory.push(current);
-    if (bottomNav) bottomNav->setVisible(isBarPage(target));
-    if (target != current) runPageHook(current, false);
-    runPageHook(target, true);
-    ensurePageFade();
-    switchPage(target, current);
-    highlightNavButtons(target);
-    if (qEnvironmentVariableIsSet("ORVO_CLIP_AUDIT"))
-        QTimer::singleShot(500, this, [this, target] { auditClips(target); });
-}
-
-void MainWindow::goBack()
-{
-    showPage(pageHistory.pop(), false);
-}
-
-// ---- diagnostics -------------------------------------------------------------
-
-void MainWindow::auditClips(int page)
-{
-    ::auditClips(this, page);
-}
-
-// Each page the tour shows arms its own audit, as every page switch does.
-void MainWindow::onAuditTourStart()
-{
-    new AuditTour(
-        this, OrvoUi::kPageCount, [this](int page) { showPage(page, false); }, clipAuditPath());
-}
-
-void MainWindow::runPageHook(int index, bool shown)
-{
-    const PageEntry* entry = pageEntry(index);
-    if (!entry) return;
-    if (const auto& hook = shown ? entry->shown : entry->hidden) hook();
-}
-
-void MainWindow::ensurePageFade()
-{
-    if (pageFade) return;
-    pageFade = new PageFade(pages);
-    pageFade->setGeometry(pages->rect());
-    pageFade->raise();
-    pages->installEventFilter(this);
-    pageFadeAnimation = new QPropertyAnimation(pageFade, "alpha", this);
-}
-
-void MainWindow::switchPage(int target, int current)
-{
-    if (target == current) {
-        pages->setCurrentIndex(target);
-        return;
-    }
-    // One snapshot of the page left fades out over the new one.
-    if (QWidget* old = pages->widget(current))
-        pageFade->snapshot = old->isVisible() ? old->grab() : QPixmap();
-    pages->setCurrentIndex(target);
-    pageFade->raise();
-    pageFadeAnimation->stop();
-    pageFadeAnimation->setDuration(200);
-    pageFadeAnimation->setStartValue(1.0);
-    pageFadeAnimation->setEndValue(0.0);
-    pageFadeAnimation->start();
-}
-
-void MainWindow::settleNavigation()
-{
-    if (pageFadeAnimation) pageFadeAnimation->stop();
-    if (pageFade) pageFade->setAlpha(0);
-    if (!navIndicator) return;
-    for (QPropertyAnimation* slide : navIndicator->findChildren<QPropertyAnimation*>())
-        slide->setCurrentTime(slide->duration());
-}
-
-void MainWindow::highlightNavButtons(int target)
-{
-    const int selected = navButtonForPage(target);
-    for (int i = 0; i < kNavButtonCount; ++i) {
-        QToolButton* button = navButtons[i];
-        if (!button) continue;
-        // The bar's icons (catalogue numbers kNavButtonIcons) are drawn in
-        // accentLight when selected, else in tc(180, 180, 182), by the bar.
-        button->setProperty("orvoActive", i == selected);
-        repolish(button);
-    }
-    const int indicator = selected < 0 ? 0 : selected;
-    QTimer::singleShot(0, this, [this, indicator] { slideNavIndicator(indicator); });
-}
-
-void MainWindow::slideNavIndicator(int i)
-{
-    QToolButton* button = i >= 0 && i < kNavButtonCount ? navButtons[i].data() : nullptr;
-    if (!navIndicator || !button || button->width() < 1) return;
-    navIndicator->setFixedWidth(button->width());
-    const QPoint end(button->x(), 0);
-    if (navIndicator->x() == end.x()) {
-        navIndicator->move(end);
-        return;
-    }
-    auto* slide = new QPropertyAnimation(navIndicator, "pos", navIndicator);
-    slide->setDuration(220);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(navIndicator->pos());
-    slide->setEndValue(end);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -243,12 +71,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutDrawer();
     layoutProtoSheet();
-    if (renameSheetOverlay && renameSheetCard && renameSheetOverlay->parentWidget()) {
-        const QWidget* parent = renameSheetOverlay->parentWidget();
-        renameSheetOverlay->setGeometry(0, 0, parent->width(), parent->height());
-        const int h = renameSheetCard->height();
-        renameSheetCard->setGeometry(0, parent->height() - h, parent->width(), h);
-    }
     layoutSheetOverlay();
 }
 
@@ -294,48 +116,6 @@ void MainWindow::onWatchedDestroyed(QObject* object)
     hoverRows.removeIf([object](const HoverRow& r) { return r.row.isNull() || r.row.data() == object; });
 }
 
-void MainWindow::appendLog(const QString& text)
-{
-    applicationLog->append(text);
-}
-
-// ---- frame and instance ------------------------------------------------------
-
-void MainWindow::onStartupFrame()
-{
-    keepFrameless(this);
-    const bool inPlace = windowFlags() & Qt::FramelessWindowHint;
-    bootLog(QStringLiteral("lux6: startup thickframe=%1").arg(inPlace ? kFrameInPlace : 0));
-}
-
-void MainWindow::onReapplyFrame()
-{
-    keepFrameless(this);
-}
-
-void MainWindow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) keepFrameless(this);
-}
-
-void MainWindow::onSecondInstance(QLocalServer* server)
-{
-    // Any connection is a raise request; what it says is not read.
-    while (QLocalSocket* socket = server->nextPendingConnection())
-        socket->deleteLater();
-    bootLog(QStringLiteral("single instance: asked to come forward"));
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
-
-void MainWindow::onStartMinimized()
-{
-    hide();
-}
-
 // ---- the event filter ----------------------------------------------------------
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -348,7 +128,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         frameDrag.handle(this, caption ? caption->size() : QSize(), static_cast<QMouseEvent*>(event)))
         return true;
     if (type == QEvent::Resize) layoutOnResize(watched);
-    if (type == QEvent::MouseButtonRelease && keyField && watched == keyField) fillKeyFieldFromClipboard();
     if (mouse) {
         const MouseStep step = filterMouse(watched, static_cast<QMouseEvent*>(event));
         if (step == MouseStep::Consumed) return true;
@@ -380,9 +159,6 @@ void MainWindow::layoutOnResize(QObject* watched)
             if (h > 0 && h != label->minimumHeight()) label->setMinimumHeight(h);
         }
     }
-    if (widget == setupSecretEdit && secretEyeButton)
-        secretEyeButton->move(widget->width() - 44, (widget->height() - 44) / 2);
-    if (widget == keyField) layoutKeyField();
     if (auto* cell = qobject_cast<QWidget*>(widget->property("segSelPtr").value<QObject*>())) {
         if (QWidget* thumb = segmentThumb(widget)) {
             for (auto* animation : thumb->findChildren<QPropertyAnimation*>())
@@ -390,19 +166,7 @@ void MainWindow::layoutOnResize(QObject* watched)
             thumb->setGeometry(cell->geometry());
         }
     }
-    if (widget == serverCardStack && serverCardFade) serverCardFade->setGeometry(widget->rect());
-    if (widget == shareQrViewport && shareQrFrame) fitShareQr();
-    if (widget == ksExceptionField) placeAddButton(widget, ksExceptionAddButton);
-    if (widget == appSplitField) placeAddButton(widget, appSplitAddButton);
-    if (widget == siteSplitField) placeAddButton(widget, siteSplitAddButton);
     if (widget == pages && pageFade) pageFade->setGeometry(pages->rect());
-}
-
-void MainWindow::fillKeyFieldFromClipboard()
-{
-    if (!keyField->text().trimmed().isEmpty()) return;
-    const QString clip = QGuiApplication::clipboard()->text().trimmed();
-    if (!clip.isEmpty()) keyField->setText(clip);
 }
 
 MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* event)
@@ -410,7 +174,7 @@ MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* eve
     QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     SheetCard* card = nullptr;
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == homeDrawer) return MouseStep::InsideDrawer;
+        if (w == homeDrawer()) return MouseStep::InsideDrawer;
         if (auto* c = qobject_cast<SheetCard*>(w)) card = c;
     }
     if (card) {
@@ -517,7 +281,6 @@ void MainWindow::showFocusLook(QWidget* widget, QEvent* event)
         frame->setProperty("focused", focused);
         repolish(frame);
     };
-    if (widget == ovpnPortEdit && ovpnPortField) show(ovpnPortField);
     for (const FocusFrame& entry : std::as_const(focusFrames)) {
         if (entry.field == widget && entry.frame) show(entry.frame);
     }

@@ -1,10 +1,10 @@
-// Subscriptions and backups in the main window: pages 30 and 10, the fetches'
+// Server profiles' subscriptions and backups: pages 30 and 10, the fetches'
 // toasts and progress, the 6-hour refresh, and the backup's save and restore
-// with their questions. The work is SubscriptionManager's and BackupRestore's
-// (gui/profiles); this file only asks, shows and refreshes. Built into
-// orvo-gui (gui/app).
-#include "gui/app/mainwindow.h"
+// with their questions. The work is SubscriptionManager's and BackupRestore's;
+// this file only asks, shows and refreshes.
+#include "gui/profiles/profiles-section.h"
 
+#include "gui/base/interface-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/profiles/backup-document.h"
 #include "gui/profiles/backup-restore.h"
@@ -13,13 +13,10 @@
 #include "gui/profiles/pages/fetch-progress-strip.h"
 #include "gui/profiles/pages/subscriptions-page.h"
 #include "gui/profiles/subscription-manager.h"
-#include "gui/settings/restored-setting-rules.h"
-#include "gui/widgets/toggle.h"
 
 #include <QFileDialog>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 
 using P = OrvoUi::PageId;
 
@@ -36,16 +33,17 @@ QString backupFilter()
 
 // ---- subscriptions ---------------------------------------------------------------------
 
-SubscriptionManager* MainWindow::subscriptionManager()
+SubscriptionManager* ProfilesSection::subscriptionManager()
 {
     if (subscriptions) return subscriptions;
-    subscriptions = new SubscriptionManager(&servers, profileSettings, this);
-    subscriptions->setNetworkAccessManager(windowNetworkManager());
+    subscriptions = new SubscriptionManager(ports.servers, ports.settings, this);
+    subscriptions->setNetworkAccessManager(ports.networkManager());
     connect(subscriptions, &SubscriptionManager::toastRequested, this,
             [this](const QString& text, int ms, bool error) { showToast(text, ms, error); });
-    connect(subscriptions, &SubscriptionManager::logLine, this, &MainWindow::appendLog);
+    connect(subscriptions, &SubscriptionManager::logLine, this,
+            [this](const QString& line) { context.appendLog(line); });
     connect(subscriptions, &SubscriptionManager::subscriptionsChanged, this,
-            &MainWindow::refreshSubscriptionsList);
+            &ProfilesSection::refreshSubscriptionsList);
     connect(subscriptions, &SubscriptionManager::fetchStarted, this, [this](const QString& url) {
         subscriptionFetches.started(url);
         showSubscriptionFetches();
@@ -55,6 +53,11 @@ SubscriptionManager* MainWindow::subscriptionManager()
                 subscriptionFetches.progressed(url, received, total);
                 showSubscriptionFetches();
             });
+    connect(subscriptions, &SubscriptionManager::stagingProgress, this,
+            [this](const QString& url, int done, int total) {
+                subscriptionFetches.staged(url, done, total);
+                showSubscriptionFetches();
+            });
     connect(subscriptions, &SubscriptionManager::fetchFinished, this, [this](const QString& url) {
         subscriptionFetches.finished(url);
         showSubscriptionFetches();
@@ -62,27 +65,27 @@ SubscriptionManager* MainWindow::subscriptionManager()
     return subscriptions;
 }
 
-void MainWindow::importSubscription(const QString& url, const QString& name)
+void ProfilesSection::importSubscription(const QString& url, const QString& name)
 {
     subscriptionManager()->importSubscription(url, name);
 }
 
-QJsonArray MainWindow::loadSubscriptions()
+QJsonArray ProfilesSection::loadSubscriptions()
 {
     return subscriptionManager()->loadSubscriptions();
 }
 
-void MainWindow::checkSubscriptionExpiry()
+void ProfilesSection::checkSubscriptionExpiry()
 {
     subscriptionManager()->checkSubscriptionExpiry();
 }
 
-void MainWindow::updateSubscriptions()
+void ProfilesSection::updateSubscriptions()
 {
     subscriptionManager()->updateSubscriptions();
 }
 
-void MainWindow::deleteSubscription(const QString& id)
+void ProfilesSection::deleteSubscription(const QString& id)
 {
     QString error;
     if (!subscriptionManager()->deleteSubscription(id, &error))
@@ -91,56 +94,55 @@ void MainWindow::deleteSubscription(const QString& id)
                   5000, true);
 }
 
-void MainWindow::onStartupSubscriptionCheck()
+void ProfilesSection::onStartupSubscriptionCheck()
 {
     subscriptionManager()->onStartupSubscriptionCheck();
 }
 
-void MainWindow::onSubscriptionTimer()
+void ProfilesSection::onSubscriptionTimer()
 {
     subscriptionManager()->onSubscriptionTimer();
 }
 
-void MainWindow::showSubscriptionFetches()
+void ProfilesSection::showSubscriptionFetches()
 {
     if (subscriptionsPage) subscriptionsPage->showFetches(subscriptionFetches);
     if (addPage && addPage->fetchProgress()) addPage->fetchProgress()->showFetches(subscriptionFetches);
 }
 
-QWidget* MainWindow::buildSubscriptionsPage()
+QWidget* ProfilesSection::buildSubscriptionsPage()
 {
-    const bool autoUpdate = profileSettings->value(QStringLiteral("subscriptionAutoUpdate"), false).toBool();
-    auto* page = new SubscriptionsPage(toolkit, autoUpdate);
+    const bool autoUpdate = ports.settings->value(QStringLiteral("subscriptionAutoUpdate"), false).toBool();
+    auto* page = new SubscriptionsPage(*context.toolkit, autoUpdate);
     subscriptionsPage = page;
-    subscriptionList = page->listLayout();
-    connect(page, &SubscriptionsPage::addRequested, this, &MainWindow::importSubscription);
-    connect(page, &SubscriptionsPage::updateRequested, this, &MainWindow::onUpdateSubscriptionClicked);
-    connect(page, &SubscriptionsPage::deleteRequested, this, &MainWindow::onDeleteSubscriptionClicked);
+    connect(page, &SubscriptionsPage::addRequested, this, &ProfilesSection::importSubscription);
+    connect(page, &SubscriptionsPage::updateRequested, this, &ProfilesSection::onUpdateSubscriptionClicked);
+    connect(page, &SubscriptionsPage::deleteRequested, this, &ProfilesSection::onDeleteSubscriptionClicked);
     // Only stored: the start-up check and the timer read it when they run.
     connect(page, &SubscriptionsPage::autoUpdateChanged, this,
-            [this](bool on) { profileSettings->setValue(QStringLiteral("subscriptionAutoUpdate"), on); });
+            [this](bool on) { ports.settings->setValue(QStringLiteral("subscriptionAutoUpdate"), on); });
     refreshSubscriptionsList();
     return page;
 }
 
-void MainWindow::refreshSubscriptionsList()
+void ProfilesSection::refreshSubscriptionsList()
 {
     if (!subscriptionsPage) return;
     subscriptionsPage->setRows(subscriptionListRows(loadSubscriptions()));
     subscriptionsPage->showFetches(subscriptionFetches);
 }
 
-void MainWindow::onAddSubscriptionClicked()
+void ProfilesSection::onAddSubscriptionClicked()
 {
     if (subscriptionsPage) subscriptionsPage->onAddClicked();
 }
 
-void MainWindow::onUpdateSubscriptionClicked(const QString& url, const QString& name)
+void ProfilesSection::onUpdateSubscriptionClicked(const QString& url, const QString& name)
 {
     importSubscription(url, name);
 }
 
-void MainWindow::onDeleteSubscriptionClicked(const QString& id, const QString& name)
+void ProfilesSection::onDeleteSubscriptionClicked(const QString& id, const QString& name)
 {
     openQuestionSheet(
         t("Delete subscription?", "Удалить подписку?"),
@@ -150,45 +152,41 @@ void MainWindow::onDeleteSubscriptionClicked(const QString& id, const QString& n
 
 // ---- backup and restore ------------------------------------------------------------------
 
-QWidget* MainWindow::buildBackupPage()
+QWidget* ProfilesSection::buildBackupPage()
 {
-    auto* page = new BackupPage(toolkit);
+    auto* page = new BackupPage(*context.toolkit);
     backupPage = page;
-    connect(page, &BackupPage::makeBackupRequested, this, &MainWindow::onMakeBackupClicked);
-    connect(page, &BackupPage::restoreRequested, this, &MainWindow::onRestoreBackupClicked);
+    connect(page, &BackupPage::makeBackupRequested, this, &ProfilesSection::onMakeBackupClicked);
+    connect(page, &BackupPage::restoreRequested, this, &ProfilesSection::onRestoreBackupClicked);
     return page;
 }
 
-QJsonObject MainWindow::buildBackupJson()
+QJsonObject ProfilesSection::buildBackupJson()
 {
-    return ::buildBackupJson(servers, *profileSettings);
+    return ::buildBackupJson(*ports.servers, *ports.settings);
 }
 
-bool MainWindow::restoreBackup(const QJsonObject& document, QString* error)
+bool ProfilesSection::restoreBackup(const QJsonObject& document, QString* error)
 {
-    BackupRestore restorer(
-        &serverStore(), profileSettings, [this](bool on) { setAutostart(on); },
-        RestoredSettingRules::forRestore());
+    BackupRestore restorer(&serverStore(), ports.settings, ports.setAutostart, ports.restoredSettingRules());
     if (!restorer.restoreBackup(document, error)) return false;
     showRestoreNotices(restorer.notices());
     return true;
 }
 
 // The file holds every key and password in the clear: the user hears it first.
-void MainWindow::onMakeBackupClicked()
+void ProfilesSection::onMakeBackupClicked()
 {
     openQuestionSheet(t("The backup is not encrypted", "Резервная копия не зашифрована"), backupWarningText(),
                       t("Continue", "Продолжить"), t("Cancel", "Отменить"), [this] { saveBackup(); });
 }
 
-void MainWindow::saveBackup()
+void ProfilesSection::saveBackup()
 {
     const QString caption = t("Save backup file", "Сохранить резервную копию");
     const QString proposed =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/ORVO.backup");
-    const QString path = askSaveFileName
-                             ? askSaveFileName(caption, proposed, backupFilter())
-                             : QFileDialog::getSaveFileName(this, caption, proposed, backupFilter());
+    const QString path = ports.askSaveFileName(caption, proposed, backupFilter());
     if (path.isEmpty()) return;
     QString error;
     if (!writeBackupFile(path, buildBackupJson(), &error)) {
@@ -199,12 +197,12 @@ void MainWindow::saveBackup()
     showToast(t("Backup file saved", "Резервная копия сохранена"), kBackupToastMs);
 }
 
-void MainWindow::onRestoreBackupClicked()
+void ProfilesSection::onRestoreBackupClicked()
 {
     const QString caption = t("Open backup file", "Открыть резервную копию");
-    const QString path = pickOpenFile
-                             ? pickOpenFile(caption, backupFilter())
-                             : QFileDialog::getOpenFileName(this, caption, QString(), backupFilter());
+    const QString path =
+        pickOpenFile ? pickOpenFile(caption, backupFilter())
+                     : QFileDialog::getOpenFileName(context.window, caption, QString(), backupFilter());
     if (path.isEmpty()) return;
     openQuestionSheet(t("Import settings from a backup file?", "Импортировать настройки из резервной копии?"),
                       t("All current settings will be reset", "Все текущие настройки будут сброшены"),
@@ -212,12 +210,10 @@ void MainWindow::onRestoreBackupClicked()
                       [this, path] { restoreBackupFrom(path); });
 }
 
-void MainWindow::restoreBackupFrom(const QString& path)
+void ProfilesSection::restoreBackupFrom(const QString& path)
 {
-    BackupRestore restorer(
-        &serverStore(), profileSettings, [this](bool on) { setAutostart(on); },
-        RestoredSettingRules::forRestore());
-    const BackupRestore::Result result = restorer.restoreFile(path, state->tunnelConnected());
+    BackupRestore restorer(&serverStore(), ports.settings, ports.setAutostart, ports.restoredSettingRules());
+    const BackupRestore::Result result = restorer.restoreFile(path, context.state->tunnelConnected());
     switch (result.outcome) {
     case BackupRestore::Outcome::Restored:
         finishRestore();
@@ -230,20 +226,20 @@ void MainWindow::restoreBackupFrom(const QString& path)
     case BackupRestore::Outcome::NeedsConfirmation:
         return confirmSingleProfile(result.profile);
     case BackupRestore::Outcome::Refused:
-        appendLog(QStringLiteral("backup restore refused: %1").arg(result.error));
+        context.appendLog(QStringLiteral("backup restore refused: %1").arg(result.error));
         return showToast(result.message, 5000, true);
     case BackupRestore::Outcome::ImportFailed:
-        appendLog(importFailureLogLine(path, result.error));
+        context.appendLog(importFailureLogLine(path, result.error));
         return showImportError(result.error, false);
     case BackupRestore::Outcome::WriteFailed:
-        appendLog(QStringLiteral("backup restore failed: %1").arg(result.error));
+        context.appendLog(QStringLiteral("backup restore failed: %1").arg(result.error));
         return showToast(t("Cannot write %1", "Нельзя записать %1").arg(result.path), kBackupToastMs, true);
     }
 }
 
 // A file that is not a backup replaces the default server file only when the
 // user says so.
-void MainWindow::confirmSingleProfile(const QJsonObject& profile)
+void ProfilesSection::confirmSingleProfile(const QJsonObject& profile)
 {
     openQuestionSheet(
         t("This file is not a backup", "Этот файл — не резервная копия"),
@@ -253,39 +249,37 @@ void MainWindow::confirmSingleProfile(const QJsonObject& profile)
         [this, profile] { applySingleProfile(profile); }, true);
 }
 
-void MainWindow::applySingleProfile(const QJsonObject& profile)
+void ProfilesSection::applySingleProfile(const QJsonObject& profile)
 {
-    if (state->tunnelConnected()) {
+    if (context.state->tunnelConnected()) {
         showToast(t("Cannot restore backup settings during active connection",
                     "Невозможно восстановить настройки из резервной копии во время активного соединения"),
                   kBackupToastMs);
         return;
     }
-    BackupRestore restorer(
-        &serverStore(), profileSettings, [this](bool on) { setAutostart(on); },
-        RestoredSettingRules::forRestore());
+    BackupRestore restorer(&serverStore(), ports.settings, ports.setAutostart, ports.restoredSettingRules());
     QString error;
     if (!restorer.applySingleProfile(profile, &error)) {
-        showToast(t("Cannot write %1", "Нельзя записать %1").arg(servers.defaultPath()) + QLatin1Char('\n') +
-                      error,
+        showToast(t("Cannot write %1", "Нельзя записать %1").arg(ports.servers->defaultPath()) +
+                      QLatin1Char('\n') + error,
                   kBackupToastMs, true);
         return;
     }
     finishRestore();
 }
 
-void MainWindow::finishRestore()
+void ProfilesSection::finishRestore()
 {
     showToast(t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"),
               kBackupToastMs, false, true);
-    showPage(P::Home, true);
+    context.showPage(P::Home, true);
 }
 
 // What a restore left out: servers over the limit, settings refused by their pages' rules.
-void MainWindow::showRestoreNotices(const QStringList& notices)
+void ProfilesSection::showRestoreNotices(const QStringList& notices)
 {
     for (const QString& text : notices) {
-        appendLog(QStringLiteral("backup restore: %1").arg(text));
+        context.appendLog(QStringLiteral("backup restore: %1").arg(text));
         showToast(text, 6000, true);
     }
 }

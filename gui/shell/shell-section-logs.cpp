@@ -1,8 +1,7 @@
 // The client shell's log pages, log export and clearing, and the update check
-// in the main window: pages 2, 24 and 25 (gui/shell/pages) wired to the
+// of the shell's section: pages 2, 24 and 25 (gui/shell/pages) wired to the
 // viewer model, the cleaner and the update checker, one of each per window.
-// Built into orvo-gui (gui/app).
-#include "gui/app/mainwindow.h"
+#include "gui/shell/shell-section.h"
 
 #include "gui/base/text-translation.h"
 #include "gui/shell/application-log.h"
@@ -16,9 +15,11 @@
 #include "gui/shell/pages/logging-page.h"
 #include "gui/shell/pages/update-progress-sheet.h"
 #include "gui/shell/update-checker.h"
+#include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/ready-sheets.h"
+#include "gui/widgets/toasts.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -30,45 +31,38 @@ namespace {
 constexpr int kToastMs = 4000;
 constexpr int kRefreshAfterClearMs = 300;
 
-// The platform's Save dialog, unless the window was given another way to ask.
-QString chooseTarget(MainWindow* window, const QString& proposed, const QString& filter)
-{
-    if (window->askSaveFileName) return window->askSaveFileName(saveDialogCaption(), proposed, filter);
-    return QFileDialog::getSaveFileName(window, saveDialogCaption(), proposed, filter);
-}
-
 } // namespace
 
 // ---- pages ---------------------------------------------------------------------
 
-QWidget* MainWindow::buildLogPage()
+QWidget* ShellSection::buildLogPage()
 {
-    auto* page = new LogPage(toolkit);
+    auto* page = new LogPage(*context.toolkit);
     logView = page->view();
-    connect(applicationLog, &ApplicationLog::lineShown, page->view(), &QPlainTextEdit::appendPlainText);
+    connect(ports.applicationLog, &ApplicationLog::lineShown, page->view(), &QPlainTextEdit::appendPlainText);
     return page;
 }
 
-QWidget* MainWindow::buildLoggingPage()
+QWidget* ShellSection::buildLoggingPage()
 {
-    auto* page = new LoggingPage(toolkit);
+    auto* page = new LoggingPage(*context.toolkit);
     loggingPage = page;
-    connect(page, &LoggingPage::recordingChanged, this, &MainWindow::setLoggingEnabled);
+    connect(page, &LoggingPage::recordingChanged, this, &ShellSection::setLoggingEnabled);
     connect(page, &LoggingPage::streamRequested, this, [this](const QString& stream) {
         logStream = stream;
-        showPage(OrvoUi::PageId::LogViewer, true);
+        context.showPage(OrvoUi::PageId::LogViewer, true);
     });
-    connect(page, &LoggingPage::saveAllRequested, this, &MainWindow::saveAllLogs);
-    connect(page, &LoggingPage::clearRequested, this, &MainWindow::askClearLogs);
+    connect(page, &LoggingPage::saveAllRequested, this, &ShellSection::saveAllLogs);
+    connect(page, &LoggingPage::clearRequested, this, &ShellSection::askClearLogs);
     return page;
 }
 
-QWidget* MainWindow::buildLogViewerPage()
+QWidget* ShellSection::buildLogViewerPage()
 {
-    auto* page = new LogViewerPage(toolkit);
+    auto* page = new LogViewerPage(*context.toolkit);
     logViewerPage = page;
-    connect(page, &LogViewerPage::saveRequested, this, &MainWindow::exportLog);
-    connect(page, &LogViewerPage::menuRequested, this, &MainWindow::openLogMenuSheet);
+    connect(page, &LogViewerPage::saveRequested, this, &ShellSection::exportLog);
+    connect(page, &LogViewerPage::menuRequested, this, &ShellSection::openLogMenuSheet);
     LogViewerModel* model = logViewer();
     connect(model, &LogViewerModel::reloaded, page, [page, model](const QString& text) {
         page->setTitle(model->title());
@@ -78,41 +72,41 @@ QWidget* MainWindow::buildLogViewerPage()
     return page;
 }
 
-void MainWindow::refreshLoggingPage()
+void ShellSection::refreshLoggingPage()
 {
     const LoggingPageState now = readLoggingPageState();
-    if (loggingStatusLabel) loggingStatusLabel->setText(now.stateText());
+    if (ports.showLoggingState) ports.showLoggingState(now.stateText());
     if (loggingPage) loggingPage->showState(now);
 }
 
 // Shown: reload, then follow the application log (never the tunnel log).
-void MainWindow::refreshLogViewerPage()
+void ShellSection::refreshLogViewerPage()
 {
     logViewer()->setStream(logStream);
     logViewer()->pageShown();
 }
 
-void MainWindow::hideLogViewerPage()
+void ShellSection::hideLogViewerPage()
 {
     logViewer()->pageHidden();
 }
 
-void MainWindow::pollLogTail()
+void ShellSection::pollLogTail()
 {
     logViewer()->poll();
 }
 
-void MainWindow::layoutLogView()
+void ShellSection::layoutLogView()
 {
     if (logViewerPage) logViewerPage->layoutLogView();
 }
 
-void MainWindow::setLoggingEnabled(bool on)
+void ShellSection::setLoggingEnabled(bool on)
 {
-    applicationLog->setLoggingEnabled(on);
+    ports.applicationLog->setLoggingEnabled(on);
 }
 
-LogViewerModel* MainWindow::logViewer()
+LogViewerModel* ShellSection::logViewer()
 {
     if (!logViewerModel) logViewerModel = new LogViewerModel(this);
     return logViewerModel;
@@ -120,107 +114,121 @@ LogViewerModel* MainWindow::logViewer()
 
 // ---- export, copy and clearing -----------------------------------------------
 
-void MainWindow::exportLog()
+// The frame asks (its Save dialog, or what a test put in); empty: cancelled.
+QString ShellSection::chooseTarget(const QString& proposed, const QString& filter)
 {
-    const QString target = chooseTarget(this, proposedLogPath(logStream), logFileFilter());
+    return ports.askSaveFileName ? ports.askSaveFileName(saveDialogCaption(), proposed, filter) : QString();
+}
+
+void ShellSection::showToast(const QString& text, int durationMs, bool error, bool accent)
+{
+    ::showToast(*context.toolkit, text, durationMs, error, accent);
+}
+
+void ShellSection::exportLog()
+{
+    const QString target = chooseTarget(proposedLogPath(logStream), logFileFilter());
     if (target.isEmpty()) return;
     const LogSaveOutcome outcome = ::exportLog(logStream, target);
-    if (!outcome.saved) appendLog(QStringLiteral("log export failed: %1").arg(outcome.error));
+    if (!outcome.saved) context.appendLog(QStringLiteral("log export failed: %1").arg(outcome.error));
     showToast(outcome.toast, kToastMs, !outcome.saved);
 }
 
-void MainWindow::saveAllLogs()
+void ShellSection::saveAllLogs()
 {
-    const QString target = chooseTarget(this, proposedLogPath(QStringLiteral("all")), archiveFileFilter());
+    const QString target = chooseTarget(proposedLogPath(QStringLiteral("all")), archiveFileFilter());
     if (target.isEmpty()) return;
     const LogSaveOutcome outcome = ::saveAllLogs(target);
-    if (!outcome.saved) appendLog(QStringLiteral("log archive failed: %1").arg(outcome.error));
+    if (!outcome.saved) context.appendLog(QStringLiteral("log archive failed: %1").arg(outcome.error));
     showToast(outcome.toast, kToastMs, !outcome.saved);
 }
 
-void MainWindow::openLogMenuSheet()
+void ShellSection::openLogMenuSheet()
 {
     const bool hasText = logViewerPage && !logViewerPage->textView()->document()->isEmpty();
     ::openLogMenuSheet(
-        *sheets, hasText, [this] { refreshLogViewerPage(); }, [this] { copyLogs(); });
+        *context.sheets, hasText, [this] { refreshLogViewerPage(); }, [this] { copyLogs(); });
 }
 
-void MainWindow::copyLogs()
+void ShellSection::copyLogs()
 {
     if (!logViewerPage) return;
     QGuiApplication::clipboard()->setText(clipboardLogText(logViewerPage->textView()->toPlainText()));
     showToast(copiedToastText(), kToastMs, false, true);
 }
 
-void MainWindow::askClearLogs()
+void ShellSection::askClearLogs()
 {
     const ClearLogsQuestion question = clearLogsQuestion();
-    openQuestionSheet(
-        question.title, question.text, question.confirm, question.cancel, [this] { clearLogs(); }, true);
+    ::openQuestionSheet(
+        *context.sheets, question.title, question.text, question.confirm, question.cancel,
+        [this] { clearLogs(); }, true, false);
 }
 
-void MainWindow::clearLogs()
+void ShellSection::clearLogs()
 {
     logCleaner()->start();
 }
 
 // A clearing that did not take says why, never "Logs have been cleaned up".
-void MainWindow::onLogsCleared(bool ok, const QString& message)
+void ShellSection::onLogsCleared(bool ok, const QString& message)
 {
     showToast(message, kToastMs, !ok);
-    QTimer::singleShot(kRefreshAfterClearMs, this, &MainWindow::refreshLoggingPage);
+    QTimer::singleShot(kRefreshAfterClearMs, this, &ShellSection::refreshLoggingPage);
 }
 
-LogCleaner* MainWindow::logCleaner()
+LogCleaner* ShellSection::logCleaner()
 {
     if (logClearing) return logClearing;
     logClearing = new LogCleaner(&serviceLogSender, this);
-    connect(logClearing, &LogCleaner::finished, this, &MainWindow::onLogsCleared);
+    connect(logClearing, &LogCleaner::finished, this, &ShellSection::onLogsCleared);
     return logClearing;
 }
 
 // ---- update check ----------------------------------------------------------------
 
-void MainWindow::checkForUpdates(bool silent)
+void ShellSection::checkForUpdates(bool silent)
 {
     updateChecker()->checkForUpdates(silent);
 }
 
-void MainWindow::onCheckUpdatesClicked()
+void ShellSection::onCheckUpdatesClicked()
 {
     checkForUpdates(false);
 }
 
 // 4000 ms after the window is shown; silent, and only with `updateCheck` on.
-void MainWindow::onStartupUpdateCheck()
+void ShellSection::onStartupUpdateCheck()
 {
     updateChecker()->startupCheck();
 }
 
-void MainWindow::showUpdateAvailable(const UpdateOffer& offer)
+void ShellSection::showUpdateAvailable(const UpdateOffer& offer)
 {
     const UpdateManifest manifest = offer.manifest;
-    openQuestionSheet(offer.title(), offer.text(), UpdateOffer::confirmLabel(), UpdateOffer::cancelLabel(),
-                      [this, manifest] {
-                          updateProgress = UpdateProgressSheet::open(*sheets, manifest.version);
-                          downloadUpdate(manifest.url, manifest.sha256);
-                      });
+    ::openQuestionSheet(
+        *context.sheets, offer.title(), offer.text(), UpdateOffer::confirmLabel(), UpdateOffer::cancelLabel(),
+        [this, manifest] {
+            updateProgress = UpdateProgressSheet::open(*context.sheets, manifest.version);
+            downloadUpdate(manifest.url, manifest.sha256);
+        },
+        false, false);
 }
 
-void MainWindow::downloadUpdate(const QString& url, const QString& sha256)
+void ShellSection::downloadUpdate(const QString& url, const QString& sha256)
 {
     updateChecker()->downloadUpdate(url, sha256);
 }
 
-UpdateChecker* MainWindow::updateChecker()
+UpdateChecker* ShellSection::updateChecker()
 {
     if (updateCheck) return updateCheck;
     updateCheck = new UpdateChecker(this);
     updateCheck->setNetworkManager(windowNetworkManager());
-    updateCheck->logSink = [this](const QString& line) { appendLog(line); };
+    updateCheck->logSink = [this](const QString& line) { context.appendLog(line); };
     connect(updateCheck, &UpdateChecker::toast, this,
             [this](const QString& text, int ms, bool error) { showToast(text, ms, error); });
-    connect(updateCheck, &UpdateChecker::updateAvailable, this, &MainWindow::showUpdateAvailable);
+    connect(updateCheck, &UpdateChecker::updateAvailable, this, &ShellSection::showUpdateAvailable);
     connect(updateCheck, &UpdateChecker::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (updateProgress) updateProgress->setProgress(received, total);
     });
@@ -229,14 +237,14 @@ UpdateChecker* MainWindow::updateChecker()
         if (started)
             updateProgress->showStarting();
         else
-            closeSheet();
+            context.sheets->closeSheet();
     });
     // The installer runs: leave as the tray's Quit does.
-    connect(updateCheck, &UpdateChecker::quitRequested, this, &MainWindow::onTrayQuit);
+    connect(updateCheck, &UpdateChecker::quitRequested, this, &ShellSection::onTrayQuit);
     return updateCheck;
 }
 
-QNetworkAccessManager* MainWindow::windowNetworkManager()
+QNetworkAccessManager* ShellSection::windowNetworkManager()
 {
     if (!networkManager) networkManager = new QNetworkAccessManager(this);
     return networkManager;

@@ -1,14 +1,14 @@
 // The client shell's link to the service and the window's lifetime around it:
-// the pipe client's wiring, the start-up step that gets the service running,
-// the tray icon's lifecycle slots, close and quit, the restart of a language
-// or theme change, autostart and state notifications. Built into orvo-gui.
-#include "gui/app/mainwindow.h"
+// the start-up step that gets the service running, the tray icon's lifecycle
+// slots, quit, the restart of a language or theme change, autostart and state
+// notifications.
+#include "gui/shell/shell-section.h"
 
+#include "gui/base/interface-state.h"
+#include "gui/base/ipc-client.h"
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
-#include "gui/settings/restart-view.h"
-#include "gui/settings/successor-restart.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/single-instance.h"
 #include "gui/shell/system-service-control.h"
@@ -17,11 +17,10 @@
 #include "platform/autostart-entry.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QMenu>
 #include <QSettings>
-#include <QStackedWidget>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -39,33 +38,17 @@ void storeSetting(const QString& key, const QString& value)
 
 } // namespace
 
-void MainWindow::connectIpcSignals()
+void ShellSection::connectToService()
 {
-    ipc.setAttemptSource(state);
-    ipc.setServiceControl(&serviceControl());
-    if (qEnvironmentVariableIsSet(IpcClient::kOwnServiceEnv)) {
-        ipc.setOwnsService(true);
-        qunsetenv(IpcClient::kOwnServiceEnv);
-    }
-    ipc.bootLogSink = [](const QString& line) { bootLog(line); };
-    connect(&ipc, &IpcClient::statusUpdated, this, &MainWindow::onStatusUpdated);
-    connect(&ipc, &IpcClient::tunnelUp, this, &MainWindow::onTunnelUp);
-    connect(&ipc, &IpcClient::tunnelDown, this, &MainWindow::onTunnelDown);
-    connect(&ipc, &IpcClient::tunnelFailed, this, &MainWindow::onTunnelFailed);
-    connect(&ipc, &IpcClient::logLine, this, &MainWindow::appendLog);
+    context.ipc->connectToService();
 }
 
-void MainWindow::connectToService()
-{
-    ipc.connectToService();
-}
-
-bool MainWindow::isRunningAsAdmin() const
+bool ShellSection::isRunningAsAdmin() const
 {
     return serviceControl().isRunningAsAdmin();
 }
 
-void MainWindow::startServiceElevated()
+void ShellSection::startServiceElevated()
 {
     ServiceControl& control = serviceControl();
     bootLog(QStringLiteral("elev: question branch, running=%1").arg(control.serviceRunning() ? "yes" : "no"));
@@ -80,22 +63,22 @@ void MainWindow::startServiceElevated()
         return;
     }
     bootLog(QStringLiteral("elev: silent start unavailable — UAC install-start"));
-    ipc.runasInstallStart();
+    context.ipc->runasInstallStart();
 }
 
-void MainWindow::createTrayIcon()
+void ShellSection::createTrayIcon()
 {
-    QIcon icon = windowIcon();
+    QIcon icon = context.window->windowIcon();
     if (icon.isNull()) icon = QIcon(makeIcon(IconShield, QColor(0x8B, 0x7C, 0xF6), 64));
     trayIcon = new QSystemTrayIcon(icon, this);
     trayIcon->setToolTip(QStringLiteral("ORVO"));
-    trayMenu = new QMenu(this);
+    trayMenu = new QMenu(context.window);
     trayShowAction = trayMenu->addAction(t("Show", "Показать"));
     trayQuitAction = trayMenu->addAction(t("Quit", "Выход"));
-    connect(trayShowAction, &QAction::triggered, this, &MainWindow::onTrayShow);
-    connect(trayQuitAction, &QAction::triggered, this, &MainWindow::onTrayQuit);
+    connect(trayShowAction, &QAction::triggered, this, &ShellSection::onTrayShow);
+    connect(trayQuitAction, &QAction::triggered, this, &ShellSection::onTrayQuit);
     trayIcon->setContextMenu(trayMenu);
-    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::onTrayActivated);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &ShellSection::onTrayActivated);
     // Under X11 Qt puts the icon into a tray host that appears later; other
     // platforms without a tray have nowhere to show it.
     if (QSystemTrayIcon::isSystemTrayAvailable() || QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -104,29 +87,18 @@ void MainWindow::createTrayIcon()
 
 // Qt keeps an icon "visible" even where no tray host shows it; closing must
 // not hide the window into nothing there.
-bool MainWindow::trayShowsIcon() const
+bool ShellSection::trayShowsIcon() const
 {
     return trayIcon && trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    if (quitting || !trayShowsIcon()) {
-        if (!quitting && ipc.ownsService()) endOwnService();
-        event->accept();
-        return;
-    }
-    hide();
-    event->ignore();
-}
-
 // The window ends without a tray: a portable service it started goes with it,
 // unless a tunnel is up, which then stays, and the user is told so.
-void MainWindow::endOwnService()
+void ShellSection::endOwnService()
 {
-    quitting = true;
+    ports.markQuitting();
     QApplication::setQuitOnLastWindowClosed(false);
-    if (state->tunnelConnected()) {
+    if (context.state->tunnelConnected()) {
         bootLog(QStringLiteral("close: the service started here keeps the tunnel up"));
         showStateNotification(
             t("ORVO is still connected", "ORVO всё ещё подключён"),
@@ -134,74 +106,74 @@ void MainWindow::endOwnService()
               "Туннель остаётся поднятым после закрытия окна; выйдите из ORVO, чтобы отключиться."));
     } else {
         bootLog(QStringLiteral("ipc send: quit (the service started here ends with the window)"));
-        ipc.quit();
+        context.ipc->quit();
     }
     QTimer::singleShot(kQuitDelayMs, Qt::PreciseTimer, qApp, &QCoreApplication::quit);
 }
 
-void MainWindow::onTrayShow()
+void ShellSection::onTrayShow()
 {
-    show();
-    raise();
-    activateWindow();
+    context.window->show();
+    context.window->raise();
+    context.window->activateWindow();
 }
 
-void MainWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
+void ShellSection::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason == QSystemTrayIcon::Trigger) onTrayShow();
 }
 
-void MainWindow::onTrayQuit()
+void ShellSection::onTrayQuit()
 {
-    quitting = true;
+    ports.markQuitting();
     // The timed quit of realQuit ends the loop, not the window's close.
     QApplication::setQuitOnLastWindowClosed(false);
-    close();
+    context.window->close();
     realQuit();
 }
 
-void MainWindow::realQuit()
+void ShellSection::realQuit()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     if (trayIcon) trayIcon->hide();
     int delay = kQuitDelayMs;
-    if (state->tunnelConnected()) {
+    if (context.state->tunnelConnected()) {
         bootLog(QStringLiteral("ipc send: deactivate+quit (quit flow)"));
-        ipc.deactivate();
+        context.ipc->deactivate();
         delay = kQuitDelayConnectedMs;
     }
-    ipc.quit();
+    context.ipc->quit();
     QTimer::singleShot(delay, Qt::PreciseTimer, qApp, &QCoreApplication::quit);
 }
 
-void MainWindow::pickLanguage(const QString& code)
+void ShellSection::pickLanguage(const QString& code)
 {
     storeSetting(QStringLiteral("lang"), code);
-    restartInterface(SuccessorRestart::arguments(isRunningAsAdmin()), 0);
+    restartInterface(ports.successorArguments(isRunningAsAdmin()), 0);
 }
 
-void MainWindow::pickTheme(const QString& theme)
+void ShellSection::pickTheme(const QString& theme)
 {
     if (theme == themeSetting()) return;
     storeSetting(QStringLiteral("theme"), theme);
-    restartInterface(SuccessorRestart::arguments(isRunningAsAdmin()), 0);
+    restartInterface(ports.successorArguments(isRunningAsAdmin()), 0);
 }
 
 // The successor waits for the single-instance channel this instance gives up.
-void MainWindow::restartInterface(const QStringList& arguments, int quitDelayMs)
+void ShellSection::restartInterface(const QStringList& arguments, int quitDelayMs)
 {
     if (instanceGuard) instanceGuard->release();
     bootLog(QStringLiteral("restart: starting the successor"));
-    RestartView::keep({pages ? pages->currentIndex() : 0, pageHistory.entries()}, OrvoUi::simpleModeOn());
+    ports.keepView();
     // The successor inherits the portable service this window started.
-    if (ipc.ownsService()) qputenv(IpcClient::kOwnServiceEnv, "1");
+    if (context.ipc->ownsService()) qputenv(IpcClient::kOwnServiceEnv, "1");
     serviceControl().startDetached(QCoreApplication::applicationFilePath(), arguments, QString());
     if (trayIcon) trayIcon->hide();
-    quitting = true;
+    ports.markQuitting();
     QTimer::singleShot(quitDelayMs, qApp, &QCoreApplication::quit);
 }
 
-void MainWindow::setAutostart(bool on)
+void ShellSection::setAutostart(bool on)
 {
     if (on)
         OrvoPlatform::AutostartEntry::enable(QCoreApplication::applicationFilePath());
@@ -212,7 +184,7 @@ void MainWindow::setAutostart(bool on)
 // The balloon stands in for a toast, so it lasts as long as one would.
 constexpr int kBalloonMs = 3000;
 
-bool MainWindow::showStateNotification(const QString& title, const QString& body)
+bool ShellSection::showStateNotification(const QString& title, const QString& body)
 {
     if (showWindowsToast(title, body)) return true;
     if (trayIcon) trayIcon->showMessage(title, body, QSystemTrayIcon::Information, kBalloonMs);

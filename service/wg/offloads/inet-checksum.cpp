@@ -1,4 +1,4 @@
-#include "service/wg/inet-checksum.h"
+#include "service/wg/offloads/inet-checksum.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "service/wg/gro-coalescer.h"
+#include "service/wg/offloads/gro-coalescer.h"
 
 #include "platform/tun-queue.h"
-#include "service/wg/inet-checksum.h"
+#include "service/wg/offloads/inet-checksum.h"
 
 #include <cstring>
 

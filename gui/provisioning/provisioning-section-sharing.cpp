@@ -1,13 +1,12 @@
-// Sharing's part of the main window: the server card (page 15), the share
-// page (17), the share result page (21), full access (22) and the client
-// sheets. Thin glue: the pages are gui/provisioning/pages, the shares run in
-// ShareSession, the records live in ShareClientStore.
-#include "gui/app/mainwindow.h"
+// The section's sharing part: the server card (page 15), the share page (17),
+// the share result page (21), full access (22) and the client sheets. The
+// shares run in ShareSession, the records live in ShareClientStore.
+#include "gui/provisioning/provisioning-section.h"
 
 #include "gui/base/process-state.h"
 #include "gui/base/text-translation.h"
-#include "gui/base/theme-engine.h"
 #include "gui/profiles/protocol-catalogue.h"
+#include "gui/provisioning/management-ssh.h"
 #include "gui/provisioning/pages/client-sheets.h"
 #include "gui/provisioning/pages/server-card-page.h"
 #include "gui/provisioning/pages/share-conn-page.h"
@@ -17,8 +16,10 @@
 #include "gui/provisioning/share-content.h"
 #include "gui/provisioning/share-file.h"
 #include "gui/provisioning/share-session.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/page-fade.h"
+#include "gui/widgets/ready-sheets.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -50,51 +51,53 @@ QString catalogueId(const QString& title)
 
 // ---- page 15: the server card ------------------------------------------------------
 
-QWidget* MainWindow::buildServerCardPage()
+QWidget* ProvisioningSection::buildServerCardPage()
 {
-    auto* page = new ServerCardPage(toolkit, OrvoUi::simpleModeOn());
+    auto* page = new ServerCardPage(*context.toolkit, OrvoUi::simpleModeOn());
     serverCardPage = page;
     cardSubtitle = page->subtitleLabel();
     serverCardStack = page->stack();
     serverCardFade = page->fade();
-    // The window's filter keeps the fade over the tab stack on every resize.
-    page->stack()->installEventFilter(this);
-    page->setTitle(serverDisplayName());
-    connect(page, &ServerCardPage::renameClicked, this, [this, page] { openServerRenameSheet(page); });
+    page->setTitle(ports.serverDisplayName());
+    connect(page, &ServerCardPage::renameClicked, this, [this, page] { ports.openServerRenameSheet(page); });
     connect(page, &ServerCardPage::protocolClicked, this, [this](const QString& id, bool installed) {
         if (!installed) return triggerProtocolInstall(id);
-        protoSettingsId = id;
-        showPage(P::ProtocolSettings, true);
+        ports.openProtocolSettings(id);
     });
-    connect(page, &ServerCardPage::serviceClicked, this, &MainWindow::showServicesUnavailable);
-    connect(page, &ServerCardPage::managementClicked, this, &MainWindow::onServerCardManagement);
+    connect(page, &ServerCardPage::serviceClicked, this, &ProvisioningSection::showServicesUnavailable);
+    connect(page, &ServerCardPage::managementClicked, this, &ProvisioningSection::onServerCardManagement);
     return page;
 }
 
-void MainWindow::refreshServerCardPage()
+void ProvisioningSection::refreshServerCardPage()
 {
     if (!serverCardPage) return;
-    serverCardSubtitle();
-    serverCardPage->setTitle(serverDisplayName());
+    ports.serverCardSubtitle();
+    serverCardPage->setTitle(ports.serverDisplayName());
     const QJsonObject profile = currentServerProfile();
     QList<ServerCardPage::ProtocolRow> rows;
     for (const ProtocolInfo& info : protoCatalogue())
-        rows.append({info.id, info.title, info.description, isProtocolInstalled(profile, info.id)});
+        rows.append({info.id, info.title, info.description, ::isProtocolInstalled(profile, info.id)});
     serverCardPage->fill(rows);
 }
 
-void MainWindow::setUnderlineTab(int index)
+void ProvisioningSection::showCardSubtitle(const QString& text)
+{
+    if (cardSubtitle) cardSubtitle->setText(text);
+}
+
+void ProvisioningSection::setUnderlineTab(int index)
 {
     if (serverCardPage) serverCardPage->setUnderlineTab(index);
 }
 
-void MainWindow::showServicesUnavailable()
+void ProvisioningSection::showServicesUnavailable()
 {
     showToast(t("Services are not available in this ORVO build.", "Сервисы недоступны в этой сборке ORVO."),
               kServicesToastMs);
 }
 
-void MainWindow::onServerCardManagement(int action)
+void ProvisioningSection::onServerCardManagement(int action)
 {
     switch (action) {
     case ServerCardPage::ScanServer:
@@ -104,7 +107,7 @@ void MainWindow::onServerCardManagement(int action)
     case ServerCardPage::RebootServer:
         return onRebootServerClicked();
     case ServerCardPage::RemoveServer:
-        return onDeleteServerClicked();
+        return ports.deleteServer();
     case ServerCardPage::ClearServer:
         return onClearServerClicked();
     default:
@@ -114,61 +117,62 @@ void MainWindow::onServerCardManagement(int action)
 
 // ---- the share session and its records ------------------------------------------------
 
-ShareClientStore* MainWindow::shareClientStore()
+ShareClientStore* ProvisioningSection::shareClientStore()
 {
-    if (!shareClientRecords) shareClientRecords = new ShareClientStore(profileSettings);
+    if (!shareClientRecords) shareClientRecords = new ShareClientStore(ports.catalog->settings());
     return shareClientRecords;
 }
 
-ShareSession* MainWindow::shareSession()
+ShareSession* ProvisioningSection::shareSession()
 {
     if (sharing) return sharing;
     auto exec = [this](const QString& path, const QString& command, bool quiet, ManagementCallback done) {
         managementClient()->sshExecFor(path, command, quiet, std::move(done));
     };
-    sharing = new ShareSession(&servers, shareClientStore(), exec, this);
+    sharing = new ShareSession(ports.servers, shareClientStore(), exec, this);
     connect(sharing, &ShareSession::busyChanged, this, [this](bool busy) {
         if (sharePage) sharePage->setBusy(busy);
     });
-    connect(sharing, &ShareSession::statusChanged, this, &MainWindow::showShareStatus);
-    connect(sharing, &ShareSession::contentReady, this, [this] { showPage(P::ShareConnection, true); });
+    connect(sharing, &ShareSession::statusChanged, this, &ProvisioningSection::showShareStatus);
+    connect(sharing, &ShareSession::contentReady, this,
+            [this] { context.showPage(P::ShareConnection, true); });
     connect(
         sharing, &ShareSession::toast, this,
         [this](const QString& text, int ms, bool error, bool accent) { showToast(text, ms, error, accent); });
     connect(sharing, &ShareSession::removeQuestion, this, [this](const QString& name) {
         const ShareQuestion q = ShareSession::goneServerQuestion(name);
-        openQuestionSheet(q.title, q.text, q.confirm, q.cancel,
-                          [this, name] { shareSession()->removeShareClient(name); });
+        askQuestion(q.title, q.text, q.confirm, q.cancel,
+                    [this, name] { shareSession()->removeShareClient(name); });
     });
-    connect(sharing, &ShareSession::usersChanged, this, &MainWindow::rebuildUsersList);
+    connect(sharing, &ShareSession::usersChanged, this, &ProvisioningSection::rebuildUsersList);
     return sharing;
 }
 
 // ---- page 17: share --------------------------------------------------------------------
 
-QWidget* MainWindow::buildSharePage()
+QWidget* ProvisioningSection::buildSharePage()
 {
-    auto* page = new SharePage(toolkit);
+    auto* page = new SharePage(*context.toolkit);
     sharePage = page;
-    connect(page, &SharePage::viewPicked, this, &MainWindow::setUsersView);
-    connect(page, &SharePage::moreClicked, this, &MainWindow::openShareFullAccessDrawer);
-    connect(page, &SharePage::serverRowClicked, this, &MainWindow::openShareServerPicker);
-    connect(page, &SharePage::protocolRowClicked, this, &MainWindow::openShareProtocolPicker);
-    connect(page, &SharePage::formatRowClicked, this, &MainWindow::openShareFormatPicker);
+    connect(page, &SharePage::viewPicked, this, &ProvisioningSection::setUsersView);
+    connect(page, &SharePage::moreClicked, this, &ProvisioningSection::openShareFullAccessDrawer);
+    connect(page, &SharePage::serverRowClicked, this, &ProvisioningSection::openShareServerPicker);
+    connect(page, &SharePage::protocolRowClicked, this, &ProvisioningSection::openShareProtocolPicker);
+    connect(page, &SharePage::formatRowClicked, this, &ProvisioningSection::openShareFormatPicker);
     connect(page, &SharePage::shareClicked, this, [this] { runShare(shareFormat, false); });
-    connect(page, &SharePage::searchChanged, this, &MainWindow::rebuildUsersList);
-    connect(page, &SharePage::clientClicked, this, &MainWindow::openClientInfoSheet);
+    connect(page, &SharePage::searchChanged, this, &ProvisioningSection::rebuildUsersList);
+    connect(page, &SharePage::clientClicked, this, &ProvisioningSection::openClientInfoSheet);
     shareProto = protocolOf(currentServerProfile());
     shareProtoTitles = shareableProtocols();
     if (shareProtoTitles.isEmpty()) shareProtoTitles << protoTitle(shareProto);
     page->protocolValue()->setText(protoTitle(shareProto));
-    page->serverValue()->setText(serverDisplayName());
+    page->serverValue()->setText(ports.serverDisplayName());
     refreshShareRows();
     setUsersView(SharePage::ConnectionView);
     return page;
 }
 
-QStringList MainWindow::shareableProtocols()
+QStringList ProvisioningSection::shareableProtocols()
 {
     QStringList titles;
     for (const QString& id : ::shareableProtocols(currentServerProfile()))
@@ -176,7 +180,7 @@ QStringList MainWindow::shareableProtocols()
     return titles;
 }
 
-QStringList MainWindow::shareableFormats(const QString& protocol)
+QStringList ProvisioningSection::shareableFormats(const QString& protocol)
 {
     QStringList names;
     for (const int format : ::shareableFormats(protocol))
@@ -184,7 +188,7 @@ QStringList MainWindow::shareableFormats(const QString& protocol)
     return names;
 }
 
-void MainWindow::refreshShareRows()
+void ProvisioningSection::refreshShareRows()
 {
     if (!sharePage) return;
     const QStringList formats = shareableFormats(shareProto);
@@ -192,9 +196,9 @@ void MainWindow::refreshShareRows()
     sharePage->setFormatRow(formats.value(shown), formats.size() >= 2);
 }
 
-void MainWindow::refreshShareSource()
+void ProvisioningSection::refreshShareSource()
 {
-    const QString server = serverDisplayName();
+    const QString server = ports.serverDisplayName();
     if (sharePage) sharePage->serverValue()->setText(server);
     if (shareFullAccessPage) shareFullAccessPage->serverValue()->setText(server);
     const QString current = protocolOf(currentServerProfile());
@@ -208,38 +212,39 @@ void MainWindow::refreshShareSource()
     refreshShareRows();
 }
 
-void MainWindow::setUsersView(int view)
+void ProvisioningSection::setUsersView(int view)
 {
     if (!sharePage) return;
     sharePage->setView(view);
     if (view == SharePage::UsersView) rebuildUsersList();
 }
 
-void MainWindow::rebuildUsersList()
+void ProvisioningSection::rebuildUsersList()
 {
     if (sharePage) sharePage->setUsers(shareClientStore()->shareClients());
 }
 
-void MainWindow::openShareServerPicker()
+void ProvisioningSection::openShareServerPicker()
 {
-    openRadioSheet(t("Server", "Сервер"), {serverDisplayName()}, 0, kServerPickerHeight, [](int) {});
+    ::openRadioSheet(*context.sheets, t("Server", "Сервер"), {ports.serverDisplayName()}, 0,
+                     kServerPickerHeight, [](int) {});
 }
 
-void MainWindow::openShareProtocolPicker()
+void ProvisioningSection::openShareProtocolPicker()
 {
     const int chosen = std::max(0, int(shareProtoTitles.indexOf(protoTitle(shareProto))));
-    openRadioSheet(t("Protocol", "Протокол"), shareProtoTitles, chosen, kProtocolPickerHeight,
-                   [this](int index) {
-                       if (index < 0 || index >= shareProtoTitles.size()) return;
-                       const QString title = shareProtoTitles.at(index);
-                       shareProto = catalogueId(title);
-                       if (sharePage) sharePage->protocolValue()->setText(title);
-                       if (shareFormat != AppShareFormat) shareFormat = ::nativeShareFormat(shareProto);
-                       refreshShareRows();
-                   });
+    ::openRadioSheet(*context.sheets, t("Protocol", "Протокол"), shareProtoTitles, chosen,
+                     kProtocolPickerHeight, [this](int index) {
+                         if (index < 0 || index >= shareProtoTitles.size()) return;
+                         const QString title = shareProtoTitles.at(index);
+                         shareProto = catalogueId(title);
+                         if (sharePage) sharePage->protocolValue()->setText(title);
+                         if (shareFormat != AppShareFormat) shareFormat = ::nativeShareFormat(shareProto);
+                         refreshShareRows();
+                     });
 }
 
-void MainWindow::openShareFormatPicker()
+void ProvisioningSection::openShareFormatPicker()
 {
     if (!sharePage || !sharePage->formatRow()->isEnabled()) return;
     const QStringList formats = shareableFormats(shareProto);
@@ -248,44 +253,66 @@ void MainWindow::openShareFormatPicker()
     for (int i = 0; i < formats.size(); ++i) {
         if ((i == 0 ? AppShareFormat : native) == shareFormat) chosen = i;
     }
-    openRadioSheet(t("Connection format", "Формат подключения"), formats, chosen, kFormatPickerHeight,
-                   [this, formats, native](int index) {
-                       if (index < 0 || index >= formats.size()) return;
-                       shareFormat = index == 0 ? int(AppShareFormat) : native;
-                       if (sharePage) sharePage->formatValue()->setText(formats.at(index));
-                   });
+    ::openRadioSheet(*context.sheets, t("Connection format", "Формат подключения"), formats, chosen,
+                     kFormatPickerHeight, [this, formats, native](int index) {
+                         if (index < 0 || index >= formats.size()) return;
+                         shareFormat = index == 0 ? int(AppShareFormat) : native;
+                         if (sharePage) sharePage->formatValue()->setText(formats.at(index));
+                     });
 }
 
-void MainWindow::runShare(int format, bool fullAccess)
+void ProvisioningSection::selectShare(const QString& protocol, int format)
 {
-    const QString typed = sharePage ? sharePage->nameEdit()->text() : QString();
-    shareSession()->runShare(format, fullAccess, typed, shareProto);
+    shareProto = protocol;
+    shareFormat = format;
+    if (sharePage) sharePage->protocolValue()->setText(protoTitle(protocol));
+    refreshShareRows();
 }
 
-void MainWindow::showShareStatus(const QString& text, bool error)
+QString ProvisioningSection::shareTypedName() const
+{
+    return sharePage ? sharePage->nameEdit()->text() : QString();
+}
+
+void ProvisioningSection::setShareTypedName(const QString& text)
+{
+    if (sharePage) sharePage->nameEdit()->setText(text);
+}
+
+QString ProvisioningSection::shareStatusText() const
+{
+    return sharePage ? sharePage->statusLabel()->text() : QString();
+}
+
+void ProvisioningSection::runShare(int format, bool fullAccess)
+{
+    shareSession()->runShare(format, fullAccess, shareTypedName(), shareProto);
+}
+
+void ProvisioningSection::showShareStatus(const QString& text, bool error)
 {
     if (sharePage) sharePage->showStatus(text, error);
 }
 
-void MainWindow::revokeShareUser(const QString& name)
+void ProvisioningSection::revokeShareUser(const QString& name)
 {
     shareSession()->revokeShareUser(name);
 }
 
 // ---- client sheets -----------------------------------------------------------------------
 
-void MainWindow::openClientInfoSheet(const QString& name)
+void ProvisioningSection::openClientInfoSheet(const QString& name)
 {
     const ShareClient client = shareClientStore()->record(name);
     const bool user = client.isUser();
     ::openClientInfoSheet(
-        *sheets, client, [this, name] { openClientRenameSheet(name); },
+        *context.sheets, client, [this, name] { openClientRenameSheet(name); },
         [this, name, user] { askRevokeShareClient(name, user); });
 }
 
-void MainWindow::openClientRenameSheet(const QString& name)
+void ProvisioningSection::openClientRenameSheet(const QString& name)
 {
-    ::openClientRenameSheet(*sheets, name, [this, name](const QString& next) {
+    ::openClientRenameSheet(*context.sheets, name, [this, name](const QString& next) {
         QString error;
         if (!shareSession()->renameShareClient(name, next, &error) && error.isEmpty())
             error = t("The client cannot be renamed.", "Не удалось переименовать клиента.");
@@ -293,41 +320,41 @@ void MainWindow::openClientRenameSheet(const QString& name)
     });
 }
 
-void MainWindow::askRevokeShareClient(const QString& name, bool separateUser)
+void ProvisioningSection::askRevokeShareClient(const QString& name, bool separateUser)
 {
-    closeSheet();
+    context.sheets->closeSheet();
     if (separateUser) {
         const ShareQuestion q = ShareSession::revokeUserQuestion(name);
-        openQuestionSheet(q.title, q.text, q.confirm, q.cancel, [this, name] { revokeShareUser(name); });
+        askQuestion(q.title, q.text, q.confirm, q.cancel, [this, name] { revokeShareUser(name); });
         return;
     }
     const ShareQuestion q = ShareSession::removeCopyQuestion(name);
-    openQuestionSheet(q.title, q.text, q.confirm, q.cancel,
-                      [this, name] { shareSession()->removeShareClient(name); });
+    askQuestion(q.title, q.text, q.confirm, q.cancel,
+                [this, name] { shareSession()->removeShareClient(name); });
 }
 
 // ---- page 22: full access ------------------------------------------------------------------
 
-QWidget* MainWindow::buildShareFullAccessPage()
+QWidget* ProvisioningSection::buildShareFullAccessPage()
 {
-    auto* page = new ShareFullAccessPage(toolkit);
+    auto* page = new ShareFullAccessPage(*context.toolkit);
     shareFullAccessPage = page;
-    page->serverValue()->setText(serverDisplayName());
-    connect(page, &ShareFullAccessPage::serverRowClicked, this, &MainWindow::openShareServerPicker);
+    page->serverValue()->setText(ports.serverDisplayName());
+    connect(page, &ShareFullAccessPage::serverRowClicked, this, &ProvisioningSection::openShareServerPicker);
     connect(page, &ShareFullAccessPage::shareClicked, this, [this] { runShare(AppShareFormat, true); });
     return page;
 }
 
-void MainWindow::openShareFullAccessDrawer()
+void ProvisioningSection::openShareFullAccessDrawer()
 {
-    ::openShareFullAccessDrawer(*sheets, [this] { showPage(P::ShareFullAccess, true); });
+    ::openShareFullAccessDrawer(*context.sheets, [this] { context.showPage(P::ShareFullAccess, true); });
 }
 
 // ---- page 21: the share result ---------------------------------------------------------------
 
-QWidget* MainWindow::buildShareConnPage()
+QWidget* ProvisioningSection::buildShareConnPage()
 {
-    auto* page = new ShareConnPage(toolkit);
+    auto* page = new ShareConnPage(*context.toolkit);
     shareConnPage = page;
     shareQrViewport = page->scrollArea()->viewport();
     shareQrFrame = page->qrFrame();
@@ -339,52 +366,52 @@ QWidget* MainWindow::buildShareConnPage()
         const ShareContent& content = shareSession()->content();
         openConfigTextSheet(content.contentHeader, content.configText);
     });
-    connect(page, &ShareConnPage::shareClicked, this, &MainWindow::saveShareFile);
+    connect(page, &ShareConnPage::shareClicked, this, &ProvisioningSection::saveShareFile);
     return page;
 }
 
-void MainWindow::refreshShareConnPage()
+void ProvisioningSection::refreshShareConnPage()
 {
     if (shareConnPage) shareConnPage->showContent(shareSession()->content(), shareResultNote());
 }
 
-QString MainWindow::shareResultNote()
+QString ProvisioningSection::shareResultNote()
 {
     // Full access holds the server's password: the result says so again above the buttons.
     if (shareSession()->content().fullAccess) return ShareFullAccessPage::secretWarningText();
     return shareSession()->note();
 }
 
-void MainWindow::fitShareQr()
+void ProvisioningSection::fitShareQr()
 {
     if (shareConnPage) shareConnPage->fitQr();
 }
 
-void MainWindow::updateShareQr()
+void ProvisioningSection::updateShareQr()
 {
     if (shareConnPage) shareConnPage->updateQr();
 }
 
-void MainWindow::copyShareText(const QString& text)
+void ProvisioningSection::copyShareText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
     showToast(t("Copied", "Скопировано"), kCopiedToastMs, false, true);
 }
 
-void MainWindow::openConfigTextSheet(const QString& title, const QString& text)
+void ProvisioningSection::openConfigTextSheet(const QString& title, const QString& text)
 {
-    ::openConfigTextSheet(*sheets, title, text);
+    ::openConfigTextSheet(*context.sheets, title, text);
 }
 
-void MainWindow::saveShareFile()
+void ProvisioningSection::saveShareFile()
 {
     const ShareContent content = shareSession()->content();
     if (content.isEmpty()) return;
     const QString proposed = proposedSharePath(content);
     const QString filter = shareSaveFilter(content);
-    const QString path = pickSaveFile
-                             ? pickSaveFile(content.saveTitle, proposed, filter)
-                             : QFileDialog::getSaveFileName(this, content.saveTitle, proposed, filter);
+    const QString path =
+        pickSaveFile ? pickSaveFile(content.saveTitle, proposed, filter)
+                     : QFileDialog::getSaveFileName(context.window, content.saveTitle, proposed, filter);
     if (path.isEmpty()) return;
     QString error;
     if (!writeShareFile(path, content, &error)) showToast(shareSaveFailedText(error), 6000, true);

@@ -1,7 +1,7 @@
-#include "service/wg/gso-splitter.h"
+#include "service/wg/offloads/gso-splitter.h"
 
 #include "platform/tun-queue.h"
-#include "service/wg/inet-checksum.h"
+#include "service/wg/offloads/inet-checksum.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,13 @@
-// Server provisioning's part of the main window: the page table, pages 13 and
-// 18, the set-up run from Continue to the merged server file, the protocol
-// install request, management commands and the maintenance actions of the
-// server card (the card and the share pages: main-window-sharing.cpp). Thin
-// glue: the pages are gui/provisioning/pages, the logic gui/provisioning.
-#include "gui/app/mainwindow.h"
+// The section's page table, pages 13 and 18, the set-up run from Continue to
+// the merged server file, the protocol install request, management commands
+// and the maintenance actions of the server card (the card and the share
+// pages: provisioning-section-sharing.cpp).
+#include "gui/provisioning/provisioning-section.h"
 
+#include "gui/base/interface-state.h"
 #include "gui/base/text-translation.h"
 #include "gui/profiles/protocol-catalogue.h"
+#include "gui/profiles/server-store.h"
 #include "gui/provisioning/host-port.h"
 #include "gui/provisioning/install-merge.h"
 #include "gui/provisioning/management-ssh.h"
@@ -17,9 +18,14 @@
 #include "gui/provisioning/pages/setup-progress-panel.h"
 #include "gui/provisioning/server-maintenance.h"
 #include "gui/provisioning/setup-progress.h"
+#include "gui/provisioning/share-client-store.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/page-navigation.h"
+#include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/seg-cell.h"
+#include "gui/widgets/segmented-control.h"
+#include "gui/widgets/toasts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,24 +47,64 @@ bool isCatalogueId(const QString& id)
 
 } // namespace
 
-QList<PageEntry> MainWindow::provisioningPages()
+ProvisioningSection::ProvisioningSection(const SectionContext& context, Ports ports, QObject* parent)
+    : QObject(parent), context(context), ports(std::move(ports))
 {
-    return {{P::ServerSetup, [this] { return buildServerSetupPage(); }, [this] { return showServerSetupHint(); },
-             [this] { return leaveServerSetupPage(); }},
-            {P::ServerCard, [this] { return buildServerCardPage(); }, [this] { return refreshServerCardPage(); }},
-            {P::Share, [this] { return buildSharePage(); }, [this] { return refreshShareSource(); }, nullptr, P::Home},
-            {P::OvpnInstall, [this] { return buildOvpnInstallPage(); }, nullptr, [this] { return leaveOvpnInstallPage(); }},
-            {P::ShareConnection, [this] { return buildShareConnPage(); }, [this] { return refreshShareConnPage(); }, nullptr,
-             P::Home},
-            {P::ShareFullAccess, [this] { return buildShareFullAccessPage(); }, [this] { return refreshShareSource(); },
-             nullptr, P::Home}};
+    if (this->ports.catalog)
+        connect(this->ports.catalog, &ServerCatalog::changed, this, &ProvisioningSection::onServersChanged);
+}
+
+ProvisioningSection::~ProvisioningSection()
+{
+    delete shareClientRecords;
+}
+
+QList<PageEntry> ProvisioningSection::pages()
+{
+    return {
+        {P::ServerSetup, [this] { return buildServerSetupPage(); }, [this] { return showServerSetupHint(); },
+         [this] { return leaveServerSetupPage(); }},
+        {P::ServerCard, [this] { return buildServerCardPage(); }, [this] { return refreshServerCardPage(); }},
+        {P::Share, [this] { return buildSharePage(); }, [this] { return refreshShareSource(); }, nullptr,
+         P::Home},
+        {P::OvpnInstall, [this] { return buildOvpnInstallPage(); }, nullptr,
+         [this] { return leaveOvpnInstallPage(); }},
+        {P::ShareConnection, [this] { return buildShareConnPage(); },
+         [this] { return refreshShareConnPage(); }, nullptr, P::Home},
+        {P::ShareFullAccess, [this] { return buildShareFullAccessPage(); },
+         [this] { return refreshShareSource(); }, nullptr, P::Home}};
+}
+
+// The card shows the current server: every change of the list, the current
+// server or its file refreshes it, once; a change made meanwhile runs it again.
+void ProvisioningSection::onServersChanged()
+{
+    serversPending = true;
+    if (serversRefreshing) return;
+    serversRefreshing = true;
+    while (serversPending) {
+        serversPending = false;
+        refreshServerCardPage();
+    }
+    serversRefreshing = false;
+}
+
+void ProvisioningSection::showToast(const QString& text, int durationMs, bool error, bool accent)
+{
+    if (context.toolkit) ::showToast(*context.toolkit, text, durationMs, error, accent);
+}
+
+void ProvisioningSection::askQuestion(const QString& title, const QString& text, const QString& okLabel,
+                                      const QString& cancelLabel, std::function<void()> onOk)
+{
+    ::openQuestionSheet(*context.sheets, title, text, okLabel, cancelLabel, std::move(onOk), false, false);
 }
 
 // ---- page 13: server set-up ------------------------------------------------------
 
-QWidget* MainWindow::buildServerSetupPage()
+QWidget* ProvisioningSection::buildServerSetupPage()
 {
-    auto* page = new ServerSetupPage(toolkit);
+    auto* page = new ServerSetupPage(*context.toolkit);
     setupPage = page;
     setupAddressEdit = page->addressEdit();
     setupUserEdit = page->userEdit();
@@ -68,26 +114,26 @@ QWidget* MainWindow::buildServerSetupPage()
     setupIntroLabel = page->introLabel();
     setupActionLabel = page->progressPanel()->actionLabel();
     setupProtocolLabel = page->progressPanel()->protocolLabel();
-    connect(page, &ServerSetupPage::continueClicked, this, &MainWindow::onSetupContinue);
+    connect(page, &ServerSetupPage::continueClicked, this, &ProvisioningSection::onSetupContinue);
     return page;
 }
 
-void MainWindow::showServerSetupHint()
+void ProvisioningSection::showServerSetupHint()
 {
     if (setupIntroLabel) setupIntroLabel->setText(sshHintText(pending.role));
 }
 
-void MainWindow::leaveServerSetupPage()
+void ProvisioningSection::leaveServerSetupPage()
 {
     pending.clear();
 }
 
-QStringList MainWindow::installSteps(bool removal)
+QStringList ProvisioningSection::installSteps(bool removal)
 {
     return SetupProgress::installSteps(removal);
 }
 
-void MainWindow::onSetupContinue()
+void ProvisioningSection::onSetupContinue()
 {
     bootLog(QStringLiteral("setup: Continue clicked"));
     if (!setupPage) return;
@@ -115,7 +161,7 @@ void MainWindow::onSetupContinue()
     });
     connect(runner, &SshRunner::succeeded, this,
             [this, run](const QString& json) { onSetupSucceeded(run, json); });
-    connect(runner, &SshRunner::failed, this, &MainWindow::onSetupFailed);
+    connect(runner, &SshRunner::failed, this, &ProvisioningSection::onSetupFailed);
     connect(runner, &SshRunner::hostKeyQuestion, this, [this, guard](const HostKeyQuestion& question) {
         setupKeySheet = showHostKeyQuestion(question, [guard](bool trust) {
             if (guard) guard->answerHostKey(trust);
@@ -125,12 +171,12 @@ void MainWindow::onSetupContinue()
     runner->start(run.host, run.port, run.user, run.secret, run.serverRole());
 }
 
-void MainWindow::onSetupLogLine(const QString& line, bool removal)
+void ProvisioningSection::onSetupLogLine(const QString& line, bool removal)
 {
     if (setupPage) setupPage->takeRunLine(line, removal);
 }
 
-void MainWindow::onSetupFailed(const QString& reason, int code)
+void ProvisioningSection::onSetupFailed(const QString& reason, int code)
 {
     auto* runner = qobject_cast<SshRunner*>(sender());
     if (runner) runner->deleteLater();
@@ -144,19 +190,19 @@ void MainWindow::onSetupFailed(const QString& reason, int code)
     }
 }
 
-void MainWindow::resetSetupContinue()
+void ProvisioningSection::resetSetupContinue()
 {
     // A key question still open belongs to the run that ended.
-    if (setupKeySheet && sheets->sheetOverlay == setupKeySheet) closeSheet();
+    if (setupKeySheet && context.sheets->sheetOverlay == setupKeySheet) context.sheets->closeSheet();
     if (setupPage) setupPage->resetForm();
 }
 
-void MainWindow::tickSetupProgress()
+void ProvisioningSection::tickSetupProgress()
 {
     if (setupPage) setupPage->progressPanel()->tick();
 }
 
-void MainWindow::clickSetupContinue()
+void ProvisioningSection::clickSetupContinue()
 {
     // Pressed for the user: a run in progress is never cancelled by it.
     QTimer::singleShot(0, this, [this] {
@@ -164,22 +210,23 @@ void MainWindow::clickSetupContinue()
     });
 }
 
-QFrame* MainWindow::showHostKeyQuestion(const HostKeyQuestion& question, std::function<void(bool)> answer)
+QFrame* ProvisioningSection::showHostKeyQuestion(const HostKeyQuestion& question,
+                                                 std::function<void(bool)> answer)
 {
-    return openHostKeySheet(*sheets, question, std::move(answer));
+    return openHostKeySheet(*context.sheets, question, std::move(answer));
 }
 
 // ---- the result of a run ---------------------------------------------------------
 
-void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson)
+void ProvisioningSection::onSetupSucceeded(const SetupRun& run, const QString& configJson)
 {
     resetSetupContinue();
     if (setupRunner) setupRunner->deleteLater();
     InstallOutcome outcome;
     {
         // The lists redraw once, after the old server's tunnel went down.
-        ServerCatalog::Batch batch(catalog);
-        outcome = InstallMerge::apply(servers, run, configJson, state->tunnelConnected());
+        ServerCatalog::Batch batch(ports.catalog);
+        outcome = InstallMerge::apply(*ports.servers, run, configJson, context.state->tunnelConnected());
         if (outcome.ok && outcome.deactivate) disconnectForServerChange();
     }
     if (!outcome.ok) {
@@ -192,53 +239,54 @@ void MainWindow::onSetupSucceeded(const SetupRun& run, const QString& configJson
     }
     if (outcome.next == InstallOutcome::Next::Home) {
         showToast(outcome.toast, 6000);
-        showPage(P::Home, true);
+        context.showPage(P::Home, true);
         return;
     }
     refreshServerCardPage();
-    showPage(P::ServerCard, true);
+    context.showPage(P::ServerCard, true);
     showToast(outcome.toast, run.isRemoval() ? 4500 : 6000);
 }
 
 // ---- page 18 and the protocol install request ------------------------------------
 
-QWidget* MainWindow::buildOvpnInstallPage()
+QWidget* ProvisioningSection::buildOvpnInstallPage()
 {
-    auto* page = new OvpnInstallPage(toolkit);
+    auto* page = new OvpnInstallPage(*context.toolkit);
     ovpnInstallPage = page;
     ovpnPortEdit = page->portEdit();
     ovpnPortField = page->portField();
     ovpnUdpCell = page->udpCell();
     ovpnTcpCell = page->tcpCell();
-    connect(page, &OvpnInstallPage::transportChosen, this, &MainWindow::selectOvpnTransport);
-    connect(page, &OvpnInstallPage::installClicked, this, &MainWindow::startOvpnInstall);
-    connect(page, &OvpnInstallPage::moreDetailedClicked, this, &MainWindow::showOvpnInstallSheet);
+    connect(page, &OvpnInstallPage::transportChosen, this, &ProvisioningSection::selectOvpnTransport);
+    connect(page, &OvpnInstallPage::installClicked, this, &ProvisioningSection::startOvpnInstall);
+    connect(page, &OvpnInstallPage::moreDetailedClicked, this, &ProvisioningSection::showOvpnInstallSheet);
     selectOvpnTransport(ovpnInstallTransport); // the segment's look before the first opening
     return page;
 }
 
-void MainWindow::leaveOvpnInstallPage()
+void ProvisioningSection::leaveOvpnInstallPage()
 {
     pending.clear();
 }
 
-QJsonObject MainWindow::currentServerProfile()
+QJsonObject ProvisioningSection::currentServerProfile()
 {
-    return configFromFile(serverConfigPath());
+    return ports.currentProfile ? ports.currentProfile() : QJsonObject();
 }
 
-void MainWindow::triggerProtocolInstall(const QString& id)
+void ProvisioningSection::triggerProtocolInstall(const QString& id)
 {
-    if (state->tunnelConnected() || !isCatalogueId(id)) {
+    const bool connected = context.state->tunnelConnected();
+    if (connected || !isCatalogueId(id)) {
         pending.clear();
-        showToast(state->tunnelConnected() ? t("Cannot change the protocol while a tunnel is connected.",
-                                               "Невозможно изменить протокол во время активного соединения")
-                                           : t("This protocol is not installed on the server.",
-                                               "Протокол не установлен на этом сервере."),
+        showToast(connected ? t("Cannot change the protocol while a tunnel is connected.",
+                                "Невозможно изменить протокол во время активного соединения")
+                            : t("This protocol is not installed on the server.",
+                                "Протокол не установлен на этом сервере."),
                   4500, true);
         return;
     }
-    if (sheets->protoOverlay) closeProtoSheet();
+    if (context.sheets->protoOverlay) context.sheets->closeProtoSheet();
     const bool removal = pending.role == QLatin1String("remove") && pending.removalTarget == id;
     if (id == QLatin1String("openvpn") && !removal) {
         openOvpnInstallPage();
@@ -252,7 +300,12 @@ void MainWindow::triggerProtocolInstall(const QString& id)
     prefillSetupPage(next, currentServerProfile());
 }
 
-void MainWindow::prefillSetupPage(const PendingSetup& next, const QJsonObject& profile)
+void ProvisioningSection::requestProtocolRemoval(const QString& id)
+{
+    pending.requestRemoval(id);
+}
+
+void ProvisioningSection::prefillSetupPage(const PendingSetup& next, const QJsonObject& profile)
 {
     const ManagementCredentials creds = managementCredentials(profile);
     const QString user = profile.value(QLatin1String("sshUser")).toString();
@@ -262,30 +315,30 @@ void MainWindow::prefillSetupPage(const PendingSetup& next, const QJsonObject& p
     if (setupUserEdit && (complete || !user.isEmpty())) setupUserEdit->setText(user);
     if (setupSecretEdit && complete) setupSecretEdit->setText(creds.password);
     // Leaving page 15 or 18 drops the old request; the new one comes after.
-    showPage(P::ServerSetup, true);
+    context.showPage(P::ServerSetup, true);
     pending = next;
     showServerSetupHint();
     if (complete) clickSetupContinue();
 }
 
-void MainWindow::openOvpnInstallPage()
+void ProvisioningSection::openOvpnInstallPage()
 {
     const QJsonObject profile = currentServerProfile();
-    showPage(P::OvpnInstall, true);
+    context.showPage(P::OvpnInstall, true);
     pending.clear();
     pending.role = QStringLiteral("openvpn");
     if (ovpnInstallPage) ovpnInstallPage->setPort(defaultOvpnPort(profile));
     selectOvpnTransport(defaultOvpnTransport(profile));
 }
 
-void MainWindow::selectOvpnTransport(const QString& transport)
+void ProvisioningSection::selectOvpnTransport(const QString& transport)
 {
     ovpnInstallTransport = transport;
-    if (ovpnUdpCell) styleSegment(ovpnUdpCell, transport == QLatin1String("udp"));
-    if (ovpnTcpCell) styleSegment(ovpnTcpCell, transport == QLatin1String("tcp"));
+    if (ovpnUdpCell) ::styleSegment(ovpnUdpCell, transport == QLatin1String("udp"));
+    if (ovpnTcpCell) ::styleSegment(ovpnTcpCell, transport == QLatin1String("tcp"));
 }
 
-void MainWindow::startOvpnInstall()
+void ProvisioningSection::startOvpnInstall()
 {
     const int port = ovpnInstallPage ? ovpnInstallPage->portValue() : 0;
     if (port == 0) return;
@@ -294,17 +347,17 @@ void MainWindow::startOvpnInstall()
     prefillSetupPage(next, currentServerProfile());
 }
 
-void MainWindow::showOvpnInstallSheet()
+void ProvisioningSection::showOvpnInstallSheet()
 {
-    ::showOvpnInstallSheet(*sheets);
+    ::showOvpnInstallSheet(*context.sheets);
 }
 
 // ---- management and maintenance --------------------------------------------------
 
-ManagementSsh* MainWindow::managementClient()
+ManagementSsh* ProvisioningSection::managementClient()
 {
     if (!management) {
-        management = new ManagementSsh(&servers, this);
+        management = new ManagementSsh(ports.servers, this);
         management->hostKeyPrompt = [this](const HostKeyQuestion& question,
                                            std::function<void(bool)> answer) {
             showHostKeyQuestion(question, std::move(answer));
@@ -313,68 +366,67 @@ ManagementSsh* MainWindow::managementClient()
     return management;
 }
 
-void MainWindow::sshExec(const QString& command, std::function<void(const QString&, bool)> done)
+void ProvisioningSection::sshExec(const QString& command, std::function<void(const QString&, bool)> done)
 {
     ManagementSsh* ssh = managementClient();
     ssh->sshExec(command, std::move(done));
 }
 
-ServerMaintenance* MainWindow::serverMaintenance()
+ServerMaintenance* ProvisioningSection::serverMaintenance()
 {
     if (!maintenance) {
         maintenance = new ServerMaintenance(
             [this](const QString& command, std::function<void(const QString&, bool)> done) {
                 sshExec(command, std::move(done));
             },
-            [this] { return state->tunnelConnected(); }, this);
+            [this] { return context.state->tunnelConnected(); }, this);
         connect(maintenance, &ServerMaintenance::toast, this,
                 [this](const QString& text, int ms, bool error, bool accent) {
                     showToast(text, ms, error, accent);
                 });
         connect(maintenance, &ServerMaintenance::rebootQuestion, this, [this] {
             const auto q = ServerMaintenance::question(ServerMaintenance::Ask::RebootAfterUpgrade);
-            openQuestionSheet(q.title, q.text, q.confirm, q.cancel, [this] { doReboot(); });
+            askQuestion(q.title, q.text, q.confirm, q.cancel, [this] { doReboot(); });
         });
     }
     return maintenance;
 }
 
-void MainWindow::onScanServerClicked()
+void ProvisioningSection::onScanServerClicked()
 {
     serverMaintenance()->scanServer();
 }
 
-void MainWindow::onUpdatePackagesClicked()
+void ProvisioningSection::onUpdatePackagesClicked()
 {
     const auto q = ServerMaintenance::question(ServerMaintenance::Ask::Update);
-    openQuestionSheet(q.title, q.text, q.confirm, q.cancel,
-                      [this] { serverMaintenance()->updatePackages(); });
+    askQuestion(q.title, q.text, q.confirm, q.cancel, [this] { serverMaintenance()->updatePackages(); });
 }
 
-void MainWindow::onRebootServerClicked()
+void ProvisioningSection::onRebootServerClicked()
 {
     const auto q = ServerMaintenance::question(ServerMaintenance::Ask::Reboot);
-    openQuestionSheet(q.title, q.text, q.confirm, q.cancel, [this] { doReboot(); });
+    askQuestion(q.title, q.text, q.confirm, q.cancel, [this] { doReboot(); });
 }
 
-void MainWindow::onClearServerClicked()
+void ProvisioningSection::onClearServerClicked()
 {
     const auto q = ServerMaintenance::question(ServerMaintenance::Ask::Clear);
-    openQuestionSheet(q.title, q.text, q.confirm, q.cancel, [this] { serverMaintenance()->clearServer(); });
+    askQuestion(q.title, q.text, q.confirm, q.cancel, [this] { serverMaintenance()->clearServer(); });
 }
 
-void MainWindow::doReboot()
+void ProvisioningSection::doReboot()
 {
     serverMaintenance()->doReboot();
 }
 
-void MainWindow::pollUpgradeOnce()
+void ProvisioningSection::pollUpgradeOnce()
 {
     serverMaintenance()->pollUpgradeOnce();
 }
 
-void MainWindow::disconnectForServerChange()
+void ProvisioningSection::disconnectForServerChange()
 {
     bootLog(QStringLiteral("setup: the result is for another server, the tunnel goes down"));
-    requestDeactivate();
+    if (ports.requestDeactivate) ports.requestDeactivate();
 }
