@@ -4,6 +4,7 @@
 #include "gui/app/mainwindow.h"
 
 #include "gui/monitoring/monitoring-section.h"
+#include "gui/profiles/profiles-section.h"
 
 MonitoringPorts MainWindow::monitoringPorts()
 {
@@ -13,6 +14,9 @@ MonitoringPorts MainWindow::monitoringPorts()
     ports.serverCardSubtitle = [this] { serverCardSubtitle(); };
     ports.showServerLatencies = [this](const QHash<QString, int>& latencies) {
         showServerLatencies(latencies);
+    };
+    ports.showServerLatency = [this](const QString& path, int ms) {
+        profilesSection->showServerLatency(path, ms);
     };
     ports.healthChanged = [this] { emit mobileHealthChanged(); };
     return ports;
