@@ -2,10 +2,12 @@
 // in one run with the same keys, the four pairings alternating each round:
 //   ORVO client -> orvo-owg-server        wireguard-go client -> wireguard-go
 //   ORVO client -> wireguard-go           wireguard-go client -> orvo-owg-server
-// Prints our pair's throughput over wireguard-go's pair, and each server's CPU
-// per GB carried beside the other's with the same client; and our pair again
-// with all of the client's crypto on its pump thread. Needs root,
-// wireguard-go, wg and iperf3.
+// Each pairing carries an upload (client -> server) and then a download
+// (server -> client, iperf3 -R) over one tunnel. Prints, for each direction,
+// our pair's throughput over wireguard-go's pair, and each server's CPU per GB
+// carried beside the other's with the same client; and our pair again with
+// all of the client's crypto on its pump thread. Needs root, wireguard-go, wg
+// and iperf3.
 // Usage: bench-owg-server-throughput [seconds per run, 5] [rounds, 3] [owg: 1 for OWG keys on ours]
 //        [smallest batch handed to the crypto workers, the backend's default]
 #include "bench/bench-median.h"
@@ -48,6 +50,12 @@ struct Figure
     double clientCpuPerGb = 0;
 };
 
+// One tunnel's upload and download.
+struct Figures
+{
+    Figure up, down;
+};
+
 bool waitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
@@ -70,11 +78,13 @@ double cpuSeconds(qint64 pid)
 }
 
 // One iperf3 run through whichever tunnel is up, both ends' CPU time measured over it.
-Figure transfer(qint64 serverPid, qint64 clientPid, int seconds)
+Figure transfer(qint64 serverPid, qint64 clientPid, int seconds, bool download)
 {
     const double server0 = cpuSeconds(serverPid), client0 = cpuSeconds(clientPid);
     QByteArray out;
-    NetLab::run({"iperf3", "-c", OwgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"}, &out);
+    QStringList args{"iperf3", "-c", OwgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"};
+    if (download) args << "-R";
+    NetLab::run(args, &out);
     const double serverCpu = cpuSeconds(serverPid) - server0, clientCpu = cpuSeconds(clientPid) - client0;
     const QJsonObject received =
         QJsonDocument::fromJson(out).object().value("end").toObject().value("sum_received").toObject();
@@ -85,9 +95,17 @@ Figure transfer(qint64 serverPid, qint64 clientPid, int seconds)
     return f;
 }
 
+Figures transferBoth(qint64 serverPid, qint64 clientPid, int seconds)
+{
+    Figures f;
+    f.up = transfer(serverPid, clientPid, seconds, false);
+    f.down = transfer(serverPid, clientPid, seconds, true);
+    return f;
+}
+
 // Our backend as the client of whichever server runs.
-Figure throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serverPid, int seconds,
-                        bool cryptoWorkers)
+Figures throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serverPid, int seconds,
+                         bool cryptoWorkers)
 {
     AwgBackend::Setup setup;
     setup.parallelBatch = parallelBatch;
@@ -100,14 +118,14 @@ Figure throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 server
         std::fprintf(stderr, "our backend did not connect:\n%s\n", qPrintable(backend.logs()));
         return {};
     }
-    const Figure f = transfer(serverPid, QCoreApplication::applicationPid(), seconds);
+    const Figures f = transferBoth(serverPid, QCoreApplication::applicationPid(), seconds);
     backend.deactivate();
     return f;
 }
 
 // wireguard-go as the client, in this namespace, with the peer's keys.
-Figure throughWireguardGoClient(const OwgServerLab& lab, const OwgServerLab::Peer& peer, qint64 serverPid,
-                                int seconds)
+Figures throughWireguardGoClient(const OwgServerLab& lab, const OwgServerLab::Peer& peer, qint64 serverPid,
+                                 int seconds)
 {
     const QString name = QStringLiteral("wgc%1").arg(::getpid() % 100000);
     QString why;
@@ -129,7 +147,7 @@ Figure throughWireguardGoClient(const OwgServerLab& lab, const OwgServerLab::Pee
     NetLab::run({"ip", "route", "add", QString(OwgServerLab::kServerTunnel) + "/32", "dev", name});
     // The first packet waits for the handshake; a ping lets the transfer start on a live tunnel.
     NetLab::run({"ping", "-c", "3", "-i", "0.2", "-W", "2", OwgServerLab::kServerTunnel});
-    const Figure f = transfer(serverPid, client->processId(), seconds);
+    const Figures f = transferBoth(serverPid, client->processId(), seconds);
     client->kill();
     client->waitForFinished(5000);
     QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(name));
@@ -143,27 +161,27 @@ enum class Client
     WireguardGo
 };
 
-Figure throughClient(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
-                     qint64 serverPid, int seconds)
+Figures throughClient(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
+                      qint64 serverPid, int seconds)
 {
     if (client == Client::WireguardGo) return throughWireguardGoClient(lab, peer, serverPid, seconds);
     return throughOurClient(lab.clientProfile(peer, keys), serverPid, seconds, client == Client::Orvo);
 }
 
-Figure runOurServer(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
-                    int seconds)
+Figures runOurServer(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, const QString& keys,
+                     int seconds)
 {
     QString why;
     if (!lab.writeConf({peer}, keys) || !lab.startServer(&why)) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return {};
     }
-    const Figure f = throughClient(client, lab, peer, keys, lab.serverPid(), seconds);
+    const Figures f = throughClient(client, lab, peer, keys, lab.serverPid(), seconds);
     lab.stopServer();
     return f;
 }
 
-Figure runWireguardGoServer(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, int seconds)
+Figures runWireguardGoServer(Client client, OwgServerLab& lab, const OwgServerLab::Peer& peer, int seconds)
 {
     const QString name = QStringLiteral("wgs%1").arg(::getpid() % 100000);
     QString why;
@@ -181,7 +199,7 @@ Figure runWireguardGoServer(Client client, OwgServerLab& lab, const OwgServerLab
                                "preshared-key", psk.fileName(), "allowed-ips", peer.tunnelAddress + "/32"});
     lab.lab.runInPeer({"ip", "addr", "add", QString(OwgServerLab::kServerTunnel) + "/24", "dev", name});
     lab.lab.runInPeer({"ip", "link", "set", name, "mtu", "1420", "up"});
-    const Figure f = throughClient(client, lab, peer, {}, server->processId(), seconds);
+    const Figures f = throughClient(client, lab, peer, {}, server->processId(), seconds);
     server->kill();
     server->waitForFinished(5000);
     QFile::remove(QStringLiteral("/var/run/wireguard/%1.sock").arg(name));
@@ -195,9 +213,55 @@ struct Series
     double mbps() const { return benchMedian(bps) / 1e6; }
 };
 
+// A pairing's uploads and downloads.
+struct Pairing
+{
+    Series up, down;
+    void add(const Figures& f) { up.add(f.up), down.add(f.down); }
+};
+
 double ratio(double a, double b)
 {
     return b > 0 ? a / b : 0.0;
+}
+
+void printRound(const char* direction, int round, const Figure& a, const Figure& b, const Figure& c,
+                const Figure& d, const Figure& e)
+{
+    std::printf("  round %d %s, Mbit/s (server CPU s/GB): orvo->orvo-owg-server %.1f (%.2f), "
+                "wireguard-go->wireguard-go %.1f (%.2f), orvo->wireguard-go %.1f (%.2f), "
+                "wireguard-go->orvo-owg-server %.1f (%.2f), orvo without crypto workers %.1f (%.2f)\n",
+                round + 1, direction, a.bps / 1e6, a.serverCpuPerGb, b.bps / 1e6, b.serverCpuPerGb,
+                c.bps / 1e6, c.serverCpuPerGb, d.bps / 1e6, d.serverCpuPerGb, e.bps / 1e6, e.serverCpuPerGb);
+}
+
+// One direction's table: ours beside wireguard-go's, as ratios.
+void printDirection(const char* title, const Series& ours, const Series& goGo, const Series& orvoToGo,
+                    const Series& goToOurs, const Series& alone)
+{
+    std::printf("  %s\n", title);
+    std::printf("  %-46s %10s %14s %8s\n", "", "ours", "wireguard-go", "ratio");
+    std::printf("  %-46s %10.1f %14.1f %8.2f  (goal >= 2.0)\n", "throughput, Mbit/s: orvo->orvo-owg-server",
+                ours.mbps(), goGo.mbps(), ratio(ours.mbps(), goGo.mbps()));
+    std::printf("  %-46s %10s %14s\n", "", "", "->wireguard-go");
+    const double s1 = benchMedian(ours.serverCpu), r1 = benchMedian(orvoToGo.serverCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f  (goal <= 0.5)\n", "server CPU s per GB, orvo client", s1, r1,
+                ratio(s1, r1));
+    const double s2 = benchMedian(goToOurs.serverCpu), r2 = benchMedian(goGo.serverCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f  (goal <= 0.5)\n", "server CPU s per GB, wireguard-go client",
+                s2, r2, ratio(s2, r2));
+    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s, orvo client", ours.mbps(),
+                orvoToGo.mbps(), ratio(ours.mbps(), orvoToGo.mbps()));
+    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s, wireguard-go client", goToOurs.mbps(),
+                goGo.mbps(), ratio(goToOurs.mbps(), goGo.mbps()));
+    const double c1 = benchMedian(ours.clientCpu), c2 = benchMedian(goGo.clientCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB, each client to its own server", c1, c2,
+                ratio(c1, c2));
+    std::printf("  our pair, client crypto on worker threads beside on the pump thread alone:\n");
+    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", ours.mbps(), alone.mbps(),
+                ratio(ours.mbps(), alone.mbps()));
+    const double ca = benchMedian(alone.clientCpu);
+    std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB", c1, ca, ratio(c1, ca));
 }
 
 } // namespace
@@ -222,46 +286,25 @@ int main(int argc, char** argv)
     QThread::msleep(300);
 
     // Alternating rounds, so every pairing sees the same load on a shared machine.
-    Series ours, goGo, orvoToGo, goToOurs, alone;
+    Pairing ours, goGo, orvoToGo, goToOurs, alone;
     for (int round = 0; round < rounds; ++round) {
-        const Figure a = runOurServer(Client::Orvo, lab, peer, keys, seconds);
-        const Figure b = runWireguardGoServer(Client::WireguardGo, lab, peer, seconds);
-        const Figure c = runWireguardGoServer(Client::Orvo, lab, peer, seconds);
-        const Figure d = runOurServer(Client::WireguardGo, lab, peer, {}, seconds);
-        const Figure e = runOurServer(Client::OrvoPumpAlone, lab, peer, keys, seconds);
+        const Figures a = runOurServer(Client::Orvo, lab, peer, keys, seconds);
+        const Figures b = runWireguardGoServer(Client::WireguardGo, lab, peer, seconds);
+        const Figures c = runWireguardGoServer(Client::Orvo, lab, peer, seconds);
+        const Figures d = runOurServer(Client::WireguardGo, lab, peer, {}, seconds);
+        const Figures e = runOurServer(Client::OrvoPumpAlone, lab, peer, keys, seconds);
         ours.add(a), goGo.add(b), orvoToGo.add(c), goToOurs.add(d), alone.add(e);
-        std::printf("  round %d, Mbit/s (server CPU s/GB): orvo->orvo-owg-server %.1f (%.2f), "
-                    "wireguard-go->wireguard-go %.1f (%.2f), orvo->wireguard-go %.1f (%.2f), "
-                    "wireguard-go->orvo-owg-server %.1f (%.2f), orvo without crypto workers %.1f (%.2f)\n",
-                    round + 1, a.bps / 1e6, a.serverCpuPerGb, b.bps / 1e6, b.serverCpuPerGb, c.bps / 1e6,
-                    c.serverCpuPerGb, d.bps / 1e6, d.serverCpuPerGb, e.bps / 1e6, e.serverCpuPerGb);
+        printRound("upload", round, a.up, b.up, c.up, d.up, e.up);
+        printRound("download", round, a.down, b.down, c.down, d.down, e.down);
+        std::fflush(stdout);
     }
     iperfServer->kill();
     iperfServer->waitForFinished(5000);
 
-    std::printf("TCP through the tunnel to the server (iperf3, MTU 1420), median of %d rounds of %d s%s:\n",
-                rounds, seconds, keys.isEmpty() ? "" : " (OWG keys on orvo->orvo-owg-server)");
-    std::printf("  %-46s %10s %14s %8s\n", "", "ours", "wireguard-go", "ratio");
-    std::printf("  %-46s %10.1f %14.1f %8.2f  (goal >= 2.0)\n", "throughput, Mbit/s: orvo->orvo-owg-server",
-                ours.mbps(), goGo.mbps(), ratio(ours.mbps(), goGo.mbps()));
-    std::printf("  %-46s %10s %14s\n", "", "", "->wireguard-go");
-    const double s1 = benchMedian(ours.serverCpu), r1 = benchMedian(orvoToGo.serverCpu);
-    std::printf("  %-46s %10.2f %14.2f %8.2f  (goal <= 0.5)\n", "server CPU s per GB, orvo client", s1, r1,
-                ratio(s1, r1));
-    const double s2 = benchMedian(goToOurs.serverCpu), r2 = benchMedian(goGo.serverCpu);
-    std::printf("  %-46s %10.2f %14.2f %8.2f  (goal <= 0.5)\n", "server CPU s per GB, wireguard-go client",
-                s2, r2, ratio(s2, r2));
-    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s, orvo client", ours.mbps(),
-                orvoToGo.mbps(), ratio(ours.mbps(), orvoToGo.mbps()));
-    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s, wireguard-go client", goToOurs.mbps(),
-                goGo.mbps(), ratio(goToOurs.mbps(), goGo.mbps()));
-    const double c1 = benchMedian(ours.clientCpu), c2 = benchMedian(goGo.clientCpu);
-    std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB, each client to its own server", c1, c2,
-                ratio(c1, c2));
-    std::printf("  our pair, client crypto on worker threads beside on the pump thread alone:\n");
-    std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", ours.mbps(), alone.mbps(),
-                ratio(ours.mbps(), alone.mbps()));
-    const double ca = benchMedian(alone.clientCpu);
-    std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB", c1, ca, ratio(c1, ca));
-    return ours.mbps() > 0 && goGo.mbps() > 0 ? 0 : 1;
+    std::printf("TCP through the tunnel (iperf3, MTU 1420), median of %d rounds of %d s%s:\n", rounds,
+                seconds, keys.isEmpty() ? "" : " (OWG keys on orvo->orvo-owg-server)");
+    printDirection("upload, client -> server:", ours.up, goGo.up, orvoToGo.up, goToOurs.up, alone.up);
+    printDirection("download, server -> client (iperf3 -R):", ours.down, goGo.down, orvoToGo.down,
+                   goToOurs.down, alone.down);
+    return ours.up.mbps() > 0 && goGo.up.mbps() > 0 && ours.down.mbps() > 0 && goGo.down.mbps() > 0 ? 0 : 1;
 }

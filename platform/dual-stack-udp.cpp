@@ -1,6 +1,6 @@
 // socket(2) AF_INET6 with IPV6_V6ONLY 0 (ipv6(7)), recvfrom(2), sendto(2),
 // SO_RCVBUF / SO_SNDBUF (socket(7)), inet_pton(3) and inet_ntop(3); recvmmsg(2)
-// with UDP_GRO (udp(7)).
+// with UDP_GRO (udp(7)); batched sends through UdpBatchSender, poll(2).
 #include "platform/dual-stack-udp.h"
 
 #include <arpa/inet.h>
@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/udp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -157,6 +158,20 @@ long DualStackUdp::sendTo(const void* data, size_t length, const UdpEndpoint& to
         n = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr*>(&out), len);
     } while (n < 0 && errno == EINTR);
     return byteResult(n);
+}
+
+int DualStackUdp::sendBatch(const UdpEndpoint& to, const Datagram* datagrams, size_t count, size_t* sent)
+{
+    sockaddr_storage out{};
+    const socklen_t len = toSockaddr(to, v4Only, &out);
+    if (len == 0) return (*sent = 0), EAFNOSUPPORT;
+    return batchSender.send(fd, &out, len, datagrams, count, sent);
+}
+
+bool DualStackUdp::waitWritable(int timeoutMs) const
+{
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLOUT);
 }
 
 bool DualStackUdp::enableReceiveCoalescing()

@@ -3,6 +3,8 @@
 // success) or, for the transfers, bytes moved or a negative errno.
 #pragma once
 
+#include "platform/udp-batch-sender.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -61,9 +63,21 @@ public:
     int receiveBatch(uint8_t* const* buffers, size_t capacity, Incoming* out, int count);
     long sendTo(const void* data, size_t length, const UdpEndpoint& to);
 
+    using Datagram = UdpBatchSender::Datagram;
+    // `count` datagrams to `to` in order, runs of equal length as segmented
+    // sends while the kernel takes them (see UdpBatchSender): 0 when all left,
+    // else the errno of the first that did not; `*sent` how many left.
+    int sendBatch(const UdpEndpoint& to, const Datagram* datagrams, size_t count, size_t* sent);
+    bool sendSegmentation() const { return batchSender.segmenting(); }
+    // Datagram by datagram from now on (offloads refused).
+    void refuseSendSegmentation() { batchSender.refuseSegmentation(); }
+    // Waits up to `timeoutMs` for room in the send buffer.
+    bool waitWritable(int timeoutMs) const;
+
 private:
     int fd = -1;
     bool v4Only = false;
+    UdpBatchSender batchSender;
 };
 
 } // namespace OrvoPlatform

@@ -1,6 +1,5 @@
 // socket(2), udp(7), ip(7) IP_UNICAST_IF, ipv6(7) IPV6_UNICAST_IF, socket(7) SO_MARK;
-// sendmmsg(2), recvmmsg(2) and the UDP_SEGMENT / UDP_GRO offloads (udp(7),
-// Documentation/networking/segmentation-offloads.rst).
+// recvmmsg(2) with UDP_GRO (udp(7)); batched sends through UdpBatchSender.
 #include "platform/udp-socket.h"
 
 #include "platform/error-codes.h"
@@ -157,98 +156,17 @@ bool UdpSocket::waitWritable(int timeoutMs) const
     return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLOUT);
 }
 
-namespace {
-
-#ifndef UDP_SEGMENT
-constexpr int UDP_SEGMENT = 103;
-#endif
 #ifndef UDP_GRO
 constexpr int UDP_GRO = 104;
 #endif
-constexpr size_t kMaxSegments = 64;          // UDP_MAX_SEGMENTS
-constexpr size_t kMaxSegmentedBytes = 65000; // below the IPv4 datagram limit with headers
-
-// Errors by which the kernel turns a segmented send down (no checksum offload
-// on the route's device, an old kernel); the same datagrams go one by one.
-bool refusesSegmentation(int error)
-{
-    return error == EIO || error == EINVAL || error == EOPNOTSUPP || error == ENOPROTOOPT;
-}
-
-// How many datagrams from `first` one segmented send can carry: a run of equal
-// lengths, ended early by one shorter datagram.
-size_t segmentRun(const UdpSocket::Outgoing* d, size_t first, size_t count)
-{
-    const size_t seg = d[first].len;
-    size_t n = 1, total = seg;
-    while (first + n < count && n < kMaxSegments && d[first + n].len <= seg &&
-           total + d[first + n].len <= kMaxSegmentedBytes && seg > 0) {
-        total += d[first + n].len;
-        if (d[first + n++].len < seg) break;
-    }
-    return n;
-}
-
-struct alignas(cmsghdr) SegmentControl
-{
-    char bytes[CMSG_SPACE(sizeof(uint16_t))];
-};
-
-} // namespace
 
 Result UdpSocket::sendBatch(const SocketAddress& to, const Outgoing* datagrams, size_t count, size_t* sent)
 {
     sockaddr_storage ss;
     const socklen_t sl = toSockaddr(to, &ss);
-    *sent = 0;
-    iovec iov[kMaxBatch];
-    mmsghdr msgs[kMaxBatch];
-    SegmentControl control[kMaxBatch];
-    size_t carried[kMaxBatch];
-    while (*sent < count) {
-        // One call: up to kMaxBatch datagrams, grouped into messages.
-        const size_t base = *sent, slice = std::min(count - base, size_t(kMaxBatch));
-        for (size_t i = 0; i < slice; ++i)
-            iov[i] = {const_cast<uint8_t*>(datagrams[base + i].data), datagrams[base + i].len};
-        size_t m = 0, first = 0;
-        bool segmentedFirst = false;
-        while (first < slice) {
-            const size_t n = segmenting ? segmentRun(datagrams + base, first, slice) : 1;
-            std::memset(&msgs[m], 0, sizeof msgs[m]);
-            msghdr& h = msgs[m].msg_hdr;
-            h.msg_name = &ss;
-            h.msg_namelen = sl;
-            h.msg_iov = &iov[first];
-            h.msg_iovlen = n;
-            if (n > 1) {
-                h.msg_control = control[m].bytes;
-                h.msg_controllen = sizeof control[m].bytes;
-                cmsghdr* c = CMSG_FIRSTHDR(&h);
-                c->cmsg_level = SOL_UDP;
-                c->cmsg_type = UDP_SEGMENT;
-                c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-                const uint16_t seg = uint16_t(datagrams[base + first].len);
-                std::memcpy(CMSG_DATA(c), &seg, sizeof seg);
-                if (m == 0) segmentedFirst = true;
-            }
-            carried[m++] = n;
-            first += n;
-        }
-        int r;
-        do {
-            r = ::sendmmsg(fd, msgs, unsigned(m), MSG_NOSIGNAL);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0) {
-            if (segmentedFirst && refusesSegmentation(errno)) {
-                segmenting = false;
-                continue;
-            }
-            return lastError();
-        }
-        for (int i = 0; i < r; ++i)
-            *sent += carried[i];
-    }
-    return 0;
+    const int e = batchSender.send(fd, &ss, sl, datagrams, count, sent);
+    if (e == 0) return 0;
+    return (e == EAGAIN || e == EWOULDBLOCK) ? OrvoError::WouldBlock : win32FromErrno(e);
 }
 
 int UdpSocket::receiveBatch(uint8_t* const* buffers, size_t capacity, Incoming* out, int count)
@@ -302,7 +220,7 @@ bool UdpSocket::enableReceiveCoalescing()
 void UdpSocket::refuseOffloads()
 {
     offloadsRefused = true;
-    segmenting = false;
+    batchSender.refuseSegmentation();
     if (coalescing) {
         const int off = 0;
         ::setsockopt(fd, SOL_UDP, UDP_GRO, &off, sizeof off);

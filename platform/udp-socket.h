@@ -7,6 +7,7 @@
 #include "platform/filter-engine.h"
 #include "platform/result.h"
 #include "platform/socket-address.h"
+#include "platform/udp-batch-sender.h"
 
 #include <QtGlobal>
 
@@ -54,11 +55,7 @@ public:
     bool waitWritable(int timeoutMs) const;
 
     // One datagram of a batch to send.
-    struct Outgoing
-    {
-        const uint8_t* data = nullptr;
-        size_t len = 0;
-    };
+    using Outgoing = UdpBatchSender::Datagram;
     // One received datagram of a batch. With coalescing on, the kernel may
     // join datagrams of one flow: `segment` is then each one's length (the
     // last may be shorter); otherwise `segment` equals `len`.
@@ -88,7 +85,7 @@ public:
     // No segmented sends nor coalesced receives from now on (tests, and a
     // kernel or route that cannot do them).
     void refuseOffloads();
-    bool sendSegmentation() const { return segmenting; }
+    bool sendSegmentation() const { return batchSender.segmenting(); }
     bool receiveCoalescing() const { return coalescing; }
 
 private:
@@ -97,7 +94,7 @@ private:
     int fd = -1;
     quint16 fam = FamilyV4;
     bool marked = false;
-    bool segmenting = true;
+    UdpBatchSender batchSender;
     bool coalescing = false;
     bool offloadsRefused = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/system-clock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@ constexpr uint64_t kStatusEveryMs = 1000;
 // Receive batches or TUN reads taken from one source before the other gets its turn.
 constexpr int kBurst = 8;
 constexpr int kTunBurst = 128;
+// How long a full send buffer is waited out before the rest of a batch is dropped.
+constexpr int kSendWaitMs = 2;
 
 std::string errnoText(int e)
 {
@@ -80,6 +83,9 @@ bool OwgDaemon::start(const std::string& confPath, std::string* error)
     logLine("listening on udp/" + std::to_string(socket.localPort()));
     coalescedReceives = offloads && socket.enableReceiveCoalescing();
     logLine(std::string("coalesced receives ") + (coalescedReceives ? "on" : "off"));
+    if (!offloads) socket.refuseSendSegmentation();
+    segmentedSends = socket.sendSegmentation();
+    logLine(std::string("segmented sends ") + (segmentedSends ? "on" : "off"));
     listenPort = c.listenPort;
     mtu = c.mtu;
     server.apply(c);
@@ -165,15 +171,16 @@ void OwgDaemon::drainSocket()
 void OwgDaemon::drainTun()
 {
     uint8_t* buf = pool.data();
-    const auto route = [this](const uint8_t* packet, size_t len) { server.routePacket(packet, len); };
+    const auto route = [this](const uint8_t* packet, size_t len) { server.queuePacket(packet, len); };
     for (int i = 0; i < kTunBurst; ++i) {
         const long n = tun.read(buf, kBuffer);
-        if (n < 0) return;
+        if (n < 0) break;
         if (tun.offloads())
             splitter.split(buf, size_t(n), route); // a frame that does not parse is dropped
         else
-            server.routePacket(buf, size_t(n));
+            server.queuePacket(buf, size_t(n));
     }
+    server.sendQueued();
 }
 
 void OwgDaemon::writeStatus()
@@ -208,6 +215,36 @@ int OwgDaemon::show(const std::string& name)
 void OwgDaemon::sendDatagram(const OrvoPlatform::UdpEndpoint& to, const uint8_t* data, size_t len)
 {
     socket.sendTo(data, len, to);
+}
+
+// A full send buffer is waited out briefly; what still finds no room, and a
+// datagram the kernel turns down, is dropped (TCP inside sends it again).
+void OwgDaemon::sendDatagrams(const OrvoPlatform::UdpEndpoint& to, std::vector<uint8_t>* const* datagrams,
+                              size_t count)
+{
+    outgoing.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        outgoing[i] = {datagrams[i]->data(), datagrams[i]->size()};
+    const uint64_t until = OrvoPlatform::SystemClock::bootTimeMs() + kSendWaitMs;
+    size_t done = 0;
+    while (done < count) {
+        size_t sent = 0;
+        const int e = socket.sendBatch(to, outgoing.data() + done, count - done, &sent);
+        done += sent;
+        if (e == 0) break;
+        const bool full = e == EAGAIN || e == EWOULDBLOCK;
+        if (full && OrvoPlatform::SystemClock::bootTimeMs() < until && socket.waitWritable(1)) continue;
+        if (full || e == EAFNOSUPPORT) break;
+        ++done;
+    }
+    noteSegmentation();
+}
+
+void OwgDaemon::noteSegmentation()
+{
+    if (!segmentedSends || socket.sendSegmentation()) return;
+    segmentedSends = false;
+    logLine("segmented sends refused by the kernel: datagram by datagram");
 }
 
 void OwgDaemon::writePacket(const uint8_t* data, size_t len)

@@ -38,6 +38,9 @@ private:
     void drainTun();
     void writeStatus();
     void sendDatagram(const OrvoPlatform::UdpEndpoint& to, const uint8_t* data, size_t len) override;
+    void sendDatagrams(const OrvoPlatform::UdpEndpoint& to, std::vector<uint8_t>* const* datagrams,
+                       size_t count) override;
+    void noteSegmentation();
     void writePacket(const uint8_t* data, size_t len) override;
 
     std::string conf, name;
@@ -47,6 +50,8 @@ private:
     GsoSplitter splitter;
     GroCoalescer coalescer;
     bool coalescedReceives = false;
+    bool segmentedSends = false;
+    std::vector<OrvoPlatform::DualStackUdp::Datagram> outgoing; // reused
     // One pool of receive buffers, reused.
     static constexpr int kBatch = 16;
     static constexpr size_t kBuffer = 65536 + 16;

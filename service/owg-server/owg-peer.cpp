@@ -53,6 +53,19 @@ void OwgPeer::sendPacket(const uint8_t* data, size_t len)
     if (haveEndpoint) engine.sendPacket(data, len);
 }
 
+bool OwgPeer::queuePacket(const uint8_t* data, size_t len)
+{
+    if (!haveEndpoint) return false;
+    const size_t before = batch.size();
+    engine.queuePacket(batch, data, len);
+    return batch.size() != before;
+}
+
+void OwgPeer::sendQueued()
+{
+    engine.sendQueued(batch);
+}
+
 void OwgPeer::tick(uint64_t nowMs)
 {
     engine.tick();
@@ -74,6 +87,17 @@ void OwgPeer::sendDatagram(const uint8_t* data, size_t len)
     txBytes += len;
     keepaliveOwed = false;
     output->sendDatagram(*to, data, len);
+}
+
+void OwgPeer::sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count)
+{
+    const OrvoPlatform::UdpEndpoint* to = replyTo ? replyTo : (haveEndpoint ? &endpoint : nullptr);
+    if (!to || count == 0) return;
+    replied = replyTo != nullptr;
+    for (size_t i = 0; i < count; ++i)
+        txBytes += datagrams[i]->size();
+    keepaliveOwed = false;
+    output->sendDatagrams(*to, datagrams, count);
 }
 
 // Cryptokey routing: a peer may only speak for its own allowed IPs.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace OrvoOwg {
 
@@ -22,6 +23,13 @@ public:
     public:
         virtual ~Output() = default;
         virtual void sendDatagram(const OrvoPlatform::UdpEndpoint& to, const uint8_t* data, size_t len) = 0;
+        // Several to one endpoint, in order.
+        virtual void sendDatagrams(const OrvoPlatform::UdpEndpoint& to,
+                                   std::vector<uint8_t>* const* datagrams, size_t count)
+        {
+            for (size_t i = 0; i < count; ++i)
+                sendDatagram(to, datagrams[i]->data(), datagrams[i]->size());
+        }
         virtual void writePacket(const uint8_t* data, size_t len) = 0;
     };
     using Log = std::function<void(const std::string&)>;
@@ -40,6 +48,11 @@ public:
     bool receive(const uint8_t* data, size_t len, const OrvoPlatform::UdpEndpoint& from);
     // A packet from the TUN for this peer; dropped while no session or endpoint.
     void sendPacket(const uint8_t* data, size_t len);
+    // As sendPacket, but held until sendQueued seals the packets held and
+    // sends them together; true when one more was held.
+    bool queuePacket(const uint8_t* data, size_t len);
+    size_t queued() const { return batch.size(); }
+    void sendQueued();
     void tick(uint64_t nowMs);
     bool ownsIndex(uint32_t index) const { return engine.ownsIndex(index); }
 
@@ -49,6 +62,7 @@ public:
 
 private:
     void sendDatagram(const uint8_t* data, size_t len) override;
+    void sendDatagrams(std::vector<uint8_t>* const* datagrams, size_t count) override;
     void deliverPacket(const uint8_t* data, size_t len) override;
     void handshakeComplete(bool initiator) override;
     void handshakeFailed(const char* reason) override;
@@ -58,6 +72,7 @@ private:
     Output* output;
     Log log;
     OrvoWg::Engine engine;
+    OrvoWg::Engine::SendBatch batch;
     bool haveEndpoint = false;
     OrvoPlatform::UdpEndpoint endpoint;
     // While a received datagram is handled: replies go to its source.

@@ -16,6 +16,8 @@ namespace {
 // Initiations within one second past which a source must prove its address
 // with a cookie before any Diffie-Hellman work is spent on it.
 constexpr unsigned kDefaultLoadThreshold = 128;
+// Packets a peer holds before they are sealed and sent without waiting for the read burst to end.
+constexpr size_t kSendBatch = 128;
 
 bool typeIn(const uint8_t* at, OrvoWg::Range r)
 {
@@ -57,6 +59,7 @@ OwgPeer* OwgServer::peerByKey(const OrvoWg::Key& key) const
 
 void OwgServer::apply(const ServerConfig& config)
 {
+    sendQueued(); // nothing held may outlive its peer
     // Another identity or framing invalidates every session.
     const bool keep =
         configured && config.privateKey == cfg.privateKey && sameObfuscation(config.obf, cfg.obf);
@@ -170,7 +173,7 @@ void OwgServer::receiveDatagram(const uint8_t* data, size_t len, const OrvoPlatf
     }
 }
 
-void OwgServer::routePacket(const uint8_t* data, size_t len)
+OwgPeer* OwgServer::routeOf(const uint8_t* data, size_t len) const
 {
     const uint8_t* dst = nullptr;
     size_t alen = 0;
@@ -178,13 +181,30 @@ void OwgServer::routePacket(const uint8_t* data, size_t len)
         dst = data + 16, alen = 4;
     else if (len >= 40 && data[0] >> 4 == 6)
         dst = data + 24, alen = 16;
-    if (!dst) return;
-    for (const Route& r : routes) {
-        if (r.prefix.contains(dst, alen)) {
-            r.peer->sendPacket(data, len);
-            return;
-        }
-    }
+    if (!dst) return nullptr;
+    for (const Route& r : routes)
+        if (r.prefix.contains(dst, alen)) return r.peer;
+    return nullptr;
+}
+
+void OwgServer::routePacket(const uint8_t* data, size_t len)
+{
+    if (OwgPeer* p = routeOf(data, len)) p->sendPacket(data, len);
+}
+
+void OwgServer::queuePacket(const uint8_t* data, size_t len)
+{
+    OwgPeer* p = routeOf(data, len);
+    if (!p || !p->queuePacket(data, len)) return;
+    if (p->queued() == 1) holding.push_back(p);
+    if (p->queued() >= kSendBatch) p->sendQueued(); // listed again at its next packet: harmless
+}
+
+void OwgServer::sendQueued()
+{
+    for (OwgPeer* p : holding)
+        p->sendQueued();
+    holding.clear();
 }
 
 void OwgServer::tick()

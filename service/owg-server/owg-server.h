@@ -27,8 +27,13 @@ public:
     // keys stay keep their sessions and endpoints.
     void apply(const ServerConfig& config);
     void receiveDatagram(const uint8_t* data, size_t len, const OrvoPlatform::UdpEndpoint& from);
-    // A packet read from the TUN.
+    // A packet read from the TUN; sent at once.
     void routePacket(const uint8_t* data, size_t len);
+    // As routePacket, but held with its peer's other packets until
+    // sendQueued (or until the peer holds a full batch).
+    void queuePacket(const uint8_t* data, size_t len);
+    // Seals what each peer holds and sends it, a peer's datagrams together.
+    void sendQueued();
     void tick();
 
     // One `show` line per peer, in configuration order, each ending in "\n".
@@ -49,6 +54,7 @@ private:
     bool underLoad(uint64_t nowMs);
     OwgPeer* peerByIndex(uint32_t index);
     OwgPeer* peerByKey(const OrvoWg::Key& key) const;
+    OwgPeer* routeOf(const uint8_t* data, size_t len) const;
     void rebuildRoutes();
     void sendCookieReply(const uint8_t* initiation, const OrvoPlatform::UdpEndpoint& from, uint64_t nowMs);
 
@@ -60,6 +66,7 @@ private:
     std::vector<std::unique_ptr<OwgPeer>> peers;
     std::vector<Route> routes; // longest prefix first
     std::unordered_map<uint32_t, OwgPeer*> indexCache;
+    std::vector<OwgPeer*> holding; // peers with queued packets
     unsigned loadThreshold;
     uint64_t loadWindowMs = 0;
     unsigned initiationsInWindow = 0;

@@ -18,6 +18,10 @@
 #ifndef UDP_SEGMENT
 #define UDP_SEGMENT 103
 #endif
+#ifndef UDP_NO_CHECK6_TX
+#define UDP_NO_CHECK6_TX 101
+#define UDP_NO_CHECK6_RX 102
+#endif
 
 using OrvoPlatform::DualStackUdp;
 using OrvoPlatform::UdpEndpoint;
@@ -58,6 +62,8 @@ private slots:
     void bothFamiliesOnOneSocket();
     void batchedReceives_data();
     void batchedReceives();
+    void batchedSends_data();
+    void batchedSends();
     void endpointText();
 };
 
@@ -153,6 +159,79 @@ void TestDualStackUdp::batchedReceives()
     }
     QCOMPARE(joined, QByteArray("onetwothree") + run);
     QCOMPARE(got.size(), coalescing ? 4 : 7);
+}
+
+enum class Segmenting
+{
+    Taken,
+    RefusedByTheKernel, // checksums off on the socket: the kernel answers a segmented send with EINVAL
+    RefusedUpFront,
+};
+Q_DECLARE_METATYPE(Segmenting)
+
+void TestDualStackUdp::batchedSends_data()
+{
+    QTest::addColumn<QString>("loopback");
+    QTest::addColumn<Segmenting>("segmenting");
+    QTest::newRow("v4 segmented") << "127.0.0.1" << Segmenting::Taken;
+    QTest::newRow("v6 segmented") << "::1" << Segmenting::Taken;
+    QTest::newRow("v4 refused by the kernel") << "127.0.0.1" << Segmenting::RefusedByTheKernel;
+    QTest::newRow("v6 refused by the kernel") << "::1" << Segmenting::RefusedByTheKernel;
+    QTest::newRow("v4 refused up front") << "127.0.0.1" << Segmenting::RefusedUpFront;
+}
+
+// Runs of equal length with a shorter datagram and a longer one among them,
+// more than one system call carries: every datagram arrives whole and in
+// order, and a refusal holds for the next batch too.
+void TestDualStackUdp::batchedSends()
+{
+    QFETCH(QString, loopback);
+    QFETCH(Segmenting, segmenting);
+    DualStackUdp server, client;
+    QCOMPARE(server.open(0), 0);
+    QCOMPARE(client.open(0), 0);
+    const bool v4 = loopback == "127.0.0.1";
+    if (segmenting == Segmenting::RefusedByTheKernel) {
+        const int on = 1;
+        QVERIFY(v4 ? ::setsockopt(client.descriptor(), SOL_SOCKET, SO_NO_CHECK, &on, sizeof on) == 0
+                   : ::setsockopt(client.descriptor(), SOL_UDP, UDP_NO_CHECK6_TX, &on, sizeof on) == 0);
+        // IPv6 drops datagrams without a checksum unless the receiver takes them.
+        QVERIFY(v4 || ::setsockopt(server.descriptor(), SOL_UDP, UDP_NO_CHECK6_RX, &on, sizeof on) == 0);
+    }
+    if (segmenting == Segmenting::RefusedUpFront) client.refuseSendSegmentation();
+    const UdpEndpoint to = at(loopback.toLatin1(), server.localPort());
+    QList<QByteArray> payloads;
+    for (int i = 0; i < 150; ++i) {
+        const int len = i == 40 ? 700 : i == 41 ? 1400 : 1200;
+        payloads << QByteArray(len, char('A' + i % 50));
+    }
+    std::vector<DualStackUdp::Datagram> out;
+    for (const QByteArray& p : payloads)
+        out.push_back({reinterpret_cast<const uint8_t*>(p.constData()), size_t(p.size())});
+    for (int round = 0; round < 2; ++round) {
+        size_t sent = 0;
+        QCOMPARE(client.sendBatch(to, out.data(), out.size(), &sent), 0);
+        QCOMPARE(sent, out.size());
+        QCOMPARE(client.sendSegmentation(), segmenting == Segmenting::Taken);
+        std::vector<uint8_t> storage(16 * 65536);
+        uint8_t* buffers[16];
+        for (int i = 0; i < 16; ++i)
+            buffers[i] = storage.data() + i * 65536;
+        DualStackUdp::Incoming in[16];
+        QList<QByteArray> got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < payloads.size() && t.elapsed() < 5000) {
+            const int n = server.receiveBatch(buffers, 65536, in, 16);
+            QVERIFY(n >= 0);
+            for (int i = 0; i < n; ++i) {
+                QCOMPARE(in[i].from.port, client.localPort());
+                got << QByteArray(reinterpret_cast<const char*>(buffers[i]), int(in[i].len));
+            }
+            if (n == 0) QTest::qWait(5);
+        }
+        QCOMPARE(got, payloads);
+    }
 }
 
 void TestDualStackUdp::endpointText()

@@ -169,7 +169,8 @@ void TestOwgServerE2e::ourClient_data()
     QTest::newRow("OWG obfuscation, offloads refused") << QString(kOwgKeys) << false;
 }
 
-// Handshake, ping and TCP, bulk both ways byte for byte; then a reload that
+// Handshake, ping and TCP, bulk both ways byte for byte (the download sent in
+// batches, segmented unless refused); then a reload that
 // adds one peer and removes another while our session carries on without a
 // new handshake.
 void TestOwgServerE2e::ourClient()
@@ -184,6 +185,7 @@ void TestOwgServerE2e::ourClient()
     const QString on = offloads ? "on" : "off";
     QTRY_VERIFY2(lab.serverLog().contains("offloads " + on), qPrintable(lab.serverLog()));
     QTRY_VERIFY2(lab.serverLog().contains("coalesced receives " + on), qPrintable(lab.serverLog()));
+    QTRY_VERIFY2(lab.serverLog().contains("segmented sends " + on), qPrintable(lab.serverLog()));
     AwgBackend b;
     QSignalSpy up(&b, &VpnBackend::connected);
     b.activate(lab.clientProfile(me, keys));
@@ -209,6 +211,8 @@ void TestOwgServerE2e::ourClient()
     QVERIFY2(copyFile(lab.lab, port + 1, false, source.fileName(), files.filePath("down")),
              qPrintable(lab.serverLog()));
     QVERIFY(contents(files.filePath("down")) == contents(source.fileName()));
+    // The download went out in segmented sends the lab's kernel took.
+    QVERIFY2(!lab.serverLog().contains("refused by the kernel"), qPrintable(lab.serverLog()));
 
     QTRY_VERIFY_WITH_TIMEOUT(lab.show().value(me.publicKey).rx > 10 << 20, 3000);
     const OwgServerLab::Status s = lab.show().value(me.publicKey);

@@ -90,6 +90,12 @@ struct Rig : OwgServer::Output
     {
         sent.append({to, QByteArray((const char*)d, int(n))});
     }
+    void sendDatagrams(const UdpEndpoint& to, std::vector<uint8_t>* const* datagrams, size_t count) override
+    {
+        batches.append({to, int(count)});
+        for (size_t i = 0; i < count; ++i)
+            sendDatagram(to, datagrams[i]->data(), datagrams[i]->size());
+    }
     void writePacket(const uint8_t* d, size_t n) override { tun.append(QByteArray((const char*)d, int(n))); }
 
     Client& add(int host, int octet)
@@ -147,6 +153,7 @@ struct Rig : OwgServer::Output
     OwgServer server{this, {}};
     std::vector<std::unique_ptr<Client>> clients;
     QList<std::pair<UdpEndpoint, QByteArray>> sent;
+    QList<std::pair<UdpEndpoint, int>> batches; // endpoint and datagrams of each batch sent
     QList<QByteArray> tun;
 };
 
@@ -171,6 +178,7 @@ private slots:
     void carriesTrafficBothWays_data();
     void carriesTrafficBothWays();
     void routesByAllowedIps();
+    void queuedPacketsLeaveTogether();
     void endpointFollowsAuthenticDatagrams();
     void reloadKeepsStayingSessions();
     void cookieReplyUnderLoad();
@@ -222,6 +230,43 @@ void TestOwgServer::routesByAllowedIps()
     a.send(packet(3, 1));
     rig.pump();
     QVERIFY(rig.tun.isEmpty());
+}
+
+// Packets read in one burst leave as one batch per peer, in their order; a
+// peer holding a full batch sends it without waiting for the burst to end.
+void TestOwgServer::queuedPacketsLeaveTogether()
+{
+    Rig rig;
+    Client &a = rig.add(10, 2), &b = rig.add(11, 3);
+    QVERIFY(rig.apply({&a, &b}));
+    rig.configureClient(a, {}), rig.configureClient(b, {});
+    QVERIFY(rig.connect(a));
+    QVERIFY(rig.connect(b));
+    rig.batches.clear();
+    QList<QByteArray> toA, toB;
+    for (int i = 0; i < 8; ++i) {
+        QByteArray p = packet(1, i % 3 == 0 ? 3 : 2);
+        p[29] = char(i); // tells them apart
+        (i % 3 == 0 ? toB : toA) << p;
+        rig.server.queuePacket(bytes(p), size_t(p.size()));
+    }
+    rig.server.queuePacket(bytes(packet(1, 7)), 30); // nobody's
+    QVERIFY(rig.sent.isEmpty());
+    rig.server.sendQueued();
+    QCOMPARE(rig.batches, (QList<std::pair<UdpEndpoint, int>>{{b.from, 3}, {a.from, 5}}));
+    rig.pump();
+    QCOMPARE(a.delivered, toA);
+    QCOMPARE(b.delivered, toB);
+
+    rig.batches.clear();
+    for (int i = 0; i < 130; ++i)
+        rig.server.queuePacket(bytes(packet(1, 2)), 30);
+    QCOMPARE(rig.batches, (QList<std::pair<UdpEndpoint, int>>{{a.from, 128}}));
+    rig.server.sendQueued();
+    rig.server.sendQueued(); // nothing more
+    QCOMPARE(rig.batches, (QList<std::pair<UdpEndpoint, int>>{{a.from, 128}, {a.from, 2}}));
+    rig.pump();
+    QCOMPARE(a.delivered.size(), 5 + 130);
 }
 
 void TestOwgServer::endpointFollowsAuthenticDatagrams()
