@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace OrvoCrypto {
+bool x25519AtLevelForTest(int level, uint8_t out[32], const uint8_t scalar[32], const uint8_t point[32]);
+}
+
 namespace {
 
 double secondsPerCase = 0.1;
@@ -145,8 +149,10 @@ void x25519()
             len = 32;
             EVP_PKEY_derive(ctx, out, &len);
         },
+        [&] { OrvoCrypto::x25519AtLevelForTest(0, out, scalar, point); },
     });
     row("x25519", 0, t[0], t[1], t[2]);
+    row("x25519 plain path", 0, t[3], t[1], t[2]);
     goals.push_back({"x25519 vs sodium", t[1] / t[0], 1.0});
     EVP_PKEY_CTX_free(ctx);
     EVP_PKEY_free(peer);

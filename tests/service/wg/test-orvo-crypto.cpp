@@ -20,6 +20,8 @@ bool sealAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, 
 bool openAtLevelForTest(int level, uint8_t* out, const uint8_t* in, size_t len, const uint8_t* ad,
                         size_t adLen, const uint8_t key[32], const uint8_t nonce[12]);
 void poly1305AtLevelForTest(int level, uint8_t tag[16], const uint8_t* m, size_t len, const uint8_t key[32]);
+int x25519BestLevelForTest();
+bool x25519AtLevelForTest(int level, uint8_t out[32], const uint8_t scalar[32], const uint8_t point[32]);
 } // namespace OrvoCrypto
 
 namespace {
@@ -134,6 +136,8 @@ private slots:
     void x25519LowOrder_data();
     void x25519LowOrder();
     void x25519AgreesWithReferences();
+    void x25519PathsAgree_data();
+    void x25519PathsAgree();
     void publicKeyMatchesWgTool();
 };
 
@@ -582,6 +586,51 @@ void TestOrvoCrypto::x25519AgreesWithReferences()
     EVP_PKEY_free(peer);
     EVP_PKEY_free(priv);
     QCOMPARE(x25519(a, bPub).toHex(), ref.toHex());
+}
+
+void TestOrvoCrypto::x25519PathsAgree_data()
+{
+    QTest::addColumn<QByteArray>("point");
+    QTest::addColumn<int>("count");
+    QTest::newRow("random") << QByteArray() << 3000;
+    QTest::newRow("random, top bit set") << QByteArray("top") << 500;
+    QTest::newRow("zero") << QByteArray(32, 0) << 8;
+    QTest::newRow("one") << hex("0100000000000000000000000000000000000000000000000000000000000000") << 8;
+    QTest::newRow("order 8") << hex("e0eb7a7c3b41b8ae1656e3faf19fc46ada098deb9c32b1fd866205165f49b800") << 8;
+    QTest::newRow("order 8, top bit set")
+        << hex("5f9c95bca3508c24b1d0b1559c83ef5b04445cc4581c8e86d8224eddd09f11d7") << 8;
+    QTest::newRow("p - 1") << hex("ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f") << 8;
+    QTest::newRow("p") << hex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f") << 8;
+    QTest::newRow("p + 1") << hex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f") << 8;
+    QTest::newRow("2^255 - 1") << hex("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f")
+                               << 8;
+    QTest::newRow("2^256 - 1") << hex("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff")
+                               << 8;
+    QTest::newRow("base point") << hex("0900000000000000000000000000000000000000000000000000000000000000")
+                                << 8;
+}
+
+// The mulx path (where the CPU has it) against the plain path and libsodium:
+// random and edge points, random scalars.
+void TestOrvoCrypto::x25519PathsAgree()
+{
+    QFETCH(QByteArray, point);
+    QFETCH(int, count);
+    if (OrvoCrypto::x25519BestLevelForTest() == 0) qInfo("no mulx path on this CPU: plain path only");
+    for (int i = 0; i < count; ++i) {
+        QByteArray u = point;
+        if (point.size() != 32) {
+            u = randomBytes(32);
+            if (point == "top") u[31] = char(u[31] | 0x80);
+        }
+        const QByteArray scalar = randomBytes(32);
+        QByteArray fast(32, 0), plain(32, 0), sodium(32, 0);
+        const bool fastOk = OrvoCrypto::x25519AtLevelForTest(1, u8(fast), u8(scalar), u8(u));
+        const bool plainOk = OrvoCrypto::x25519AtLevelForTest(0, u8(plain), u8(scalar), u8(u));
+        const bool sodiumOk = crypto_scalarmult(u8(sodium), u8(scalar), u8(u)) == 0;
+        if (fast != plain || fast != sodium || fastOk != plainOk || fastOk != sodiumOk)
+            QFAIL(qPrintable("paths differ for scalar " + scalar.toHex() + " point " + u.toHex()));
+    }
 }
 
 void TestOrvoCrypto::publicKeyMatchesWgTool()
