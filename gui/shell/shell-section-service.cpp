@@ -85,6 +85,26 @@ void ShellSection::createTrayIcon()
         trayIcon->show();
 }
 
+void ShellSection::addTrayActions(const QList<QAction*>& actions)
+{
+    if (!trayMenu || actions.isEmpty()) return;
+    trayMenu->insertActions(trayQuitAction, actions);
+    trayMenu->insertSeparator(actions.first());
+    trayMenu->insertSeparator(trayQuitAction);
+}
+
+void ShellSection::showTrayState(const QString& tooltip, const QIcon& icon)
+{
+    if (!trayIcon) return;
+    trayIcon->setToolTip(tooltip);
+    trayIcon->setIcon(icon);
+}
+
+void ShellSection::trayNotification(const QString& title, const QString& body)
+{
+    if (trayIcon) showStateNotification(title, body);
+}
+
 // Qt keeps an icon "visible" even where no tray host shows it; closing must
 // not hide the window into nothing there.
 bool ShellSection::trayShowsIcon() const

@@ -77,6 +77,11 @@ public:
     // The tray icon with its Show and Quit actions (connection control adds its
     // own between them) and the window's way back from the tray.
     void createTrayIcon();
+    // Another section's tray actions, above Quit between separators.
+    void addTrayActions(const QList<QAction*>& actions);
+    void showTrayState(const QString& tooltip, const QIcon& icon);
+    // A state change told only while the tray icon exists.
+    void trayNotification(const QString& title, const QString& body);
     // Qt keeps an icon "visible" even where no tray host shows it.
     bool trayShowsIcon() const;
     void onTrayShow();

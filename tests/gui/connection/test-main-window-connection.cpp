@@ -184,7 +184,8 @@ void TestMainWindowConnection::homeAndTrayFollowTheStatuses()
     status(pipe, R"({"type":"status","connected":true,"state":"connected","backend":"wireguard",)"
                  R"("server":"192.0.2.9","rxBytes":1000,"txBytes":500})");
     QTRY_COMPARE(home->statusWord()->text(), QStringLiteral("Connected"));
-    QCOMPARE(window.shellSection->trayIcon->toolTip(), QStringLiteral("ORVO — connected (WireGuard • 192.0.2.9)"));
+    QCOMPARE(window.shellSection->trayIcon->toolTip(),
+             QStringLiteral("ORVO — connected (WireGuard • 192.0.2.9)"));
     QVERIFY(!window.connectionSection->trayConnectAction->isEnabled());
     QVERIFY(window.connectionSection->trayDisconnectAction->isEnabled());
     QVERIFY(window.caption->dot->isOn());

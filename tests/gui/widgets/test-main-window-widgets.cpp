@@ -3,8 +3,10 @@
 // resizes, and screenshots of a sub-page and of every sheet in both themes.
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-engine.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/card-builders.h"
 #include "gui/widgets/circle-button.h"
 #include "gui/widgets/dim-frame.h"
@@ -16,6 +18,7 @@
 #include "gui/widgets/ready-sheets.h"
 #include "gui/widgets/row-builders.h"
 #include "gui/widgets/sheet-card.h"
+#include "gui/widgets/toasts.h"
 #include "gui/widgets/toggle.h"
 #include "gui/widgets/toolkit-log.h"
 #include "tests/gui/app/window-fixture.h"
@@ -195,13 +198,13 @@ void TestMainWindowWidgets::deadRelayoutsArePruned()
     for (int i = 0; i < 520; ++i)
         rows << ::makeRow(window->toolkit, QPixmap(), QString::number(i), QString(), nullptr, nullptr,
                           QColor(Qt::white));
-    const qsizetype before = window->resizeHooks.size();
+    const qsizetype before = window->rows.resizeHooks.size();
     for (int i = 0; i < 300; ++i)
         delete rows.at(i);
     QFrame* next =
         ::makeRow(window->toolkit, QPixmap(), QStringLiteral("next"), QString(), nullptr, nullptr, Qt::white);
-    QCOMPARE(window->resizeHooks.size(), before - 300 + 1);
-    QCOMPARE(window->resizeHooks.last().frame.data(), next);
+    QCOMPARE(window->rows.resizeHooks.size(), before - 300 + 1);
+    QCOMPARE(window->rows.resizeHooks.last().frame.data(), next);
     delete next;
     qDeleteAll(rows.mid(300));
 }
@@ -221,9 +224,9 @@ void TestMainWindowWidgets::toastsAreCentredAndNeverCut()
     QFETCH(QString, text);
     QFETCH(bool, question);
     if (question)
-        window->showQuestion(text, 30000, nullptr, nullptr);
+        ::showQuestion(window->toolkit, text, 30000, nullptr, nullptr);
     else
-        window->showToast(text, 4000, true, false);
+        ::showToast(window->toolkit, text, 4000, true, false);
     const QList<QFrame*> cards = toastCards(window.get());
     QCOMPARE(cards.size(), 1);
     QFrame* card = cards.first();
@@ -247,8 +250,8 @@ void TestMainWindowWidgets::questionRowsAnswerByMouse()
 {
     int yes = 0;
     int no = 0;
-    window->showQuestion(
-        QStringLiteral("Reset?"), 80, [&yes] { ++yes; }, [&no] { ++no; });
+    ::showQuestion(
+        window->toolkit, QStringLiteral("Reset?"), 80, [&yes] { ++yes; }, [&no] { ++no; });
     QFrame* card = toastCards(window.get()).first();
     QPointer<QFrame> guard(card);
     QList<QFrame*> rows;
@@ -268,8 +271,9 @@ void TestMainWindowWidgets::questionRowsAnswerByMouse()
 void TestMainWindowWidgets::radioRowInsideTheSheetPicks()
 {
     QList<int> picks;
-    window->openRadioSheet(QStringLiteral("Protocol"), {QStringLiteral("OWG"), QStringLiteral("WireGuard")},
-                           0, 0.5, [&picks](int i) { picks << i; });
+    ::openRadioSheet(*window->sheets, QStringLiteral("Protocol"),
+                     {QStringLiteral("OWG"), QStringLiteral("WireGuard")}, 0, 0.5,
+                     [&picks](int i) { picks << i; });
     SheetCard* card = window->sheets->sheetCard;
     QCOMPARE(card->height(), 380);
     finishAnimations(card);
@@ -298,8 +302,8 @@ void TestMainWindowWidgets::sheetDrag()
 {
     QFETCH(QList<int>, moves);
     QFETCH(bool, dismissed);
-    window->openQuestionSheet(QStringLiteral("Clear all logs?"), QString(), QStringLiteral("Clear"),
-                              QStringLiteral("Cancel"), nullptr, true, false);
+    ::openQuestionSheet(*window->sheets, QStringLiteral("Clear all logs?"), QString(),
+                        QStringLiteral("Clear"), QStringLiteral("Cancel"), nullptr, true, false);
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
     const int rest = card->restY;
@@ -317,7 +321,7 @@ void TestMainWindowWidgets::sheetDrag()
 
 void TestMainWindowWidgets::dimTapCloses()
 {
-    window->showInfoSheet();
+    ::showInfoSheet(*window->sheets, [this] { window->settingsSection->onBuildTagClicked(); });
     QPointer<QFrame> overlay = window->sheets->sheetOverlay;
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
@@ -333,8 +337,8 @@ void TestMainWindowWidgets::dimTapCloses()
 
 void TestMainWindowWidgets::sheetRedocksOnResize()
 {
-    window->openQuestionSheet(QStringLiteral("Delete subscription?"), QStringLiteral("It goes."),
-                              QStringLiteral("Continue"), QStringLiteral("Cancel"), nullptr, true, false);
+    ::openQuestionSheet(*window->sheets, QStringLiteral("Delete subscription?"), QStringLiteral("It goes."),
+                        QStringLiteral("Continue"), QStringLiteral("Cancel"), nullptr, true, false);
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
     window->resize(380, 800);
@@ -360,21 +364,21 @@ void TestMainWindowWidgets::protoSheetLogsOnlyChanges()
     QCOMPARE(card->geometry(), QRect(0, 68, 380, 780 - 68));
     QCOMPARE(card->restY, 68);
     QCOMPARE(card->maxY, 780);
-    window->layoutProtoSheet();
-    window->layoutProtoSheet();
+    window->sheets->layoutProtoSheet();
+    window->sheets->layoutProtoSheet();
     window->resize(380, 800);
-    window->layoutProtoSheet();
+    window->sheets->layoutProtoSheet();
     QCOMPARE(
         toolkitLines,
         QStringList({QStringLiteral("protoSheet layout: clientH=780 cardH=712 cardTop=68 devPixelRatio=1"),
                      QStringLiteral("protoSheet layout: clientH=800 cardH=732 cardTop=68 devPixelRatio=1")}));
-    window->closeProtoSheet();
+    window->sheets->closeProtoSheet();
     QVERIFY(!window->sheets->protoOverlay);
 }
 
 void TestMainWindowWidgets::infoSheetCopiesTheBuildTag()
 {
-    window->showInfoSheet();
+    ::showInfoSheet(*window->sheets, [this] { window->settingsSection->onBuildTagClicked(); });
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
     auto* copy = card->findChild<QToolButton*>();
@@ -391,7 +395,7 @@ void TestMainWindowWidgets::connectCircleDimsWhileOpen()
     window->sheets->openSheetOverlay();
     window->sheets->fitAndShowSheet(300, true);
     QVERIFY(circle->isSheetOpen());
-    window->closeSheet();
+    window->sheets->closeSheet();
     QVERIFY(!circle->isSheetOpen());
 }
 
@@ -472,26 +476,26 @@ void TestMainWindowWidgets::screenshots()
                                     QStringLiteral("Applies on the next connection"),
                                     QString::fromLatin1(kVpnWarning)};
         for (int i = 0; i < toasts.size(); ++i) {
-            window->showToast(toasts.at(i), 4000, i == 2, i == 0);
+            ::showToast(window->toolkit, toasts.at(i), 4000, i == 2, i == 0);
             shoot(QStringLiteral("toolkit-toast-%1-%2.png").arg(i).arg(theme));
             for (QFrame* card : toastCards(window.get()))
                 delete card;
         }
-        window->showQuestion(QString::fromLatin1(kRemovalQuestion), 15000, nullptr, nullptr);
+        ::showQuestion(window->toolkit, QString::fromLatin1(kRemovalQuestion), 15000, nullptr, nullptr);
         shoot(QStringLiteral("toolkit-question-%1.png").arg(theme));
         for (QFrame* card : toastCards(window.get()))
             delete card;
-        window->openQuestionSheet(QStringLiteral("Clear all logs?"),
-                                  QStringLiteral("The log file and the log view are emptied."),
-                                  QStringLiteral("Clear"), QStringLiteral("Cancel"), nullptr, true, false);
+        ::openQuestionSheet(*window->sheets, QStringLiteral("Clear all logs?"),
+                            QStringLiteral("The log file and the log view are emptied."),
+                            QStringLiteral("Clear"), QStringLiteral("Cancel"), nullptr, true, false);
         shoot(QStringLiteral("toolkit-sheet-question-%1.png").arg(theme));
-        window->openRadioSheet(QStringLiteral("Connection format"),
-                               {QStringLiteral("ORVO link"), QStringLiteral("OpenVPN file"),
-                                QStringLiteral("WireGuard file"), QStringLiteral("OWG file"),
-                                QStringLiteral("Xray link and JSON")},
-                               1, 0.4375, nullptr);
+        ::openRadioSheet(*window->sheets, QStringLiteral("Connection format"),
+                         {QStringLiteral("ORVO link"), QStringLiteral("OpenVPN file"),
+                          QStringLiteral("WireGuard file"), QStringLiteral("OWG file"),
+                          QStringLiteral("Xray link and JSON")},
+                         1, 0.4375, nullptr);
         shoot(QStringLiteral("toolkit-sheet-radio-%1.png").arg(theme));
-        window->showInfoSheet();
+        ::showInfoSheet(*window->sheets, [this] { window->settingsSection->onBuildTagClicked(); });
         shoot(QStringLiteral("toolkit-sheet-info-%1.png").arg(theme));
         auto* anchor = new QToolButton(window->pages->currentWidget());
         anchor->setIcon(QIcon(makeIcon(IconMore, tc(QColor(228, 228, 231)), 52)));
@@ -502,7 +506,7 @@ void TestMainWindowWidgets::screenshots()
                           {QStringLiteral("Import list"), false, 56, nullptr},
                           {QStringLiteral("Clear list"), true, 56, nullptr}});
         shoot(QStringLiteral("toolkit-sheet-menu-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
     }
 }
 
