@@ -75,6 +75,7 @@ public:
     // Every page of every section, by index.
     QList<PageEntry> pageTable();
 
+    // The event filter's smooth scrolling of an area, and the end of any row hover.
     void enableSmoothScroll(QScrollArea* area);
     void clearRowHover();
 
