@@ -7,6 +7,7 @@
 #include "gui/profiles/subscription-file.h"
 #include "gui/settings/news-feed.h"
 #include "gui/settings/news-item.h"
+#include "gui/settings/site-split-store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -161,6 +162,7 @@ bool GallerySamples::seed(QString* error)
         if (!storeServer(store, QString::fromUtf8(text), &paths, error)) return false;
     settings.setValue(QStringLiteral("lastConfig"), paths.first());
     settings.sync();
+    SiteSplitStore::writeSites({QStringLiteral("example.com"), QStringLiteral("example.net")});
     return storeSubscription(paths.mid(paths.size() - 2), error) && storeNews(error) &&
            storeHealthHistory(error);
 }

@@ -8,6 +8,9 @@
 #include "gui/connection/connection-section.h"
 #include "gui/monitoring/latency-probes.h"
 #include "gui/profiles/profiles-section.h"
+#include "gui/profiles/server-store.h"
+#include "gui/provisioning/pages/share-conn-page.h"
+#include "gui/provisioning/share-content.h"
 #include "gui/provisioning/share-session.h"
 #include "gui/settings/settings-section.h"
 #include "gui/shell/interface-startup.h"
@@ -149,6 +152,19 @@ QString pageName(int index)
         .arg(QString::fromLatin1(OrvoUi::kPages[index].name));
 }
 
+// A share needs SSH to a real server; the result page shows one prepared
+// from the current sample server's own file in the app's format.
+void showSampleShare(MainWindow& window)
+{
+    auto* page = window.findChild<ShareConnPage*>();
+    if (!page) return;
+    const QJsonObject serverFile = ServerStore::configFromFile(window.catalog->currentPath());
+    const ShareContent content =
+        ShareContent::prepare(AppShareFormat, serverFile, QString(), QStringLiteral("Server 1"));
+    page->showContent(content, QString());
+    runFor(200); // the code is fitted on the next turns
+}
+
 // The 37 pages; a page that shows another in its place says so in its name.
 void shootPages(MainWindow& window, Shooter& shooter, const QString& prefix)
 {
@@ -157,6 +173,9 @@ void shootPages(MainWindow& window, Shooter& shooter, const QString& prefix)
         QCoreApplication::processEvents();
         window.settleNavigation();
         runFor(30);
+        if (index == OrvoUi::pageIndex(OrvoUi::PageId::ShareConnection) &&
+            window.pages->currentIndex() == index)
+            showSampleShare(window);
         QString name = prefix + pageName(index);
         const int shown = window.pages->currentIndex();
         if (shown != index)
@@ -198,6 +217,10 @@ void shootHomeStates(MainWindow& window, Shooter& shooter)
     shooter.shoot(&window, QStringLiteral("sheet-split"));
     window.sheets->closeSheet();
     runFor(400);
+    // The user's disconnect, before the service says the tunnel is down.
+    window.connectionSection->connection->onDisconnectClicked();
+    runFor(300);
+    shooter.shoot(&window, QStringLiteral("home-disconnecting"));
     window.connectionSection->connection->applyStatus(
         QJsonObject{{"connected", false}, {"state", "disconnected"}});
     runFor(300);

@@ -5,6 +5,7 @@
 #include "gui/profiles/profiles-section.h"
 
 #include "gui/monitoring/monitoring-section.h"
+#include "gui/profiles/profiles-section.h"
 
 MonitoringPorts MainWindow::monitoringPorts()
 {
@@ -14,6 +15,9 @@ MonitoringPorts MainWindow::monitoringPorts()
     ports.serverCardSubtitle = [this] { profilesSection->serverCardSubtitle(); };
     ports.showServerLatencies = [this](const QHash<QString, int>& latencies) {
         profilesSection->showServerLatencies(latencies);
+    };
+    ports.showServerLatency = [this](const QString& path, int ms) {
+        profilesSection->showServerLatency(path, ms);
     };
     ports.healthChanged = [this] { emit mobileHealthChanged(); };
     return ports;

@@ -78,19 +78,22 @@ int measureLatency(const QString& host, int port)
     return ms < 0 ? -1 : ms;
 }
 
-QMap<QString, int> measureServersLatency(const QList<ServerProbeTarget>& targets)
+QMap<QString, int> measureServersLatency(const QList<ServerProbeTarget>& targets,
+                                         const ServerLatencyReport& report)
 {
     // Each probe mostly waits for a reply: a private pool lets several wait at
     // once without taking the global pool's threads.
     QThreadPool pool;
     pool.setMaxThreadCount(kServerProbesAtOnce);
-    const auto measure = [](const ServerProbeTarget& target) {
+    const auto measure = [&report](const ServerProbeTarget& target) {
         int ms = -1;
         if (!target.host.isEmpty()) {
             ms = icmpPing(target.host);
             if (ms < 0 && !target.udp && target.port > 0) ms = tcpPing(target.host, target.port);
         }
-        return ms < 0 ? -1 : ms;
+        if (ms < 0) ms = -1;
+        if (report) report(target.path, ms);
+        return ms;
     };
     const QList<int> results = QtConcurrent::blockingMapped<QList<int>>(&pool, targets, measure);
     QMap<QString, int> result;

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 // One server of the all-servers probe, copied into the task.
 struct ServerProbeTarget
 {
@@ -52,8 +54,20 @@ int tcpPing(const QString& host, int port);
 int measureLatency(const QString& host, int port);
 inline constexpr int kServerProbesAtOnce = 32;
 
+// One server's result of the all-servers probe.
+struct ServerLatency
+{
+    QString path;
+    int ms = -1;
+};
+
+// Told each server's result as it is measured, on the measuring thread.
+using ServerLatencyReport = std::function<void(const QString& path, int ms)>;
+
 // Every server once: ICMP, then TCP for a non-UDP target with a port; up to
-// kServerProbesAtOnce servers are measured at the same time.
-QMap<QString, int> measureServersLatency(const QList<ServerProbeTarget>& targets);
+// kServerProbesAtOnce servers are measured at the same time. `report`, when
+// set, hears each result as it comes, from the pool's threads at once.
+QMap<QString, int> measureServersLatency(const QList<ServerProbeTarget>& targets,
+                                         const ServerLatencyReport& report = {});
 // Every service by TCP, one result per target in target order.
 QList<int> measureServicesLatency(const QList<ServiceProbeTarget>& targets);

@@ -2,6 +2,9 @@
 
 #include "gui/monitoring/health-clock.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -28,7 +31,7 @@ LatencyProbes::Measures LatencyProbes::offlineMeasures()
 {
     Measures offline;
     offline.current = [](const QString&, int) { return -1; };
-    offline.servers = [](const QList<ServerProbeTarget>& targets) {
+    offline.servers = [](const QList<ServerProbeTarget>& targets, const ServerLatencyReport&) {
         QMap<QString, int> result;
         for (const ServerProbeTarget& target : targets)
             result.insert(target.path, -1);
@@ -112,20 +115,62 @@ void LatencyProbes::onLatencyProbed()
     emit latencyProbed(ms);
 }
 
+namespace {
+
+// The measure's results become the future's, each as it comes; what the
+// measure returns without having told it (or told otherwise) follows at the
+// end, so the run's map is the one the measure returned.
+void runServersMeasure(QPromise<ServerLatency>& promise, const LatencyProbes::Measures& measures,
+                       const QList<ServerProbeTarget>& targets)
+{
+    QMutex lock;
+    QHash<QString, int> told;
+    const QMap<QString, int> all = measures.servers(targets, [&](const QString& path, int ms) {
+        const QMutexLocker hold(&lock);
+        told.insert(path, ms);
+        promise.addResult(ServerLatency{path, ms});
+    });
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const auto seen = told.constFind(it.key());
+        if (seen == told.cend() || *seen != it.value())
+            promise.addResult(ServerLatency{it.key(), it.value()});
+    }
+}
+
+} // namespace
+
 void LatencyProbes::probeServersLatency()
 {
     if (serversRunning()) return;
     if (!serversWatcher_) {
-        serversWatcher_ = new QFutureWatcher<QMap<QString, int>>(this);
-        connect(serversWatcher_, &QFutureWatcher<QMap<QString, int>>::finished, this, [this] {
-            serverLatency_ = serversWatcher_->result();
-            emit serversLatencyProbed();
-        });
+        serversWatcher_ = new QFutureWatcher<ServerLatency>(this);
+        connect(serversWatcher_, &QFutureWatcher<ServerLatency>::resultsReadyAt, this,
+                &LatencyProbes::onServerResults);
+        connect(serversWatcher_, &QFutureWatcher<ServerLatency>::finished, this,
+                &LatencyProbes::onServersProbed);
     }
     QList<ServerProbeTarget> targets;
     for (const QString& path : sources_.serverFiles())
         targets.append(serverProbeTarget(path, ServerStore::configFromFile(path)));
-    serversWatcher_->setFuture(QtConcurrent::run(measures_.servers, targets));
+    serversWatcher_->setFuture(QtConcurrent::run(runServersMeasure, measures_, targets));
+}
+
+void LatencyProbes::onServerResults(int begin, int end)
+{
+    const QFuture<ServerLatency> run = serversWatcher_->future();
+    for (int i = begin; i < end; ++i) {
+        const ServerLatency one = run.resultAt(i);
+        emit serverLatencyMeasured(one.path, one.ms);
+    }
+}
+
+void LatencyProbes::onServersProbed()
+{
+    QMap<QString, int> all;
+    for (const ServerLatency& one : serversWatcher_->future().results())
+        all.insert(one.path, one.ms);
+    serverLatency_ = all;
+    emit serversLatencyProbed();
 }
 
 void LatencyProbes::probeServices()

@@ -34,7 +34,10 @@ public:
     struct Measures
     {
         std::function<int(const QString&, int)> current = measureLatency;
-        std::function<QMap<QString, int>(const QList<ServerProbeTarget>&)> servers = measureServersLatency;
+        std::function<QMap<QString, int>(const QList<ServerProbeTarget>&, const ServerLatencyReport&)>
+            servers = [](const QList<ServerProbeTarget>& targets, const ServerLatencyReport& report) {
+                return measureServersLatency(targets, report);
+            };
         std::function<QList<int>(const QList<ServiceProbeTarget>&)> services = measureServicesLatency;
     };
 
@@ -54,7 +57,8 @@ public:
     // started for yet (the first one, or the server changed); after that the
     // 10 s timer alone paces the runs, so a finished run never starts the next.
     void probeLatency();
-    // Every server once, files read and unsealed here.
+    // Every server once, files read and unsealed here. Each result is told
+    // as it arrives; serverLatency() changes only when the whole run is done.
     void probeServersLatency();
     // The health services once.
     void probeServices();
@@ -83,7 +87,9 @@ public slots:
 signals:
     // A current-server run finished and the members above are updated.
     void latencyProbed(int ms);
-    // serverLatency() holds the new map.
+    // One server of a running all-servers run was measured.
+    void serverLatencyMeasured(const QString& path, int ms);
+    // The run is done and serverLatency() holds its map.
     void serversLatencyProbed();
     // One result per service, in the order of the targets.
     void servicesProbed(const QList<int>& results);
@@ -100,7 +106,10 @@ private:
     QString latencyProbeHost_;
     int latencyMs_ = -1;
     QDateTime latencyOkAt_;
-    QPointer<QFutureWatcher<QMap<QString, int>>> serversWatcher_;
+    void onServerResults(int begin, int end);
+    void onServersProbed();
+
+    QPointer<QFutureWatcher<ServerLatency>> serversWatcher_;
     QMap<QString, int> serverLatency_;
     QPointer<QFutureWatcher<QList<int>>> servicesWatcher_;
     QPointer<QTimer> healthProbeTimer_;

@@ -45,6 +45,10 @@ HealthMonitor* MonitoringSection::makeHealthMonitor()
     connect(made->probes(), &LatencyProbes::latencyProbed, this, &MonitoringSection::onLatencyProbed);
     connect(made->probes(), &LatencyProbes::serversLatencyProbed, this,
             &MonitoringSection::onServersLatencyProbed);
+    // Each row follows its own server's result as it arrives.
+    connect(made->probes(), &LatencyProbes::serverLatencyMeasured, this, [this](const QString& path, int ms) {
+        if (this->ports.showServerLatency) this->ports.showServerLatency(path, ms);
+    });
     return made;
 }
 

@@ -34,6 +34,8 @@ struct MonitoringPorts
     std::function<void()> serverCardSubtitle;
     // The all-servers run finished: the servers page's rows take the results.
     std::function<void(const QHash<QString, int>& latencies)> showServerLatencies;
+    // One server of a running all-servers run answered: its row takes it.
+    std::function<void(const QString& path, int ms)> showServerLatency;
     // The service health page was refreshed (the bridge's health view).
     std::function<void()> healthChanged;
 };

@@ -224,6 +224,11 @@ void ProfilesSection::showServerLatencies(const QHash<QString, int>& latencies)
     if (serversPage) serversPage->setLatencies(latencies);
 }
 
+void ProfilesSection::showServerLatency(const QString& path, int ms)
+{
+    if (serversPage) serversPage->setLatency(path, ms);
+}
+
 QPixmap ProfilesSection::makeBadge(int icon, const QColor& colour)
 {
     return makeServerBadge(icon, colour);

@@ -138,6 +138,8 @@ public:
     void refreshServersPage();
     // The all-servers probe's results, taken by the rows in place.
     void showServerLatencies(const QHash<QString, int>& latencies);
+    // One server's result while a probe run goes on.
+    void showServerLatency(const QString& path, int ms);
     QPixmap makeBadge(int icon, const QColor& colour);
     bool serverOrderLess(const QString& a, const QString& b);
     void onDeleteServerClicked();

@@ -90,6 +90,13 @@ QJsonObject ServerCatalog::profile(const QString& path, bool* exists) const
 {
     if (exists) *exists = false;
     if (path.isEmpty()) return {};
+    // A refresh lists thousands of files it has just written and stamped:
+    // looking each up again at once would only repeat their writer's stat.
+    if (const auto handed = cache_.find(path); handed != cache_.end() && handed->handedOver) {
+        handed->handedOver = false;
+        if (exists) *exists = true;
+        return handed->profile;
+    }
     const OrvoPlatform::FileStamp stamp = OrvoPlatform::FileAccess::stamp(path);
     if (exists) *exists = stamp.exists;
     if (!stamp.exists) {
@@ -144,7 +151,8 @@ void ServerCatalog::remember(const QList<Written>& files)
         // Settled at once, so no bytes are kept: the file got its name from
         // its writer, was looked up after the write, and nobody could have
         // known it before it is listed. A changed stamp means a fresh read.
-        cache_.insert(file.path, {file.stamp, QDateTime::currentMSecsSinceEpoch(), {}, file.profile, true});
+        cache_.insert(file.path,
+                      {file.stamp, QDateTime::currentMSecsSinceEpoch(), {}, file.profile, true, true});
     }
 }
 

@@ -109,6 +109,8 @@ private:
         QByteArray stored;             // kept to tell a rewrite within the clock's granularity
         QJsonObject profile;
         bool settled = false; // read well after its last change: the stamp suffices
+        // Stamped by its writer just before listing: the first lookup needs no stat.
+        bool handedOver = false;
     };
     static bool settledAt(const OrvoPlatform::FileStamp& stamp, qint64 readAtMs);
 

@@ -71,6 +71,15 @@ void ServerListModel::setLatencies(const QHash<QString, int>& latencies)
     changed(first, last);
 }
 
+void ServerListModel::setLatency(const QString& path, int latency)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).path != path || rows.at(i).latency == latency) continue;
+        rows[i].latency = latency;
+        changed(i, i);
+    }
+}
+
 void ServerListModel::setCurrent(const QString& path)
 {
     for (int i = 0; i < rows.size(); ++i) {

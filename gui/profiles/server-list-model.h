@@ -41,6 +41,8 @@ public:
     // Each row's latency from the map (kNoLatency without an entry); one
     // change notice over the rows that changed.
     void setLatencies(const QHash<QString, int>& latencies);
+    // One server's latency as its probe answers; other rows stay as they are.
+    void setLatency(const QString& path, int latency);
     // The current mark moves to `path` (none for an unlisted one).
     void setCurrent(const QString& path);
     // The texts of one row, in place.

@@ -20,6 +20,7 @@
 #include <functional>
 
 class ApplicationLog;
+class QIcon;
 class LogCleaner;
 class LoggingPage;
 class LogViewerModel;
@@ -77,7 +78,8 @@ public:
     // The tray icon with its Show and Quit actions (connection control adds its
     // own between them) and the window's way back from the tray.
     void createTrayIcon();
-    // Another section's tray actions, above Quit between separators.
+    // Other actions (connection control's) go between Show and Quit, a
+    // separator on each side; the tray's tooltip and icon as the tunnel goes.
     void addTrayActions(const QList<QAction*>& actions);
     void showTrayState(const QString& tooltip, const QIcon& icon);
     // A state change told only while the tray icon exists.

@@ -7,6 +7,7 @@
 #include "gui/widgets/lux-sheet.h"
 #include "gui/widgets/paint-helpers.h"
 #include "gui/widgets/scroll-areas.h"
+#include "gui/widgets/scroll-edge-cue.h"
 #include "gui/widgets/toolkit-host.h"
 
 #include <QBoxLayout>
@@ -87,9 +88,11 @@ void scrollInsideCard(LuxSheet* card)
     auto* cardLayout = qobject_cast<QVBoxLayout*>(card->layout());
     if (!cardLayout) return;
     QWidget* inner = takeCardItems(cardLayout);
+    inner->setProperty(kPaddedContent, true);
     QScrollArea* area = scaffoldScrollArea();
     area->setWidget(inner);
     polishScrollArea(area);
+    wearScrollEdgeCues(area);
     cardLayout->addWidget(area, 1);
     shrinkable(card);
 }
@@ -159,8 +162,10 @@ QWidget* buildSubPage(const ToolkitHost& host, const QString& title, QWidget* bo
         auto* card = new LuxSheet;
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(0, 6, 0, 6);
+        body->setProperty(kPaddedContent, true);
         area->setWidget(body);
         polishScrollArea(area);
+        wearScrollEdgeCues(area);
         cardLayout->addWidget(area, 1);
         shrinkable(card);
         if (bodyLayout) bodyLayout->setContentsMargins(0, 6, 0, 6);

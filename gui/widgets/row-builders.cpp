@@ -52,10 +52,17 @@ Qt::Alignment rowTextAlignment()
     return Qt::AlignVCenter | Qt::AlignAbsolute | side;
 }
 
+// A label's height for a width never falls below its minimum height, so a
+// floor set for a narrow first guess would stick: the floor is dropped
+// before asking again.
 void fitHeight(QLabel* label, int width)
 {
     if (!label) return;
-    const int h = label->heightForWidth(width);
+    int h = label->heightForWidth(width);
+    if (h > 0 && h == label->minimumHeight()) {
+        label->setMinimumHeight(0);
+        h = label->heightForWidth(width);
+    }
     if (h != label->minimumHeight()) label->setMinimumHeight(h);
 }
 
@@ -70,12 +77,26 @@ struct RowLabels
     bool plain = false; // clickRow's metrics
 };
 
+// The trailing widget's width as the row's layout gives it. A widget built
+// without a parent keeps the 640 px of a new window until its row lays it
+// out, and the row's resize reaches us before that: its hint stands in.
+int trailingWidth(const RowLabels& labels)
+{
+    if (!labels.trailing) return -1;
+    const QRect placed = labels.trailing->geometry();
+    if (placed.width() > 0 && labels.row->rect().contains(placed)) return placed.width();
+    return labels.trailing->sizeHint().expandedTo(labels.trailing->minimumSize()).width();
+}
+
 void relayoutRow(const RowLabels& labels)
 {
     if (!labels.row || labels.row->width() <= 0) return;
-    const int trailing = labels.trailing ? labels.trailing->width() : -1;
-    const int width = labels.plain ? clickRowTextWidth(labels.row->width(), trailing)
-                                   : makeRowTextWidth(labels.row->width(), labels.icon, trailing);
+    const int trailing = trailingWidth(labels);
+    // The widths count the builders' own right margins; the row may keep another.
+    const int margin = labels.plain ? 8 : 16;
+    const int slack = labels.row->layout() ? margin - labels.row->layout()->contentsMargins().right() : 0;
+    const int width = labels.plain ? clickRowTextWidth(labels.row->width(), trailing) + slack
+                                   : makeRowTextWidth(labels.row->width(), labels.icon, trailing) + slack;
     fitHeight(labels.title, width);
     fitHeight(labels.subtitle, width);
 }
@@ -105,6 +126,15 @@ QLabel* chevron(int side, int iconPx, const QString& sheet)
 
 } // namespace
 
+int chevronInset(const QWidget* trailing)
+{
+    const auto* slot = qobject_cast<const QLabel*>(trailing);
+    if (!slot || slot->objectName() != QLatin1String("chevronSlot")) return 0;
+    const QPixmap icon = slot->pixmap();
+    const int iconWidth = icon.isNull() ? slot->width() : qRound(icon.width() / icon.devicePixelRatio());
+    return qMax(0, (slot->width() - iconWidth) / 2);
+}
+
 int makeRowTextWidth(int rowWidth, bool icon, int trailingWidth)
 {
     int width = rowWidth - 2 * 16;
@@ -128,7 +158,7 @@ QFrame* makeRow(const ToolkitHost& host, const QPixmap& icon, const QString& tit
     row->setMinimumHeight(56);
     row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(16, 12, 16, 12);
+    box->setContentsMargins(16, 12, 16 - chevronInset(trailing), 12);
     box->setSpacing(8);
     RowLabels labels{row, nullptr, nullptr, trailing, !icon.isNull(), false};
     if (!icon.isNull()) {
@@ -209,6 +239,15 @@ QLabel* chevronSlotSmall()
         28, 16,
         QStringLiteral("QLabel#chevronSlot{background:transparent;border:none;border-radius:8px;}"
                        "QLabel#chevronSlot[lit=\"true\"]{background-color:rgba(250, 250, 250, 20);}"));
+}
+
+void fitRowIntoPadding(QFrame* row, int padding)
+{
+    QLayout* box = row ? row->layout() : nullptr;
+    if (!box) return;
+    QMargins margins = box->contentsMargins();
+    margins.setRight(qMax(0, margins.right() - padding));
+    box->setContentsMargins(margins);
 }
 
 void installRowFilter(QObject* filter, QBoxLayout* layout)

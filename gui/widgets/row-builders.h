@@ -18,7 +18,8 @@ class QObject;
 class QWidget;
 struct ToolkitHost;
 
-// The general row: at least 56 px high, a 24 x 24 icon when `icon` is not
+// The general row: at least 56 px high, 16 px side margins (less a chevron
+// slot's inset on the right), a 24 x 24 icon when `icon` is not
 // null, the title (a title colour of tc(250,250,250) draws as
 // tc(228,228,231)), the subtitle when not empty (handed back through
 // `subtitleOut`), the trailing widget. With `onClick` the row is clickable.
@@ -41,6 +42,16 @@ int clickRowTextWidth(int rowWidth, int trailingWidth);
 QLabel* chevronSlot();
 // The 28 x 28 variant of the servers list and the settings menu.
 QLabel* chevronSlotSmall();
+
+// How far the icon of a chevron slot sits inside the slot (0 for any other
+// widget). Rows give that much less right margin to a chevron slot, so its
+// icon, not its hover veil, ends on the axis of toggles and values.
+int chevronInset(const QWidget* trailing);
+
+// A row inside content that already pads its right side by `padding` gives
+// up as much of its own right margin (never below 0), so its trailing
+// control stays on the axis of the rows of unpadded content.
+void fitRowIntoPadding(QFrame* row, int padding);
 
 // Names every row frame among the direct items of `layout` (a frame taller
 // than 2 px: separator lines are skipped) "orvoRow" and installs `filter`.

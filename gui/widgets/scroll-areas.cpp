@@ -30,8 +30,9 @@ void scrollMarginSlot(QScrollArea* area)
     QWidget* content = area->widget();
     if (!content) return;
     if (area->contentsMargins() != QMargins()) area->setContentsMargins(0, 0, 0, 0);
-    const bool centred = content->property(kCentredContent).toBool();
-    const int margin = !centred && area->verticalScrollBar()->maximum() > 0 ? 16 : 0;
+    const bool ownMargin =
+        content->property(kCentredContent).toBool() || content->property(kPaddedContent).toBool();
+    const int margin = !ownMargin && area->verticalScrollBar()->maximum() > 0 ? 16 : 0;
     if (content->contentsMargins().right() == margin) return;
     content->setContentsMargins(0, 0, margin, 0);
     QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));

@@ -1,6 +1,6 @@
 // Preparing scroll areas the application's way: no native bar, the fading
 // indicator and smooth scrolling; and a 16 px right margin kept free for the
-// indicator only while the content can scroll.
+// indicator only while the content can scroll, unless the content pads itself.
 #pragma once
 
 class QScrollArea;
@@ -22,5 +22,10 @@ void scrollMarginSlot(QScrollArea* area);
 // (the indicator passes over its own inner margin), so it stays centred
 // under the page's title when it scrolls.
 inline constexpr char kCentredContent[] = "orvoCentredContent";
+
+// A content property: content whose rows keep 16 px clear on the right
+// already keeps no margin either; the indicator passes over that padding, and
+// the rows keep one right-hand axis whether the content scrolls or not.
+inline constexpr char kPaddedContent[] = "orvoPaddedContent";
 
 QScrollArea* newScrollArea(QWidget* parent);

@@ -84,18 +84,21 @@ QWidget* HealthPage::body(const ToolkitHost& host)
 {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 6, 16, 6);
+    // No padding on the right: the rows keep their own, so their chevrons and
+    // figures end on the axis of every page; the texts keep their side.
+    layout->setContentsMargins(16, 6, 0, 6);
     layout->setSpacing(0);
     summary_ = pageLabel(QString(), 16, 600, QLatin1String(kTextBright), true);
     layout->addWidget(summary_);
     layout->addSpacing(6);
-    layout->addWidget(pageLabel(t("Latency and uptime of foreign services through the tunnel. Baseline — the "
-                                  "first healthy probes on this server; the delta shows how much slower or "
-                                  "faster it got.",
-                                  "Задержка и доступность зарубежных сервисов через туннель. Эталон — первые "
-                                  "удачные замеры на этом сервере; разница показывает, насколько стало "
-                                  "медленнее или быстрее."),
-                                13, 400, kMutedText, true));
+    QLabel* about = pageLabel(t("Latency and uptime of foreign services through the tunnel. Baseline — the "
+                                "first healthy probes on this server; the delta shows how much slower or "
+                                "faster it got.",
+                                "Задержка и доступность зарубежных сервисов через туннель. Эталон — первые "
+                                "удачные замеры на этом сервере; разница показывает, насколько стало "
+                                "медленнее или быстрее."),
+                              13, 400, kMutedText, true);
+    layout->addWidget(about);
     layout->addSpacing(6);
     netLine_ = pageLabel(QString(), 13, 600, QLatin1String(kTextSoft), true);
     layout->addWidget(netLine_);
@@ -121,6 +124,8 @@ QWidget* HealthPage::body(const ToolkitHost& host)
     layout->addSpacing(6);
     baseLine_ = pageLabel(QString(), 12, 600, kMutedText, true);
     layout->addWidget(baseLine_);
+    for (QLabel* text : {summary_, about, netLine_, baseLine_})
+        text->setContentsMargins(0, 0, 16, 0);
     layout->addSpacing(8);
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);

@@ -34,24 +34,31 @@ QualityPage::QualityPage(const ToolkitHost& host, const QStringList& serviceName
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setSpacing(0);
+    // The figures keep 16 px sides; the rows below keep their own, so their
+    // chevrons end on the axis of every page.
+    auto* figures = new QWidget;
+    auto* padded = new QVBoxLayout(figures);
+    padded->setContentsMargins(16, 0, 16, 0);
+    padded->setSpacing(0);
     hero_ = pageLabel(QString(), 24, 700, QLatin1String(kGood));
-    layout->addWidget(hero_);
-    layout->addSpacing(2);
+    padded->addWidget(hero_);
+    padded->addSpacing(2);
     sub_ = pageLabel(QString(), 12, 500, kMutedText);
-    layout->addWidget(sub_);
-    layout->addSpacing(10);
-    layout->addWidget(serverCard());
-    layout->addSpacing(10);
-    layout->addWidget(tileGrid(host, serviceNames));
-    layout->addSpacing(10);
-    layout->addWidget(
+    padded->addWidget(sub_);
+    padded->addSpacing(10);
+    padded->addWidget(serverCard());
+    padded->addSpacing(10);
+    padded->addWidget(tileGrid(host, serviceNames));
+    padded->addSpacing(10);
+    padded->addWidget(
         pageLabel(t("Latency trend, 7 days", "Задержка за 7 дней"), 13, 600, QLatin1String(kTextSoft)));
-    layout->addSpacing(4);
+    padded->addSpacing(4);
     trend_ = new LatencyTrend;
     trend_->setFixedHeight(64);
     trend_->setMinimumWidth(90);
-    layout->addWidget(trend_);
-    layout->addSpacing(8);
+    padded->addWidget(trend_);
+    padded->addSpacing(8);
+    layout->addWidget(figures);
     const struct
     {
         QString title, subtitle;
@@ -82,7 +89,7 @@ QualityPage::QualityPage(const ToolkitHost& host, const QStringList& serviceName
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(buildSubPage(host, t("Quality dashboard", "Панель качества"), body, nullptr, 10, 6, 4,
                                  nullptr, nullptr, nullptr));
-    layout->setContentsMargins(16, 6, 16, 6);
+    layout->setContentsMargins(0, 6, 0, 6);
 }
 
 QWidget* QualityPage::serverCard()

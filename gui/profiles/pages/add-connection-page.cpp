@@ -13,6 +13,7 @@
 #include "gui/widgets/page-scaffold.h"
 #include "gui/widgets/row-builders.h"
 #include "gui/widgets/scroll-areas.h"
+#include "gui/widgets/scroll-edge-cue.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -141,6 +142,7 @@ QWidget* AddConnectionPage::buildBody(const ToolkitHost& host, bool simpleMode)
     area->viewport()->setObjectName(QStringLiteral("orvoConfigVp"));
     area->viewport()->setStyleSheet(transparentPageQss(QStringLiteral("orvoConfigVp")));
     polishScrollArea(area);
+    wearScrollEdgeCues(area);
     for (QWidget* w :
          {static_cast<QWidget*>(area), static_cast<QWidget*>(sheet), static_cast<QWidget*>(background)})
         w->setMinimumSize(0, 0);
@@ -149,6 +151,8 @@ QWidget* AddConnectionPage::buildBody(const ToolkitHost& host, bool simpleMode)
     background->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     auto* content = new QWidget;
+    // Its own 16 px sides: unfolding the options keeps the content's width.
+    content->setProperty(kPaddedContent, true);
     auto* box = new QVBoxLayout(content);
     box->setContentsMargins(16, 6, 16, 6);
     box->setSpacing(12);

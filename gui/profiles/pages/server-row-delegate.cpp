@@ -34,6 +34,12 @@ const ServerRowDelegate::Pictures& ServerRowDelegate::pictures() const
     return cache;
 }
 
+QRect ServerRowDelegate::chevronRect(const QRect& row)
+{
+    const int middle = row.top() + row.height() / 2;
+    return {row.right() + 1 - kChevronIcon, middle - kChevronIcon / 2, kChevronIcon, kChevronIcon};
+}
+
 QSize ServerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     return {option.rect.width(), kRowHeight};
@@ -50,10 +56,7 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int middle = row.top() + row.height() / 2;
     painter->drawPixmap(row.left(), middle - kBadge / 2, current ? pics.currentBadge : pics.badge);
     const int chevronLeft = row.right() + 1 - kChevronBox;
-    const QPixmap& chevron = pics.chevron;
-    const QSize chevronSize = chevron.deviceIndependentSize().toSize();
-    painter->drawPixmap(chevronLeft + (kChevronBox - chevronSize.width()) / 2,
-                        middle - chevronSize.height() / 2, chevron);
+    painter->drawPixmap(chevronRect(row).topLeft(), pics.chevron);
     int textRight = chevronLeft - kGap;
     const QString latency = index.data(ServerListModel::LatencyTextRole).toString();
     if (!latency.isEmpty()) {

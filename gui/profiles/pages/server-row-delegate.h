@@ -14,6 +14,10 @@ public:
 
     explicit ServerRowDelegate(QObject* parent = nullptr);
 
+    // Where the chevron's icon goes in a row: it ends on the row's right
+    // edge, where the pages' switches and values end.
+    static QRect chevronRect(const QRect& row);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -92,6 +92,11 @@ void ServersPage::setLatencies(const QHash<QString, int>& latencies)
     rows_->setLatencies(latencies);
 }
 
+void ServersPage::setLatency(const QString& path, int latency)
+{
+    rows_->setLatency(path, latency);
+}
+
 void ServersPage::picked(const QModelIndex& index)
 {
     const QModelIndex source = sorted->mapToSource(index);

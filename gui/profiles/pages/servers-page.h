@@ -40,6 +40,8 @@ public:
                       std::function<void()> onClick, int latency);
     // A probe's results: the rows change and move in place.
     void setLatencies(const QHash<QString, int>& latencies);
+    // One server's result while a probe run goes on: its row moves in place.
+    void setLatency(const QString& path, int latency);
 
 signals:
     void serverClicked(const QString& path);

@@ -47,6 +47,19 @@ QLabel* downloadMark()
     return label;
 }
 
+// A row of a tab's list, whose content keeps no right padding: a trailing
+// 48 px mark ends its icon 16 px inside the card, text keeps its old side.
+QFrame* sideRow(QFrame* row)
+{
+    QLayout* box = row->layout();
+    auto* line = qobject_cast<QHBoxLayout*>(box);
+    const bool trailing = line && line->count() > 1 && line->itemAt(line->count() - 1)->widget();
+    QMargins margins = box->contentsMargins();
+    margins.setRight(trailing ? 4 : 24);
+    box->setContentsMargins(margins);
+    return row;
+}
+
 struct TextPair
 {
     const char* english;
@@ -176,8 +189,11 @@ QWidget* ServerCardPage::makeServerCardTab(QVBoxLayout** contentOut)
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("orvoSrvBody%1").arg(number));
     content->setStyleSheet(transparentPageQss(content->objectName()));
+    // No padding on the right and no scroll margin: each row keeps its own
+    // (sideRow), so the trailing icons end on the axis of every page.
+    content->setProperty(kPaddedContent, true);
     auto* contentBox = new QVBoxLayout(content);
-    contentBox->setContentsMargins(16, 6, 16, 6);
+    contentBox->setContentsMargins(16, 6, 0, 6);
     contentBox->setSpacing(8);
     area->setWidget(content);
     area->setMinimumSize(0, 0);
@@ -223,14 +239,14 @@ void ServerCardPage::fillProtocols(const QList<ProtocolRow>& protocols)
         QWidget* trailing = row.installed ? static_cast<QWidget*>(chevronSlot()) : downloadMark();
         const QString id = row.id;
         const bool installed = row.installed;
-        list->addWidget(clickRow(
+        list->addWidget(sideRow(clickRow(
             host, row.title, row.description, trailing,
-            [this, id, installed] { emit protocolClicked(id, installed); }, tc(kRowTitle)));
+            [this, id, installed] { emit protocolClicked(id, installed); }, tc(kRowTitle))));
     }
     if (simple)
-        list->addWidget(clickRow(
+        list->addWidget(sideRow(clickRow(
             host, t("Remove server from application", "Удалить сервер из приложения"), QString(), nullptr,
-            [this] { emit managementClicked(RemoveServer); }, tc(kDangerTitle)));
+            [this] { emit managementClicked(RemoveServer); }, tc(kDangerTitle))));
     list->addStretch(1);
 }
 
@@ -256,9 +272,9 @@ void ServerCardPage::fillServices()
     };
     QVBoxLayout* list = lists[1];
     for (const auto& row : rows)
-        list->addWidget(clickRow(
+        list->addWidget(sideRow(clickRow(
             host, text(row[0]), text(row[1]), downloadMark(), [this] { emit serviceClicked(); },
-            tc(kRowTitle)));
+            tc(kRowTitle))));
     list->addStretch(1);
 }
 
@@ -296,9 +312,9 @@ void ServerCardPage::fillManagement()
     QVBoxLayout* list = lists[2];
     for (const Row& row : rows) {
         const int action = row.action;
-        list->addWidget(clickRow(
+        list->addWidget(sideRow(clickRow(
             host, text(row.title), text(row.subtitle), nullptr,
-            [this, action] { emit managementClicked(action); }, tc(row.danger ? kDangerTitle : kRowTitle)));
+            [this, action] { emit managementClicked(action); }, tc(row.danger ? kDangerTitle : kRowTitle))));
     }
     list->addStretch(1);
 }

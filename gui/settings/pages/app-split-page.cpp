@@ -60,8 +60,10 @@ QWidget* AppSplitPage::buildBody()
         AppSplitRules::setEnabled(split, on);
         changed();
     };
-    box->addWidget(makeRow(ports.host, QPixmap(), AppSplitRules::title(), QString(), appsToggle, nullptr,
-                           tc(QColor(250, 250, 250))));
+    QFrame* enableRow = makeRow(ports.host, QPixmap(), AppSplitRules::title(), QString(), appsToggle, nullptr,
+                                tc(QColor(250, 250, 250)));
+    fitRowIntoPadding(enableRow, 16);
+    box->addWidget(enableRow);
     box->addSpacing(24);
     QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()},
                                      &appsSegVpn, &appsSegDirect, [this](int index) {
@@ -115,9 +117,11 @@ void AppSplitPage::refresh()
     clearRows(ports.host, appsListLayout);
     const QString search = appSearchField ? appSearchField->text() : QString();
     for (const QString& path : AppSplitRules::visible(split->apps, search)) {
-        appsListLayout->addWidget(makeRow(
+        QFrame* row = makeRow(
             ports.host, QPixmap(), path, QString(), trashMark(24), [this, path] { confirmRemoveApp(path); },
-            tc(QColor(228, 228, 231))));
+            tc(QColor(228, 228, 231)));
+        fitRowIntoPadding(row, 16);
+        appsListLayout->addWidget(row);
     }
     appsListLayout->addStretch(1);
     installRowFilter(ports.host.window, appsListLayout);

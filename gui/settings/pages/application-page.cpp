@@ -59,7 +59,8 @@ QFrame* ApplicationPage::buildLoggingRow(const RowSpec& spec)
     frame->setStyleSheet(QStringLiteral("QFrame{background:transparent;border:none;}"));
     frame->setMinimumHeight(72);
     auto* box = new QHBoxLayout(frame);
-    box->setContentsMargins(16, 8, 16, 8);
+    QLabel* chevron = chevronSlot();
+    box->setContentsMargins(16, 8, 16 - chevronInset(chevron), 8);
     box->setSpacing(8);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
@@ -74,7 +75,7 @@ QFrame* ApplicationPage::buildLoggingRow(const RowSpec& spec)
     column->addWidget(loggingStatus);
     column->addStretch(1);
     box->addLayout(column, 1);
-    box->addWidget(chevronSlot());
+    box->addWidget(chevron);
     frame->setCursor(Qt::PointingHandCursor);
     if (ports.host.window) frame->installEventFilter(ports.host.window);
     const int page = spec.page;

@@ -52,12 +52,14 @@ QFrame* GeoRoutingPage::flipRow(const QString& title, const QString& subtitle, T
 {
     toggle->interactive = false;
     QPointer<Toggle> guarded = toggle;
-    return makeRow(
+    QFrame* row = makeRow(
         ports.host, QPixmap(), title, subtitle, toggle,
         [guarded] {
             if (guarded && guarded->isEnabled()) guarded->setChecked(!guarded->isChecked());
         },
         tc(QColor(250, 250, 250)));
+    fitRowIntoPadding(row, 16); // the page's content pads its sides
+    return row;
 }
 
 QFrame* GeoRoutingPage::makeGeoCategoryRow(const QString& title, const QString& code, const QString& subtitle,

@@ -22,11 +22,13 @@ KillSwitchPage::KillSwitchPage(const PreferencePorts& ports, QWidget* parent) : 
 {
     const ToolkitHost& host = ports.host;
     auto* body = new QWidget;
-    QVBoxLayout* box = vbox(body, 16, 0, 16, 16);
+    // No padding on the right: the rows keep their own, so their controls end
+    // on the axis of every page; the text keeps its side.
+    QVBoxLayout* box = vbox(body, 16, 0, 0, 16);
     box->addWidget(buildSwitchRow());
     box->addSpacing(16);
     QLabel* text = wrappedLabel(KillSwitchSetting::explanation(), 16, 400, "#E4E4E7");
-    text->setContentsMargins(16, 0, 16, 0);
+    text->setContentsMargins(16, 0, 32, 0);
     box->addWidget(text);
     box->addSpacing(24);
     ksSoftRow = makeRow(
@@ -44,7 +46,7 @@ KillSwitchPage::KillSwitchPage(const PreferencePorts& ports, QWidget* parent) : 
     // The word is the same in every language.
     fill(this, buildSubPage(host, QStringLiteral("KillSwitch"), body, nullptr, 10, 6, 4, nullptr, nullptr,
                             nullptr));
-    box->setContentsMargins(16, 0, 16, 16);
+    box->setContentsMargins(16, 0, 0, 16);
     refresh();
 }
 

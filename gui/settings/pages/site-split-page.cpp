@@ -54,6 +54,7 @@ QWidget* SiteSplitPage::buildBody()
     };
     QFrame* enableRow = makeRow(ports.host, QPixmap(), SiteSplitStore::title(), QString(), sitesToggle,
                                 nullptr, tc(QColor(250, 250, 250)));
+    fitRowIntoPadding(enableRow, 16);
     box->addWidget(enableRow);
     box->addSpacing(24);
     QFrame* segments = makeSegmented({SiteSplitStore::viaVpnText(), SiteSplitStore::directText()},
@@ -88,9 +89,11 @@ void SiteSplitPage::refresh()
     if (!sitesListLayout) return;
     clearRows(ports.host, sitesListLayout);
     for (const QString& site : view.sites) {
-        sitesListLayout->addWidget(makeRow(
+        QFrame* row = makeRow(
             ports.host, QPixmap(), site, QString(), trashMark(24), [this, site] { confirmRemoveSite(site); },
-            tc(QColor(228, 228, 231))));
+            tc(QColor(228, 228, 231)));
+        fitRowIntoPadding(row, 16);
+        sitesListLayout->addWidget(row);
     }
     sitesListLayout->addStretch(1);
     installRowFilter(ports.host.window, sitesListLayout);

@@ -104,7 +104,8 @@ QFrame* LoggingPage::buildSwitchCard()
     QBoxLayout* box = nullptr;
     switchCard = card(&box, false);
     switchCard->setMinimumHeight(72);
-    box->setContentsMargins(16, 8, 16, 8);
+    // The page pads its sides: the switch ends on the rows' axis.
+    box->setContentsMargins(16, 8, 0, 8);
     box->setSpacing(8);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
@@ -130,7 +131,8 @@ QWidget* LoggingPage::buildLogsSection()
     box->addWidget(textLabel(t("Logs", "Логи"), 16, 400, kNoteStyle));
     QBoxLayout* rows = nullptr;
     QFrame* frame = card(&rows, true);
-    rows->setContentsMargins(16, 6, 16, 6);
+    // The page pads its sides: the chevrons end on the rows' axis.
+    rows->setContentsMargins(16, 6, 0, 6);
     rows->setSpacing(0);
     rows->addWidget(buildStreamRow(t("Tunnel", "Туннель"), QStringLiteral("tunnel"), &tunnelSize));
     QFrame* app = buildStreamRow(t("Application", "Приложение"), QStringLiteral("app"), &appSize);

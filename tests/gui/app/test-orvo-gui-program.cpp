@@ -256,10 +256,19 @@ void TestOrvoGuiProgram::galleryWritesEveryPageInBothThemes()
         QVERIFY(pictures.contains(QStringLiteral("page-36-quality-%1.png").arg(theme)));
         QVERIFY(
             simple.contains(QStringLiteral("simple-page-17-share-simple-mode-shows-home-%1.png").arg(theme)));
-        for (const char* extra : {"home-connecting", "home-connected", "home-disconnected", "sheet-protocol",
-                                  "sheet-split", "toast-info", "toast-error"})
+        for (const char* extra :
+             {"home-connecting", "home-connected", "home-disconnecting", "home-disconnected",
+              "sheet-protocol", "sheet-split", "toast-info", "toast-error"})
             QVERIFY2(QFile::exists(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(extra, theme))), extra);
     }
+    // The share result shows a prepared share: its QR code's white frame
+    // covers a good part of the dark page.
+    const QImage share(QDir(dir).filePath(QStringLiteral("page-21-share-connection-dark.png")));
+    int white = 0;
+    for (int y = 0; y < share.height(); ++y)
+        for (int x = 0; x < share.width(); ++x)
+            white += qGray(share.pixel(x, y)) > 240;
+    QVERIFY2(white > share.width() * share.height() / 10, qPrintable(QString::number(white)));
     // The sample data lived in a home of the gallery's own, not the user's.
     QVERIFY(!QFile::exists(user.root.filePath("config/ORVO/orvo-gui.conf")));
     QVERIFY(QDir(user.root.filePath("data")).isEmpty());

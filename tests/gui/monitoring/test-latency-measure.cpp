@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,12 +303,22 @@ void TestLatencyMeasure::serversProbedAtOnce()
         targets.append({QStringLiteral("/s%1.json").arg(i), kServer, true, 0});
     QElapsedTimer clock;
     clock.start();
-    const QMap<QString, int> ms = measureServersLatency(targets);
+    QMutex lock;
+    QStringList told;
+    const QMap<QString, int> ms = measureServersLatency(targets, [&](const QString& path, int result) {
+        const QMutexLocker hold(&lock);
+        if (result == -1) told << path;
+    });
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed < 4 * kIcmpTimeoutMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(ms.size(), targets.size());
     for (int value : ms)
         QCOMPARE(value, -1);
+    // Each server was told once, as it was measured.
+    told.sort();
+    QStringList paths = ms.keys();
+    paths.sort();
+    QCOMPARE(told, paths);
 }
 
 void TestLatencyMeasure::probeFallbackByProfile_data()

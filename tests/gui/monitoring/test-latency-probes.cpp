@@ -52,6 +52,7 @@ private slots:
     void pacedByTheTimerOnly();
     void serverSwitchStartsAtOnce();
     void serversMapReplaced();
+    void serverResultsAsTheyCome();
     void servicesAndTheirPacing();
 
 private:
@@ -172,7 +173,7 @@ void TestLatencyProbes::serversMapReplaced()
     QList<ServerProbeTarget> seen;
     QSemaphore gate;
     LatencyProbes::Measures m;
-    m.servers = [&](const QList<ServerProbeTarget>& targets) {
+    m.servers = [&](const QList<ServerProbeTarget>& targets, const ServerLatencyReport&) {
         seen = targets;
         gate.acquire();
         QMap<QString, int> out;
@@ -199,6 +200,48 @@ void TestLatencyProbes::serversMapReplaced()
     QVERIFY(done.wait());
     QVERIFY(probes.serverLatency().isEmpty());
     QCOMPARE(done.size(), 2);
+}
+
+// Each server's result is told while the run goes on; the map the failover
+// reads stays the last finished run's until this one ends.
+void TestLatencyProbes::serverResultsAsTheyCome()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.json"), b = dir.filePath("b.json"), c = dir.filePath("c.json");
+    QSemaphore gate;
+    bool reportOnly = true;
+    LatencyProbes::Measures m;
+    m.servers = [&](const QList<ServerProbeTarget>&, const ServerLatencyReport& report) {
+        if (reportOnly) {
+            report(a, 5);
+            gate.acquire();
+            report(b, -1);
+            return QMap<QString, int>{{a, 5}, {b, -1}};
+        }
+        // A measure that only returns its map: its results come at the end, the map wins.
+        report(a, 9);
+        return QMap<QString, int>{{a, 8}, {c, 3}};
+    };
+    LatencyProbes probes({[] { return QJsonObject(); }, [&] { return QStringList{a, b}; }, {}}, m, nullptr);
+    QSignalSpy one(&probes, &LatencyProbes::serverLatencyMeasured);
+    QSignalSpy done(&probes, &LatencyProbes::serversLatencyProbed);
+    probes.probeServersLatency();
+    QTRY_COMPARE(one.size(), 1);
+    QCOMPARE(one.at(0), (QVariantList{a, 5}));
+    QVERIFY(probes.serverLatency().isEmpty());
+    QVERIFY(done.isEmpty() && probes.serversRunning());
+    gate.release();
+    QVERIFY(done.wait());
+    QCOMPARE(one.size(), 2);
+    QCOMPARE(one.at(1), (QVariantList{b, -1}));
+    QCOMPARE(probes.serverLatency(), (QMap<QString, int>{{a, 5}, {b, -1}}));
+    reportOnly = false;
+    one.clear();
+    probes.probeServersLatency();
+    QVERIFY(done.wait());
+    QCOMPARE(one.size(), 3);
+    QCOMPARE(one.at(0), (QVariantList{a, 9}));
+    QCOMPARE(probes.serverLatency(), (QMap<QString, int>{{a, 8}, {c, 3}}));
 }
 
 void TestLatencyProbes::servicesAndTheirPacing()

@@ -48,7 +48,7 @@ LatencyProbes::Measures scripted()
 {
     LatencyProbes::Measures m;
     m.current = [](const QString&, int) { return 38; };
-    m.servers = [](const QList<ServerProbeTarget>& targets) {
+    m.servers = [](const QList<ServerProbeTarget>& targets, const ServerLatencyReport&) {
         ++serverRuns;
         QMap<QString, int> out;
         for (const ServerProbeTarget& t : targets)

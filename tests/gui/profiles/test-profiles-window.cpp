@@ -41,6 +41,8 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -197,7 +199,7 @@ void TestProfilesWindow::newWindow(bool simpleMode)
     // No probe leaves the machine: the measurements are the test's.
     LatencyProbes::Measures measures;
     measures.current = [this](const QString&, int) { return currentLatency; };
-    measures.servers = [this](const QList<ServerProbeTarget>& targets) {
+    measures.servers = [this](const QList<ServerProbeTarget>& targets, const ServerLatencyReport&) {
         QMap<QString, int> result;
         for (const ServerProbeTarget& target : targets)
             result.insert(target.path, probed.value(target.path, -1));
@@ -351,8 +353,16 @@ void TestProfilesWindow::simpleModeFoldsTheOptions()
     auto* page = window->findChild<AddConnectionPage*>();
     QCOMPARE(window->profilesSection->addPage->keyEdit()->placeholderText(), QStringLiteral("Link"));
     QVERIFY(page->optionsList()->isHidden());
+    window->showPage(OrvoUi::PageId::AddConnection, false);
+    window->settleNavigation();
+    const int folded = page->otherOptionsHeader()->width();
     click(page->otherOptionsHeader());
     QVERIFY(!page->optionsList()->isHidden());
+    // The unfolded options scroll, and the content keeps its width.
+    const auto* area = page->findChild<QScrollArea*>(QStringLiteral("orvoConfigScroll"));
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->otherOptionsHeader()->width(), folded);
     click(page->otherOptionsHeader());
     QVERIFY(page->optionsList()->isHidden());
 }

@@ -29,6 +29,7 @@ class TestServerListModel : public QObject
 private slots:
     void rowsAsHandedOver();
     void latenciesChangeInPlace();
+    void oneLatencyAsItArrives();
     void sortKeyFollowsTheProbe();
     void currentMarkMoves();
     void textsChangeInPlace();
@@ -75,6 +76,28 @@ void TestServerListModel::latenciesChangeInPlace()
     model.setLatencies({{"c", -1}});
     QCOMPARE(changes.count(), 2);
     QCOMPARE(model.index(1).data(ServerListModel::LatencyRole).toInt(), kNoLatency);
+}
+
+void TestServerListModel::oneLatencyAsItArrives()
+{
+    ServerListModel model;
+    model.setEntries({entry("a"), entry("b"), entry("c")});
+    model.setLatencies({{"a", 30}, {"b", 50}});
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setLatency(QStringLiteral("b"), 7);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes[0][0].toModelIndex().row(), 1);
+    QCOMPARE(changes[0][1].toModelIndex().row(), 1);
+    QCOMPARE(model.index(1).data(ServerListModel::LatencyTextRole).toString(), QStringLiteral("7 ms"));
+    // The other rows keep what they showed; the same result or an unlisted server changes nothing.
+    QCOMPARE(model.index(0).data(ServerListModel::LatencyRole).toInt(), 30);
+    QCOMPARE(model.index(2).data(ServerListModel::LatencyRole).toInt(), kNoLatency);
+    model.setLatency(QStringLiteral("b"), 7);
+    model.setLatency(QStringLiteral("z"), 3);
+    QCOMPARE(changes.count(), 1);
+    model.setLatency(QStringLiteral("c"), -1);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(model.index(2).data(ServerListModel::LatencyTextRole).toString(), QStringLiteral("offline"));
 }
 
 void TestServerListModel::sortKeyFollowsTheProbe()

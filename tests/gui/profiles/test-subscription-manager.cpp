@@ -12,6 +12,7 @@
 #include "tests/support/user-folders.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <sched.h>
@@ -469,10 +471,10 @@ void TestSubscriptionManager::manyLinksAreCappedAtTheLimit()
     QCOMPARE(settings_->value("serverList").toStringList(), QStringList{own} + fresh);
     QCOMPARE(QDir(ServerStore::serversDir()).entryList(QDir::Files).size(), 5001);
     QVERIFY(!QFile::exists(paths.first()) && !QFile::exists(paths.last()));
-    QVERIFY2(again.longestGapMs() < 3000, qPrintable(QString::number(again.longestGapMs())));
-    // The links are staged on a worker; only the listing of the 5000 files
-    // is one step on this thread.
-    QVERIFY2(loop.longestGapMs() < 3000, qPrintable(QString::number(loop.longestGapMs())));
+    // The links are staged on a worker, so this thread kept turning; how long
+    // its longest stall is belongs to bench-subscription-refresh, not here.
+    QVERIFY(again.ticks() > 0);
+    QVERIFY(loop.ticks() > 0);
 }
 
 // 500 servers replace 500: written on a worker while this thread keeps
@@ -505,10 +507,21 @@ void TestSubscriptionManager::refreshRunsOffTheGuiThread()
         currentAtChange << store_->currentPath();
     });
     QList<QPair<int, int>> progress;
-    connect(manager_, &SubscriptionManager::stagingProgress, this,
-            [&progress](const QString&, int done, int total) { progress << qMakePair(done, total); });
+    bool held = false;
+    bool writtenWhileHeld = false;
+    const auto filesNow = [] { return QDir(ServerStore::serversDir()).entryList(QDir::Files).size(); };
+    connect(manager_, &SubscriptionManager::stagingProgress, this, [&](const QString&, int done, int total) {
+        progress << qMakePair(done, total);
+        if (held) return;
+        held = true;
+        // This thread stands still here: the 500 new files beside the old
+        // ones can only appear if a worker writes them.
+        QDeadlineTimer deadline(60000);
+        while (filesNow() < 1000 && !deadline.hasExpired())
+            QThread::msleep(5);
+        writtenWhileHeld = filesNow() >= 1000;
+    });
     QSignalSpy replaced(manager_, &SubscriptionManager::currentServerReplaced);
-    OrvoTest::LoopWatch loop;
 
     QCOMPARE(fetch(url("many")), Outcome::Imported);
     const QStringList fresh =
@@ -530,9 +543,9 @@ void TestSubscriptionManager::refreshRunsOffTheGuiThread()
     for (int i = 0; i < fresh.size(); ++i)
         QCOMPARE(store_->profile(fresh.at(i)).value("serverName").toString(), QStringLiteral("N%1").arg(i));
     QCOMPARE(catalog->unsealCount(), unsealed);
-    // A generous bound: 500 seals and writes on this thread took far longer.
-    QVERIFY2(loop.ticks() > 0, "the event loop never turned");
-    QVERIFY2(loop.longestGapMs() < 1500, qPrintable(QString::number(loop.longestGapMs())));
+    // Written on a worker (how long this thread stalls is the refresh
+    // benchmark's figure, not a test's).
+    QVERIFY(writtenWhileHeld);
 }
 
 void TestSubscriptionManager::expiryWarnings_data()

@@ -2,6 +2,7 @@
 // where it sits, how it fades, and the right margin kept free for it.
 #include "gui/widgets/fade-scroll-bar.h"
 #include "gui/widgets/scroll-areas.h"
+#include "gui/widgets/scroll-edge-cue.h"
 #include "recording-host.h"
 #include "widget-test-support.h"
 
@@ -64,6 +65,7 @@ private slots:
     void emptyViewportHides();
     void paintsTheAlpha();
     void marginFollowsScrollability();
+    void edgeCuesShowWhatLiesBeyond();
 };
 
 void TestFadeScrollBar::wearing()
@@ -203,6 +205,55 @@ void TestFadeScrollBar::marginFollowsScrollability()
     QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
     QCoreApplication::processEvents();
     QCOMPARE(content->contentsMargins(), QMargins());
+    // So does content that pads its own sides.
+    content->setProperty(kCentredContent, false);
+    content->setProperty(kPaddedContent, true);
+    block->setFixedHeight(100);
+    QTRY_COMPARE(area.verticalScrollBar()->maximum(), 0);
+    block->setFixedHeight(900);
+    QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(content->contentsMargins(), QMargins());
+}
+
+// The fades at the card's edges say there is more that way, and only then.
+void TestFadeScrollBar::edgeCuesShowWhatLiesBeyond()
+{
+    QScrollArea area;
+    area.resize(200, 300);
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* box = new QVBoxLayout(content);
+    auto* block = new QWidget;
+    block->setFixedHeight(100);
+    box->addWidget(block);
+    area.setWidget(content);
+    wearScrollEdgeCues(&area);
+    wearScrollEdgeCues(&area);
+    const QList<ScrollEdgeCue*> cues = area.findChildren<ScrollEdgeCue*>();
+    QCOMPARE(cues.size(), 2);
+    ScrollEdgeCue* top = cues[0]->edge() == ScrollEdgeCue::Edge::Top ? cues[0] : cues[1];
+    ScrollEdgeCue* bottom = top == cues[0] ? cues[1] : cues[0];
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(!top->isVisible() && !bottom->isVisible());
+    block->setFixedHeight(900);
+    QTRY_VERIFY(bottom->isVisible());
+    QVERIFY(!top->isVisible());
+    const QRect port = area.viewport()->geometry();
+    QCOMPARE(bottom->geometry(), QRect(port.left(), port.bottom() + 1 - ScrollEdgeCue::kHeight, port.width(),
+                                       ScrollEdgeCue::kHeight));
+    QVERIFY(bottom->testAttribute(Qt::WA_TransparentForMouseEvents));
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
+    QVERIFY(top->isVisible() && bottom->isVisible());
+    QCOMPARE(top->y(), port.top());
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    QVERIFY(top->isVisible() && !bottom->isVisible());
+    block->setFixedHeight(100);
+    QTRY_VERIFY(!top->isVisible());
+    QVERIFY(!bottom->isVisible());
 }
 
 QTEST_MAIN(TestFadeScrollBar)

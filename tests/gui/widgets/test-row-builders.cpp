@@ -11,10 +11,13 @@
 #include "recording-host.h"
 #include "widget-test-support.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <climits>
 
 namespace {
 
@@ -48,6 +51,8 @@ private slots:
     void textWidths_data();
     void textWidths();
     void labelsFollowTheWidth();
+    void labelsShrinkBack();
+    void subtitleUnderItsTitle();
     void myanmarTitle();
     void rightToLeftTitle();
     void dropdownRow();
@@ -212,11 +217,57 @@ void TestRowBuilders::labelsFollowTheWidth()
     for (const int width : {360, 200, 60}) {
         row->resize(width, 56);
         rec.relayout(row.get());
-        const int text = makeRowTextWidth(width, true, 48);
+        // The chevron's row keeps 12 px less on its right for the text.
+        const int text = makeRowTextWidth(width, true, 48) + 12;
         QCOMPARE(subtitle->minimumHeight(), probe.heightForWidth(text));
         QVERIFY(subtitle->minimumHeight() > previous);
         previous = subtitle->minimumHeight();
     }
+}
+
+// A first guess at a narrow width must not leave its height behind.
+void TestRowBuilders::labelsShrinkBack()
+{
+    RecordingHost rec;
+    const QString text = QStringLiteral("Follows the desktop's app theme");
+    QLabel* subtitle = nullptr;
+    std::unique_ptr<QFrame> row(makeRow(
+        rec.host, QPixmap(), QStringLiteral("System"), text, valueCaption({}), [] {}, Qt::white, &subtitle));
+    QLabel probe(text);
+    probe.setFont(subtitle->font());
+    probe.setWordWrap(true);
+    int previous = INT_MAX;
+    for (const int width : {60, 200, 360}) {
+        row->resize(width, 56);
+        rec.relayout(row.get());
+        const int trailing = row->findChildren<QLabel*>().last()->sizeHint().width();
+        QCOMPARE(subtitle->minimumHeight(), probe.heightForWidth(makeRowTextWidth(width, false, trailing)));
+        QVERIFY(subtitle->minimumHeight() <= previous);
+        previous = subtitle->minimumHeight();
+    }
+    QCOMPARE(previous, QFontMetrics(subtitle->font()).height());
+}
+
+// In a laid-out list the subtitle follows its title, whatever the trailing
+// widget's size before its first layout.
+void TestRowBuilders::subtitleUnderItsTitle()
+{
+    RecordingHost rec;
+    QLabel* subtitle = nullptr;
+    QFrame* row = makeRow(
+        rec.host, QPixmap(), QStringLiteral("System"), QStringLiteral("Follows the desktop's app theme"),
+        valueCaption({}), [] {}, Qt::white, &subtitle);
+    QWidget list;
+    list.resize(360, 400);
+    auto* box = new QVBoxLayout(&list);
+    box->addWidget(row);
+    box->addStretch(1);
+    list.show();
+    QApplication::processEvents();
+    rec.relayout(row);
+    QTRY_VERIFY(subtitle->height() <= QFontMetrics(subtitle->font()).height() + 2);
+    const QLabel* title = textLabels(row).first();
+    QVERIFY(subtitle->y() - title->geometry().bottom() <= 8);
 }
 
 void TestRowBuilders::myanmarTitle()
@@ -336,6 +387,25 @@ void TestRowBuilders::chevronSlots()
     QVERIFY(big->testAttribute(Qt::WA_StyledBackground));
     QVERIFY(big->styleSheet().contains(QLatin1String("[pressed=\"true\"]")));
     QVERIFY(!small->styleSheet().contains(QLatin1String("[pressed=\"true\"]")));
+    // A row ends a chevron's icon, not its slot, where toggles and values end.
+    QCOMPARE(chevronInset(big.get()), 12);
+    QCOMPARE(chevronInset(small.get()), 6);
+    std::unique_ptr<QLabel> value(valueCaption(QStringLiteral("English")));
+    QCOMPARE(chevronInset(value.get()), 0);
+    QCOMPARE(chevronInset(nullptr), 0);
+    RecordingHost rec;
+    std::unique_ptr<QFrame> chevronRow(makeRow(
+        rec.host, QPixmap(), QStringLiteral("a"), {}, chevronSlot(), [] {}, Qt::white));
+    std::unique_ptr<QFrame> valueRow(makeRow(
+        rec.host, QPixmap(), QStringLiteral("a"), {}, valueCaption({}), [] {}, Qt::white));
+    QCOMPARE(chevronRow->layout()->contentsMargins().right(), 16 - 12);
+    QCOMPARE(valueRow->layout()->contentsMargins().right(), 16);
+    // Inside content that pads itself, the row gives up its own margin, never below 0.
+    fitRowIntoPadding(valueRow.get(), 16);
+    fitRowIntoPadding(chevronRow.get(), 16);
+    QCOMPARE(valueRow->layout()->contentsMargins(), QMargins(16, 12, 0, 12));
+    QCOMPARE(chevronRow->layout()->contentsMargins().right(), 0);
+    fitRowIntoPadding(nullptr, 16);
 }
 
 void TestRowBuilders::installRowFilter_data()
