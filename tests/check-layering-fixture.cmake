@@ -35,7 +35,7 @@ expect_failure(${FIXTURE}/tree ${GRAPH}
   "common/uses-os.cpp: \"service/core/ipc-server.h\" crosses the layers"
   "service/wg/engine/uses-qt.cpp: <QString>: this code builds without Qt"
   "NOT gui/base/fine.cpp"
-  "NOT main-window-widgets.cpp")
+  "NOT main-window-bridge.cpp")
 
 file(MAKE_DIRECTORY ${WORK}/empty)
 expect_failure(${WORK}/empty ${FIXTURE}/bad-graph.cmake

@@ -5,14 +5,18 @@
 #include "gui/base/process-state.h"
 #include "gui/base/theme-palette.h"
 #include "gui/connection/connection-controller.h"
+#include "gui/connection/connection-section.h"
 #include "gui/monitoring/latency-probes.h"
-#include "gui/profiles/server-catalog.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-store.h"
 #include "gui/provisioning/pages/share-conn-page.h"
 #include "gui/provisioning/share-content.h"
 #include "gui/provisioning/share-session.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/system-service-control.h"
+#include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/toasts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -197,33 +201,34 @@ void shootHomeStates(MainWindow& window, Shooter& shooter)
 {
     window.showPage(OrvoUi::PageId::Home, false);
     window.settleNavigation();
-    window.connection->applyStatus(sampleStatus(false, "handshaking"));
+    window.connectionSection->connection->applyStatus(sampleStatus(false, "handshaking"));
     runFor(300);
     shooter.shoot(&window, QStringLiteral("home-connecting"));
-    window.connection->applyStatus(sampleStatus(true, "connected"));
+    window.connectionSection->connection->applyStatus(sampleStatus(true, "connected"));
     runFor(300);
     shooter.shoot(&window, QStringLiteral("home-connected"));
-    window.openProtoSheet();
+    window.profilesSection->openProtoSheet();
     runFor(500);
     shooter.shoot(&window, QStringLiteral("sheet-protocol"));
-    window.closeProtoSheet();
+    window.sheets->closeProtoSheet();
     runFor(400);
-    window.showSplitDrawer();
+    window.settingsSection->showSplitDrawer();
     runFor(500);
     shooter.shoot(&window, QStringLiteral("sheet-split"));
-    window.closeSheet();
+    window.sheets->closeSheet();
     runFor(400);
     // The user's disconnect, before the service says the tunnel is down.
-    window.connection->onDisconnectClicked();
+    window.connectionSection->connection->onDisconnectClicked();
     runFor(300);
     shooter.shoot(&window, QStringLiteral("home-disconnecting"));
-    window.connection->applyStatus(QJsonObject{{"connected", false}, {"state", "disconnected"}});
+    window.connectionSection->connection->applyStatus(
+        QJsonObject{{"connected", false}, {"state", "disconnected"}});
     runFor(300);
     shooter.shoot(&window, QStringLiteral("home-disconnected"));
-    window.showToast(QStringLiteral("Configuration saved"), 60000);
+    ::showToast(window.toolkit, QStringLiteral("Configuration saved"), 60000, false, false);
     runFor(400);
     shooter.shoot(&window, QStringLiteral("toast-info"));
-    window.showToast(QStringLiteral("The ORVO service is not responding"), 60000, true);
+    ::showToast(window.toolkit, QStringLiteral("The ORVO service is not responding"), 60000, true, false);
     runFor(400);
     shooter.shoot(&window, QStringLiteral("toast-error"));
 }

@@ -2,6 +2,12 @@
 // scroll gestures, the sheet drag) and the toolkit's hooks it runs (hover
 // rows, resize hooks, focus frames), with the watched objects behind them.
 #include "gui/app/mainwindow.h"
+#include "gui/connection/connection-section.h"
+#include "gui/monitoring/monitoring-section.h"
+#include "gui/profiles/profiles-section.h"
+#include "gui/provisioning/provisioning-section.h"
+#include "gui/settings/settings-section.h"
+#include "gui/widgets/bottom-sheets.h"
 
 #include "gui/base/theme-engine.h"
 #include "gui/shell/interface-logs.h"
@@ -60,8 +66,9 @@ QWidget* segmentThumb(QWidget* control)
 QList<PageEntry> MainWindow::pageTable()
 {
     QList<PageEntry> all;
-    for (const auto& table : {shellSection->pages(), profilesPages(), connectionPages(), provisioningPages(),
-                              preferencesPages(), monitoringPages()})
+    for (const auto& table :
+         {shellSection->pages(), profilesSection->pages(), connectionSection->pages(),
+          provisioningSection->pages(), settingsSection->pages(), monitoringSection->pages()})
         all += table;
     return all;
 }
@@ -69,51 +76,17 @@ QList<PageEntry> MainWindow::pageTable()
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layoutDrawer();
-    layoutProtoSheet();
-    layoutSheetOverlay();
+    connectionSection->layoutDrawer();
+    sheets->layoutProtoSheet();
+    sheets->layoutSheetOverlay();
 }
 
-// ---- registries and watched objects -----------------------------------------
-
-void MainWindow::registerHoverRow(QFrame* row, std::function<void()> click)
-{
-    hoverRows.append({row, std::move(click)});
-}
-
-void MainWindow::registerResizeHook(QFrame* frame, std::function<void(QFrame*)> hook)
-{
-    // Pages rebuild their lists often: past 512 the hooks of rows gone are dropped.
-    if (resizeHooks.size() > 512) resizeHooks.removeIf([](const ResizeHook& h) { return h.frame.isNull(); });
-    resizeHooks.append({frame, std::move(hook)});
-}
-
-void MainWindow::registerFocusFrame(QWidget* field, QFrame* frame)
-{
-    focusFrames.append({field, frame});
-}
+// ---- smooth scrolling -----------------------------------------
 
 void MainWindow::enableSmoothScroll(QScrollArea* area)
 {
     area->viewport()->installEventFilter(this);
     area->viewport()->setProperty("smoothScroll", true);
-}
-
-void MainWindow::watchObject(QObject* object)
-{
-    if (!object || watchedObjects.contains(object)) return;
-    deadObjects.remove(object);
-    watchedObjects.insert(object);
-    connect(object, &QObject::destroyed, this, &MainWindow::onWatchedDestroyed);
-}
-
-void MainWindow::onWatchedDestroyed(QObject* object)
-{
-    bootLog(QStringLiteral("uni217: death %1 name=%2").arg(quintptr(object)).arg(object->objectName()));
-    watchedObjects.remove(object);
-    deadObjects.insert(object);
-    // The row's guard may already read null here; either way the record is dead.
-    hoverRows.removeIf([object](const HoverRow& r) { return r.row.isNull() || r.row.data() == object; });
 }
 
 // ---- the event filter ----------------------------------------------------------
@@ -135,7 +108,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (type == QEvent::Wheel && filterWheel(watched, static_cast<QWheelEvent*>(event))) return true;
     // A new object can take a dead one's address: joining a parent shows it is alive.
-    if (type == QEvent::ChildAdded) deadObjects.remove(static_cast<QChildEvent*>(event)->child());
+    if (type == QEvent::ChildAdded) rows.deadObjects.remove(static_cast<QChildEvent*>(event)->child());
     if (watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         hoverNamedRow(widget, event);
@@ -150,9 +123,9 @@ void MainWindow::layoutOnResize(QObject* watched)
     if (!watched->isWidgetType()) return;
     auto* widget = static_cast<QWidget*>(watched);
     if (auto* frame = qobject_cast<QFrame*>(widget)) {
-        const auto hook = std::find_if(resizeHooks.cbegin(), resizeHooks.cend(),
-                                       [frame](const ResizeHook& h) { return h.frame == frame; });
-        if (hook != resizeHooks.cend() && hook->hook) std::function<void(QFrame*)>(hook->hook)(frame);
+        const auto hook = std::find_if(rows.resizeHooks.cbegin(), rows.resizeHooks.cend(),
+                                       [frame](const WindowRows::ResizeHook& h) { return h.frame == frame; });
+        if (hook != rows.resizeHooks.cend() && hook->hook) std::function<void(QFrame*)>(hook->hook)(frame);
         auto* label = qobject_cast<QLabel*>(frame);
         if (label && label->wordWrap() && label->width() > 0 && label->maximumHeight() == QWIDGETSIZE_MAX) {
             const int h = label->heightForWidth(label->width());
@@ -174,7 +147,7 @@ MainWindow::MouseStep MainWindow::filterMouse(QObject* watched, QMouseEvent* eve
     QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     SheetCard* card = nullptr;
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == homeDrawer()) return MouseStep::InsideDrawer;
+        if (w == connectionSection->homeDrawer) return MouseStep::InsideDrawer;
         if (auto* c = qobject_cast<SheetCard*>(w)) card = c;
     }
     if (card) {
@@ -208,8 +181,8 @@ void MainWindow::hoverNamedRow(QWidget* widget, QEvent* event)
     if (type != QEvent::Enter && type != QEvent::Leave) return;
     const QString name = widget->objectName();
     if (name != QLatin1String("srvRow") && name != QLatin1String("orvoRow")) return;
-    if (deadObjects.contains(widget)) return;
-    watchObject(widget);
+    if (rows.deadObjects.contains(widget)) return;
+    rows.watchObject(widget);
     if (type == QEvent::Enter)
         widget->setStyleSheet(themed(
             QStringLiteral("#%1{background-color:rgba(250,250,250,20);border-radius:8px;}").arg(name)));
@@ -221,12 +194,12 @@ bool MainWindow::filterRow(QWidget* widget, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (!isRowEvent(type)) return false;
-    const auto entry = std::find_if(hoverRows.cbegin(), hoverRows.cend(),
-                                    [widget](const HoverRow& r) { return r.row == widget; });
-    if (entry == hoverRows.cend()) return false;
+    const auto entry = std::find_if(rows.hoverRows.cbegin(), rows.hoverRows.cend(),
+                                    [widget](const WindowRows::HoverRow& r) { return r.row == widget; });
+    if (entry == rows.hoverRows.cend()) return false;
     QFrame* row = entry->row;
     const std::function<void()> click = entry->click;
-    watchObject(row);
+    rows.watchObject(row);
     QLabel* chevron = row->findChild<QLabel*>(QStringLiteral("chevronSlot"));
     const bool enabled = row->isEnabled();
     switch (type) {
@@ -266,7 +239,7 @@ void MainWindow::highlightRow(QLabel* chevron, QFrame* row, bool hovered, bool p
 
 void MainWindow::clearRowHover()
 {
-    for (const HoverRow& entry : std::as_const(hoverRows)) {
+    for (const WindowRows::HoverRow& entry : std::as_const(rows.hoverRows)) {
         if (!entry.row) continue;
         highlightRow(entry.row->findChild<QLabel*>(QStringLiteral("chevronSlot")), entry.row, false, false);
     }
@@ -281,7 +254,7 @@ void MainWindow::showFocusLook(QWidget* widget, QEvent* event)
         frame->setProperty("focused", focused);
         repolish(frame);
     };
-    for (const FocusFrame& entry : std::as_const(focusFrames)) {
+    for (const WindowRows::FocusFrame& entry : std::as_const(rows.focusFrames)) {
         if (entry.field == widget && entry.frame) show(entry.frame);
     }
 }

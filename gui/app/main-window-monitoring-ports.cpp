@@ -1,7 +1,8 @@
-// What health monitoring's section reaches of the other parts, as calls on
-// the window's members, and the window's forwarders to the section for the
-// glue that is not in a section yet.
+// What health monitoring's section is given of the other sections: their
+// operations, as lambdas.
 #include "gui/app/mainwindow.h"
+#include "gui/connection/connection-section.h"
+#include "gui/profiles/profiles-section.h"
 
 #include "gui/monitoring/monitoring-section.h"
 #include "gui/profiles/profiles-section.h"
@@ -10,46 +11,14 @@ MonitoringPorts MainWindow::monitoringPorts()
 {
     MonitoringPorts ports;
     ports.servers = &servers;
-    ports.updateCurrentServer = [this] { updateCurrentServer(); };
-    ports.serverCardSubtitle = [this] { serverCardSubtitle(); };
+    ports.updateCurrentServer = [this] { connectionSection->updateCurrentServer(); };
+    ports.serverCardSubtitle = [this] { profilesSection->serverCardSubtitle(); };
     ports.showServerLatencies = [this](const QHash<QString, int>& latencies) {
-        showServerLatencies(latencies);
+        profilesSection->showServerLatencies(latencies);
     };
     ports.showServerLatency = [this](const QString& path, int ms) {
         profilesSection->showServerLatency(path, ms);
     };
     ports.healthChanged = [this] { emit mobileHealthChanged(); };
     return ports;
-}
-
-// ---- forwarders to MonitoringSection -----------------------------------------------
-
-QList<PageEntry> MainWindow::monitoringPages()
-{
-    return monitoringSection->pages();
-}
-
-void MainWindow::probeLatency()
-{
-    monitoringSection->probeLatency();
-}
-
-void MainWindow::probeServersLatency()
-{
-    monitoringSection->probeServersLatency();
-}
-
-void MainWindow::probeServices()
-{
-    monitoringSection->probeServices();
-}
-
-void MainWindow::resetHealthBaseline()
-{
-    monitoringSection->resetHealthBaseline();
-}
-
-const QHash<QString, int>& MainWindow::serverLatencies() const
-{
-    return monitoringSection->serverLatencies;
 }

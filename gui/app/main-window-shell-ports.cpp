@@ -1,6 +1,6 @@
-// What the shell's section is given of the window and the other sections,
-// and the window's forwarders to it for glue that is not in a section yet.
+// What the shell's section is given of the frame and the other sections.
 #include "gui/app/mainwindow.h"
+#include "gui/settings/settings-section.h"
 
 #include "gui/base/process-state.h"
 #include "gui/settings/restart-view.h"
@@ -19,72 +19,10 @@ ShellSection* MainWindow::makeShellSection()
         RestartView::keep({pages ? pages->currentIndex() : 0, pageHistory.entries()}, OrvoUi::simpleModeOn());
     };
     ports.successorArguments = [](bool elevated) { return SuccessorRestart::arguments(elevated); };
-    ports.showLoggingState = [this](const QString& text) { showLoggingStatus(text); };
+    ports.showLoggingState = [this](const QString& text) { settingsSection->showLoggingStatus(text); };
     ports.askSaveFileName = [this](const QString& caption, const QString& proposed, const QString& filter) {
         if (askSaveFileName) return askSaveFileName(caption, proposed, filter);
         return QFileDialog::getSaveFileName(this, caption, proposed, filter);
     };
     return new ShellSection(sectionContext(), std::move(ports), this);
-}
-
-// ---- forwarders to ShellSection, for glue not yet in sections -----------------
-
-bool MainWindow::isRunningAsAdmin() const
-{
-    return shellSection->isRunningAsAdmin();
-}
-
-void MainWindow::pickLanguage(const QString& code)
-{
-    shellSection->pickLanguage(code);
-}
-
-void MainWindow::restartInterface(const QStringList& arguments, int quitDelayMs)
-{
-    shellSection->restartInterface(arguments, quitDelayMs);
-}
-
-void MainWindow::setAutostart(bool on)
-{
-    shellSection->setAutostart(on);
-}
-
-bool MainWindow::showStateNotification(const QString& title, const QString& body)
-{
-    return shellSection->showStateNotification(title, body);
-}
-
-void MainWindow::createTrayIcon()
-{
-    shellSection->createTrayIcon();
-}
-
-void MainWindow::realQuit()
-{
-    shellSection->realQuit();
-}
-
-void MainWindow::setLoggingEnabled(bool on)
-{
-    shellSection->setLoggingEnabled(on);
-}
-
-void MainWindow::saveAllLogs()
-{
-    shellSection->saveAllLogs();
-}
-
-void MainWindow::clearLogs()
-{
-    shellSection->clearLogs();
-}
-
-void MainWindow::checkForUpdates(bool silent)
-{
-    shellSection->checkForUpdates(silent);
-}
-
-QNetworkAccessManager* MainWindow::windowNetworkManager()
-{
-    return shellSection->windowNetworkManager();
 }

@@ -2,12 +2,15 @@
 // subsystem's part in a fixed order, one step per line; the destructor cuts
 // every filter and signal to the window before its members go.
 #include "gui/app/mainwindow.h"
+#include "gui/widgets/scroll-areas.h"
 
 #include "gui/base/process-state.h"
 #include "gui/base/settings-keys.h"
 #include "gui/base/text-translation.h"
 #include "gui/base/theme-engine.h"
+#include "gui/bridge/mobile-bridge.h"
 #include "gui/connection/connection-section.h"
+#include "gui/connection/pages/nav-bar.h"
 #include "gui/monitoring/monitoring-section.h"
 #include "gui/profiles/profiles-section.h"
 #include "gui/profiles/server-staging.h"
@@ -23,7 +26,9 @@
 #include "gui/shell/pages/window-helpers.h"
 #include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/lux-caption.h"
+#include "gui/widgets/lux-indicator.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -64,8 +69,10 @@ QTimer* makeTimer(QObject* owner, int ms)
 } // namespace
 
 MainWindow::MainWindow()
-    : QWidget(nullptr), state(new InterfaceState(this)), applicationLog(new ApplicationLog(this)),
-      scrollGestures(new ScrollGestures(this)), sheetDrag(new SheetDrag(this))
+    : QWidget(nullptr), state(new InterfaceState(this)), sheets(new BottomSheets(toolkit)),
+      profileSettings(new QSettings(this)), catalog(new ServerCatalog(profileSettings, this)),
+      applicationLog(new ApplicationLog(this)), scrollGestures(new ScrollGestures(this)),
+      sheetDrag(new SheetDrag(this)), bridge(new MobileBridge(this))
 {
     bootLog(QStringLiteral("ctor: enter"));
     buildSections();
@@ -78,20 +85,20 @@ MainWindow::MainWindow()
     buildNavigation();
     connectIpcSignals();
     startTimers();
-    const QString lastConfig = chooseCurrentServer();
-    rebuildDrawerServers();
+    chooseCurrentServer();
+    connectionSection->rebuildDrawerServers();
     openStartPage();
     settingsSection->showNewsBadge();
-    QTimer::singleShot(0, this, &MainWindow::onDrawerSettled);
+    QTimer::singleShot(0, this, [this] { connectionSection->onDrawerSettled(); });
     expireLogRecording();
-    updateCurrentServer();
+    connectionSection->updateCurrentServer();
     settingsSection->readAppSplitSettings();
     settingsSection->updateSplitStatus();
-    buildTray();
+    connectionSection->buildTray();
     bootLog(QStringLiteral("ctor: tray built"));
     appendLog(t("ORVO started", "ORVO запущен"));
     startIpc();
-    armStartupShots(lastConfig);
+    armStartupShots();
     bootLog(QStringLiteral("ctor: done"));
 }
 
@@ -103,8 +110,8 @@ MainWindow::~MainWindow()
         object->removeEventFilter(this);
         disconnect(object, nullptr, this, nullptr);
     }
-    for (QObject* object : std::as_const(watchedObjects))
-        disconnect(object, &QObject::destroyed, this, nullptr);
+    for (QObject* object : std::as_const(rows.watchedObjects))
+        disconnect(object, &QObject::destroyed, &rows, nullptr);
 }
 
 SectionContext MainWindow::sectionContext()
@@ -133,11 +140,9 @@ void MainWindow::buildSections()
 
     // connection
     connectionSection = new ConnectionSection(sectionContext(), connectionPorts(), this);
-    connection = connectionSection->connection;
 
     // monitoring
     monitoringSection = new MonitoringSection(sectionContext(), monitoringPorts(), this);
-    monitor = monitoringSection->monitor;
 
     // provisioning
     provisioningSection = new ProvisioningSection(sectionContext(), provisioningPorts(), this);
@@ -210,13 +215,17 @@ void MainWindow::buildCaption()
 void MainWindow::wearScrollAreas()
 {
     for (QScrollArea* area : findChildren<QScrollArea*>())
-        wearFadeScrollBar(area);
+        ::wearFadeScrollBar(toolkit, area);
 }
 
 void MainWindow::buildNavigation()
 {
-    bottomNav = buildBottomNav();
-    if (bottomNav) layout()->addWidget(bottomNav);
+    NavBar* bar = connectionSection->buildBottomNav();
+    for (int i = 0; i < kNavButtonCount; ++i)
+        navButtons[i] = bar->tab(i);
+    navIndicator = bar->indicator();
+    bottomNav = bar;
+    layout()->addWidget(bottomNav);
     showPage(OrvoUi::PageId::Home, true);
     qApp->installEventFilter(this);
 }
@@ -231,32 +240,35 @@ void MainWindow::connectIpcSignals()
         qunsetenv(IpcClient::kOwnServiceEnv);
     }
     ipc.bootLogSink = [](const QString& line) { bootLog(line); };
-    connect(&ipc, &IpcClient::statusUpdated, this, &MainWindow::onStatusUpdated);
-    connect(&ipc, &IpcClient::tunnelUp, this, &MainWindow::onTunnelUp);
-    connect(&ipc, &IpcClient::tunnelDown, this, &MainWindow::onTunnelDown);
-    connect(&ipc, &IpcClient::tunnelFailed, this, &MainWindow::onTunnelFailed);
+    // On the window, so that cutting the pipe's links to it (closing, tests) cuts these too.
+    connect(&ipc, &IpcClient::statusUpdated, this,
+            [this](const QJsonObject& status) { connectionSection->onStatusUpdated(status); });
+    connect(&ipc, &IpcClient::tunnelUp, this, [this] { connectionSection->onTunnelUp(); });
+    connect(&ipc, &IpcClient::tunnelDown, this,
+            [this](int attempt) { connectionSection->onTunnelDown(attempt); });
+    connect(&ipc, &IpcClient::tunnelFailed, this, [this](const QString& reason, int attempt) {
+        connectionSection->onTunnelFailed(reason, attempt);
+    });
     connect(&ipc, &IpcClient::logLine, this, &MainWindow::appendLog);
 }
 
 void MainWindow::startTimers()
 {
-    QTimer::singleShot(4000, this, &MainWindow::onStartupSubscriptionCheck);
+    QTimer::singleShot(4000, this, [this] { profilesSection->onStartupSubscriptionCheck(); });
     subscriptionTimer = makeTimer(this, 21600000);
-    connect(subscriptionTimer, &QTimer::timeout, this, &MainWindow::onSubscriptionTimer);
+    connect(subscriptionTimer, &QTimer::timeout, this, [this] { profilesSection->onSubscriptionTimer(); });
     subscriptionTimer->start();
     QTimer::singleShot(0, this, &MainWindow::onStartupFrame);
     QTimer::singleShot(400, this, &MainWindow::onReapplyFrame);
 }
 
 // The current server file: lastConfig when that file exists, else the
-// default file beside the program (then written to lastConfig). Returns
-// lastConfig as it was read, for the automatic connect.
-QString MainWindow::chooseCurrentServer()
+// default file beside the program (then written to lastConfig).
+void MainWindow::chooseCurrentServer()
 {
     const QString lastConfig = catalog->lastConfig();
     ServerStaging::sweep(catalog->listed() << lastConfig);
     servers.chooseStartupServer();
-    return lastConfig;
 }
 
 void MainWindow::openStartPage()
@@ -280,11 +292,11 @@ void MainWindow::startIpc()
     connectionSection->startStatusWatchdog();
 }
 
-void MainWindow::armStartupShots(const QString& lastConfig)
+void MainWindow::armStartupShots()
 {
     if (QSettings().value(QStringLiteral("startMinimized"), false).toBool())
         QTimer::singleShot(0, this, &MainWindow::onStartMinimized);
-    QTimer::singleShot(2500, this, [this, lastConfig] { autoConnectOnLaunch(lastConfig); });
+    QTimer::singleShot(2500, this, [this] { connectionSection->autoConnectOnLaunch(); });
     if (!shellSection->isRunningAsAdmin())
         QTimer::singleShot(800, shellSection, &ShellSection::startServiceElevated);
 }

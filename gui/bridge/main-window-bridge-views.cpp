@@ -6,11 +6,16 @@
 #include "gui/app/mainwindow.h"
 #include "gui/bridge/health-views.h"
 #include "gui/bridge/log-views.h"
+#include "gui/bridge/mobile-bridge.h"
 #include "gui/bridge/network-views.h"
 #include "gui/bridge/news-view.h"
 #include "gui/bridge/share-commands.h"
 #include "gui/monitoring/health-monitor.h"
+#include "gui/monitoring/monitoring-section.h"
+#include "gui/provisioning/provisioning-section.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-logs.h"
+#include "gui/widgets/toasts.h"
 
 #include <QFileDialog>
 
@@ -19,18 +24,20 @@ namespace {
 ShareCommands shareCommands(MainWindow* w)
 {
     ShareCommands::Ports ports;
-    ports.session = [w] { return w->shareSession(); };
+    ports.session = [w] { return w->provisioningSection->shareSession(); };
     // The selection is the Share page's own: its rows follow.
-    ports.select = [w](const QString& protocol, int format) { w->selectShare(protocol, format); };
-    ports.currentProfile = [w] { return w->currentServerProfile(); };
-    ports.typedName = [w] { return w->shareTypedName(); };
-    ports.setTypedName = [w](const QString& text) { w->setShareTypedName(text); };
-    ports.statusText = [w] { return w->shareStatusText(); };
-    ports.resultNote = [w] { return w->shareResultNote(); };
-    ports.toast = [w](const QString& text, int ms, bool error, bool accent) {
-        w->showToast(text, ms, error, accent);
+    ports.select = [w](const QString& protocol, int format) {
+        w->provisioningSection->selectShare(protocol, format);
     };
-    ports.pickSaveFile = w->shareSaveDialog();
+    ports.currentProfile = [w] { return w->provisioningSection->currentServerProfile(); };
+    ports.typedName = [w] { return w->provisioningSection->shareTypedName(); };
+    ports.setTypedName = [w](const QString& text) { w->provisioningSection->setShareTypedName(text); };
+    ports.statusText = [w] { return w->provisioningSection->shareStatusText(); };
+    ports.resultNote = [w] { return w->provisioningSection->shareResultNote(); };
+    ports.toast = [w](const QString& text, int ms, bool error, bool accent) {
+        ::showToast(w->toolkit, text, ms, error, accent);
+    };
+    ports.pickSaveFile = w->provisioningSection->pickSaveFile;
     if (!ports.pickSaveFile) // the platform's dialog, without a parent
         ports.pickSaveFile = [](const QString& title, const QString& proposed, const QString& filter) {
             return QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
@@ -41,13 +48,14 @@ ShareCommands shareCommands(MainWindow* w)
 LogViews logViews(MainWindow* w)
 {
     return LogViews(appLogPath(), tunnelLogPath(), [w](const QString& text, int ms, bool error, bool accent) {
-        w->showToast(text, ms, error, accent);
+        ::showToast(w->toolkit, text, ms, error, accent);
     });
 }
 
 NetworkViews networkViews(MainWindow* w)
 {
-    return NetworkViews(&w->monitor->model(), [w] { return w->monitor->qualityInputs(); });
+    return NetworkViews(&w->monitoringSection->monitor->model(),
+                        [w] { return w->monitoringSection->monitor->qualityInputs(); });
 }
 
 } // namespace
@@ -61,7 +69,7 @@ QVariantList MobileBridge::mobileShareProtos() const
 
 QStringList MobileBridge::mobileShareFormats(const QString& proto) const
 {
-    return window->shareableFormats(proto);
+    return window->provisioningSection->shareableFormats(proto);
 }
 
 void MobileBridge::mobileShareSetName(const QString& n)
@@ -143,12 +151,12 @@ void MobileBridge::mobileShareSend()
 
 QString MobileBridge::mobileHealthJson()
 {
-    return HealthViews(&window->monitor->model()).healthJson();
+    return HealthViews(&window->monitoringSection->monitor->model()).healthJson();
 }
 
 QString MobileBridge::mobileHistoryJson()
 {
-    return HealthViews(&window->monitor->model()).historyJson();
+    return HealthViews(&window->monitoringSection->monitor->model()).historyJson();
 }
 
 // ---- network and quality -----------------------------------------------------------
@@ -167,7 +175,7 @@ QString MobileBridge::mobileQualityJson()
 
 QString MobileBridge::mobileNewsJson()
 {
-    return NewsView(window->newsFeed().get()).newsJson();
+    return NewsView(window->settingsSection->newsFeed.get()).newsJson();
 }
 
 QString MobileBridge::mobileLogSizes()

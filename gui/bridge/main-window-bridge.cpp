@@ -5,6 +5,15 @@
 // languages it lists) and say why through the window's toasts when they
 // refuse. Built into orvo-gui (gui/app).
 #include "gui/app/mainwindow.h"
+#include "gui/bridge/mobile-bridge.h"
+#include "gui/connection/connection-section.h"
+#include "gui/monitoring/monitoring-section.h"
+#include "gui/profiles/profiles-section.h"
+#include "gui/provisioning/provisioning-section.h"
+#include "gui/settings/settings-section.h"
+#include "gui/shell/shell-section.h"
+#include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/toasts.h"
 
 #include "gui/base/process-state.h"
 #include "gui/base/settings-keys.h"
@@ -113,20 +122,20 @@ MobileBridge::MobileBridge(MainWindow* owner) : QObject(owner), window(owner)
 
 QVariantMap MobileBridge::mobileState() const
 {
-    const ConnectionController* connection = window->connection;
+    const ConnectionController* connection = window->connectionSection->connection;
     MobileStateInputs in;
     in.up = window->state->tunnelConnected();
     in.disconnecting = connection->disconnecting();
     in.status = connection->status().lastStatus();
-    in.serverName = window->serverDisplayName();
+    in.serverName = window->profilesSection->serverDisplayName();
     in.serverPath = window->catalog->currentPath();
-    in.profile = window->configFromFile(window->serverConfigPath());
-    in.protoLabel = window->activeProtocolLabel();
+    in.profile = window->profilesSection->configFromFile(window->profilesSection->serverConfigPath());
+    in.protoLabel = window->profilesSection->activeProtocolLabel();
     in.received = connection->lastView().received;
     in.sent = connection->lastView().sent;
     in.connectedSince = connection->display().connectedSince();
-    in.latency = window->latencySuffix();
-    in.splitOn = SplitStatus::anyOn(window->appSplitState()->enabled);
+    in.latency = window->connectionSection->latencySuffix();
+    in.splitOn = SplitStatus::anyOn(window->connectionSection->connection->appSplit.enabled);
     in.simpleMode = OrvoUi::simpleModeOn();
     in.lang = uiLanguage;
     return mobileStateMap(in);
@@ -136,7 +145,7 @@ QVariantMap MobileBridge::mobileState() const
 
 void MobileBridge::mobileConnect()
 {
-    window->onConnectClicked();
+    window->connectionSection->onConnectClicked();
 }
 
 // Only the frame: no log line, no disconnecting mark, failover left as it is.
@@ -147,23 +156,23 @@ void MobileBridge::mobileDisconnect()
 
 void MobileBridge::mobileImportLink(const QString& s)
 {
-    window->importEntered(s);
+    window->profilesSection->importEntered(s);
 }
 
 void MobileBridge::mobileSwitchProtocol(const QString& id)
 {
-    window->switchProtocol(id);
+    window->profilesSection->switchProtocol(id);
 }
 
 QVariantList MobileBridge::mobileServers() const
 {
     const QString current = window->catalog->currentPath();
     QVariantList list;
-    for (const QString& path : window->serverFiles()) {
-        const QJsonObject profile = window->configFromFile(path);
+    for (const QString& path : window->profilesSection->serverFiles()) {
+        const QJsonObject profile = window->profilesSection->configFromFile(path);
         list.append(QVariantMap{
             {QStringLiteral("path"), path},
-            {QStringLiteral("name"), window->nameForServer(path, profile)},
+            {QStringLiteral("name"), window->profilesSection->nameForServer(path, profile)},
             {QStringLiteral("ip"), profile.value(QLatin1String("serverIpv4AddrIn")).toString()},
             {QStringLiteral("active"), path == current},
         });
@@ -173,13 +182,13 @@ QVariantList MobileBridge::mobileServers() const
 
 void MobileBridge::mobileSelectServer(const QString& path)
 {
-    window->setActiveServer(path);
+    window->profilesSection->setActiveServer(path);
 }
 
 QVariantMap MobileBridge::mobileServerCard(const QString& path) const
 {
-    const QJsonObject profile = window->configFromFile(path);
-    return {{QStringLiteral("name"), window->nameForServer(path, profile)},
+    const QJsonObject profile = window->profilesSection->configFromFile(path);
+    return {{QStringLiteral("name"), window->profilesSection->nameForServer(path, profile)},
             {QStringLiteral("ip"), profile.value(QLatin1String("serverIpv4AddrIn")).toString()},
             {QStringLiteral("user"), profile.value(QLatin1String("sshUser")).toString()}};
 }
@@ -187,42 +196,43 @@ QVariantMap MobileBridge::mobileServerCard(const QString& path) const
 void MobileBridge::mobileRenameServer(const QString& path, const QString& name)
 {
     if (name.trimmed().isEmpty() || path.isEmpty()) return;
-    if (!window->serverFiles().contains(path)) {
-        window->showToast(notListedText(), kRefusalToastMs, true);
+    if (!window->profilesSection->serverFiles().contains(path)) {
+        ::showToast(window->toolkit, notListedText(), kRefusalToastMs, true, false);
         return;
     }
-    window->renameServerFile(path, name);
+    window->profilesSection->renameServerFile(path, name);
 }
 
 void MobileBridge::mobileDeleteServer(const QString& path)
 {
     if (window->state->tunnelConnected()) {
-        window->showToast(t("Cannot remove server during active connection",
-                            "Невозможно удалить сервер во время активного подключения"),
-                          5000);
+        ::showToast(window->toolkit,
+                    t("Cannot remove server during active connection",
+                      "Невозможно удалить сервер во время активного подключения"),
+                    5000, false, false);
         return;
     }
-    if (!window->serverFiles().contains(path)) {
-        window->showToast(notListedText(), kRefusalToastMs, true);
+    if (!window->profilesSection->serverFiles().contains(path)) {
+        ::showToast(window->toolkit, notListedText(), kRefusalToastMs, true, false);
         return;
     }
-    window->removeListedServer(path);
+    window->profilesSection->removeListedServer(path);
 }
 
 void MobileBridge::mobilePickFile()
 {
-    window->pickAndImportFile(window->importFileFilter());
+    window->profilesSection->pickAndImportFile(window->profilesSection->importFileFilter());
 }
 
 void MobileBridge::mobilePickQr()
 {
-    window->pickAndImportQr();
+    window->profilesSection->pickAndImportQr();
 }
 
 QVariantList MobileBridge::mobileSubscriptions() const
 {
     QVariantList list;
-    for (const QJsonValue& value : window->loadSubscriptions()) {
+    for (const QJsonValue& value : window->profilesSection->loadSubscriptions()) {
         const QJsonObject entry = value.toObject();
         list.append(QVariantMap{{QStringLiteral("id"), entry.value(QLatin1String("id")).toString()},
                                 {QStringLiteral("name"), entry.value(QLatin1String("name")).toString()},
@@ -233,38 +243,40 @@ QVariantList MobileBridge::mobileSubscriptions() const
 
 void MobileBridge::mobileDeleteSubscription(const QString& id)
 {
-    window->deleteSubscription(id);
+    window->profilesSection->deleteSubscription(id);
 }
 
 void MobileBridge::mobileBackupRestore(const QString& json)
 {
     if (window->state->tunnelConnected()) {
-        window->showToast(
-            t("Cannot restore backup settings during active connection",
-              "Невозможно восстановить настройки из резервной копии во время активного соединения"),
-            4000);
+        ::showToast(window->toolkit,
+                    t("Cannot restore backup settings during active connection",
+                      "Невозможно восстановить настройки из резервной копии во время активного соединения"),
+                    4000, false, false);
         return;
     }
     const QJsonObject document = QJsonDocument::fromJson(json.toUtf8()).object();
     const BackupCheck check = checkBackupDocument(document);
     if (check != BackupCheck::Valid) {
         const QString refusal = backupRefusalText(check);
-        window->showToast(refusal.isEmpty() ? t("This is not a backup; nothing was changed",
-                                                "Это не резервная копия; ничего не изменено")
-                                            : refusal,
-                          5000, true);
+        ::showToast(window->toolkit,
+                    refusal.isEmpty() ? t("This is not a backup; nothing was changed",
+                                          "Это не резервная копия; ничего не изменено")
+                                      : refusal,
+                    5000, true, false);
         return;
     }
     QString error;
-    if (!window->restoreBackup(document, &error)) {
+    if (!window->profilesSection->restoreBackup(document, &error)) {
         window->appendLog(QStringLiteral("backup restore failed: %1").arg(error));
-        window->showToast(t("Cannot write %1", "Нельзя записать %1").arg(ServerStore::serversDir()), 5000,
-                          true);
+        ::showToast(window->toolkit,
+                    t("Cannot write %1", "Нельзя записать %1").arg(ServerStore::serversDir()), 5000, true,
+                    false);
         return;
     }
-    window->showToast(
-        t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"), 4000,
-        false, true);
+    ::showToast(window->toolkit,
+                t("Settings restored from backup file", "Настройки восстановлены из файла резервной копии"),
+                4000, false, true);
     emit mobileStateChanged();
 }
 
@@ -272,7 +284,8 @@ void MobileBridge::mobileBackupRestore(const QString& json)
 
 QVariantList MobileBridge::mobileProtocols() const
 {
-    const QJsonObject profile = window->configFromFile(window->serverConfigPath());
+    const QJsonObject profile =
+        window->profilesSection->configFromFile(window->profilesSection->serverConfigPath());
     const QString active = protocolOf(profile);
     QVariantList list;
     for (const ProtocolInfo& info : protoCatalogue()) {
@@ -289,44 +302,49 @@ QVariantList MobileBridge::mobileProtocols() const
 static bool isLiveProtocol(MainWindow* window, const QString& id)
 {
     return window->state->tunnelConnected() &&
-           protocolOf(window->configFromFile(window->serverConfigPath())) == id;
+           protocolOf(window->profilesSection->configFromFile(window->profilesSection->serverConfigPath())) ==
+               id;
 }
 
 void MobileBridge::mobileClearProtoProfile(const QString& id)
 {
     if (isLiveProtocol(window, id)) {
-        window->showToast(t("Unable to clear the profile while there is an active connection",
-                            "Невозможно очистить профиль, пока есть активное подключение"),
-                          kRefusalToastMs, true);
+        ::showToast(window->toolkit,
+                    t("Unable to clear the profile while there is an active connection",
+                      "Невозможно очистить профиль, пока есть активное подключение"),
+                    kRefusalToastMs, true, false);
         return;
     }
     // The rewritten file is announced by the catalogue's refresh.
-    window->clearProfileConfirmed(id, protoTitle(id));
+    window->profilesSection->clearProfileConfirmed(id, protoTitle(id));
 }
 
 void MobileBridge::mobileRemoveProto(const QString& id)
 {
     if (isLiveProtocol(window, id)) {
-        window->showToast(t("Cannot remove the active protocol", "Нельзя удалить активный протокол"),
-                          kRefusalToastMs, true);
+        ::showToast(window->toolkit,
+                    t("Cannot remove the active protocol", "Нельзя удалить активный протокол"),
+                    kRefusalToastMs, true, false);
         return;
     }
-    window->removeProtocolConfirmed(id);
+    window->profilesSection->removeProtocolConfirmed(id);
 }
 
 void MobileBridge::mobileInstallProtocol(const QString& id)
 {
-    window->triggerProtocolInstall(id);
+    window->provisioningSection->triggerProtocolInstall(id);
 }
 
 int MobileBridge::mobileOvpnLivePort() const
 {
-    return defaultOvpnPort(window->configFromFile(window->serverConfigPath()));
+    return defaultOvpnPort(
+        window->profilesSection->configFromFile(window->profilesSection->serverConfigPath()));
 }
 
 QString MobileBridge::mobileOvpnLiveTransport() const
 {
-    return defaultOvpnTransport(window->configFromFile(window->serverConfigPath()));
+    return defaultOvpnTransport(
+        window->profilesSection->configFromFile(window->profilesSection->serverConfigPath()));
 }
 
 // The install page's Install without the page: the options are checked as
@@ -334,27 +352,30 @@ QString MobileBridge::mobileOvpnLiveTransport() const
 void MobileBridge::mobileOvpnInstall(const QString& transport, int port)
 {
     if (!isOvpnTransport(transport) || !isOvpnPort(port)) {
-        window->showToast(
+        ::showToast(
+            window->toolkit,
             t("Choose UDP or TCP and a port from 1 to 65535", "Выберите UDP или TCP и порт от 1 до 65535"),
-            kRefusalToastMs, true);
+            kRefusalToastMs, true, false);
         return;
     }
     if (window->state->tunnelConnected()) {
-        window->showToast(t("Cannot change the protocol while a tunnel is connected.",
-                            "Невозможно изменить протокол во время активного соединения"),
-                          kRefusalToastMs, true);
+        ::showToast(window->toolkit,
+                    t("Cannot change the protocol while a tunnel is connected.",
+                      "Невозможно изменить протокол во время активного соединения"),
+                    kRefusalToastMs, true, false);
         return;
     }
-    if (window->sheets->protoOverlay) window->closeProtoSheet();
-    window->selectOvpnTransport(transport);
+    if (window->sheets->protoOverlay) window->sheets->closeProtoSheet();
+    window->provisioningSection->selectOvpnTransport(transport);
     PendingSetup next;
     next.requestOpenVpn(transport, port);
-    window->prefillSetupPage(next, window->currentServerProfile());
+    window->provisioningSection->prefillSetupPage(next, window->provisioningSection->currentServerProfile());
 }
 
 QVariantMap MobileBridge::mobileProtoClient() const
 {
-    const QJsonObject profile = window->configFromFile(window->serverConfigPath());
+    const QJsonObject profile =
+        window->profilesSection->configFromFile(window->profilesSection->serverConfigPath());
     const QJsonObject shown = clientSettingsView(profile, clientSettingsPlane(profile, QString()));
     QVariantMap values;
     for (const ClientSettingField& field : clientSettingFields()) {
@@ -370,25 +391,26 @@ bool MobileBridge::mobileSetProtoClient(const QVariantMap& vals)
     QList<QPair<QString, QString>> fields;
     for (auto it = vals.begin(); it != vals.end(); ++it) {
         if (!isClientSettingKey(it.key())) {
-            window->showToast(t("Not a client setting: %1", "Это не настройка клиента: %1").arg(it.key()),
-                              4000, true);
+            ::showToast(window->toolkit,
+                        t("Not a client setting: %1", "Это не настройка клиента: %1").arg(it.key()), 4000,
+                        true, false);
             return false;
         }
         fields.append({it.key(), it.value().toString().trimmed()});
     }
-    return window->storeClientSettings(fields, QString());
+    return window->profilesSection->storeClientSettings(fields, QString());
 }
 
 QString MobileBridge::mobileAddHysteria(const QVariantMap& f)
 {
-    return window->addHysteriaServer(hysteriaForm(f));
+    return window->profilesSection->addHysteriaServer(hysteriaForm(f));
 }
 
 // ---- switches and settings -----------------------------------------------------------
 
 void MobileBridge::mobileToggleKillSwitch()
 {
-    window->toggleKillSwitch();
+    window->settingsSection->toggleKillSwitch();
 }
 
 // Boolean keys of the settings table only: a bool over a path or a list
@@ -396,7 +418,8 @@ void MobileBridge::mobileToggleKillSwitch()
 void MobileBridge::mobileSetSetting(const QString& key, bool value)
 {
     if (!acceptsBoolean(key)) {
-        window->showToast(t("Not an on/off setting: %1", "Это не переключатель: %1").arg(key), 4000, true);
+        ::showToast(window->toolkit, t("Not an on/off setting: %1", "Это не переключатель: %1").arg(key),
+                    4000, true, false);
         return;
     }
     QSettings().setValue(key, value);
@@ -414,7 +437,7 @@ QVariantMap MobileBridge::mobileGeo() const
 void MobileBridge::mobileSetGeoEnabled(bool on)
 {
     GeoRoutingChoice::setEnabled(on);
-    window->updateSplitStatus();
+    window->settingsSection->updateSplitStatus();
     emit mobileStateChanged();
 }
 
@@ -433,7 +456,7 @@ QVariantMap MobileBridge::mobileDns() const
 void MobileBridge::mobileSetDns(const QString& primary, const QString& secondary)
 {
     DnsSettings::save({primary, secondary});
-    window->showToast(DnsSettings::savedText(), DnsSettings::kToastMs, false, true);
+    ::showToast(window->toolkit, DnsSettings::savedText(), DnsSettings::kToastMs, false, true);
 }
 
 QStringList MobileBridge::mobileKsExceptions() const
@@ -445,7 +468,7 @@ bool MobileBridge::mobileKsAdd(const QString& ip)
 {
     const DnsExceptions::Added added = DnsExceptions::add(ip);
     if (added == DnsExceptions::Added::Blank || added == DnsExceptions::Added::Refused) {
-        window->showToast(DnsExceptions::invalidText(), DnsExceptions::kToastMs);
+        ::showToast(window->toolkit, DnsExceptions::invalidText(), DnsExceptions::kToastMs, false, false);
         return false;
     }
     emit mobileStateChanged();
@@ -464,7 +487,7 @@ void MobileBridge::mobileKsSet(const QStringList& ips)
 {
     for (const QString& ip : ips) {
         if (!DnsExceptions::isAddress(ip)) {
-            window->showToast(DnsExceptions::invalidText(), DnsExceptions::kToastMs);
+            ::showToast(window->toolkit, DnsExceptions::invalidText(), DnsExceptions::kToastMs, false, false);
             return;
         }
     }
@@ -481,11 +504,11 @@ void MobileBridge::mobileKsImportText(const QString& json, bool replace)
 {
     const DnsExceptions::Import result = DnsExceptions::importText(json.toUtf8(), replace);
     if (result.outcome != DnsExceptions::Import::Outcome::Stored) {
-        window->showToast(DnsExceptions::noValidText(), DnsExceptions::kToastMs);
+        ::showToast(window->toolkit, DnsExceptions::noValidText(), DnsExceptions::kToastMs, false, false);
         return;
     }
     emit mobileStateChanged();
-    window->showToast(DnsExceptions::importedText(), DnsExceptions::kToastMs, false, true);
+    ::showToast(window->toolkit, DnsExceptions::importedText(), DnsExceptions::kToastMs, false, true);
 }
 
 // ---- split tunnelling ----------------------------------------------------------------
@@ -500,7 +523,7 @@ QVariantMap MobileBridge::mobileSplitSites() const
 static bool splitLockedWhileUp(MainWindow* window)
 {
     if (!SplitStatus::locked(window->state->tunnelConnected())) return false;
-    window->showToast(SplitStatus::lockedText(), SplitStatus::kLockToastMs, true);
+    ::showToast(window->toolkit, SplitStatus::lockedText(), SplitStatus::kLockToastMs, true, false);
     return true;
 }
 
@@ -510,14 +533,14 @@ bool MobileBridge::mobileSplitSetSites(bool enabled, int mode, const QStringList
     SiteSplitStore::setEnabled(enabled);
     QSettings().setValue(QStringLiteral("splitSitesMode"), mode);
     SiteSplitStore::writeSites(sites);
-    window->updateSplitStatus();
+    window->settingsSection->updateSplitStatus();
     emit mobileStateChanged();
     return true;
 }
 
 QVariantMap MobileBridge::mobileSplitApps() const
 {
-    const OrvoSettings::AppSplitSettings* split = window->appSplitState();
+    const OrvoSettings::AppSplitSettings* split = &window->connectionSection->connection->appSplit;
     return {{QStringLiteral("enabled"), split->enabled},
             {QStringLiteral("mode"), split->mode},
             {QStringLiteral("paths"), split->apps}};
@@ -526,12 +549,12 @@ QVariantMap MobileBridge::mobileSplitApps() const
 bool MobileBridge::mobileSplitSetApps(bool enabled, int mode, const QStringList& paths)
 {
     if (splitLockedWhileUp(window)) return false;
-    OrvoSettings::AppSplitSettings* split = window->appSplitState();
+    OrvoSettings::AppSplitSettings* split = &window->connectionSection->connection->appSplit;
     split->enabled = enabled;
     split->mode = mode == 2 ? 2 : 1;
     split->apps = paths;
     storeAppSplit(*split);
-    window->updateSplitStatus();
+    window->settingsSection->updateSplitStatus();
     emit mobileStateChanged();
     return true;
 }
@@ -541,16 +564,16 @@ void MobileBridge::mobileSplitImportSitesText(const QString& json)
 {
     const SiteListRules::Import result = SiteSplitStore::importText(json.toUtf8(), true);
     if (result.outcome != SiteListRules::Import::Outcome::Stored) {
-        window->showToast(result.toast(),
-                          result.toastIsError() ? SiteListRules::kErrorToastMs : SiteListRules::kToastMs,
-                          result.toastIsError());
+        ::showToast(window->toolkit, result.toast(),
+                    result.toastIsError() ? SiteListRules::kErrorToastMs : SiteListRules::kToastMs,
+                    result.toastIsError(), false);
         return;
     }
-    window->updateSplitStatus();
+    window->settingsSection->updateSplitStatus();
     emit mobileStateChanged();
     QString text = t("Sites imported", "Сайты импортированы");
     if (!result.toast().isEmpty()) text += QLatin1Char('\n') + result.toast();
-    window->showToast(text, SiteListRules::kToastMs, false, true);
+    ::showToast(window->toolkit, text, SiteListRules::kToastMs, false, true);
 }
 
 QString MobileBridge::mobileSplitSitesJson() const
@@ -562,23 +585,23 @@ QString MobileBridge::mobileSplitSitesJson() const
 
 void MobileBridge::mobileNewsMarkAll()
 {
-    window->newsFeed()->markAllRead();
-    window->updateNewsBadge();
-    window->showNewsUnreadDot();
+    window->settingsSection->newsFeed->markAllRead();
+    window->settingsSection->updateNewsBadge();
+    window->settingsSection->showNewsUnreadDot();
     emit mobileNewsChanged();
 }
 
 // As a click on the item's card: its read flag, saved when it changes.
 void MobileBridge::mobileNewsRead(int i)
 {
-    if (i < 0 || i >= window->newsFeed()->items().size()) return;
-    window->newsFeed()->open(i);
+    if (i < 0 || i >= window->settingsSection->newsFeed->items().size()) return;
+    window->settingsSection->newsFeed->open(i);
     emit mobileNewsChanged();
 }
 
 int MobileBridge::mobileNewsUnread()
 {
-    return window->newsFeed()->unreadCount();
+    return window->settingsSection->newsFeed->unreadCount();
 }
 
 bool MobileBridge::mobileLoggingEnabled()
@@ -588,7 +611,7 @@ bool MobileBridge::mobileLoggingEnabled()
 
 void MobileBridge::mobileSetLoggingEnabled(bool on)
 {
-    window->setLoggingEnabled(on);
+    window->shellSection->setLoggingEnabled(on);
     emit mobileStateChanged();
 }
 
@@ -600,37 +623,38 @@ double MobileBridge::mobileLogPos()
 
 void MobileBridge::mobileLogClear()
 {
-    window->clearLogs();
+    window->shellSection->clearLogs();
     emit mobileStateChanged();
 }
 
 void MobileBridge::mobileLogSaveAll()
 {
-    window->saveAllLogs();
+    window->shellSection->saveAllLogs();
 }
 
 // ---- health probes, the application ---------------------------------------------------
 
 void MobileBridge::mobileHealthProbe()
 {
-    window->probeServices();
+    window->monitoringSection->probeServices();
 }
 
 void MobileBridge::mobileHealthReset()
 {
-    window->resetHealthBaseline();
+    window->monitoringSection->resetHealthBaseline();
 }
 
 void MobileBridge::mobileCloseApp()
 {
-    window->realQuit();
+    window->shellSection->realQuit();
 }
 
 // Only a language the language page lists: the code names a translation file.
 void MobileBridge::mobileSetLanguage(const QString& code)
 {
     for (const LanguageRow& row : LanguageList::rows(QCoreApplication::applicationDirPath(), uiLanguage)) {
-        if (row.code == code) return window->pickLanguage(code);
+        if (row.code == code) return window->shellSection->pickLanguage(code);
     }
-    window->showToast(t("Unknown language: %1", "Неизвестный язык: %1").arg(code), 4000, true);
+    ::showToast(window->toolkit, t("Unknown language: %1", "Неизвестный язык: %1").arg(code), 4000, true,
+                false);
 }

@@ -59,7 +59,7 @@ QWidget* ProvisioningSection::buildServerCardPage()
     serverCardStack = page->stack();
     serverCardFade = page->fade();
     page->setTitle(ports.serverDisplayName());
-    connect(page, &ServerCardPage::renameClicked, this, [this, page] { ports.openServerRenameSheet(page); });
+    connect(page, &ServerCardPage::renameClicked, this, [this] { ports.openServerRenameSheet(); });
     connect(page, &ServerCardPage::protocolClicked, this, [this](const QString& id, bool installed) {
         if (!installed) return triggerProtocolInstall(id);
         ports.openProtocolSettings(id);

@@ -52,7 +52,7 @@ struct ProvisioningPorts
     std::function<QString()> serverDisplayName;
     // Refreshes the server card's subtitle (address, user, latency).
     std::function<void()> serverCardSubtitle;
-    std::function<void(QWidget* cardPage)> openServerRenameSheet;
+    std::function<void()> openServerRenameSheet;
     // Page 19 for an installed protocol of the current server.
     std::function<void(const QString& id)> openProtocolSettings;
     // The card's Remove server row.

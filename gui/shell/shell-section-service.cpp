@@ -100,6 +100,11 @@ void ShellSection::showTrayState(const QString& tooltip, const QIcon& icon)
     trayIcon->setIcon(icon);
 }
 
+void ShellSection::trayNotification(const QString& title, const QString& body)
+{
+    if (trayIcon) showStateNotification(title, body);
+}
+
 // Qt keeps an icon "visible" even where no tray host shows it; closing must
 // not hide the window into nothing there.
 bool ShellSection::trayShowsIcon() const

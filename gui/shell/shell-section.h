@@ -82,6 +82,8 @@ public:
     // separator on each side; the tray's tooltip and icon as the tunnel goes.
     void addTrayActions(const QList<QAction*>& actions);
     void showTrayState(const QString& tooltip, const QIcon& icon);
+    // A state change told only while the tray icon exists.
+    void trayNotification(const QString& title, const QString& body);
     // Qt keeps an icon "visible" even where no tray host shows it.
     bool trayShowsIcon() const;
     void onTrayShow();

@@ -276,23 +276,23 @@ void TestMainWindow::destroyedRowIsLoggedOnceAndForgotten()
     makeWindow(false);
     auto* row = new QFrame(window.get());
     row->setObjectName(QStringLiteral("someRow"));
-    const qsizetype pageRows = window->hoverRows.size(); // the built pages' own rows
-    window->registerHoverRow(row, [] {});
-    window->watchObject(row);
-    window->watchObject(row); // watched once
+    const qsizetype pageRows = window->rows.hoverRows.size(); // the built pages' own rows
+    window->rows.registerHoverRow(row, [] {});
+    window->rows.watchObject(row);
+    window->rows.watchObject(row); // watched once
     const quintptr address = quintptr(row);
     delete row;
     const QString line = QStringLiteral("uni217: death %1 name=someRow").arg(address);
     QCOMPARE(WindowFixture::bootLines().count(line), 1);
-    QVERIFY(!window->watchedObjects.contains(reinterpret_cast<QObject*>(address)));
-    QVERIFY(window->deadObjects.contains(reinterpret_cast<QObject*>(address)));
-    QCOMPARE(window->hoverRows.size(), pageRows);
+    QVERIFY(!window->rows.watchedObjects.contains(reinterpret_cast<QObject*>(address)));
+    QVERIFY(window->rows.deadObjects.contains(reinterpret_cast<QObject*>(address)));
+    QCOMPARE(window->rows.hoverRows.size(), pageRows);
     // A new object at a dead one's address is watched afresh.
     auto* again = new QFrame(window.get());
-    window->deadObjects.insert(again);
-    window->watchObject(again);
-    QVERIFY(!window->deadObjects.contains(again));
-    QVERIFY(window->watchedObjects.contains(again));
+    window->rows.deadObjects.insert(again);
+    window->rows.watchObject(again);
+    QVERIFY(!window->rows.deadObjects.contains(again));
+    QVERIFY(window->rows.watchedObjects.contains(again));
 }
 
 void TestMainWindow::startMinimizedHidesInTheFirstTurn()

@@ -4,6 +4,7 @@
 #include "gui/profiles/pages/add-connection-page.h"
 #include "gui/profiles/profiles-section.h"
 #include "gui/widgets/click-frame.h"
+#include "gui/widgets/scroll-areas.h"
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
 
@@ -138,7 +139,7 @@ void TestWindowEventFilter::rowPressAndReleaseRunsOnce()
     QFrame* row = makeRow(window.get(), &chevron);
     row->show();
     static_cast<ClickFrame*>(row)->action = [this] { clicks += 100; }; // its own handler never runs
-    window->registerHoverRow(row, [this] { ++clicks; });
+    window->rows.registerHoverRow(row, [this] { ++clicks; });
     Gesture gesture(row);
     QCOMPARE(chevron->styleSheet(), veil(26));
     gesture.release();
@@ -154,7 +155,7 @@ void TestWindowEventFilter::disabledRowRunsNothing()
     QLabel* chevron = nullptr;
     QFrame* row = makeRow(window.get(), &chevron);
     row->show();
-    window->registerHoverRow(row, [this] { ++clicks; });
+    window->rows.registerHoverRow(row, [this] { ++clicks; });
     row->setEnabled(false);
     const QPoint global = row->mapToGlobal(QPoint(10, 10));
     QVERIFY(send(row, QEvent::MouseButtonPress, QPoint(10, 10), global));
@@ -167,7 +168,7 @@ void TestWindowEventFilter::rowWithoutSlotLightsUp()
 {
     auto* row = new QFrame(window.get());
     row->show();
-    window->registerHoverRow(row, [this] { ++clicks; });
+    window->rows.registerHoverRow(row, [this] { ++clicks; });
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(row, &enter);
     QCOMPARE(row->property("lit").toBool(), true);
@@ -188,10 +189,10 @@ void TestWindowEventFilter::namedRowDeletedUnderThePointer()
     QTest::mouseMove(label, QPoint(20, 20));
     QTRY_VERIFY(row->styleSheet().contains(QLatin1String("rgba(250,250,250,20)")));
     QObject* const address = row;
-    QVERIFY(window->watchedObjects.contains(address));
+    QVERIFY(window->rows.watchedObjects.contains(address));
     delete row;
-    QVERIFY(!window->watchedObjects.contains(address));
-    QVERIFY(window->deadObjects.contains(address));
+    QVERIFY(!window->rows.watchedObjects.contains(address));
+    QVERIFY(window->rows.deadObjects.contains(address));
     window.reset(); // disconnects what it still watches
 }
 
@@ -200,13 +201,13 @@ void TestWindowEventFilter::rowAtADeadAddressLightsUp()
 {
     auto* row = new QFrame;
     row->setObjectName(QStringLiteral("srvRow"));
-    window->deadObjects.insert(row);
+    window->rows.deadObjects.insert(row);
     row->setParent(window.get());
     row->show();
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(row, &enter);
     QVERIFY(row->styleSheet().contains(QLatin1String("rgba(250,250,250,20)")));
-    QVERIFY(window->watchedObjects.contains(row));
+    QVERIFY(window->rows.watchedObjects.contains(row));
 }
 
 void TestWindowEventFilter::sheetDrag_data()
@@ -271,7 +272,7 @@ void TestWindowEventFilter::rowInsideSheetIsClickable()
     card->maxY = 760;
     card->onDismiss = [this] { clicks += 100; };
     QFrame* row = makeRow(card);
-    window->registerHoverRow(row, [this] { ++clicks; });
+    window->rows.registerHoverRow(row, [this] { ++clicks; });
     overlay->show();
     Gesture gesture(row);
     gesture.moveTo(3); // a wobble, no drag
@@ -288,7 +289,7 @@ void TestWindowEventFilter::drawerIsLeftAlone()
     QFrame* row = makeRow(drawer);
     int own = 0;
     static_cast<ClickFrame*>(row)->action = [&own] { ++own; };
-    window->registerHoverRow(row, [this] { ++clicks; });
+    window->rows.registerHoverRow(row, [this] { ++clicks; });
     drawer->show();
     Gesture(row).release();
     // The row's own handler got both; the filter took neither.
@@ -316,8 +317,8 @@ void TestWindowEventFilter::scrollDragOrClick()
     QFrame* row = makeRow(body, &chevron);
     row->move(0, 300);
     area->setWidget(body);
-    window->wearFadeScrollBar(area);
-    window->registerHoverRow(row, [this] { ++clicks; });
+    ::wearFadeScrollBar(window->toolkit, area);
+    window->rows.registerHoverRow(row, [this] { ++clicks; });
     area->show();
     area->verticalScrollBar()->setValue(200);
     Gesture gesture(row);

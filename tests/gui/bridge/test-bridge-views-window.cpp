@@ -4,6 +4,7 @@
 // health texts, the share selection is the Share page's, and the share files
 // the bridge writes are owner-only (none for full access).
 #include "gui/app/mainwindow.h"
+#include "gui/bridge/mobile-bridge.h"
 #include "gui/monitoring/health-monitor.h"
 #include "gui/monitoring/monitoring-section.h"
 #include "gui/monitoring/pages/health-page.h"

@@ -4,6 +4,7 @@
 // settings store as they were.
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
+#include "gui/bridge/mobile-bridge.h"
 #include "gui/connection/connection-controller.h"
 #include "gui/connection/connection-section.h"
 #include "gui/profiles/profiles-section.h"
@@ -337,7 +338,7 @@ void TestBridgeWindow::splitCommands()
                                       Q_ARG(bool, true), Q_ARG(int, 0),
                                       Q_ARG(QStringList, QStringList{"/usr/bin/curl"})));
     QVERIFY(ok);
-    QCOMPARE(window->appSplitState()->mode, 1);
+    QCOMPARE(window->connectionSection->connection->appSplit.mode, 1);
     QCOMPARE(QSettings().value("splitAppsMode").toInt(), 1);
     QCOMPARE(QSettings().value("splitApps").toStringList(), QStringList{"/usr/bin/curl"});
     QVariantMap apps;
@@ -357,7 +358,7 @@ void TestBridgeWindow::splitCommands()
     QVERIFY(QMetaObject::invokeMethod(bridge(), "mobileSplitSetApps", Q_RETURN_ARG(bool, ok),
                                       Q_ARG(bool, false), Q_ARG(int, 2), Q_ARG(QStringList, QStringList())));
     QVERIFY(!ok);
-    QCOMPARE(window->appSplitState()->apps, QStringList{"/usr/bin/curl"});
+    QCOMPARE(window->connectionSection->connection->appSplit.apps, QStringList{"/usr/bin/curl"});
     QCOMPARE(
         toastTexts(window.get()).count("Cannot change split tunneling settings during active connection"), 2);
     QCOMPARE(changed.count(), 3);

@@ -20,6 +20,7 @@
 #include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/click-frame.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/password-eye.h"
@@ -91,7 +92,7 @@ QFrame* hoverRowWith(QWidget* root, const QString& text)
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (label->text() != text || !label->isVisibleTo(root)) continue;
         for (QWidget* w = label->parentWidget(); w && w != root; w = w->parentWidget()) {
-            for (const MainWindow::HoverRow& row : window->hoverRows) {
+            for (const WindowRows::HoverRow& row : window->rows.hoverRows) {
                 if (row.row == w) return row.row;
             }
         }
@@ -677,7 +678,7 @@ void TestProfilesWindow::protocolSettingsPage()
              QStringList{QStringLiteral("Unable to clear the profile while there is an active connection")});
     window->profilesSection->confirmClearProfile(QStringLiteral("wireguard"), QStringLiteral("WireGuard"));
     QVERIFY(labelTexts(sheetCard()).contains(QStringLiteral("Clear WireGuard profile?")));
-    window->closeSheet();
+    window->sheets->closeSheet();
     window->state->setTunnelConnected(false);
     clearToasts(window.get());
     QFrame* clearRow = hoverRowWith(page, QStringLiteral("Clear profile"));
@@ -940,10 +941,10 @@ void TestProfilesWindow::screenshots()
         window->profilesSection->addPage->keyEdit()->setText(QStringLiteral("justaword"));
         window->profilesSection->onImportClicked();
         shoot(QStringLiteral("profiles-sheet-import-error-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
         window->profilesSection->openProtoSheet();
         shoot(QStringLiteral("profiles-sheet-protocols-%1.png").arg(theme));
-        window->closeProtoSheet();
+        window->sheets->closeProtoSheet();
         QWidget* card = window->pages->widget(OrvoUi::pageIndex(OrvoUi::PageId::ServerCard));
         window->showPage(OrvoUi::PageId::ServerCard, false);
         window->profilesSection->openServerRenameSheet(card);

@@ -19,6 +19,7 @@
 #include "gui/profiles/subscription-manager.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/sheet-card.h"
 #include "gui/widgets/toggle.h"
@@ -747,7 +748,7 @@ void TestSubscriptionsWindow::screenshots()
         shoot(QStringLiteral("profiles-page-10-backup-%1.png").arg(theme));
         window->profilesSection->onMakeBackupClicked();
         shoot(QStringLiteral("profiles-sheet-backup-warning-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
 
         window->showPage(OrvoUi::PageId::Subscriptions, false);
         shoot(QStringLiteral("profiles-page-30-subscriptions-empty-%1.png").arg(theme));

@@ -32,7 +32,7 @@ inline QFrame* rowWith(MainWindow* window, QWidget* root, const QString& text)
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (label->text() != text || !label->isVisibleTo(root)) continue;
         for (QWidget* w = label->parentWidget(); w && w != root->parentWidget(); w = w->parentWidget()) {
-            for (const MainWindow::HoverRow& row : window->hoverRows) {
+            for (const WindowRows::HoverRow& row : window->rows.hoverRows) {
                 if (row.row == w) return row.row;
             }
         }

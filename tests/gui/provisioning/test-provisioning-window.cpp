@@ -410,16 +410,16 @@ void TestProvisioningWindow::screenshots()
              QStringLiteral("SHA256:4bHk1o9XvQ2sLrT8yNw3cZp6eUu0dAa7fGi5jKm1nB0")},
             [](bool) {});
         shoot(QStringLiteral("provisioning-host-key-changed-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
 
         window->provisioningSection->openOvpnInstallPage();
         shoot(QStringLiteral("provisioning-ovpn-%1.png").arg(theme));
         window->provisioningSection->showOvpnInstallSheet();
         shoot(QStringLiteral("provisioning-ovpn-sheet-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
         window->provisioningSection->onRebootServerClicked();
         shoot(QStringLiteral("provisioning-reboot-question-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
         window.reset();
     }
 }

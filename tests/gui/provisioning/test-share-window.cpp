@@ -13,6 +13,7 @@
 #include "gui/provisioning/share-client-store.h"
 #include "gui/provisioning/share-session.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/page-fade.h"
 #include "gui/widgets/seg-cell.h"
@@ -507,7 +508,7 @@ void TestShareWindow::resultPageButtons()
     settle();
     QVERIFY(sheetTexts(window.get()).contains("File with connection settings to Lab"));
     QCOMPARE(sheet(window.get())->findChild<QPlainTextEdit*>()->toPlainText(), content.configText);
-    window->closeSheet();
+    window->sheets->closeSheet();
     // A cancelled save writes nothing.
     window->provisioningSection->pickSaveFile = [](const QString&, const QString&, const QString&) {
         return QString();
@@ -562,7 +563,7 @@ void TestShareWindow::serverCardRows()
     click(rowWith(window.get(), page, "Reboot server"));
     settle();
     QVERIFY(sheet(window.get()));
-    window->closeSheet();
+    window->sheets->closeSheet();
     settle();
     // Every refresh starts on the Protocols tab.
     window->provisioningSection->refreshServerCardPage();
@@ -600,11 +601,11 @@ void TestShareWindow::screenshots()
         shoot(QStringLiteral("sharing-page-17-share-users-%1.png").arg(theme));
         window->provisioningSection->openClientInfoSheet("Anna");
         shoot(QStringLiteral("sharing-page-17-client-sheet-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
         window->provisioningSection->setUsersView(SharePage::ConnectionView);
         window->provisioningSection->openShareFullAccessDrawer();
         shoot(QStringLiteral("sharing-page-17-full-access-drawer-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
         window->showPage(OrvoUi::PageId::ShareFullAccess, true);
         shoot(QStringLiteral("sharing-page-22-full-access-%1.png").arg(theme));
         window->provisioningSection->runShare(AppShareFormat, true);

@@ -29,6 +29,7 @@
 #include "gui/settings/split-status.h"
 #include "gui/shell/interface-startup.h"
 #include "gui/shell/shell-section.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/sheet-card.h"
 #include "gui/widgets/toggle.h"
 #include "tests/gui/app/window-fixture.h"
@@ -489,7 +490,7 @@ void TestSettingsWindow::screenshots()
         QApplication::processEvents();
         QVERIFY(window->grab().toImage().save(
             QDir(kShots).filePath(QStringLiteral("settings-sites-menu-%1.png").arg(theme))));
-        window->closeSheet();
+        window->sheets->closeSheet();
         window->showPage(0, false);
         window->settleNavigation();
         window->settingsSection->showSplitDrawer();
@@ -497,7 +498,7 @@ void TestSettingsWindow::screenshots()
         QApplication::processEvents();
         QVERIFY(window->grab().toImage().save(
             QDir(kShots).filePath(QStringLiteral("settings-split-sheet-%1.png").arg(theme))));
-        window->closeSheet();
+        window->sheets->closeSheet();
         finishAnimations(window.get());
         window->state->setTunnelConnected(true);
         show(8);

@@ -15,6 +15,7 @@
 #include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/shell/update-manifest.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/elide-label.h"
 #include "gui/widgets/sheet-card.h"
 #include "gui/widgets/toggle.h"
@@ -575,14 +576,14 @@ void TestLogPages::screenshots()
         shoot(QStringLiteral("logs-page-24-logging-%1.png").arg(theme));
         window->shellSection->askClearLogs();
         shoot(QStringLiteral("logs-sheet-clear-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
         window->shellSection->logStream = QStringLiteral("app");
         open(P::LogViewer);
         window->shellSection->layoutLogView(); // as the second layout, 150 ms after the reload, leaves it
         shoot(QStringLiteral("logs-page-25-viewer-%1.png").arg(theme));
         viewer()->menuButton()->click();
         shoot(QStringLiteral("logs-sheet-menu-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
         QFile::remove(appLogPath());
         window->shellSection->refreshLogViewerPage();
         shoot(QStringLiteral("logs-page-25-empty-%1.png").arg(theme));
@@ -594,7 +595,7 @@ void TestLogPages::screenshots()
         shoot(QStringLiteral("update-sheet-offer-%1.png").arg(theme));
         UpdateProgressSheet::open(*window->sheets, QStringLiteral("0.10.0"))->setProgress(1258291, 3145728);
         shoot(QStringLiteral("update-sheet-progress-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/shell/update-checker.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/sheet-card.h"
 #include "tests/gui/app/window-fixture.h"
 #include "tests/gui/base/fake-pipe-server.h"

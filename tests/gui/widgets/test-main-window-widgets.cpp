@@ -3,8 +3,10 @@
 // resizes, and screenshots of a sub-page and of every sheet in both themes.
 #include "gui/app/mainwindow.h"
 #include "gui/base/theme-engine.h"
+#include "gui/settings/settings-section.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/interface-startup.h"
+#include "gui/widgets/bottom-sheets.h"
 #include "gui/widgets/card-builders.h"
 #include "gui/widgets/circle-button.h"
 #include "gui/widgets/dim-frame.h"
@@ -196,13 +198,13 @@ void TestMainWindowWidgets::deadRelayoutsArePruned()
     for (int i = 0; i < 520; ++i)
         rows << ::makeRow(window->toolkit, QPixmap(), QString::number(i), QString(), nullptr, nullptr,
                           QColor(Qt::white));
-    const qsizetype before = window->resizeHooks.size();
+    const qsizetype before = window->rows.resizeHooks.size();
     for (int i = 0; i < 300; ++i)
         delete rows.at(i);
     QFrame* next =
         ::makeRow(window->toolkit, QPixmap(), QStringLiteral("next"), QString(), nullptr, nullptr, Qt::white);
-    QCOMPARE(window->resizeHooks.size(), before - 300 + 1);
-    QCOMPARE(window->resizeHooks.last().frame.data(), next);
+    QCOMPARE(window->rows.resizeHooks.size(), before - 300 + 1);
+    QCOMPARE(window->rows.resizeHooks.last().frame.data(), next);
     delete next;
     qDeleteAll(rows.mid(300));
 }
@@ -224,7 +226,7 @@ void TestMainWindowWidgets::toastsAreCentredAndNeverCut()
     if (question)
         ::showQuestion(window->toolkit, text, 30000, nullptr, nullptr);
     else
-        window->showToast(text, 4000, true, false);
+        ::showToast(window->toolkit, text, 4000, true, false);
     const QList<QFrame*> cards = toastCards(window.get());
     QCOMPARE(cards.size(), 1);
     QFrame* card = cards.first();
@@ -319,7 +321,7 @@ void TestMainWindowWidgets::sheetDrag()
 
 void TestMainWindowWidgets::dimTapCloses()
 {
-    window->showInfoSheet();
+    ::showInfoSheet(*window->sheets, [this] { window->settingsSection->onBuildTagClicked(); });
     QPointer<QFrame> overlay = window->sheets->sheetOverlay;
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
@@ -362,21 +364,21 @@ void TestMainWindowWidgets::protoSheetLogsOnlyChanges()
     QCOMPARE(card->geometry(), QRect(0, 68, 380, 780 - 68));
     QCOMPARE(card->restY, 68);
     QCOMPARE(card->maxY, 780);
-    window->layoutProtoSheet();
-    window->layoutProtoSheet();
+    window->sheets->layoutProtoSheet();
+    window->sheets->layoutProtoSheet();
     window->resize(380, 800);
-    window->layoutProtoSheet();
+    window->sheets->layoutProtoSheet();
     QCOMPARE(
         toolkitLines,
         QStringList({QStringLiteral("protoSheet layout: clientH=780 cardH=712 cardTop=68 devPixelRatio=1"),
                      QStringLiteral("protoSheet layout: clientH=800 cardH=732 cardTop=68 devPixelRatio=1")}));
-    window->closeProtoSheet();
+    window->sheets->closeProtoSheet();
     QVERIFY(!window->sheets->protoOverlay);
 }
 
 void TestMainWindowWidgets::infoSheetCopiesTheBuildTag()
 {
-    window->showInfoSheet();
+    ::showInfoSheet(*window->sheets, [this] { window->settingsSection->onBuildTagClicked(); });
     SheetCard* card = window->sheets->sheetCard;
     finishAnimations(card);
     auto* copy = card->findChild<QToolButton*>();
@@ -393,7 +395,7 @@ void TestMainWindowWidgets::connectCircleDimsWhileOpen()
     window->sheets->openSheetOverlay();
     window->sheets->fitAndShowSheet(300, true);
     QVERIFY(circle->isSheetOpen());
-    window->closeSheet();
+    window->sheets->closeSheet();
     QVERIFY(!circle->isSheetOpen());
 }
 
@@ -474,7 +476,7 @@ void TestMainWindowWidgets::screenshots()
                                     QStringLiteral("Applies on the next connection"),
                                     QString::fromLatin1(kVpnWarning)};
         for (int i = 0; i < toasts.size(); ++i) {
-            window->showToast(toasts.at(i), 4000, i == 2, i == 0);
+            ::showToast(window->toolkit, toasts.at(i), 4000, i == 2, i == 0);
             shoot(QStringLiteral("toolkit-toast-%1-%2.png").arg(i).arg(theme));
             for (QFrame* card : toastCards(window.get()))
                 delete card;
@@ -493,7 +495,7 @@ void TestMainWindowWidgets::screenshots()
                           QStringLiteral("Xray link and JSON")},
                          1, 0.4375, nullptr);
         shoot(QStringLiteral("toolkit-sheet-radio-%1.png").arg(theme));
-        window->showInfoSheet();
+        ::showInfoSheet(*window->sheets, [this] { window->settingsSection->onBuildTagClicked(); });
         shoot(QStringLiteral("toolkit-sheet-info-%1.png").arg(theme));
         auto* anchor = new QToolButton(window->pages->currentWidget());
         anchor->setIcon(QIcon(makeIcon(IconMore, tc(QColor(228, 228, 231)), 52)));
@@ -504,7 +506,7 @@ void TestMainWindowWidgets::screenshots()
                           {QStringLiteral("Import list"), false, 56, nullptr},
                           {QStringLiteral("Clear list"), true, 56, nullptr}});
         shoot(QStringLiteral("toolkit-sheet-menu-%1.png").arg(theme));
-        window->closeSheet();
+        window->sheets->closeSheet();
     }
 }
 
