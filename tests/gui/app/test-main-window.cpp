@@ -3,11 +3,13 @@
 #include "gui/provisioning/pages/server-card-page.h"
 #include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/pages/placeholder-page.h"
+#include "gui/shell/shell-section.h"
 #include "gui/widgets/lux-caption.h"
 #include "tests/gui/app/window-fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -30,6 +32,7 @@ private slots:
     void everyPageRegisteredOnce();
     void pagesAreBuiltWhenFirstShown();
     void ensurePageBuildsWithoutShowing();
+    void logPageShowsWhatCameBeforeIt();
     void firstStartOpensAddConnectionInSimpleMode();
     void simpleModeStoredOffWithoutServers();
     void windowShape();
@@ -141,6 +144,21 @@ void TestMainWindow::ensurePageBuildsWithoutShowing()
     QCOMPARE(window->ensurePage(OrvoUi::PageId::ServerCard), page);
     QCOMPARE(window->ensurePage(-1), nullptr);
     QCOMPARE(window->ensurePage(OrvoUi::kPageCount), nullptr);
+}
+
+// The start-up lines were logged before the log page existed.
+void TestMainWindow::logPageShowsWhatCameBeforeIt()
+{
+    makeWindow(false);
+    window->appendLog(QStringLiteral("before the page"));
+    QVERIFY(!window->pageBuilt(OrvoUi::pageIndex(OrvoUi::PageId::Log)));
+    window->showPage(OrvoUi::PageId::Log, true);
+    QVERIFY(window->shellSection->logView);
+    const QString text = window->shellSection->logView->toPlainText();
+    QVERIFY2(text.contains(QLatin1String("ORVO started")), qPrintable(text));
+    QVERIFY(text.indexOf(QLatin1String("ORVO started")) < text.indexOf(QLatin1String("before the page")));
+    window->appendLog(QStringLiteral("after the page"));
+    QVERIFY(window->shellSection->logView->toPlainText().endsWith(QLatin1String("after the page")));
 }
 
 void TestMainWindow::firstStartOpensAddConnectionInSimpleMode()
