@@ -4,6 +4,7 @@
 #include "gui/app/mainwindow.h"
 
 #include "gui/base/process-state.h"
+#include "gui/shell/interface-logs.h"
 #include "gui/shell/pages/window-helpers.h"
 #include "gui/shell/shell-section.h"
 #include "gui/widgets/page-fade.h"
@@ -28,14 +29,42 @@ int MainWindow::navigationTarget(int index) const
     return index;
 }
 
+bool MainWindow::pageBuilt(int index) const
+{
+    return index >= 0 && index < builtPages.size() && builtPages[index];
+}
+
+// The page takes its placeholder's index; the scroll bars and filters the
+// window gives its pages are put on as it joins.
+QWidget* MainWindow::ensurePage(int index)
+{
+    if (!pages || index < 0 || index >= pages->count() || index >= builtPages.size()) return nullptr;
+    QWidget* placeholder = pages->widget(index);
+    if (builtPages[index]) return placeholder;
+    builtPages[index] = true;
+    const PageEntry* entry = pageEntry(index);
+    if (!entry || !entry->build) return placeholder;
+    bootLog(QStringLiteral("pages: building %1").arg(QString::fromLatin1(OrvoUi::kPages[index].name)));
+    QWidget* page = entry->build();
+    if (!page) return placeholder;
+    const bool wasCurrent = pages->currentIndex() == index;
+    pages->insertWidget(index, page);
+    pages->removeWidget(placeholder);
+    if (wasCurrent) pages->setCurrentIndex(index);
+    placeholder->deleteLater();
+    wearScrollAreas(page);
+    return page;
+}
+
 void MainWindow::showPage(int index, bool push)
 {
     if (!pages || !pageEntry(index)) return;
     const int target = navigationTarget(index);
+    ensurePage(target);
     const int current = pages->currentIndex();
     if (push && target != current) pageHistory.push(current);
     if (bottomNav) bottomNav->setVisible(isBarPage(target));
-    if (target != current) runPageHook(current, false);
+    if (target != current && pageBuilt(current)) runPageHook(current, false);
     runPageHook(target, true);
     ensurePageFade();
     switchPage(target, current);

@@ -42,23 +42,6 @@
 
 namespace {
 
-// The boot-log line written before the page of that index is built.
-const char* buildLine(int index)
-{
-    switch (index) {
-    case 0:
-        return "ctor: building main page";
-    case 1:
-        return "ctor: building config page";
-    case 2:
-        return "ctor: building log page";
-    case 3:
-        return "ctor: building settings pages";
-    default:
-        return nullptr;
-    }
-}
-
 QTimer* makeTimer(QObject* owner, int ms)
 {
     auto* timer = new QTimer(owner);
@@ -80,8 +63,8 @@ MainWindow::MainWindow()
     setUpWindow();
     buildPages();
     buildCaption();
-    wearScrollAreas();
-    bootLog(QStringLiteral("ctor: pages built"));
+    wearScrollAreas(this);
+    bootLog(QStringLiteral("ctor: pages registered"));
     buildNavigation();
     connectIpcSignals();
     startTimers();
@@ -125,6 +108,7 @@ SectionContext MainWindow::sectionContext()
     context.showPage = [this](OrvoUi::PageId page, bool push) { showPage(page, push); };
     context.goBack = [this] { goBack(); };
     context.currentPage = [this] { return pages ? pages->currentIndex() : -1; };
+    context.ensurePage = [this](OrvoUi::PageId page) { return ensurePage(page); };
     context.appendLog = [this](const QString& text) { appendLog(text); };
     return context;
 }
@@ -181,6 +165,8 @@ void MainWindow::setUpWindow()
     pages = new QStackedWidget(this);
 }
 
+// Only the table is read here: each index holds a placeholder until its page
+// is first shown (ensurePage), so start-up builds the start page alone.
 void MainWindow::buildPages()
 {
     registeredPages.clear();
@@ -190,13 +176,9 @@ void MainWindow::buildPages()
         const int index = OrvoUi::pageIndex(entry.id);
         if (index >= 0 && index < OrvoUi::kPageCount) registeredPages[index] = entry;
     }
-    for (int index = 0; index < OrvoUi::kPageCount; ++index) {
-        if (const char* line = buildLine(index)) bootLog(QString::fromLatin1(line));
-        const PageEntry* entry = pageEntry(index);
-        QWidget* page = entry && entry->build ? entry->build() : nullptr;
-        if (!page) page = new PlaceholderPage(static_cast<OrvoUi::PageId>(index));
-        pages->addWidget(page);
-    }
+    builtPages = QList<bool>(OrvoUi::kPageCount, false);
+    for (int index = 0; index < OrvoUi::kPageCount; ++index)
+        pages->addWidget(new PlaceholderPage(static_cast<OrvoUi::PageId>(index)));
 }
 
 void MainWindow::buildCaption()
@@ -212,9 +194,9 @@ void MainWindow::buildCaption()
     static_cast<QVBoxLayout*>(layout())->addWidget(pages, 1);
 }
 
-void MainWindow::wearScrollAreas()
+void MainWindow::wearScrollAreas(QWidget* root)
 {
-    for (QScrollArea* area : findChildren<QScrollArea*>())
+    for (QScrollArea* area : root->findChildren<QScrollArea*>())
         ::wearFadeScrollBar(toolkit, area);
 }
 

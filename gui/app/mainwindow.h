@@ -70,6 +70,11 @@ public:
     void showPage(int index, bool push);
     void showPage(OrvoUi::PageId page, bool push) { showPage(OrvoUi::pageIndex(page), push); }
     void goBack();
+    // A page is built when first shown; this builds it now and returns it
+    // (the placeholder when its section has none).
+    QWidget* ensurePage(int index);
+    QWidget* ensurePage(OrvoUi::PageId page) { return ensurePage(OrvoUi::pageIndex(page)); }
+    bool pageBuilt(int index) const;
     // Ends the running cross-fade and indicator slide at once (screenshots, tests).
     void settleNavigation();
     // Every page of every section, by index.
@@ -147,7 +152,7 @@ private:
     void setUpWindow();
     void buildPages();
     void buildCaption();
-    void wearScrollAreas();
+    void wearScrollAreas(QWidget* root);
     void buildNavigation();
     void connectIpcSignals();
     void startTimers();
@@ -190,6 +195,7 @@ private:
     void highlightRow(QLabel* chevron, QFrame* row, bool hovered, bool pressed);
 
     QList<PageEntry> registeredPages; // by index, filled by buildPages
+    QList<bool> builtPages;           // by index: its build has run
     ApplicationLog* applicationLog = nullptr;
     ScrollGestures* scrollGestures = nullptr;
     SheetDrag* sheetDrag = nullptr;

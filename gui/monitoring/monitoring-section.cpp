@@ -21,6 +21,9 @@ MonitoringSection::MonitoringSection(const SectionContext& context, Ports ports,
     : QObject(parent), context(context), ports(std::move(ports))
 {
     monitor = makeHealthMonitor();
+    // The health texts are there from the start, before their page is built.
+    monitor->model().initHealthServices();
+    if (context.state) monitor->model().refreshHealthTexts(context.state->tunnelConnected());
 }
 
 // The page outlives the section on the window's way down: its show hook must not reach back.
@@ -97,12 +100,13 @@ QWidget* MonitoringSection::buildQualityPage()
 
 // ---- refreshing ----------------------------------------------------------------
 
+// The texts live in the model (the bridge reads them there), the page built or not.
 void MonitoringSection::refreshHealthPage()
 {
-    if (!healthPage) return;
     HealthModel& health = monitor->model();
+    health.initHealthServices();
     const HealthPageFigures figures = health.refreshHealthTexts(context.state->tunnelConnected());
-    healthPage->fill(health.healthServices(), figures, health.healthNetText());
+    if (healthPage) healthPage->fill(health.healthServices(), figures, health.healthNetText());
     ports.healthChanged();
 }
 

@@ -310,6 +310,7 @@ void ProvisioningSection::prefillSetupPage(const PendingSetup& next, const QJson
     const ManagementCredentials creds = managementCredentials(profile);
     const QString user = profile.value(QLatin1String("sshUser")).toString();
     const bool complete = canStartUnattended(profile);
+    if (context.ensurePage) context.ensurePage(P::ServerSetup); // its fields are filled before it shows
     if (setupAddressEdit)
         setupAddressEdit->setText(creds.host.isEmpty() ? QString() : sshAddressText(creds.host, creds.port));
     if (setupUserEdit && (complete || !user.isEmpty())) setupUserEdit->setText(user);

@@ -19,6 +19,8 @@ using P = OrvoUi::PageId;
 
 void SettingsSection::toggleKillSwitch()
 {
+    // The switch's page owns the toggle and what it does, shown or not.
+    if (context.ensurePage) context.ensurePage(P::KillSwitch);
     Toggle* toggle = killSwitchPage ? killSwitchPage->killSwitchToggle() : nullptr;
     if (toggle && toggle->isEnabled()) toggle->setChecked(!toggle->isChecked());
 }

@@ -13,7 +13,10 @@ ApplicationLog::ApplicationLog(QObject* parent) : QObject(parent) {}
 void ApplicationLog::append(const QString& text)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    emit lineShown(now.toString(QStringLiteral("hh:mm:ss ")) + text);
+    const QString line = now.toString(QStringLiteral("hh:mm:ss ")) + text;
+    recent.append(line);
+    if (recent.size() > kViewBlocks) recent.removeFirst();
+    emit lineShown(line);
     if (!QSettings().value(QStringLiteral("loggingEnabled"), false).toBool()) return;
     // The window's log names servers and addresses: this user's only.
     QDir().mkpath(appLogDir());

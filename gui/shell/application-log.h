@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class ApplicationLog : public QObject
 {
@@ -24,7 +25,13 @@ public:
     // on logs "log recording enabled", which reaches the file too.
     void setLoggingEnabled(bool on);
 
+    // The last kViewBlocks lines shown, for a view made after them.
+    QStringList shownLines() const { return recent; }
+
 signals:
     // "hh:mm:ss <text>", for the in-app view.
     void lineShown(const QString& line);
+
+private:
+    QStringList recent;
 };

@@ -39,6 +39,9 @@ QWidget* ShellSection::buildLogPage()
 {
     auto* page = new LogPage(*context.toolkit);
     logView = page->view();
+    // The page is built when first shown: what was logged before comes first.
+    for (const QString& line : ports.applicationLog->shownLines())
+        page->view()->appendPlainText(line);
     connect(ports.applicationLog, &ApplicationLog::lineShown, page->view(), &QPlainTextEdit::appendPlainText);
     return page;
 }

@@ -13,8 +13,8 @@ class QWidget;
 struct PageEntry
 {
     OrvoUi::PageId id;
-    // Builds the page; the page stack owns it. Null: an empty placeholder page
-    // stands at the index until the subsystem builds it.
+    // Builds the page when it is first shown (or asked for through
+    // ensurePage); the page stack owns it. Null: the placeholder page stays.
     std::function<QWidget*()> build;
     // Run before the page is shown, also when it is shown again: refreshes its
     // live content and starts its own timers.

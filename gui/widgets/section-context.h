@@ -27,6 +27,9 @@ struct SectionContext
     std::function<void(OrvoUi::PageId page, bool push)> showPage;
     std::function<void()> goBack;
     std::function<int()> currentPage;
+    // Pages are built when first shown: this builds one now (for what must
+    // reach its widgets before that) and returns it, null when it has none.
+    std::function<QWidget*(OrvoUi::PageId page)> ensurePage;
     // The application log (view and file).
     std::function<void(const QString& text)> appendLog;
 };

@@ -1,14 +1,18 @@
 #include "gui/app/mainwindow.h"
 #include "gui/base/process-state.h"
+#include "gui/provisioning/pages/server-card-page.h"
 #include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/pages/placeholder-page.h"
+#include "gui/shell/shell-section.h"
 #include "gui/widgets/lux-caption.h"
 #include "tests/gui/app/window-fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
@@ -26,6 +30,9 @@ private slots:
     void init();
     void cleanup();
     void everyPageRegisteredOnce();
+    void pagesAreBuiltWhenFirstShown();
+    void ensurePageBuildsWithoutShowing();
+    void logPageShowsWhatCameBeforeIt();
     void firstStartOpensAddConnectionInSimpleMode();
     void simpleModeStoredOffWithoutServers();
     void windowShape();
@@ -83,11 +90,75 @@ void TestMainWindow::everyPageRegisteredOnce()
     QCOMPARE(seen, QList<int>(OrvoUi::kPageCount, 1));
     QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
     for (int index = 0; index < OrvoUi::kPageCount; ++index) {
+        window->showPage(index, false);
         if (built[index]) continue; // a page of its own, not a placeholder
         auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
         QVERIFY2(page, qPrintable(QString::number(index)));
         QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
     }
+}
+
+// Start-up builds Home alone; every other index holds its placeholder until the
+// page is first shown, then the page stands at that index, once.
+void TestMainWindow::pagesAreBuiltWhenFirstShown()
+{
+    makeWindow(false);
+    QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
+    QVERIFY(window->pageBuilt(0));
+    QVERIFY(!qobject_cast<PlaceholderPage*>(window->pages->widget(0)));
+    for (int index = 1; index < OrvoUi::kPageCount; ++index) {
+        QVERIFY2(!window->pageBuilt(index), qPrintable(QString::number(index)));
+        auto* page = qobject_cast<PlaceholderPage*>(window->pages->widget(index));
+        QVERIFY2(page, qPrintable(QString::number(index)));
+        QCOMPARE(OrvoUi::pageIndex(page->pageId()), index);
+    }
+    const int servers = OrvoUi::pageIndex(OrvoUi::PageId::Servers);
+    window->showPage(servers, true);
+    QCOMPARE(current(), servers);
+    QWidget* page = window->pages->currentWidget();
+    QVERIFY(!qobject_cast<PlaceholderPage*>(page));
+    QCOMPARE(window->pages->indexOf(page), servers);
+    QCOMPARE(window->pages->count(), OrvoUi::kPageCount);
+    // The scroll bars the window gives every page.
+    const QList<QScrollArea*> areas = page->findChildren<QScrollArea*>();
+    QVERIFY(!areas.isEmpty());
+    for (QScrollArea* area : areas)
+        QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    window->goBack();
+    window->showPage(servers, true);
+    QCOMPARE(window->pages->currentWidget(), page);
+    QCOMPARE(WindowFixture::bootLines().count(QStringLiteral("pages: building servers")), 1);
+}
+
+void TestMainWindow::ensurePageBuildsWithoutShowing()
+{
+    makeWindow(false);
+    const int card = OrvoUi::pageIndex(OrvoUi::PageId::ServerCard);
+    QWidget* page = window->ensurePage(OrvoUi::PageId::ServerCard);
+    QVERIFY(page);
+    QVERIFY(!qobject_cast<PlaceholderPage*>(page));
+    QCOMPARE(window->provisioningSection->serverCardPage.data(), page);
+    QCOMPARE(window->pages->widget(card), page);
+    QCOMPARE(current(), 0);
+    QVERIFY(window->pageHistory.isEmpty());
+    QCOMPARE(window->ensurePage(OrvoUi::PageId::ServerCard), page);
+    QCOMPARE(window->ensurePage(-1), nullptr);
+    QCOMPARE(window->ensurePage(OrvoUi::kPageCount), nullptr);
+}
+
+// The start-up lines were logged before the log page existed.
+void TestMainWindow::logPageShowsWhatCameBeforeIt()
+{
+    makeWindow(false);
+    window->appendLog(QStringLiteral("before the page"));
+    QVERIFY(!window->pageBuilt(OrvoUi::pageIndex(OrvoUi::PageId::Log)));
+    window->showPage(OrvoUi::PageId::Log, true);
+    QVERIFY(window->shellSection->logView);
+    const QString text = window->shellSection->logView->toPlainText();
+    QVERIFY2(text.contains(QLatin1String("ORVO started")), qPrintable(text));
+    QVERIFY(text.indexOf(QLatin1String("ORVO started")) < text.indexOf(QLatin1String("before the page")));
+    window->appendLog(QStringLiteral("after the page"));
+    QVERIFY(window->shellSection->logView->toPlainText().endsWith(QLatin1String("after the page")));
 }
 
 void TestMainWindow::firstStartOpensAddConnectionInSimpleMode()
@@ -130,11 +201,8 @@ void TestMainWindow::constructorBootLog()
     const QStringList expected = {
         "ctor: enter",
         "lux8: clusterVariant=4",
-        "ctor: building main page",
-        "ctor: building config page",
-        "ctor: building log page",
-        "ctor: building settings pages",
-        "ctor: pages built",
+        "ctor: pages registered",
+        "pages: building home",
         "ctor: tray built",
         "ipc: creating socket",
         "ipc: connecting",
@@ -258,6 +326,7 @@ void TestMainWindow::navButtonsFollowThePage()
 void TestMainWindow::shownHookFillsTheSetupHint()
 {
     makeWindow(false);
+    window->ensurePage(13); // its build would take the label's place
     auto* hint = new QLabel(window.get());
     window->provisioningSection->setupIntroLabel = hint;
     window->provisioningSection->pending.role = QStringLiteral("wireguard");

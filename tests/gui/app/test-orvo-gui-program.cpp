@@ -153,14 +153,9 @@ void TestOrvoGuiProgram::bootLogRunsFromConstructorToEventLoop()
     User user;
     QProcess* gui = user.start();
     QTRY_COMPARE_WITH_TIMEOUT(user.count(kShown), 1, 10000);
-    const QStringList expected = {"constructing main window",
-                                  "ctor: enter",
-                                  "ctor: pages built",
-                                  "ctor: tray built",
-                                  "ctor: ipc started",
-                                  "ctor: done",
-                                  "main window constructed, showing",
-                                  kShown};
+    const QStringList expected = {
+        "constructing main window", "ctor: enter", "ctor: pages registered",           "ctor: tray built",
+        "ctor: ipc started",        "ctor: done",  "main window constructed, showing", kShown};
     const QStringList lines = user.bootLines();
     qsizetype at = -1;
     for (const QString& line : expected) {

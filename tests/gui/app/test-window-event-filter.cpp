@@ -122,6 +122,7 @@ void TestWindowEventFilter::init()
     WindowFixture::reset();
     QSettings().setValue(QStringLiteral("simpleMode"), false);
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     window->move(100, 100);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

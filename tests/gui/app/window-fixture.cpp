@@ -34,6 +34,12 @@ void reset()
     OrvoUi::resetProcessState();
 }
 
+void buildPages(MainWindow* window)
+{
+    for (int index = 0; index < OrvoUi::kPageCount; ++index)
+        window->ensurePage(index);
+}
+
 bool show(MainWindow* window)
 {
     window->move(100, 100);

@@ -18,6 +18,9 @@ void prepare(const QTemporaryDir& root);
 // Before each window: an empty settings store, no boot log, start-up state reset.
 void reset();
 
+// Pages are built when first shown; tests that reach a page's widgets before
+// showing it build them all first, through the frame, as a start once did.
+void buildPages(MainWindow* window);
 // Placed, shown and settled on its first page; false when it never got exposed.
 bool show(MainWindow* window);
 // After a test that switched themes: the dark palette and its style sheet again.

@@ -106,6 +106,7 @@ void TestBridgeViewsWindow::init()
     QFile::remove(netHistoryPath());
     clock = std::make_unique<HealthFixture::FixedClock>();
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     window->monitoringSection->monitor->model().setIdentitySource([] {
         return NetworkIdentity{"eth:192.0.2.1", "192.0.2.1", false};
     });

@@ -130,6 +130,7 @@ void TestBridgeWindow::init()
     QFile::remove(NewsFeed::defaultFilePath());
     QFile::remove(appLogPath());
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->settleNavigation();

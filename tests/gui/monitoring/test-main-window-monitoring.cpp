@@ -199,10 +199,10 @@ void TestMainWindowMonitoring::useTheme(bool light)
 void TestMainWindowMonitoring::healthPagesRegistered()
 {
     newWindow();
-    QVERIFY(qobject_cast<HealthPage*>(window->pages->widget(33)));
-    QVERIFY(qobject_cast<NetworksPage*>(window->pages->widget(34)));
-    QVERIFY(qobject_cast<HistoryPage*>(window->pages->widget(35)));
-    QVERIFY(qobject_cast<QualityPage*>(window->pages->widget(36)));
+    QVERIFY(qobject_cast<HealthPage*>(window->ensurePage(33)));
+    QVERIFY(qobject_cast<NetworksPage*>(window->ensurePage(34)));
+    QVERIFY(qobject_cast<HistoryPage*>(window->ensurePage(35)));
+    QVERIFY(qobject_cast<QualityPage*>(window->ensurePage(36)));
     // Page 33 is filled when built, the others when first shown.
     QCOMPARE(window->monitoringSection->healthPage->summary()->text(),
              "On air 100% — 8 services probed direct");

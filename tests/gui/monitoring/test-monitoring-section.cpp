@@ -182,13 +182,15 @@ void TestMonitoringSection::currentRunRefreshesTheHomeLineWhileDown()
 
 void TestMonitoringSection::healthRefreshIsAnnounced()
 {
-    section->refreshHealthPage(); // nothing until the page exists
-    QCOMPARE(frame->healthRefreshes, 0);
+    // The texts live in the model: refreshed and announced before the page exists.
+    section->refreshHealthPage();
+    QCOMPARE(frame->healthRefreshes, 1);
+    QVERIFY(!section->monitor->model().healthSummaryText().isEmpty());
     std::unique_ptr<QWidget> page(section->buildHealthPage());
     QVERIFY(qobject_cast<HealthPage*>(page.get()));
-    QCOMPARE(frame->healthRefreshes, 1);
-    section->resetHealthBaseline();
     QCOMPARE(frame->healthRefreshes, 2);
+    section->resetHealthBaseline();
+    QCOMPARE(frame->healthRefreshes, 3);
 }
 
 QTEST_MAIN(TestMonitoringSection)

@@ -210,6 +210,7 @@ void TestProfilesWindow::newWindow(bool simpleMode)
     };
     LatencyProbes::setDefaultMeasures(measures);
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     window->profilesSection->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
     QVERIFY(WindowFixture::show(window.get()));
 }

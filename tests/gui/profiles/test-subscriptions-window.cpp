@@ -202,6 +202,7 @@ void TestSubscriptionsWindow::newWindow()
     QSettings().setValue(QStringLiteral("simpleMode"), false);
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     window->profilesSection->pickOpenFile = [this](const QString&, const QString&) { return pickedFile; };
     window->askSaveFileName = [this](const QString&, const QString& proposed, const QString&) {
         saveDialogs << proposed;

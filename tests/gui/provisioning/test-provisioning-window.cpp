@@ -105,6 +105,7 @@ void TestProvisioningWindow::cleanup()
 void TestProvisioningWindow::makeWindow()
 {
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     // No service runs here: its pipe's "down" reports would clear the tunnel flag the tests set.
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
     QVERIFY(WindowFixture::show(window.get()));

@@ -126,6 +126,7 @@ void TestShareWindow::cleanup()
 void TestShareWindow::makeWindow()
 {
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     QObject::disconnect(&window->ipc, nullptr, window.get(), nullptr);
     QVERIFY(WindowFixture::show(window.get()));
 }

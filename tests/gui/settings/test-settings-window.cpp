@@ -150,6 +150,7 @@ void TestSettingsWindow::makeWindow(bool simpleMode)
 {
     QSettings().setValue(QStringLiteral("simpleMode"), simpleMode);
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     window->settingsSection->preferencePorts.restart = [this](const QStringList& arguments, int delay) {
         restarts.append({arguments, delay});
     };

@@ -198,6 +198,7 @@ void TestLogPages::newWindow()
 {
     window.reset();
     window = std::make_unique<MainWindow>();
+    WindowFixture::buildPages(window.get());
     window->askSaveFileName = [this](const QString& caption, const QString& proposed, const QString& filter) {
         asked << caption + " | " + proposed + " | " + filter;
         return answer;
@@ -303,13 +304,13 @@ void TestLogPages::recordingCardFlipsTheSwitch()
 }
 
 // Recording switched on 20 days ago turns off at start-up; the page, built
-// before, shows it off once shown, without running the switch's action.
+// after that, shows it off, without running the switch's action.
 void TestLogPages::expiredRecordingShowsOffSilently()
 {
     QSettings().setValue(QStringLiteral("loggingEnabled"), true);
     QSettings().setValue(QStringLiteral("logEnableDate"), QDateTime::currentDateTime().addDays(-20));
     newWindow();
-    QVERIFY(logging()->recordingSwitch()->isChecked()); // as it stood when the page was built
+    QVERIFY(!logging()->recordingSwitch()->isChecked());
     open(P::Logging);
     QVERIFY(!logging()->recordingSwitch()->isChecked());
     QVERIFY(!QSettings().value(QStringLiteral("loggingEnabled")).toBool());
