@@ -227,6 +227,7 @@ void TestUpdateOffer::takingTheOfferInstallsAndQuits()
     QCOMPARE(window->shellSection->updateProgress->detail()->text(),
              QStringLiteral("Starting the installer…"));
     QCOMPARE(server.requests(), (QStringList{"/update.json ORVO/1.0", "/installer ORVO/1.0"}));
+    window->ensurePage(OrvoUi::PageId::Log); // built when first shown, with what came before
     QVERIFY(window->shellSection->logView->toPlainText().contains(
         QLatin1String("update downloaded, launching installer")));
 }
@@ -245,6 +246,7 @@ void TestUpdateOffer::badDigestClosesTheProgress()
         toastTexts(window.get()).contains(QStringLiteral("Update failed integrity check — discarded")),
         20000);
     QTRY_VERIFY(!window->shellSection->updateProgress);
+    window->ensurePage(OrvoUi::PageId::Log);
     QVERIFY(window->shellSection->logView->toPlainText().contains(QLatin1String("update sha256 mismatch")));
     QVERIFY(!window->quitting);
     QVERIFY(!QFile::exists(marker()));
