@@ -40,17 +40,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QTimer* makeTimer(QObject* owner, int ms)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(ms);
-    return timer;
-}
-
-} // namespace
-
 MainWindow::MainWindow()
     : QWidget(nullptr), state(new InterfaceState(this)), sheets(new BottomSheets(toolkit)),
       profileSettings(new QSettings(this)), catalog(new ServerCatalog(profileSettings, this)),
@@ -236,10 +225,7 @@ void MainWindow::connectIpcSignals()
 
 void MainWindow::startTimers()
 {
-    QTimer::singleShot(4000, this, [this] { profilesSection->onStartupSubscriptionCheck(); });
-    subscriptionTimer = makeTimer(this, 21600000);
-    connect(subscriptionTimer, &QTimer::timeout, this, [this] { profilesSection->onSubscriptionTimer(); });
-    subscriptionTimer->start();
+    profilesSection->startSubscriptionTimers();
     QTimer::singleShot(0, this, &MainWindow::onStartupFrame);
     QTimer::singleShot(400, this, &MainWindow::onReapplyFrame);
 }

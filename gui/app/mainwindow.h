@@ -1,11 +1,8 @@
-// The interface's one window, the composition root: the frame (caption,
-// close and change events, the frameless hint, the application log), the
-// page stack with its navigation, the window-wide event filter and the
-// subsystems' sections. Each section owns its pages, state and timers and is
-// given what it needs of the others as Ports, filled in the window's ports
-// files gui/app/main-window-<sub>-ports.cpp; no section sees this class. Only
-// gui/app and the bridge's glue include this header. Where each name lives:
-// gui/app/README.md.
+// The interface's one window, the composition root: the frame (caption, close and change events,
+// the frameless hint, the application log), the page stack with its navigation, the window-wide
+// event filter and the sections. Each section owns its pages, state and timers and gets what it
+// needs of the others as Ports, filled in gui/app/main-window-<sub>-ports.cpp; no section sees
+// this class. Where each name lives: gui/app/README.md.
 #pragma once
 
 #include "gui/base/interface-state.h"
@@ -41,7 +38,6 @@ class QPropertyAnimation;
 class QScrollArea;
 class QSettings;
 class QStackedWidget;
-class QTimer;
 class QToolButton;
 class QWheelEvent;
 class ScrollGestures;
@@ -106,7 +102,6 @@ public:
     std::array<QPointer<QToolButton>, kNavButtonCount> navButtons;
     QPointer<QWidget> navIndicator;
     bool quitting = false;
-    QTimer* subscriptionTimer = nullptr;
     // Asks for a file to save to (caption, proposed path, filter), empty when
     // cancelled; the platform's Save dialog while unset (logs and backups).
     std::function<QString(const QString&, const QString&, const QString&)> askSaveFileName;

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 using P = OrvoUi::PageId;
 
@@ -102,6 +103,15 @@ void ProfilesSection::onStartupSubscriptionCheck()
 void ProfilesSection::onSubscriptionTimer()
 {
     subscriptionManager()->onSubscriptionTimer();
+}
+
+void ProfilesSection::startSubscriptionTimers()
+{
+    QTimer::singleShot(4000, this, &ProfilesSection::onStartupSubscriptionCheck);
+    auto* refresh = new QTimer(this);
+    refresh->setInterval(6 * 60 * 60 * 1000);
+    connect(refresh, &QTimer::timeout, this, &ProfilesSection::onSubscriptionTimer);
+    refresh->start();
 }
 
 void ProfilesSection::showSubscriptionFetches()

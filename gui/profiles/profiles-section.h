@@ -202,6 +202,8 @@ public:
     void deleteSubscription(const QString& id);
     void onStartupSubscriptionCheck();
     void onSubscriptionTimer();
+    // The check 4 s after start and the refresh every 6 hours.
+    void startSubscriptionTimers();
     void onAddSubscriptionClicked();
     void onUpdateSubscriptionClicked(const QString& url, const QString& name);
     void onDeleteSubscriptionClicked(const QString& id, const QString& name);
