@@ -2,6 +2,7 @@
 // SO_RCVBUF / SO_SNDBUF (socket(7)), inet_pton(3) and inet_ntop(3); recvmmsg(2)
 // with UDP_GRO (udp(7)); batched sends through UdpBatchSender, poll(2).
 #include "platform/dual-stack-udp.h"
+#include "platform/udp-batch-receiver.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -182,40 +183,13 @@ bool DualStackUdp::enableReceiveCoalescing()
 
 int DualStackUdp::receiveBatch(uint8_t* const* buffers, size_t capacity, Incoming* out, int count)
 {
-    count = count < kMaxBatch ? count : kMaxBatch;
-    iovec iov[kMaxBatch];
-    mmsghdr msgs[kMaxBatch];
-    sockaddr_storage names[kMaxBatch];
-    struct alignas(cmsghdr) Control
-    {
-        char bytes[CMSG_SPACE(sizeof(int))];
-    } control[kMaxBatch];
-    for (int i = 0; i < count; ++i) {
-        iov[i] = {buffers[i], capacity};
-        std::memset(&msgs[i], 0, sizeof msgs[i]);
-        msghdr& h = msgs[i].msg_hdr;
-        h.msg_name = &names[i];
-        h.msg_namelen = sizeof names[i];
-        h.msg_iov = &iov[i];
-        h.msg_iovlen = 1;
-        h.msg_control = control[i].bytes;
-        h.msg_controllen = sizeof control[i].bytes;
-    }
-    int r;
-    do {
-        r = ::recvmmsg(fd, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -errno;
+    UdpBatchReceiver::Received got[UdpBatchReceiver::kMaxBatch];
+    const int r = UdpBatchReceiver::receive(fd, buffers, capacity, got, count);
+    if (r < 0) return r;
     for (int i = 0; i < r; ++i) {
-        out[i].len = msgs[i].msg_len;
-        out[i].segment = msgs[i].msg_len;
-        fromSockaddr(names[i], &out[i].from);
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msgs[i].msg_hdr); c; c = CMSG_NXTHDR(&msgs[i].msg_hdr, c)) {
-            if (c->cmsg_level != SOL_UDP || c->cmsg_type != UDP_GRO) continue;
-            int segment = 0;
-            std::memcpy(&segment, CMSG_DATA(c), sizeof segment);
-            if (segment > 0) out[i].segment = size_t(segment);
-        }
+        out[i].len = got[i].len;
+        out[i].segment = got[i].segment;
+        fromSockaddr(got[i].from, &out[i].from);
     }
     return r;
 }

@@ -1,6 +1,7 @@
 // socket(2), udp(7), ip(7) IP_UNICAST_IF, ipv6(7) IPV6_UNICAST_IF, socket(7) SO_MARK;
 // recvmmsg(2) with UDP_GRO (udp(7)); batched sends through UdpBatchSender.
 #include "platform/udp-socket.h"
+#include "platform/udp-batch-receiver.h"
 
 #include "platform/error-codes.h"
 #include "platform/win32-error.h"
@@ -171,40 +172,13 @@ Result UdpSocket::sendBatch(const SocketAddress& to, const Outgoing* datagrams, 
 
 int UdpSocket::receiveBatch(uint8_t* const* buffers, size_t capacity, Incoming* out, int count)
 {
-    count = std::min(count, kMaxBatch);
-    iovec iov[kMaxBatch];
-    mmsghdr msgs[kMaxBatch];
-    sockaddr_storage names[kMaxBatch];
-    struct alignas(cmsghdr) Control
-    {
-        char bytes[CMSG_SPACE(sizeof(int))];
-    } control[kMaxBatch];
-    for (int i = 0; i < count; ++i) {
-        iov[i] = {buffers[i], capacity};
-        std::memset(&msgs[i], 0, sizeof msgs[i]);
-        msghdr& h = msgs[i].msg_hdr;
-        h.msg_name = &names[i];
-        h.msg_namelen = sizeof names[i];
-        h.msg_iov = &iov[i];
-        h.msg_iovlen = 1;
-        h.msg_control = control[i].bytes;
-        h.msg_controllen = sizeof control[i].bytes;
-    }
-    int r;
-    do {
-        r = ::recvmmsg(fd, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    UdpBatchReceiver::Received got[UdpBatchReceiver::kMaxBatch];
+    const int r = UdpBatchReceiver::receive(fd, buffers, capacity, got, count);
+    if (r < 0) return -1;
     for (int i = 0; i < r; ++i) {
-        out[i].len = msgs[i].msg_len;
-        out[i].segment = msgs[i].msg_len;
-        out[i].from = fromSockaddr(names[i]);
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msgs[i].msg_hdr); c; c = CMSG_NXTHDR(&msgs[i].msg_hdr, c)) {
-            if (c->cmsg_level != SOL_UDP || c->cmsg_type != UDP_GRO) continue;
-            int seg = 0;
-            std::memcpy(&seg, CMSG_DATA(c), sizeof seg);
-            if (seg > 0) out[i].segment = size_t(seg);
-        }
+        out[i].len = got[i].len;
+        out[i].segment = got[i].segment;
+        out[i].from = fromSockaddr(got[i].from);
     }
     return r;
 }
