@@ -10,6 +10,7 @@
 // per read and write.
 // Usage: bench-awg-throughput [seconds per run, 5] [rounds, 3]
 #include "bench/bench-median.h"
+#include "bench/bench-process.h"
 #include "service/wg/awg-backend.h"
 #include "tests/service/wg/wg-server-lab.h"
 #include "tests/support/test-environment.h"
@@ -35,17 +36,6 @@ namespace {
 
 constexpr const char* kReferenceTunnel = "198.51.100.3";
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 struct Figures
 {
     double bps = 0;
@@ -53,20 +43,10 @@ struct Figures
     double pingMs = 0;   // mean round trip under load
 };
 
-// User and system time of a process so far (proc(5), fields 14 and 15).
-double cpuSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // One iperf3 run with a ping beside it from `source`, the client's CPU measured over it.
 Figures iperf(const QString& source, qint64 clientPid, int seconds)
 {
-    const double cpuBefore = cpuSeconds(clientPid);
+    const double cpuBefore = benchCpuSeconds(clientPid);
     QStringList args{"-c", WgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"};
     if (!source.isEmpty()) args << "-B" << source;
     QProcess client;
@@ -77,7 +57,7 @@ Figures iperf(const QString& source, qint64 clientPid, int seconds)
     if (!source.isEmpty()) ping << "-I" << source;
     const QByteArray pinged = NetLab::output(ping << WgServerLab::kServerTunnel);
     client.waitForFinished(seconds * 1000 + 20000);
-    const double cpu = cpuSeconds(clientPid) - cpuBefore;
+    const double cpu = benchCpuSeconds(clientPid) - cpuBefore;
     Figures f;
     const QJsonObject end =
         QJsonDocument::fromJson(client.readAllStandardOutput()).object().value("end").toObject();
@@ -104,7 +84,7 @@ Figures runOurs(const WgServerLab& server, int seconds, bool tunOffloads, bool c
     bool up = false;
     QObject::connect(&backend, &VpnBackend::connected, [&] { up = true; });
     backend.activate(server.clientProfile());
-    if (!waitFor([&] { return up; }, 5000)) {
+    if (!benchWaitFor([&] { return up; }, 5000)) {
         std::fprintf(stderr, "our backend did not connect:\n%s\n", qPrintable(backend.logs()));
         return {};
     }

@@ -8,6 +8,7 @@
 // platform in force (QT_QPA_PLATFORM; offscreen when no display is set).
 //   bench-gui-startup [rounds] [idle-seconds]
 #include "bench/bench-median.h"
+#include "bench/bench-process.h"
 #include "gui/base/settings-keys.h"
 #include "gui/profiles/server-store.h"
 
@@ -127,16 +128,6 @@ Sample runOnce(const QString& program, QProcessEnvironment env, const QStringLis
     return sample;
 }
 
-long cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
-}
-
 // Percent of one core taken over `seconds` once the first frame is shown.
 double idleCpu(const QString& program, QProcessEnvironment env, const QStringList& args, int seconds)
 {
@@ -151,13 +142,12 @@ double idleCpu(const QString& program, QProcessEnvironment env, const QStringLis
     if (!readLineWith(process, out, "first-frame rss-kib=", kStartTimeoutMs).isEmpty()) {
         // Past the start-up's own timers.
         QThread::msleep(1000);
-        const long before = cpuTicks(process.processId());
+        const double before = benchCpuSeconds(process.processId());
         QElapsedTimer clock;
         clock.start();
         QThread::msleep(seconds * 1000);
-        const long after = cpuTicks(process.processId());
-        if (before >= 0 && after >= 0)
-            percent = 100.0 * (after - before) / double(sysconf(_SC_CLK_TCK)) / (clock.elapsed() / 1000.0);
+        const double after = benchCpuSeconds(process.processId());
+        if (before >= 0 && after >= 0) percent = 100.0 * (after - before) / (clock.elapsed() / 1000.0);
     }
     process.kill();
     process.waitForFinished(5000);

@@ -11,6 +11,7 @@
 // Usage: bench-owg-server-throughput [seconds per run, 5] [rounds, 3] [owg: 1 for OWG keys on ours]
 //        [smallest batch handed to the crypto workers, the backend's default]
 #include "bench/bench-median.h"
+#include "bench/bench-process.h"
 #include "service/wg/awg-backend.h"
 #include "tests/service/owg-server/owg-server-lab.h"
 #include "tests/service/wg/wg-server-lab.h"
@@ -56,36 +57,16 @@ struct Figures
     Figure up, down;
 };
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-// User and system time of a process so far (proc(5), fields 14 and 15).
-double cpuSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
-}
-
 // One iperf3 run through whichever tunnel is up, both ends' CPU time measured over it.
 Figure transfer(qint64 serverPid, qint64 clientPid, int seconds, bool download)
 {
-    const double server0 = cpuSeconds(serverPid), client0 = cpuSeconds(clientPid);
+    const double server0 = benchCpuSeconds(serverPid), client0 = benchCpuSeconds(clientPid);
     QByteArray out;
     QStringList args{"iperf3", "-c", OwgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"};
     if (download) args << "-R";
     NetLab::run(args, &out);
-    const double serverCpu = cpuSeconds(serverPid) - server0, clientCpu = cpuSeconds(clientPid) - client0;
+    const double serverCpu = benchCpuSeconds(serverPid) - server0,
+                 clientCpu = benchCpuSeconds(clientPid) - client0;
     const QJsonObject received =
         QJsonDocument::fromJson(out).object().value("end").toObject().value("sum_received").toObject();
     Figure f;
@@ -114,7 +95,7 @@ Figures throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serve
     bool up = false;
     QObject::connect(&backend, &VpnBackend::connected, [&] { up = true; });
     backend.activate(profile);
-    if (!waitFor([&] { return up; }, 5000)) {
+    if (!benchWaitFor([&] { return up; }, 5000)) {
         std::fprintf(stderr, "our backend did not connect:\n%s\n", qPrintable(backend.logs()));
         return {};
     }
