@@ -324,7 +324,11 @@ void ConnectionSection::updateCurrentServer()
 
 void ConnectionSection::rebuildDrawerServers()
 {
-    if (!homePage) return;
+    if (homePage) homePage->drawer()->setServers([this] { return drawerServers(); });
+}
+
+QList<DrawerServer> ConnectionSection::drawerServers() const
+{
     const QString current = ports.currentServerPath();
     QList<DrawerServer> rows;
     for (const QString& path : ports.serverFiles()) {
@@ -338,7 +342,7 @@ void ConnectionSection::rebuildDrawerServers()
         row.current = path == current;
         rows << row;
     }
-    homePage->drawer()->setServers(rows);
+    return rows;
 }
 
 void ConnectionSection::showDrawerProtocol(const QString& title)

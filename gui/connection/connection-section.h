@@ -19,6 +19,7 @@
 
 #include <functional>
 
+struct DrawerServer;
 struct PageEntry;
 struct StatusView;
 class ConnectionController;
@@ -101,6 +102,7 @@ public:
 
     void styleConnectCircle(int state);
     void showAppliedStatus(const StatusView& view);
+    // The drawer reads its rows when it opens (every server's profile).
     void rebuildDrawerServers();
     void updateCurrentServer();
     // The drawer's protocol button.
@@ -124,6 +126,7 @@ public:
     QPointer<QLabel> homeProtocolLabel; // the drawer's protocol button
 
 private:
+    QList<DrawerServer> drawerServers() const;
     ConnectionController* makeConnectionController();
     void onServersChanged();
     void fadeInHome();

@@ -191,9 +191,9 @@ void ServerDrawer::passMouseThrough()
             widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ServerDrawer::setServers(const QList<DrawerServer>& servers)
+void ServerDrawer::setServers(std::function<QList<DrawerServer>()> source)
 {
-    waiting = servers;
+    serverSource = std::move(source);
     serversWaiting = true;
     if (expanded) takeServers();
 }
@@ -202,9 +202,10 @@ void ServerDrawer::takeServers() const
 {
     if (!serversWaiting) return;
     serversWaiting = false;
+    const QList<DrawerServer> servers = serverSource ? serverSource() : QList<DrawerServer>();
     QList<ServerListRow> entries;
-    entries.reserve(waiting.size());
-    for (const DrawerServer& server : std::as_const(waiting)) {
+    entries.reserve(servers.size());
+    for (const DrawerServer& server : servers) {
         ServerListRow row;
         row.path = server.path;
         row.name = server.name;
@@ -212,20 +213,12 @@ void ServerDrawer::takeServers() const
         row.isCurrent = server.current;
         entries << row;
     }
-    waiting.clear();
     model->setEntries(entries);
 }
 
 void ServerDrawer::setCurrentRowTexts(const QString& name, const QString& address)
 {
-    if (serversWaiting) {
-        for (DrawerServer& server : waiting)
-            if (server.current) {
-                server.name = name;
-                server.address = address;
-            }
-        return;
-    }
+    if (serversWaiting) return; // the source gives the new texts when read
     model->setTexts(currentRow(), name, address);
 }
 

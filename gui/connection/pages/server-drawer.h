@@ -45,8 +45,9 @@ public:
     // An animation ended (after the drawer laid itself out).
     std::function<void()> onSettled;
 
-    // The rows, in order; the list takes them when the drawer opens.
-    void setServers(const QList<DrawerServer>& servers);
+    // Where the rows come from, in order: read when the drawer opens or its
+    // list is asked for, so a closed drawer costs nothing however many there are.
+    void setServers(std::function<QList<DrawerServer>()> source);
     // The current row's name and address, in place.
     void setCurrentRowTexts(const QString& name, const QString& address);
     void animateDrawer(bool expand);
@@ -94,7 +95,7 @@ private:
     DrawerServerList* view = nullptr;
     ServerListModel* model = nullptr;
     QList<QWidget*> items;
-    // Rows handed over while the drawer was closed.
-    mutable QList<DrawerServer> waiting;
+    std::function<QList<DrawerServer>()> serverSource;
+    // The source changed since the list last read it.
     mutable bool serversWaiting = false;
 };

@@ -224,7 +224,7 @@ void TestConnectionPages::rowsPickAndOpenCards()
     QStringList picked, cards;
     drawer->onPick = [&](const QString& path) { picked << path; };
     drawer->onGear = [&](const QString& path) { cards << path; };
-    drawer->setServers(twoServers());
+    drawer->setServers(twoServers);
     DrawerServerList* list = drawer->listView();
     // Rows are made when the drawer opens.
     QCOMPARE(list->model()->rowCount(), 0);
@@ -263,7 +263,7 @@ void TestConnectionPages::rowsPickAndOpenCards()
     QCOMPARE(drawer->rows()->entries()[1].name, QStringLiteral("Renamed"));
     QCOMPARE(drawer->rows()->entries()[1].subtitle, QStringLiteral("192.0.2.9"));
     // A new list replaces the rows at once while open.
-    drawer->setServers({{"/s/c.json", "Gamma", QString(), false}});
+    drawer->setServers([] { return QList<DrawerServer>{{"/s/c.json", "Gamma", QString(), false}}; });
     QCOMPARE(list->model()->rowCount(), 1);
     QCOMPARE(drawer->currentRow(), -1);
 }
@@ -276,7 +276,7 @@ void TestConnectionPages::rowsArePainted()
     page.resize(380, 760);
     page.show();
     ServerDrawer* drawer = page.drawer();
-    drawer->setServers(twoServers());
+    drawer->setServers(twoServers);
     drawer->animateDrawer(true);
     QTRY_VERIFY(!animating(drawer));
     DrawerServerList* list = drawer->listView();
