@@ -221,6 +221,8 @@ void shootHomeStates(MainWindow& window, Shooter& shooter)
     window.connectionSection->connection->onDisconnectClicked();
     runFor(300);
     shooter.shoot(&window, QStringLiteral("home-disconnecting"));
+    // What the service answers a disconnect with: the tunnel went down, then its status.
+    window.connectionSection->onTunnelDown(window.state->attempt());
     window.connectionSection->connection->applyStatus(
         QJsonObject{{"connected", false}, {"state", "disconnected"}});
     runFor(300);
