@@ -12,9 +12,6 @@
 // to machines of any kind, where the plain path serves.
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define ORVO_X86_CLONES __attribute__((target_clones("default", "arch=haswell")))
-#else
-#define ORVO_X86_CLONES
 #endif
 
 namespace OrvoCrypto {
@@ -27,9 +24,10 @@ typedef unsigned __int128 u128;
 
 constexpr uint32_t kSigma[4] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
 constexpr uint64_t kMaxAeadLength = (uint64_t(1) << 38) - 128;
-// Up to this length the AVX2 AEAD hashes with the scalar multiplier between
-// the vector rounds (an open keeps the keystream on the stack meanwhile);
-// longer messages take the keystream pass and the vector Poly1305 pass apart.
+// The AVX2 seal hashes with the scalar multiplier between the vector rounds at
+// every length. An open does so up to this length, keeping the keystream on
+// the stack until the tag is checked; longer ones take the vector Poly1305
+// pass and then the keystream pass.
 constexpr size_t kStitchedMax = 4096;
 
 enum Level
@@ -124,30 +122,51 @@ void polyInit(Poly& p, const uint8_t key[32])
     p.pad1 = load64(key + 24);
 }
 
-// One 16-byte block; hibit is 1 for whole blocks (the 2^128 bit). h stays
-// below 5 * 2^128 between blocks, so every product fits its 128 bits.
+// a + b + carry, the carry out left in carry. On x86-64 the intrinsic keeps
+// the chain in the flags; GCC spills 128-bit sums of this shape to the stack.
+__attribute__((always_inline)) inline uint64_t addCarry(uint64_t a, uint64_t b, unsigned char& carry)
+{
+#if defined(__x86_64__)
+    unsigned long long sum;
+    carry = _addcarry_u64(carry, a, b, &sum);
+    return sum;
+#else
+    const u128 t = (u128)a + b + carry;
+    carry = (unsigned char)(t >> 64);
+    return (uint64_t)t;
+#endif
+}
+
+// One 16-byte block; hibit is 1 for whole blocks (the 2^128 bit). h2 stays
+// below 5 between blocks, so every column sum fits its 128 bits.
 __attribute__((always_inline)) inline void polyBlock(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t r0,
                                                      uint64_t r1, uint64_t s1, const uint8_t* m,
                                                      uint64_t hibit)
 {
-    u128 t = (u128)h0 + load64(m);
-    h0 = (uint64_t)t;
-    t = (u128)h1 + load64(m + 8) + (uint64_t)(t >> 64);
-    h1 = (uint64_t)t;
-    h2 += (uint64_t)(t >> 64) + hibit;
-    const u128 d0 = (u128)h0 * r0 + (u128)h1 * s1;
-    u128 d1 = (u128)h0 * r1 + (u128)h1 * r0 + h2 * s1;
-    uint64_t d2 = h2 * r0;
-    h0 = (uint64_t)d0;
-    d1 += (uint64_t)(d0 >> 64);
-    h1 = (uint64_t)d1;
-    d2 += (uint64_t)(d1 >> 64);
-    h2 = d2 & 3;
-    t = (u128)h0 + ((d2 & ~uint64_t(3)) + (d2 >> 2)); // bits from 2^130 up, times 5
-    h0 = (uint64_t)t;
-    t = (u128)h1 + (uint64_t)(t >> 64);
-    h1 = (uint64_t)t;
-    h2 += (uint64_t)(t >> 64);
+    unsigned char c = 0;
+    h0 = addCarry(h0, load64(m), c);
+    h1 = addCarry(h1, load64(m + 8), c);
+    h2 += c + hibit;
+    const u128 a = (u128)h0 * r0, b = (u128)h1 * s1, e = (u128)h0 * r1, f = (u128)h1 * r0;
+    // d0 = a + b, d1 = e + f + h2 s1 + (d0 >> 64), d2 = h2 r0 + (d1 >> 64)
+    c = 0;
+    const uint64_t d0 = addCarry(uint64_t(a), uint64_t(b), c);
+    const uint64_t d0High = addCarry(uint64_t(a >> 64), uint64_t(b >> 64), c);
+    c = 0;
+    uint64_t d1 = addCarry(uint64_t(e), uint64_t(f), c);
+    uint64_t d1High = addCarry(uint64_t(e >> 64), uint64_t(f >> 64), c);
+    c = 0;
+    d1 = addCarry(d1, h2 * s1, c);
+    d1High += c;
+    c = 0;
+    d1 = addCarry(d1, d0High, c);
+    d1High += c;
+    const uint64_t d2 = h2 * r0 + d1High;
+    const uint64_t fold = (d2 & ~uint64_t(3)) + (d2 >> 2); // bits from 2^130 up, times 5
+    c = 0;
+    h0 = addCarry(d0, fold, c);
+    h1 = addCarry(d1, 0, c);
+    h2 = (d2 & 3) + c;
 }
 
 __attribute__((always_inline)) inline void polyRun(Poly& p, const uint8_t* m, size_t blocks,
@@ -161,8 +180,7 @@ __attribute__((always_inline)) inline void polyRun(Poly& p, const uint8_t* m, si
     p.h2 = h2;
 }
 
-// Also built for BMI2/ADX CPUs (mulx); the loader picks the copy.
-ORVO_X86_CLONES void polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = 1)
+void polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = 1)
 {
     polyRun(p, m, blocks, hibit);
 }
@@ -714,7 +732,7 @@ bool sealAt(Level level, uint8_t* out, const uint8_t* in, size_t len, const uint
     uint32_t s[16];
     setup(s, key, nonce, 0);
     uint8_t tag[16];
-    if (level == Avx2 && len <= kStitchedMax)
+    if (level == Avx2)
         sealAvx2(out, in, len, ad, adLen, s, tag);
     else
         sealSerial(level, out, in, len, ad, adLen, s, tag);
