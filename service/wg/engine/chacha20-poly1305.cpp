@@ -257,18 +257,25 @@ ORVO_AVX2_INLINE void mulLanes(__m256i d[5], const __m256i h[5], const __m256i r
                mul(h[4], r[0]));
 }
 
+// Carries the column sums back below 2^27 a limb in two interleaved chains
+// (0 to 1 to 2 to 3 beside 3 to 4 to 0 to 1), which halves the latency of a
+// full ripple; the next product still fits its 64 bits.
 ORVO_AVX2_INLINE void carryLanes(__m256i d[5])
 {
     const __m256i mask = _mm256_set1_epi64x(kMask26);
-    for (int i = 0; i < 4; ++i) {
-        d[i + 1] = _mm256_add_epi64(d[i + 1], _mm256_srli_epi64(d[i], 26));
-        d[i] = _mm256_and_si256(d[i], mask);
-    }
-    const __m256i c = _mm256_srli_epi64(d[4], 26);
-    d[4] = _mm256_and_si256(d[4], mask);
-    d[0] = _mm256_add_epi64(d[0], _mm256_add_epi64(c, _mm256_slli_epi64(c, 2)));
-    d[1] = _mm256_add_epi64(d[1], _mm256_srli_epi64(d[0], 26));
-    d[0] = _mm256_and_si256(d[0], mask);
+    __m256i c = _mm256_srli_epi64(d[0], 26), e = _mm256_srli_epi64(d[3], 26);
+    d[0] = _mm256_and_si256(d[0], mask), d[3] = _mm256_and_si256(d[3], mask);
+    d[1] = _mm256_add_epi64(d[1], c), d[4] = _mm256_add_epi64(d[4], e);
+    c = _mm256_srli_epi64(d[1], 26), e = _mm256_srli_epi64(d[4], 26);
+    d[1] = _mm256_and_si256(d[1], mask), d[4] = _mm256_and_si256(d[4], mask);
+    d[2] = _mm256_add_epi64(d[2], c),
+    d[0] = _mm256_add_epi64(d[0], _mm256_add_epi64(e, _mm256_slli_epi64(e, 2)));
+    c = _mm256_srli_epi64(d[2], 26), e = _mm256_srli_epi64(d[0], 26);
+    d[2] = _mm256_and_si256(d[2], mask), d[0] = _mm256_and_si256(d[0], mask);
+    d[3] = _mm256_add_epi64(d[3], c), d[1] = _mm256_add_epi64(d[1], e);
+    c = _mm256_srli_epi64(d[3], 26);
+    d[3] = _mm256_and_si256(d[3], mask);
+    d[4] = _mm256_add_epi64(d[4], c);
 }
 
 // Four blocks as limbs, lanes in the order blocks 0, 2, 1, 3 (the unpack
@@ -286,38 +293,63 @@ ORVO_AVX2_INLINE void loadLanes(__m256i m[5], const uint8_t* in)
     m[4] = _mm256_or_si256(_mm256_srli_epi64(hi, 40), _mm256_set1_epi64x(1 << 24));
 }
 
-// Whole blocks, a multiple of four and at least four.
+ORVO_AVX2_INLINE void addLanes(__m256i h[5], const __m256i d[5], const __m256i in[5])
+{
+    for (int i = 0; i < 5; ++i)
+        h[i] = _mm256_add_epi64(d[i], in[i]);
+}
+
+// r and 5 r broadcast to every lane, or one power a lane.
+ORVO_AVX2_INLINE void powerLanes(__m256i r[5], __m256i s[5], const uint64_t* a, const uint64_t* b,
+                                 const uint64_t* c, const uint64_t* d)
+{
+    for (int i = 0; i < 5; ++i) {
+        r[i] = _mm256_setr_epi64x(a[i], b[i], c[i], d[i]);
+        s[i] = _mm256_setr_epi64x(a[i] * 5, b[i] * 5, c[i] * 5, d[i] * 5);
+    }
+}
+
+// Whole blocks, a multiple of four and at least four. Two accumulators of
+// four lanes each take eight blocks a round (every lane times r^8), so one
+// chain's multiply runs while the other's carries settle; at the end lane j
+// is multiplied by r^(8-j).
 __attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, size_t blocks)
 {
-    uint64_t r1[5], r2[5], r3[5], r4[5], hl[5];
-    toLimbs26(r1, p.r0, p.r1, 0);
-    mul26(r2, r1, r1);
-    mul26(r3, r2, r1);
-    mul26(r4, r2, r2);
+    if (blocks % 8) {
+        polyBlocks(p, m, 4);
+        m += 64, blocks -= 4;
+        if (blocks == 0) return;
+    }
+    uint64_t pw[9][5], hl[5];
+    toLimbs26(pw[1], p.r0, p.r1, 0);
+    for (int k = 2; k <= 8; ++k)
+        mul26(pw[k], pw[k / 2], pw[k - k / 2]);
     toLimbs26(hl, p.h0, p.h1, p.h2);
-    __m256i h[5], r[5], s[5], d[5], in[5];
-    loadLanes(in, m);
-    for (int i = 0; i < 5; ++i) {
-        r[i] = _mm256_set1_epi64x(r4[i]);
-        s[i] = _mm256_set1_epi64x(r4[i] * 5);
-        h[i] = _mm256_add_epi64(in[i], _mm256_setr_epi64x(hl[i], 0, 0, 0));
-    }
-    for (size_t k = 4; k < blocks; k += 4) {
-        mulLanes(d, h, r, s);
-        carryLanes(d);
+    __m256i a[5], b[5], r[5], s[5], da[5], db[5], in[5];
+    loadLanes(a, m);
+    loadLanes(b, m + 64);
+    for (int i = 0; i < 5; ++i)
+        a[i] = _mm256_add_epi64(a[i], _mm256_setr_epi64x(hl[i], 0, 0, 0));
+    powerLanes(r, s, pw[8], pw[8], pw[8], pw[8]);
+    for (size_t k = 8; k < blocks; k += 8) {
+        mulLanes(da, a, r, s);
+        mulLanes(db, b, r, s);
+        carryLanes(da);
+        carryLanes(db);
         loadLanes(in, m + 16 * k);
-        for (int i = 0; i < 5; ++i)
-            h[i] = _mm256_add_epi64(d[i], in[i]);
+        addLanes(a, da, in);
+        loadLanes(in, m + 16 * k + 64);
+        addLanes(b, db, in);
     }
-    for (int i = 0; i < 5; ++i) {
-        r[i] = _mm256_setr_epi64x(r4[i], r2[i], r3[i], r1[i]);
-        s[i] = _mm256_setr_epi64x(r4[i] * 5, r2[i] * 5, r3[i] * 5, r1[i] * 5);
-    }
-    mulLanes(d, h, r, s);
+    // Lanes hold blocks 0, 2, 1, 3 of their four (the unpack order).
+    powerLanes(r, s, pw[8], pw[6], pw[7], pw[5]);
+    mulLanes(da, a, r, s);
+    powerLanes(r, s, pw[4], pw[2], pw[3], pw[1]);
+    mulLanes(db, b, r, s);
     uint64_t sum[5];
     for (int i = 0; i < 5; ++i) {
         alignas(32) uint64_t lane[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lane), d[i]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane), _mm256_add_epi64(da[i], db[i]));
         sum[i] = lane[0] + lane[1] + lane[2] + lane[3];
     }
     carry26(sum);
@@ -326,7 +358,7 @@ __attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, s
     p.h0 = (uint64_t)low;
     p.h1 = (uint64_t)high;
     p.h2 = (uint64_t)(high >> 64);
-    wipe(r1, sizeof r1), wipe(r2, sizeof r2), wipe(r3, sizeof r3), wipe(r4, sizeof r4);
+    wipe(pw, sizeof pw);
 }
 
 #else
