@@ -122,26 +122,23 @@ void polyInit(Poly& p, const uint8_t key[32])
     p.pad1 = load64(key + 24);
 }
 
-// a + b + carry, the carry out left in carry. On x86-64 the intrinsic keeps
-// the chain in the flags; GCC spills 128-bit sums of this shape to the stack.
+// a + b + carry, the carry out left in carry. Written so that GCC keeps the
+// chain in registers (add, adc); it spills 128-bit sums of this shape and the
+// intrinsic's out-parameter to the stack once inlined into a large function.
 __attribute__((always_inline)) inline uint64_t addCarry(uint64_t a, uint64_t b, unsigned char& carry)
 {
-#if defined(__x86_64__)
-    unsigned long long sum;
-    carry = _addcarry_u64(carry, a, b, &sum);
+    uint64_t sum;
+    const bool first = __builtin_add_overflow(a, b, &sum);
+    const bool second = __builtin_add_overflow(sum, uint64_t(carry), &sum);
+    carry = (unsigned char)(first | second);
     return sum;
-#else
-    const u128 t = (u128)a + b + carry;
-    carry = (unsigned char)(t >> 64);
-    return (uint64_t)t;
-#endif
 }
 
 // One 16-byte block; hibit is 1 for whole blocks (the 2^128 bit). h2 stays
 // below 5 between blocks, so every column sum fits its 128 bits.
-__attribute__((always_inline)) inline void polyBlock(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t r0,
-                                                     uint64_t r1, uint64_t s1, const uint8_t* m,
-                                                     uint64_t hibit)
+__attribute__((always_inline)) inline void polyBlockC(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t r0,
+                                                      uint64_t r1, uint64_t s1, const uint8_t* m,
+                                                      uint64_t hibit)
 {
     unsigned char c = 0;
     h0 = addCarry(h0, load64(m), c);
@@ -169,12 +166,78 @@ __attribute__((always_inline)) inline void polyBlock(uint64_t& h0, uint64_t& h1,
     h2 = (d2 & 3) + c;
 }
 
-__attribute__((always_inline)) inline void polyRun(Poly& p, const uint8_t* m, size_t blocks,
-                                                   uint64_t hibit = 1)
+#if defined(__x86_64__)
+// The same block in x86-64 instructions: GCC keeps neither the 128-bit sums
+// nor the flags chain in registers once this is inlined into a long loop.
+__attribute__((always_inline)) inline void polyBlock(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t r0,
+                                                     uint64_t r1, uint64_t s1, const uint8_t* m,
+                                                     uint64_t hibit)
+{
+    struct Block
+    {
+        uint8_t b[16];
+    };
+    uint64_t d0, d0High, d1, d1High, lo, hi;
+    asm("addq (%[m]), %[h0]\n\t"
+        "adcq 8(%[m]), %[h1]\n\t"
+        "adcq %[hibit], %[h2]\n\t"
+        "movq %[h0], %%rax\n\t"
+        "mulq %[r0]\n\t" // h0 r0
+        "movq %%rax, %[d0]\n\t"
+        "movq %%rdx, %[d0High]\n\t"
+        "movq %[h1], %%rax\n\t"
+        "mulq %[s1]\n\t" // + h1 s1
+        "addq %%rax, %[d0]\n\t"
+        "adcq %%rdx, %[d0High]\n\t"
+        "movq %[h0], %%rax\n\t"
+        "mulq %[r1]\n\t" // h0 r1
+        "movq %%rax, %[d1]\n\t"
+        "movq %%rdx, %[d1High]\n\t"
+        "movq %[h1], %%rax\n\t"
+        "mulq %[r0]\n\t" // + h1 r0
+        "addq %%rax, %[d1]\n\t"
+        "adcq %%rdx, %[d1High]\n\t"
+        "movq %[h2], %%rax\n\t"
+        "imulq %[s1], %%rax\n\t" // + h2 s1
+        "addq %%rax, %[d1]\n\t"
+        "adcq $0, %[d1High]\n\t"
+        "addq %[d0High], %[d1]\n\t" // + (d0 >> 64)
+        "adcq $0, %[d1High]\n\t"
+        "imulq %[r0], %[h2]\n\t" // d2 = h2 r0 + (d1 >> 64)
+        "addq %[d1High], %[h2]\n\t"
+        "movq %[h2], %%rax\n\t" // bits from 2^130 up, times 5
+        "andq $-4, %%rax\n\t"
+        "movq %[h2], %%rdx\n\t"
+        "shrq $2, %%rdx\n\t"
+        "addq %%rdx, %%rax\n\t"
+        "andq $3, %[h2]\n\t"
+        "addq %%rax, %[d0]\n\t"
+        "adcq $0, %[d1]\n\t"
+        "adcq $0, %[h2]\n\t"
+        "movq %[d0], %[h0]\n\t"
+        "movq %[d1], %[h1]"
+        : [h0] "+&r"(h0), [h1] "+&r"(h1), [h2] "+&r"(h2), [d0] "=&r"(d0), [d0High] "=&r"(d0High),
+          [d1] "=&r"(d1), [d1High] "=&r"(d1High), "=&a"(lo), "=&d"(hi)
+        : [m] "r"(m), "m"(*reinterpret_cast<const Block*>(m)), [hibit] "ri"(hibit), [r0] "rm"(r0),
+          [r1] "rm"(r1), [s1] "rm"(s1)
+        : "cc");
+}
+#else
+__attribute__((always_inline)) inline void polyBlock(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t r0,
+                                                     uint64_t r1, uint64_t s1, const uint8_t* m,
+                                                     uint64_t hibit)
+{
+    polyBlockC(h0, h1, h2, r0, r1, s1, m, hibit);
+}
+#endif
+
+// The portable block on the plain path, so the cross-checks hold the
+// machine code to it.
+void polyBlocksPortable(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit)
 {
     uint64_t h0 = p.h0, h1 = p.h1, h2 = p.h2;
     for (; blocks > 0; --blocks, m += 16)
-        polyBlock(h0, h1, h2, p.r0, p.r1, p.s1, m, hibit);
+        polyBlockC(h0, h1, h2, p.r0, p.r1, p.s1, m, hibit);
     p.h0 = h0;
     p.h1 = h1;
     p.h2 = h2;
@@ -182,7 +245,12 @@ __attribute__((always_inline)) inline void polyRun(Poly& p, const uint8_t* m, si
 
 void polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = 1)
 {
-    polyRun(p, m, blocks, hibit);
+    uint64_t h0 = p.h0, h1 = p.h1, h2 = p.h2;
+    for (; blocks > 0; --blocks, m += 16)
+        polyBlock(h0, h1, h2, p.r0, p.r1, p.s1, m, hibit);
+    p.h0 = h0;
+    p.h1 = h1;
+    p.h2 = h2;
 }
 
 // --- Poly1305 over four blocks at once in AVX2: 26-bit limbs in 64-bit lanes ---
@@ -214,6 +282,17 @@ void carry26(uint64_t d[5])
     d[0] &= kMask26;
 }
 
+// Sums of 26-bit columns (below 2^64) back to h in 64-bit limbs.
+void fromLimbs26(Poly& p, uint64_t sum[5])
+{
+    carry26(sum);
+    const u128 low = sum[0] + ((u128)sum[1] << 26) + ((u128)sum[2] << 52);
+    const u128 high = (uint64_t)(low >> 64) + ((u128)sum[3] << 14) + ((u128)sum[4] << 40);
+    p.h0 = (uint64_t)low;
+    p.h1 = (uint64_t)high;
+    p.h2 = (uint64_t)(high >> 64);
+}
+
 void mul26(uint64_t o[5], const uint64_t a[5], const uint64_t b[5])
 {
     const uint64_t s1 = b[1] * 5, s2 = b[2] * 5, s3 = b[3] * 5, s4 = b[4] * 5;
@@ -228,6 +307,19 @@ void mul26(uint64_t o[5], const uint64_t a[5], const uint64_t b[5])
     for (int i = 0; i < 5; ++i)
         o[i] = d[i];
 }
+
+// A second Poly1305 state that the vector loop advances with the scalar
+// multiplier, over blocks of its own, while the vector units do theirs.
+struct SideRun
+{
+    uint64_t h0 = 0, h1 = 0, h2 = 0;
+    const uint8_t* m = nullptr;
+    size_t blocks = 0;
+};
+
+// Scalar blocks hashed per vector round: about what the integer multiplier
+// finishes while the vector units take eight.
+constexpr size_t kSidePerRound = 3;
 
 #if defined(__x86_64__)
 #define ORVO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -309,17 +401,13 @@ ORVO_AVX2_INLINE void powerLanes(__m256i r[5], __m256i s[5], const uint64_t* a, 
     }
 }
 
-// Whole blocks, a multiple of four and at least four. Two accumulators of
+// Whole blocks, a multiple of eight and at least eight. Two accumulators of
 // four lanes each take eight blocks a round (every lane times r^8), so one
 // chain's multiply runs while the other's carries settle; at the end lane j
-// is multiplied by r^(8-j).
-__attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, size_t blocks)
+// is multiplied by r^(8-j). Each round also hashes kSidePerRound of side's
+// blocks while it has some.
+__attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, size_t blocks, SideRun& side)
 {
-    if (blocks % 8) {
-        polyBlocks(p, m, 4);
-        m += 64, blocks -= 4;
-        if (blocks == 0) return;
-    }
     uint64_t pw[9][5], hl[5];
     toLimbs26(pw[1], p.r0, p.r1, 0);
     for (int k = 2; k <= 8; ++k)
@@ -331,9 +419,17 @@ __attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, s
     for (int i = 0; i < 5; ++i)
         a[i] = _mm256_add_epi64(a[i], _mm256_setr_epi64x(hl[i], 0, 0, 0));
     powerLanes(r, s, pw[8], pw[8], pw[8], pw[8]);
+    uint64_t h0 = side.h0, h1 = side.h1, h2 = side.h2;
+    const uint8_t* sm = side.m;
+    size_t sideLeft = side.blocks;
     for (size_t k = 8; k < blocks; k += 8) {
         mulLanes(da, a, r, s);
         mulLanes(db, b, r, s);
+        if (sideLeft >= kSidePerRound) {
+            for (size_t j = 0; j < kSidePerRound; ++j, sm += 16)
+                polyBlock(h0, h1, h2, p.r0, p.r1, p.s1, sm, 1);
+            sideLeft -= kSidePerRound;
+        }
         carryLanes(da);
         carryLanes(db);
         loadLanes(in, m + 16 * k);
@@ -341,6 +437,7 @@ __attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, s
         loadLanes(in, m + 16 * k + 64);
         addLanes(b, db, in);
     }
+    side.h0 = h0, side.h1 = h1, side.h2 = h2, side.m = sm, side.blocks = sideLeft;
     // Lanes hold blocks 0, 2, 1, 3 of their four (the unpack order).
     powerLanes(r, s, pw[8], pw[6], pw[7], pw[5]);
     mulLanes(da, a, r, s);
@@ -352,42 +449,92 @@ __attribute__((target("avx2"))) void polyBlocksAvx2(Poly& p, const uint8_t* m, s
         _mm256_store_si256(reinterpret_cast<__m256i*>(lane), _mm256_add_epi64(da[i], db[i]));
         sum[i] = lane[0] + lane[1] + lane[2] + lane[3];
     }
-    carry26(sum);
-    const u128 low = sum[0] + ((u128)sum[1] << 26) + ((u128)sum[2] << 52);
-    const u128 high = (uint64_t)(low >> 64) + ((u128)sum[3] << 14) + ((u128)sum[4] << 40);
-    p.h0 = (uint64_t)low;
-    p.h1 = (uint64_t)high;
-    p.h2 = (uint64_t)(high >> 64);
+    fromLimbs26(p, sum);
     wipe(pw, sizeof pw);
 }
 
 #else
 // Never called: bestLevel() is Plain here.
-void polyBlocksAvx2(Poly&, const uint8_t*, size_t)
+void polyBlocksAvx2(Poly&, const uint8_t*, size_t, SideRun&)
 {
     __builtin_trap();
 }
 #endif
 
-// Long runs go to the vector code (from minBlocks on), the rest block by block.
-void polyBlocksAt(Level level, Poly& p, const uint8_t* m, size_t blocks, size_t minBlocks)
+// r^n in 26-bit limbs (n at least 1), by squaring.
+void powerOfR(uint64_t out[5], const Poly& p, size_t n)
 {
-    if (level == Avx2 && blocks >= minBlocks && blocks >= 4) {
-        polyBlocksAvx2(p, m, blocks & ~size_t(3));
-        m += 16 * (blocks & ~size_t(3));
-        blocks &= 3;
+    uint64_t base[5];
+    toLimbs26(base, p.r0, p.r1, 0);
+    bool started = false;
+    for (; n > 0; n >>= 1) {
+        if (n & 1) {
+            if (started)
+                mul26(out, out, base);
+            else
+                std::memcpy(out, base, sizeof base);
+            started = true;
+        }
+        if (n > 1) mul26(base, base, base);
+    }
+    wipe(base, sizeof base);
+}
+
+// The vector loop over the first eight elevenths of the run, the scalar
+// multiplier over the rest beside it from zero; then h = h r^rest + side.
+void polyBlocksSplit(Poly& p, const uint8_t* m, size_t blocks)
+{
+    const size_t vector = 8 * (blocks / (8 + kSidePerRound));
+    SideRun side;
+    side.m = m + 16 * vector;
+    side.blocks = blocks - vector;
+    polyBlocksAvx2(p, m, vector, side);
+    uint64_t h0 = side.h0, h1 = side.h1, h2 = side.h2;
+    for (const uint8_t* sm = side.m; sm < m + 16 * blocks; sm += 16)
+        polyBlock(h0, h1, h2, p.r0, p.r1, p.s1, sm, 1);
+    uint64_t power[5], hl[5], sl[5];
+    powerOfR(power, p, blocks - vector);
+    toLimbs26(hl, p.h0, p.h1, p.h2);
+    mul26(hl, hl, power);
+    toLimbs26(sl, h0, h1, h2);
+    for (int i = 0; i < 5; ++i)
+        hl[i] += sl[i];
+    fromLimbs26(p, hl);
+    wipe(power, sizeof power), wipe(sl, sizeof sl);
+}
+
+// From this many blocks on the scalar multiplier takes a share of the run.
+constexpr size_t kSplitMin = 128;
+
+// Long runs go to the vector code (from minBlocks on), the rest block by block.
+void polyBlocksAt(Level level, Poly& p, const uint8_t* m, size_t blocks, size_t minBlocks = 8,
+                  uint64_t hibit = 1)
+{
+    if (level == Plain || hibit == 0) {
+        (level == Plain ? polyBlocksPortable : polyBlocks)(p, m, blocks, hibit);
+        return;
+    }
+    if (level == Avx2 && blocks >= kSplitMin) {
+        polyBlocksSplit(p, m, blocks);
+        return;
+    }
+    if (level == Avx2 && blocks >= minBlocks && blocks >= 8) {
+        SideRun none;
+        polyBlocksAvx2(p, m, blocks & ~size_t(7), none);
+        m += 16 * (blocks & ~size_t(7));
+        blocks &= 7;
     }
     polyBlocks(p, m, blocks);
 }
 
 // Data padded with zeros to a whole block, as the AEAD feeds it.
-void polyPadded(Poly& p, const uint8_t* m, size_t len, Level level = Plain)
+void polyPadded(Level level, Poly& p, const uint8_t* m, size_t len)
 {
-    polyBlocksAt(level, p, m, len / 16, 4);
+    polyBlocksAt(level, p, m, len / 16);
     if (len % 16) {
         uint8_t last[16] = {};
         std::memcpy(last, m + len - len % 16, len % 16);
-        polyBlocks(p, last, 1);
+        polyBlocksAt(level, p, last, 1);
     }
 }
 
@@ -407,12 +554,12 @@ void polyFinish(Poly& p, uint8_t tag[16])
     wipe(&p, sizeof p);
 }
 
-void polyLengths(Poly& p, size_t adLen, size_t ctLen)
+void polyLengths(Level level, Poly& p, size_t adLen, size_t ctLen)
 {
     uint8_t lengths[16];
     store64(lengths, adLen);
     store64(lengths + 8, ctLen);
-    polyBlocks(p, lengths, 1);
+    polyBlocksAt(level, p, lengths, 1);
 }
 
 #if defined(__x86_64__)
@@ -624,9 +771,9 @@ void sealSerial(Level level, uint8_t* out, const uint8_t* in, size_t len, const 
     polyInit(p, polyKey);
     wipe(polyKey, sizeof polyKey);
     keystreamXor(level, out, in, len, s);
-    polyPadded(p, ad, adLen);
-    polyPadded(p, out, len, level);
-    polyLengths(p, adLen, len);
+    polyPadded(level, p, ad, adLen);
+    polyPadded(level, p, out, len);
+    polyLengths(level, p, adLen, len);
     polyFinish(p, tag);
 }
 
@@ -638,9 +785,9 @@ void tagSerial(Level level, const uint8_t* ad, size_t adLen, const uint8_t* ct, 
     Poly p;
     polyInit(p, polyKey);
     wipe(polyKey, sizeof polyKey);
-    polyPadded(p, ad, adLen);
-    polyPadded(p, ct, ctLen, level);
-    polyLengths(p, adLen, ctLen);
+    polyPadded(level, p, ad, adLen);
+    polyPadded(level, p, ct, ctLen);
+    polyLengths(level, p, adLen, ctLen);
     polyFinish(p, tag);
 }
 
@@ -655,7 +802,7 @@ __attribute__((target("avx2"))) void sealAvx2(uint8_t* out, const uint8_t* in, s
     s[12] += 8;
     Poly p;
     polyInit(p, ks);
-    polyPadded(p, ad, adLen);
+    polyPadded(Avx2, p, ad, adLen);
     size_t done = len < 448 ? len : 448, hashed = 0;
     xorBytesAvx2(out, in, ks + 64, done);
     bool ksUsed = false;
@@ -672,8 +819,8 @@ __attribute__((target("avx2"))) void sealAvx2(uint8_t* out, const uint8_t* in, s
         hashed = done;
         done += n;
     }
-    polyPadded(p, out + hashed, len - hashed);
-    polyLengths(p, adLen, len);
+    polyPadded(Avx2, p, out + hashed, len - hashed);
+    polyLengths(Avx2, p, adLen, len);
     polyFinish(p, tag);
     wipe(ks, ksUsed ? sizeof ks : 64);
 }
@@ -687,7 +834,7 @@ __attribute__((target("avx2"))) bool openAvx2(uint8_t* out, const uint8_t* in, s
     chacha8(ks, nullptr, s, nullptr, nullptr, 0);
     Poly p;
     polyInit(p, ks);
-    polyPadded(p, ad, adLen);
+    polyPadded(Avx2, p, ad, adLen);
     const size_t chunks = (ctLen + 64 + 511) / 512;
     const size_t whole = ctLen / 16;
     size_t hashed = 0;
@@ -697,8 +844,8 @@ __attribute__((target("avx2"))) bool openAvx2(uint8_t* out, const uint8_t* in, s
         chacha8(ks + 512 * k, nullptr, s, &p, in + 16 * hashed, take);
         hashed += take;
     }
-    polyPadded(p, in + 16 * hashed, ctLen - 16 * hashed);
-    polyLengths(p, adLen, ctLen);
+    polyPadded(Avx2, p, in + 16 * hashed, ctLen - 16 * hashed);
+    polyLengths(Avx2, p, adLen, ctLen);
     uint8_t tag[16];
     polyFinish(p, tag);
     uint8_t diff = 0;
@@ -826,12 +973,12 @@ void poly1305AtLevelForTest(int level, uint8_t tag[16], const uint8_t* m, size_t
 {
     Poly p;
     polyInit(p, key);
-    polyBlocksAt(usable(level), p, m, len / 16, 4);
+    polyBlocksAt(usable(level), p, m, len / 16);
     if (len % 16) {
         uint8_t last[16] = {};
         std::memcpy(last, m + len - len % 16, len % 16);
         last[len % 16] = 1;
-        polyBlocks(p, last, 1, 0);
+        polyBlocksAt(usable(level), p, last, 1, 8, 0);
     }
     polyFinish(p, tag);
 }
