@@ -317,9 +317,9 @@ struct SideRun
     size_t blocks = 0;
 };
 
-// Scalar blocks hashed per vector round: about what the integer multiplier
-// finishes while the vector units take eight.
-constexpr size_t kSidePerRound = 3;
+// Scalar blocks hashed per vector round: what rides along without slowing the
+// vector loop down (measured; three already does).
+constexpr size_t kSidePerRound = 2;
 
 #if defined(__x86_64__)
 #define ORVO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -480,8 +480,8 @@ void powerOfR(uint64_t out[5], const Poly& p, size_t n)
     wipe(base, sizeof base);
 }
 
-// The vector loop over the first eight elevenths of the run, the scalar
-// multiplier over the rest beside it from zero; then h = h r^rest + side.
+// The vector loop over the first 8 / (8 + kSidePerRound) of the run, the
+// scalar multiplier over the rest beside it from zero; then h = h r^rest + side.
 void polyBlocksSplit(Poly& p, const uint8_t* m, size_t blocks)
 {
     const size_t vector = 8 * (blocks / (8 + kSidePerRound));
