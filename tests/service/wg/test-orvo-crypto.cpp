@@ -90,13 +90,24 @@ QByteArray selfTestSequence(int len, uint32_t seed)
 // The code paths: one block at a time, four blocks (SSE2), eight (AVX2).
 constexpr int kLevels[] = {0, 1, 2};
 
-// Every length up to 2048 and a few long ones, where the paths change gear.
+constexpr int kLongestCheck = (1 << 20) + 13;
+
+// Every length up to 2048 and a few long ones, where the paths change gear
+// (stitched and split runs, odd tails, a mebibyte).
 QList<int> crossCheckLengths()
 {
     QList<int> lengths;
     for (int len = 0; len <= 2048; ++len)
         lengths << len;
-    return lengths << 4095 << 4096 << 4097 << 4160 << 8191 << 65535 << 100003;
+    return lengths << 2063 << 4095 << 4096 << 4097 << 4160 << 8191 << 65535 << 65536 << 100003 << 262147
+                   << (1 << 20) << kLongestCheck;
+}
+
+// Mostly short, now and then past the vector and split thresholds.
+int randomAdLength(int len)
+{
+    return len % 64 == 0 ? QRandomGenerator::global()->bounded(2048, 4200)
+                         : QRandomGenerator::global()->bounded(300);
 }
 
 QByteArray x25519(const QByteArray& k, const QByteArray& u)
@@ -293,7 +304,7 @@ void TestOrvoCrypto::chacha20PathsAgree()
 {
     if (OrvoCrypto::chachaBestLevelForTest() < 2) qInfo("this CPU has no AVX2: that path is not exercised");
     const QByteArray key = randomBytes(32), nonce = randomBytes(12);
-    const QByteArray data = randomBytes(100003);
+    const QByteArray data = randomBytes(kLongestCheck);
     for (int len : crossCheckLengths()) {
         const uint32_t counter = uint32_t(len * 7 % 13);
         QByteArray plain(len, 0);
@@ -311,7 +322,7 @@ void TestOrvoCrypto::chacha20PathsAgree()
 
 void TestOrvoCrypto::poly1305PathsAgree()
 {
-    const QByteArray data = randomBytes(100003);
+    const QByteArray data = randomBytes(kLongestCheck);
     for (int len : crossCheckLengths()) {
         const QByteArray key = randomBytes(32);
         QByteArray sodium(16, 0);
@@ -325,33 +336,48 @@ void TestOrvoCrypto::poly1305PathsAgree()
     }
 }
 
-// Seal and open on every path against libsodium; a broken tag fails the open
+// Seal and open on every path against libsodium, apart and in place, with
+// associated data of random length; a broken ciphertext or tag fails the open
 // on every path and leaves its output alone.
 void TestOrvoCrypto::aeadPathsAgree()
 {
-    const QByteArray data = randomBytes(100003);
+    const QByteArray data = randomBytes(kLongestCheck);
     for (int len : crossCheckLengths()) {
-        const QByteArray key = randomBytes(32), nonce = randomBytes(12), ad = randomBytes(len % 37);
+        const QByteArray key = randomBytes(32), nonce = randomBytes(12),
+                         ad = randomBytes(randomAdLength(len));
         QByteArray sodium(len + 16, 0);
         unsigned long long n = 0;
         crypto_aead_chacha20poly1305_ietf_encrypt(u8(sodium), &n, u8(data), len, u8(ad), ad.size(), nullptr,
                                                   u8(nonce), u8(key));
-        QByteArray broken = sodium;
-        broken[len / 2] = char(broken[len / 2] ^ 0x10);
+        QByteArray brokenText = sodium, brokenTag = sodium;
+        brokenText[len / 2] = char(brokenText[len / 2] ^ 0x10);
+        brokenTag[len + len % 16] = char(brokenTag[len + len % 16] ^ 0x01);
         for (int level : kLevels) {
-            const QString where = QString("level %1, length %2").arg(level).arg(len);
-            QByteArray sealed(len + 16, 0), opened(len, 'Z'), untouched(len, 'Z');
+            const QString where =
+                QString("level %1, length %2, %3 bytes of ad").arg(level).arg(len).arg(ad.size());
+            QByteArray sealed(len + 16, 0), opened(len, 'Z');
             OrvoCrypto::sealAtLevelForTest(level, u8(sealed), u8(data), len, u8(ad), ad.size(), u8(key),
                                            u8(nonce));
             if (sealed != sodium) QFAIL(qPrintable("seal differs at " + where));
+            QByteArray inPlace = data.left(len) + QByteArray(16, 0);
+            OrvoCrypto::sealAtLevelForTest(level, u8(inPlace), u8(inPlace), len, u8(ad), ad.size(), u8(key),
+                                           u8(nonce));
+            if (inPlace != sodium) QFAIL(qPrintable("seal in place differs at " + where));
             if (!OrvoCrypto::openAtLevelForTest(level, u8(opened), u8(sodium), len + 16, u8(ad), ad.size(),
                                                 u8(key), u8(nonce)) ||
                 opened != data.left(len))
                 QFAIL(qPrintable("open fails at " + where));
-            if (OrvoCrypto::openAtLevelForTest(level, u8(untouched), u8(broken), len + 16, u8(ad), ad.size(),
-                                               u8(key), u8(nonce)) ||
-                untouched != QByteArray(len, '\x5a'))
-                QFAIL(qPrintable("a broken message opens at " + where));
+            if (!OrvoCrypto::openAtLevelForTest(level, u8(inPlace), u8(inPlace), len + 16, u8(ad), ad.size(),
+                                                u8(key), u8(nonce)) ||
+                inPlace.left(len) != data.left(len))
+                QFAIL(qPrintable("open in place fails at " + where));
+            for (const QByteArray& broken : {brokenText, brokenTag}) {
+                QByteArray untouched(len, 'Z');
+                if (OrvoCrypto::openAtLevelForTest(level, u8(untouched), u8(broken), len + 16, u8(ad),
+                                                   ad.size(), u8(key), u8(nonce)) ||
+                    untouched != QByteArray(len, '\x5a'))
+                    QFAIL(qPrintable("a broken message opens at " + where));
+            }
         }
     }
 }
