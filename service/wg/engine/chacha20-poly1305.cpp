@@ -25,10 +25,11 @@ typedef unsigned __int128 u128;
 constexpr uint32_t kSigma[4] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
 constexpr uint64_t kMaxAeadLength = (uint64_t(1) << 38) - 128;
 // The AVX2 seal hashes with the scalar multiplier between the vector rounds at
-// every length. An open does so up to this length, keeping the keystream on
-// the stack until the tag is checked; longer ones take the vector Poly1305
-// pass and then the keystream pass.
-constexpr size_t kStitchedMax = 4096;
+// every length. An open does so up to the longest datagram, keeping the
+// keystream on the stack until the tag is checked (a short message takes a
+// small frame); longer ones take the vector Poly1305 pass and then the
+// keystream pass.
+constexpr size_t kStitchedShortMax = 4096, kStitchedMax = 65536;
 
 enum Level
 {
@@ -825,12 +826,26 @@ __attribute__((target("avx2"))) void sealAvx2(uint8_t* out, const uint8_t* in, s
     wipe(ks, ksUsed ? sizeof ks : 64);
 }
 
-// AVX2 open of a short message: the keystream goes to the stack while the
+// Where in a buffer with 4 KiB of slack to put data that is stored while in
+// is loaded and later read while out is stored: half way round the larger gap
+// between in and out modulo 4 KiB. A store and a later load 4 KiB apart (to
+// the byte, in the low address bits) make the load wait for the store, which
+// at a bad offset slows a long open by half.
+uint8_t* awayFrom(uint8_t* slack, const uint8_t* in, const uint8_t* out)
+{
+    const size_t gap = (uintptr_t(out) - uintptr_t(in)) & 4095;
+    const size_t place = gap <= 2048 ? (gap + 4096) / 2 : gap / 2;
+    return slack + ((uintptr_t(in) + place - uintptr_t(slack)) & 4095 & ~size_t(31));
+}
+
+// AVX2 open of up to Max bytes: the keystream goes to the stack while the
 // ciphertext is hashed; only a verified tag lets it reach out.
+template <size_t Max>
 __attribute__((target("avx2"))) bool openAvx2(uint8_t* out, const uint8_t* in, size_t ctLen,
                                               const uint8_t* ad, size_t adLen, uint32_t* s)
 {
-    alignas(32) uint8_t ks[kStitchedMax + 64 + 512];
+    alignas(32) uint8_t slack[Max + 64 + 512 + 4096];
+    uint8_t* const ks = awayFrom(slack, in, out);
     chacha8(ks, nullptr, s, nullptr, nullptr, 0);
     Poly p;
     polyInit(p, ks);
@@ -863,7 +878,7 @@ void sealAvx2(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, uint32_t
     __builtin_trap();
 }
 
-bool openAvx2(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, uint32_t*)
+template <size_t Max> bool openAvx2(uint8_t*, const uint8_t*, size_t, const uint8_t*, size_t, uint32_t*)
 {
     __builtin_trap();
 }
@@ -928,8 +943,10 @@ bool openAt(Level level, uint8_t* out, const uint8_t* in, size_t len, const uint
     uint32_t s[16];
     setup(s, key, nonce, 0);
     bool ok;
-    if (level == Avx2 && ctLen <= kStitchedMax) {
-        ok = openAvx2(out, in, ctLen, ad, adLen, s);
+    if (level == Avx2 && ctLen <= kStitchedShortMax) {
+        ok = openAvx2<kStitchedShortMax>(out, in, ctLen, ad, adLen, s);
+    } else if (level == Avx2 && ctLen <= kStitchedMax) {
+        ok = openAvx2<kStitchedMax>(out, in, ctLen, ad, adLen, s);
     } else {
         uint8_t tag[16];
         tagSerial(level, ad, adLen, in, ctLen, s, tag);
