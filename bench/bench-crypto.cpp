@@ -113,7 +113,9 @@ void aead(size_t len)
         },
     });
     row("chacha20poly1305 open " + std::to_string(len), len, open[0], open[1], open[2]);
-    if (len == 1420) goals.push_back({"open 1420 vs openssl", open[2] / open[0], 1.0});
+    if (len >= 1420)
+        goals.push_back(
+            {"open " + std::to_string(len) + " vs openssl", open[2] / open[0], len > 1420 ? 0.8 : 1.0});
     EVP_CIPHER_CTX_free(ctx);
 }
 

@@ -2,9 +2,11 @@
 // open (draft-irtf-cfrg-xchacha). ChaCha20 has three paths: one block at a time
 // (the plain reference), four blocks in SSE2 registers and eight in AVX2
 // registers, the widest the CPU has chosen once at run time. Poly1305 works in
-// 64-bit limbs with 128-bit products; on the AVX2 path the AEAD hashes the
-// previous 512 bytes between the rounds of the next eight blocks, so the
-// integer multiplier and the vector units run side by side.
+// 64-bit limbs with 128-bit products (in x86-64 instructions off the plain
+// path), and over long runs in 26-bit limbs eight blocks at a time in AVX2
+// with the scalar multiplier taking a share beside it. On the AVX2 path the
+// AEAD hashes the previous 512 bytes between the rounds of the next eight
+// blocks, so the integer multiplier and the vector units run side by side.
 #include "service/wg/engine/crypto-bytes.h"
 #include "service/wg/engine/orvo-crypto.h"
 
