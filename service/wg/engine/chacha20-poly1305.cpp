@@ -506,28 +506,19 @@ void polyBlocksSplit(Poly& p, const uint8_t* m, size_t blocks)
     wipe(power, sizeof power), wipe(sl, sizeof sl);
 }
 
-// From this many blocks on the scalar multiplier takes a share of the run.
+// From this many blocks on the split run beats the scalar multiplier alone:
+// the powers of r it needs cost about 300 ns (measured crossing near 100).
 constexpr size_t kSplitMin = 128;
 
-// Long runs go to the vector code (from minBlocks on), the rest block by block.
-void polyBlocksAt(Level level, Poly& p, const uint8_t* m, size_t blocks, size_t minBlocks = 8,
-                  uint64_t hibit = 1)
+// Long runs go to the vector code, the rest block by block.
+void polyBlocksAt(Level level, Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = 1)
 {
-    if (level == Plain || hibit == 0) {
-        (level == Plain ? polyBlocksPortable : polyBlocks)(p, m, blocks, hibit);
-        return;
-    }
-    if (level == Avx2 && blocks >= kSplitMin) {
+    if (level == Plain)
+        polyBlocksPortable(p, m, blocks, hibit);
+    else if (level == Avx2 && blocks >= kSplitMin && hibit == 1)
         polyBlocksSplit(p, m, blocks);
-        return;
-    }
-    if (level == Avx2 && blocks >= minBlocks && blocks >= 8) {
-        SideRun none;
-        polyBlocksAvx2(p, m, blocks & ~size_t(7), none);
-        m += 16 * (blocks & ~size_t(7));
-        blocks &= 7;
-    }
-    polyBlocks(p, m, blocks);
+    else
+        polyBlocks(p, m, blocks, hibit);
 }
 
 // Data padded with zeros to a whole block, as the AEAD feeds it.
@@ -997,7 +988,7 @@ void poly1305AtLevelForTest(int level, uint8_t tag[16], const uint8_t* m, size_t
         uint8_t last[16] = {};
         std::memcpy(last, m + len - len % 16, len % 16);
         last[len % 16] = 1;
-        polyBlocksAt(usable(level), p, last, 1, 8, 0);
+        polyBlocksAt(usable(level), p, last, 1, 0);
     }
     polyFinish(p, tag);
 }

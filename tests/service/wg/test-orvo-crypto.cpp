@@ -99,8 +99,10 @@ QList<int> crossCheckLengths()
     QList<int> lengths;
     for (int len = 0; len <= 2048; ++len)
         lengths << len;
-    return lengths << 2063 << 4095 << 4096 << 4097 << 4160 << 8191 << 65535 << 65536 << 100003 << 262147
-                   << (1 << 20) << kLongestCheck;
+    for (int k = 1; k <= 10; ++k) // past 2 KiB, each count of blocks modulo ten and a tail
+        lengths << 2048 + 17 * k;
+    return lengths << 4095 << 4096 << 4097 << 4160 << 8191 << 65535 << 65536 << 100003 << 262147 << (1 << 20)
+                   << kLongestCheck;
 }
 
 // Mostly short, now and then past the vector and split thresholds.
