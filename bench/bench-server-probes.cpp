@@ -5,10 +5,11 @@
 // Everything runs in a private network namespace (root): the reachable
 // servers are loopback addresses 127.0.x.y, the unreachable ones a
 // documentation prefix routed to a peer namespace that forwards nothing, so
-// their probes time out rather than fail at once. Every other server is an
-// Xray one with a port, whose failed echo is followed by a TCP attempt, as on
-// the page; the others are measured by ICMP alone.
-//   bench-server-probes [rounds]
+// their probes time out rather than fail at once. Every other ten servers are
+// Xray ones with a port, whose failed echo is followed by a TCP attempt, as on
+// the page; the others are measured by ICMP alone. With `tcp` every server
+// has a port, as a subscription's Xray servers do.
+//   bench-server-probes [rounds] [tcp]
 #include "bench/bench-median.h"
 #include "gui/monitoring/latency-measure.h"
 #include "tests/support/net-lab.h"
@@ -32,7 +33,7 @@ constexpr double kGoalMs = 15000;
 constexpr char kLostPrefix[] = "203.0.113.0/24";
 
 // Every tenth server unreachable, spread over the list as a provider's would be.
-QList<ServerProbeTarget> targets(int count)
+QList<ServerProbeTarget> targets(int count, bool allTcp)
 {
     QList<ServerProbeTarget> list;
     for (int i = 0; i < count; ++i) {
@@ -40,7 +41,7 @@ QList<ServerProbeTarget> targets(int count)
         target.path = QStringLiteral("server-%1.json").arg(i);
         target.host = i % 10 == 9 ? QStringLiteral("203.0.113.%1").arg(1 + i / 10 % 250)
                                   : QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250);
-        target.udp = i / 10 % 2 == 0; // alternating in tens: the unreachable ones too
+        target.udp = !allTcp && i / 10 % 2 == 0; // alternating in tens: the unreachable ones too
         target.port = target.udp ? 0 : 443;
         list << target;
     }
@@ -106,14 +107,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool allTcp = argc > 2 && qstrcmp(argv[2], "tcp") == 0;
     QString why;
     NetLab lab;
     if (!startLab(lab, &why)) {
         std::fprintf(stderr, "bench-server-probes: %s\n", qPrintable(why));
         return 1;
     }
-    const QList<ServerProbeTarget> all = targets(kServers);
-    const QList<ServerProbeTarget> sample = targets(kSample);
+    const QList<ServerProbeTarget> all = targets(kServers, allTcp);
+    const QList<ServerProbeTarget> sample = targets(kSample, allTcp);
     std::vector<double> ours, reference;
     bool counted = true;
     for (int round = 0; round < rounds; ++round) {
@@ -127,8 +129,8 @@ int main(int argc, char** argv)
         reference.push_back(r.ms * (kServers / kSample));
     }
     const double a = benchMedian(ours), b = benchMedian(reference);
-    std::printf("probing %d servers, %d unreachable (half of them with a TCP port), median of %d rounds:\n",
-                kServers, kUnreachable, rounds);
+    std::printf("probing %d servers, %d unreachable (%s), median of %d rounds:\n", kServers, kUnreachable,
+                allTcp ? "all with a TCP port" : "half of them with a TCP port", rounds);
     std::printf("  up to %d at once: %.1f s\n", kServerProbesAtOnce, a / 1000);
     std::printf("  one at a time: %.1f s (%d servers, %d unreachable, scaled x%d)\n", b / 1000, kSample,
                 kSample / 10, kServers / kSample);
