@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -45,20 +49,93 @@ Result callOn(const char* call, const QString& path, int err = errno)
 
 // A key is only trusted when it is ours alone; a file that others can read or
 // replace would make the seal worthless.
+bool privateKeyFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+           st.st_size == kKeyBytes;
+}
+
+// The keys read so far in this process, each with the file's identity as it
+// was read: a unseal of thousands of server files reads the key once. Any
+// change to the file (a rewrite, a new mode or owner, another file in its
+// place) changes its inode or times, and the key is read again.
+class KeyCache
+{
+public:
+    ~KeyCache()
+    {
+        for (Entry& entry : entries)
+            sodium_memzero(entry.key, sizeof entry.key);
+    }
+    bool find(const QString& path, const struct stat& st, unsigned char* key)
+    {
+        const QMutexLocker locked(&lock);
+        for (const Entry& entry : std::as_const(entries)) {
+            if (entry.path != path || !sameFile(entry.st, st)) continue;
+            std::memcpy(key, entry.key, kKeyBytes);
+            return true;
+        }
+        return false;
+    }
+    void keep(const QString& path, const struct stat& st, const unsigned char* key)
+    {
+        const QMutexLocker locked(&lock);
+        for (Entry& entry : entries) {
+            if (entry.path != path) continue;
+            entry.st = st;
+            std::memcpy(entry.key, key, kKeyBytes);
+            return;
+        }
+        entries.append(Entry{path, st, {}});
+        std::memcpy(entries.last().key, key, kKeyBytes);
+    }
+
+private:
+    struct Entry
+    {
+        QString path;
+        struct stat st;
+        unsigned char key[kKeyBytes];
+    };
+    static bool sameFile(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+               a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+               a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    QMutex lock;
+    QList<Entry> entries;
+};
+
+KeyCache& keyCache()
+{
+    static KeyCache cache;
+    return cache;
+}
+
 Result readKey(const QString& path, unsigned char* key)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    // The checks hold on every use; only the reading is spared.
+    struct stat seen
+    {
+    };
+    if (::lstat(name.constData(), &seen) == 0 && privateKeyFile(seen) && keyCache().find(path, seen, key))
+        return {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return callOn("open", path);
     struct stat st
     {
     };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-              (st.st_mode & 077) == 0 && st.st_size == kKeyBytes;
+    bool ok = ::fstat(fd, &st) == 0 && privateKeyFile(st);
     ok = ok && ::read(fd, key, kKeyBytes) == kKeyBytes;
     ::close(fd);
     if (!ok)
         return Result(OrvoError::AccessDenied,
                       QStringLiteral("seal key %1 is not a private 32-byte key").arg(path));
+    keyCache().keep(path, st, key);
     return {};
 }
 
@@ -135,7 +212,7 @@ bool UserKeySeal::open(const QByteArray& sealed, QByteArray* plain) const
 {
     if (sodium_init() < 0 || sealed.size() < kNonceBytes + kTagBytes) return false;
     unsigned char key[kKeyBytes];
-    if (!QFileInfo::exists(keyPath) || !readKey(keyPath, key).ok()) return false;
+    if (!readKey(keyPath, key).ok()) return false;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
     QByteArray out(sealed.size() - kNonceBytes - kTagBytes, Qt::Uninitialized);
     unsigned long long plainLen = 0;

@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -121,6 +122,15 @@ void waitForFades(QWidget* window)
     runFor(50);
     while (fading() && !deadline.hasExpired())
         runFor(20);
+}
+
+// No service answers the gallery: its status watchdog would force the sample
+// states down and put "not responding" over the later pictures. The real
+// program's watchdog is started the same way and left as it is.
+void quietWatchdog(MainWindow& window)
+{
+    if (window.connectionSection && window.connectionSection->statusWatchdogTimer)
+        window.connectionSection->statusWatchdogTimer->stop();
 }
 
 class Shooter
@@ -256,6 +266,7 @@ int shootAll(const QString& dir)
             Shooter shooter(dir, light ? QStringLiteral("light") : QStringLiteral("dark"));
             {
                 MainWindow window;
+                quietWatchdog(window);
                 window.show();
                 waitForFades(&window);
                 shootPages(window, shooter, simple ? QStringLiteral("simple-") : QString());

@@ -107,11 +107,13 @@ QJsonObject ServerCatalog::profile(const QString& path, bool* exists) const
     if (it != cache_.end() && stillFresh(*it, path, stamp)) return it->profile;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    Cached entry{stamp, QDateTime::currentMSecsSinceEpoch(), file.readAll(), {}};
+    Cached entry{stamp, QDateTime::currentMSecsSinceEpoch(), file.readAll(), {}, false, false, false, {}};
     entry.settled = settledAt(entry.stamp, entry.readAtMs);
-    if (it != cache_.end() && it->stored == entry.stored)
+    if (it != cache_.end() && it->stored == entry.stored) {
         entry.profile = it->profile;
-    else {
+        entry.summed = it->summed;
+        entry.summary = it->summary;
+    } else {
         entry.profile = QJsonDocument::fromJson(unsealServerBytes(entry.stored)).object();
         ++unsealCount_;
     }
@@ -141,7 +143,19 @@ bool ServerCatalog::stillFresh(Cached& entry, const QString& path, const OrvoPla
 
 ServerCatalog::Written ServerCatalog::written(const QString& path, const QJsonObject& profile)
 {
-    return {path, profile, OrvoPlatform::FileAccess::stamp(path)};
+    return {path, profile, OrvoPlatform::FileAccess::stamp(path), serverSummary(profile)};
+}
+
+ServerSummary ServerCatalog::summary(const QString& path, bool* exists) const
+{
+    const QJsonObject read = profile(path, exists);
+    const auto it = cache_.find(path);
+    if (it == cache_.end()) return serverSummary(read); // unreadable: nothing kept
+    if (!it->summed) {
+        it->summary = serverSummary(it->profile);
+        it->summed = true;
+    }
+    return it->summary;
 }
 
 void ServerCatalog::remember(const QList<Written>& files)
@@ -151,8 +165,14 @@ void ServerCatalog::remember(const QList<Written>& files)
         // Settled at once, so no bytes are kept: the file got its name from
         // its writer, was looked up after the write, and nobody could have
         // known it before it is listed. A changed stamp means a fresh read.
-        cache_.insert(file.path,
-                      {file.stamp, QDateTime::currentMSecsSinceEpoch(), {}, file.profile, true, true});
+        cache_.insert(file.path, {file.stamp,
+                                  QDateTime::currentMSecsSinceEpoch(),
+                                  {},
+                                  file.profile,
+                                  true,
+                                  true,
+                                  true,
+                                  file.summary});
     }
 }
 

@@ -5,6 +5,7 @@
 // being refreshed by hand.
 #pragma once
 
+#include "gui/profiles/server-list-rows.h"
 #include "platform/file-access.h"
 
 #include <QDateTime>
@@ -44,15 +45,16 @@ public:
         ServerCatalog* catalog_;
     };
 
-    // A server file just written, as the writer knew it: its profile and its
-    // stamp as it was right after the write.
+    // A server file just written, as the writer knew it: its profile, what
+    // the lists show of it, and its stamp as it was right after the write.
     struct Written
     {
         QString path;
         QJsonObject profile;
         OrvoPlatform::FileStamp stamp;
+        ServerSummary summary;
     };
-    // Looks the written file at `path` up; callable on any thread.
+    // Looks the written file at `path` up and sums it up; callable on any thread.
     static Written written(const QString& path, const QJsonObject& profile);
 
     // `settings` is the interface's settings store; not owned.
@@ -87,6 +89,9 @@ public:
     // changed; empty when unreadable.
     // `exists`, when given, tells a missing file from an unreadable one.
     QJsonObject profile(const QString& path, bool* exists = nullptr) const;
+    // What the lists show of `path`, worked out once per version of the file
+    // (profile()'s rules); `exists` as there.
+    ServerSummary summary(const QString& path, bool* exists = nullptr) const;
     // `path` was rewritten: its cached profile goes and, when listed or
     // current, the change is signalled.
     void profileWritten(const QString& path);
@@ -111,6 +116,8 @@ private:
         bool settled = false; // read well after its last change: the stamp suffices
         // Stamped by its writer just before listing: the first lookup needs no stat.
         bool handedOver = false;
+        bool summed = false; // `summary` holds what the lists show of `profile`
+        ServerSummary summary;
     };
     static bool settledAt(const OrvoPlatform::FileStamp& stamp, qint64 readAtMs);
 

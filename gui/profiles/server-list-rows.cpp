@@ -46,32 +46,52 @@ int latencyWeightOf(int latency)
     return latency == -1 ? kUnreachableWeight : kNoResultWeight;
 }
 
+ServerSummary serverSummary(const QJsonObject& profile)
+{
+    const QString titles = serverProtocolTitles(profile);
+    return {explicitServerName(profile),
+            titles + (titles.isEmpty() ? QString() : kDot) + serverAddressText(profile),
+            !text(profile, "serverIpv4AddrIn").isEmpty()};
+}
+
 QList<ServerListRow> serverListRows(const ServerStore& store, const QHash<QString, int>& latencies,
                                     const QString& currentPath)
 {
-    // Each file looked up once, the numbered names in one pass: the list may hold thousands.
-    QList<QJsonObject> profiles;
-    QStringList paths = store.serverFiles(&profiles);
+    // Each file looked up once, its summary kept by the catalogue, the
+    // numbered names in one pass: the list may hold thousands.
+    QList<ServerSummary> summaries;
+    QStringList paths = store.serverFiles(&summaries);
     QHash<QString, int> order;
     order.reserve(paths.size());
-    for (int i = 0; i < paths.size(); ++i)
+    QStringList ownNames;
+    ownNames.reserve(paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
         order.insert(paths.at(i), i);
-    const QHash<QString, QString> numbered = ServerStore::fallbackServerNames(paths, profiles);
-    std::stable_sort(paths.begin(), paths.end(), [&latencies](const QString& a, const QString& b) {
-        return latencyWeight(latencies, a) < latencyWeight(latencies, b);
-    });
+        ownNames << summaries.at(i).ownName;
+    }
+    const QHash<QString, QString> numbered = ServerStore::fallbackServerNames(paths, ownNames);
+    if (!latencies.isEmpty()) {
+        std::stable_sort(paths.begin(), paths.end(), [&latencies](const QString& a, const QString& b) {
+            return latencyWeight(latencies, a) < latencyWeight(latencies, b);
+        });
+    }
     QList<ServerListRow> rows;
     rows.reserve(paths.size());
     for (const QString& path : std::as_const(paths)) {
-        const QJsonObject& profile = profiles.at(order.value(path));
-        const QString titles = serverProtocolTitles(profile);
+        const int at = order.value(path);
+        const ServerSummary& summary = summaries.at(at);
         ServerListRow row;
         row.path = path;
-        row.name = store.nameForServer(path, profile, &numbered);
-        row.subtitle = titles + (titles.isEmpty() ? QString() : kDot) + serverAddressText(profile);
+        if (!summary.ownName.isEmpty())
+            row.name = summary.ownName;
+        else if (!summary.hasAddress)
+            row.name = QStringLiteral("ORVO");
+        else
+            row.name = numbered.value(path);
+        row.subtitle = summary.subtitle;
         row.isCurrent = path == currentPath;
         row.latency = latencies.value(path, kNoLatency);
-        row.order = order.value(path);
+        row.order = at;
         rows << row;
     }
     return rows;

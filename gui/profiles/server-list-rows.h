@@ -23,6 +23,17 @@ struct ServerListRow
     int order = -1;           // place in the store's list, -1 for the place handed over
 };
 
+// What a list row shows of one server file, worked out from its profile once
+// per version of the file (the catalogue keeps it beside the profile).
+struct ServerSummary
+{
+    QString ownName;         // explicitServerName: empty when the list numbers it
+    QString subtitle;        // the protocol titles, then the address
+    bool hasAddress = false; // without one an unnamed server is "ORVO"
+};
+// Pure, callable on any thread: a refresh's worker sums up what it wrote.
+ServerSummary serverSummary(const QJsonObject& profile);
+
 // The page's sort weight: the latency when measured, 1000000 for a server
 // that did not answer (-1), 500000 without a result or for any other value.
 int latencyWeight(const QHash<QString, int>& latencies, const QString& path);

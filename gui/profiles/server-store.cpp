@@ -161,6 +161,23 @@ QStringList ServerStore::serverFiles(QList<QJsonObject>* profiles) const
     return existing;
 }
 
+QStringList ServerStore::serverFiles(QList<ServerSummary>* summaries) const
+{
+    QStringList list = listSetting();
+    if (list.isEmpty() && fileExists(currentPath())) list = {currentPath()};
+    QStringList existing;
+    existing.reserve(list.size());
+    summaries->reserve(list.size());
+    for (const QString& path : list) {
+        bool exists = false;
+        ServerSummary summary = catalog_->summary(path, &exists);
+        if (!exists) continue;
+        existing << path;
+        *summaries << std::move(summary);
+    }
+    return existing;
+}
+
 QString ServerStore::serverDisplayName() const
 {
     const QString path = serverConfigPath();
@@ -214,6 +231,16 @@ QString ServerStore::nameForServer(const QString& path, const QJsonObject& profi
 QHash<QString, QString> ServerStore::fallbackServerNames(const QStringList& files,
                                                          const QList<QJsonObject>& profiles)
 {
+    QStringList ownNames;
+    ownNames.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        ownNames << explicitServerName(profiles.value(i));
+    return fallbackServerNames(files, ownNames);
+}
+
+QHash<QString, QString> ServerStore::fallbackServerNames(const QStringList& files,
+                                                         const QStringList& ownNames)
+{
     const QString templ = serverNameTemplate();
     const qsizetype at = templ.indexOf(QLatin1String("%1"));
     const QString prefix = templ.left(at);
@@ -221,13 +248,14 @@ QHash<QString, QString> ServerStore::fallbackServerNames(const QStringList& file
     QSet<int> used;
     QStringList unnamed;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString name = explicitServerName(profiles.value(i));
+        const QString name = ownNames.value(i);
         if (name.isEmpty())
             unnamed << files.at(i);
         else if (const int n = numberInName(name, prefix, suffix))
             used.insert(n);
     }
     QHash<QString, QString> names;
+    names.reserve(unnamed.size());
     int n = 1;
     for (const QString& path : std::as_const(unnamed)) {
         while (used.contains(n))

@@ -73,6 +73,8 @@ public:
     QStringList serverFiles() const;
     // serverFiles() with their profiles (empty when unreadable), one look-up each.
     QStringList serverFiles(QList<QJsonObject>* profiles) const;
+    // The same with what the lists show of each, kept by the catalogue.
+    QStringList serverFiles(QList<ServerSummary>* summaries) const;
     QString serverDisplayName() const;
     void saveServerList(const QStringList& paths);
     void addToServerList(const QString& path);
@@ -89,6 +91,8 @@ public:
     // fallbackServerName gives each of them.
     static QHash<QString, QString> fallbackServerNames(const QStringList& files,
                                                        const QList<QJsonObject>& profiles);
+    // The same from each file's own name (explicitServerName), parallel to `files`.
+    static QHash<QString, QString> fallbackServerNames(const QStringList& files, const QStringList& ownNames);
     QSet<int> usedServerNumbers() const;
     int firstFreeServerNumber() const;
     QString fallbackServerName(const QString& path) const;

@@ -8,10 +8,12 @@
 #include "gui/profiles/subscription-file.h"
 #include "gui/profiles/url-redaction.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -94,7 +96,10 @@ struct SubscriptionManager::Fetched
     QList<ServerCatalog::Written> written; // parallel to paths, for the catalogue's cache
     int skipped = 0;
     int beyondLimit = 0;              // links past the most one subscription brings
-    QString error;                    // why the staged files could not be moved in
+    QString error;                    // why the staged files could not be moved in or recorded
+    bool recorded = false;            // the record names the new files
+    QJsonObject oldRecord;            // the record as it was, empty for a new subscription
+    QStringList oldPaths;             // the servers the record named before
     QString replacedFrom, replacedTo; // the current server's file and its successor
     QStringList stale;                // the old servers' files, removed once the list is saved
 };
@@ -135,6 +140,10 @@ SubscriptionManager::~SubscriptionManager()
     for (QThread* thread : std::as_const(workers_)) {
         thread->wait();
         delete thread;
+    }
+    // Recorded but never listed: the record goes back to what it was.
+    for (const std::shared_ptr<Fetched>& job : std::as_const(staging_)) {
+        if (job->recorded) restoreRecord(*job);
     }
     // Listed already: kept, and the old files go now.
     for (const std::shared_ptr<Fetched>& job : std::as_const(listed_)) {
@@ -269,7 +278,12 @@ void SubscriptionManager::importBody(const QString& url, const QString& name, co
     job->name = name;
     job->userInfo = userInfo;
     job->body = body;
-    runOffThread([this, job] { stageAll(*job); }, [this, job] { finishImport(job); });
+    staging_ << job;
+    runOffThread([this, job] { stageAll(*job); },
+                 [this, job] {
+                     staging_.removeOne(job);
+                     finishImport(job);
+                 });
 }
 
 // Runs `work` on a thread of its own and then `done` here; the destructor
@@ -318,8 +332,44 @@ void SubscriptionManager::stageAll(Fetched& job)
     if (stopping_ || job.profiles.isEmpty()) return;
     reportStaging(job.url, total, total);
     job.paths = job.staging->commit(&job.error);
+    if (job.paths.isEmpty() || stopping_) return;
     for (qsizetype i = 0; i < job.paths.size(); ++i)
         job.written << ServerCatalog::written(job.paths.at(i), job.profiles.at(i));
+    record(job);
+}
+
+// On the worker, once the new files are in: the record names them before
+// the list does, so a failure here leaves the previous servers as they are.
+void SubscriptionManager::record(Fetched& job)
+{
+    const QMutexLocker locked(&recordsLock_);
+    const QJsonArray records = ::loadSubscriptions();
+    const int index = indexOfUrl(records, job.url);
+    job.oldRecord = index >= 0 ? records.at(index).toObject() : QJsonObject();
+    job.oldPaths = textList(job.oldRecord.value(QLatin1String("serverPaths")));
+    QJsonArray updated = records;
+    const QJsonObject made = makeRecord(job.oldRecord, index >= 0, job.url, job.name,
+                                        parseSubscriptionUserInfo(job.userInfo), job.paths);
+    if (index >= 0)
+        updated[index] = made;
+    else
+        updated.append(made);
+    job.recorded = saveSubscriptions(updated, &job.error);
+}
+
+// The record of a refresh whose list never changed, as it was before.
+void SubscriptionManager::restoreRecord(const Fetched& job)
+{
+    const QMutexLocker locked(&recordsLock_);
+    QJsonArray records = ::loadSubscriptions();
+    const int index = indexOfUrl(records, job.url);
+    if (index < 0) return;
+    if (job.oldRecord.isEmpty())
+        records.removeAt(index);
+    else
+        records[index] = job.oldRecord;
+    QString ignored;
+    saveSubscriptions(records, &ignored);
 }
 
 // From the worker: the page hears it on the GUI thread.
@@ -340,32 +390,35 @@ void SubscriptionManager::finishImport(const std::shared_ptr<Fetched>& job)
         return finishFetch(url, Outcome::NoServers, 0, fetched.skipped);
     }
     const QString host = logHost(QUrl(url));
-    QString error = fetched.error;
-    if (fetched.paths.isEmpty() ||
-        !commit(url, fetched.name, parseSubscriptionUserInfo(fetched.userInfo), fetched, &error)) {
+    if (fetched.paths.isEmpty() || !fetched.recorded) {
         removeFiles(fetched.paths);
         emit logLine(
-            QStringLiteral("subscription %1: not saved, previous servers kept: %2").arg(host, error));
+            QStringLiteral("subscription %1: not saved, previous servers kept: %2").arg(host, fetched.error));
         emit toastRequested(t("Cannot save the subscription", "Не удалось сохранить подписку"), 5000, true);
         fetched.staging.reset();
         return finishFetch(url, Outcome::SaveFailed, 0, fetched.skipped);
     }
+    switchList(fetched);
     // The window moves its pointer first, then redraws the lists around it.
     if (!fetched.replacedTo.isEmpty()) emit currentServerReplaced(fetched.replacedFrom, fetched.replacedTo);
     emit serversChanged();
     emit subscriptionsChanged();
-    // Next turn, so the lists' redraw and the sync never hold the window
-    // together: the list goes on disk, then the old files go off the GUI
-    // thread, and the fetch ends once they are gone.
+    // Qt would write the settings file on this thread's next turn, thousands
+    // of paths with it: a worker writes it instead, then the old files go
+    // off the GUI thread too, and the fetch ends once they are gone.
     listed_ << job;
-    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, job] {
-        listed_.removeOne(job);
-        settle(*job);
-        runOffThread([job] { removeFiles(job->stale); }, [this, job] { reportImported(*job); });
-    });
+    QCoreApplication::removePostedEvents(settings_, QEvent::UpdateRequest);
+    runOffThread(
+        [file = settings_->fileName(), format = settings_->format()] { QSettings(file, format).sync(); },
+        [this, job] {
+            listed_.removeOne(job);
+            settle(*job);
+            runOffThread([job] { removeFiles(job->stale); }, [this, job] { reportImported(*job); });
+        });
 }
 
-// The list on disk before any old file goes; then the new files stay.
+// The list on disk before any old file goes; then the new files stay. After
+// the worker's write this only clears the settings' pending mark.
 void SubscriptionManager::settle(Fetched& job)
 {
     settings_->sync();
@@ -389,23 +442,11 @@ void SubscriptionManager::reportImported(Fetched& fetched)
     finishFetch(fetched.url, Outcome::Imported, imported, fetched.skipped);
 }
 
-// New files are written and recorded first and the old ones deleted last, so
-// a failure at any step leaves the previous servers usable.
-bool SubscriptionManager::commit(const QString& url, const QString& name, const SubscriptionUsage& usage,
-                                 Fetched& fetched, QString* error)
+// The new files are written and recorded first and the old ones deleted
+// last, so a failure at any step leaves the previous servers usable.
+void SubscriptionManager::switchList(Fetched& fetched)
 {
-    const QJsonArray records = ::loadSubscriptions();
-    const int index = indexOfUrl(records, url);
-    const QJsonObject old = index >= 0 ? records.at(index).toObject() : QJsonObject();
-    const QStringList oldPaths = textList(old.value(QLatin1String("serverPaths")));
-    QJsonArray updated = records;
-    const QJsonObject record = makeRecord(old, index >= 0, url, name, usage, fetched.paths);
-    if (index >= 0)
-        updated[index] = record;
-    else
-        updated.append(record);
-    if (!saveSubscriptions(updated, error)) return false;
-
+    const QStringList& oldPaths = fetched.oldPaths;
     // Entries of missing files stay in the setting unless old servers are replaced.
     ServerCatalog::Batch batch(store_->catalog());
     // Sets, not list scans: both sides may hold thousands of paths. The
@@ -416,7 +457,7 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     list.removeIf([&replaced](const QString& path) { return replaced.contains(path); });
     if (!oldPaths.isEmpty()) list = existingFiles(list);
     QSet<QString> listed(list.begin(), list.end());
-    for (const QString& path : fetched.paths) {
+    for (const QString& path : std::as_const(fetched.paths)) {
         if (!listed.contains(path)) list << path;
         listed.insert(path);
     }
@@ -429,7 +470,6 @@ bool SubscriptionManager::commit(const QString& url, const QString& name, const 
     const QSet<QString> kept(fetched.paths.begin(), fetched.paths.end());
     fetched.stale = oldPaths;
     fetched.stale.removeIf([&kept](const QString& path) { return kept.contains(path); });
-    return true;
 }
 
 namespace {
@@ -479,6 +519,7 @@ int SubscriptionManager::updateSubscriptions()
 
 bool SubscriptionManager::deleteSubscription(const QString& id, QString* error)
 {
+    QMutexLocker locked(&recordsLock_);
     const QJsonArray records = ::loadSubscriptions();
     QJsonArray kept;
     QStringList doomed;
@@ -493,6 +534,7 @@ bool SubscriptionManager::deleteSubscription(const QString& id, QString* error)
     }
     QString ignored;
     if (!saveSubscriptions(kept, error ? error : &ignored)) return false;
+    locked.unlock();
     ServerCatalog::Batch batch(store_->catalog());
     QStringList list = store_->serverFiles();
     for (const QString& path : doomed)

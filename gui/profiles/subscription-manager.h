@@ -2,15 +2,17 @@
 // into server files, and the record of which servers each subscription brought.
 // A refresh replaces the servers of the last successful fetch; the window's
 // start-up check and 6-hour timer call the slots below. Links are parsed,
-// sealed and written on a worker thread, the list is switched on the GUI
-// thread in one change, and the old files go on a worker again; the page and
-// the window hear about progress through the signals.
+// sealed, written and recorded on a worker thread, the list is switched on
+// the GUI thread in one change, and the settings file and the old files are
+// written and removed on a worker again; the page and the window hear about
+// progress through the signals.
 #pragma once
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QString>
@@ -118,8 +120,9 @@ private:
     void reportImported(Fetched& job);
     void finishFetch(const QString& url, Outcome outcome, int imported = 0, int skipped = 0);
     void refuse(const QString& url);
-    bool commit(const QString& url, const QString& name, const SubscriptionUsage& usage, Fetched& fetched,
-                QString* error);
+    void record(Fetched& job);
+    void restoreRecord(const Fetched& job);
+    void switchList(Fetched& fetched);
     void keepCurrentServerValid(const QStringList& oldPaths, Fetched& fetched);
     bool autoUpdateOn() const;
 
@@ -129,6 +132,8 @@ private:
     std::optional<QSslConfiguration> tls_;
     QHash<QString, int> inFlight_; // URL -> fetches under way
     QList<QThread*> workers_;
-    QList<std::shared_ptr<Fetched>> listed_; // listed, the list not on disk yet
+    QList<std::shared_ptr<Fetched>> staging_; // on a worker, not listed yet
+    QList<std::shared_ptr<Fetched>> listed_;  // listed, the list not on disk yet
+    QMutex recordsLock_;                      // the records file: one writer at a time
     std::atomic<bool> stopping_{false};
 };

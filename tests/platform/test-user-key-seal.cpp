@@ -16,6 +16,8 @@ private slots:
     void keyRefused_data();
     void keyRefused();
     void otherKeyDoesNotOpen();
+    void keyCheckedOnEveryUse_data();
+    void keyCheckedOnEveryUse();
 
 private:
     QTemporaryDir dir;
@@ -85,6 +87,48 @@ void TestUserKeySeal::otherKeyDoesNotOpen()
     QVERIFY(plain.isEmpty());
     QVERIFY(mine.open(blob, &plain));
     QCOMPARE(plain, QByteArray("secret"));
+}
+
+void TestUserKeySeal::keyCheckedOnEveryUse_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("opened to the group") << "chmod";
+    QTest::newRow("replaced by another key") << "replace";
+    QTest::newRow("removed") << "remove";
+}
+
+// A key read once is kept, yet a change to its file after that is seen at once.
+void TestUserKeySeal::keyCheckedOnEveryUse()
+{
+    QFETCH(QString, change);
+    const QString path = dir.filePath(QStringLiteral("used-%1.key").arg(change));
+    const OrvoPlatform::UserKeySeal seal(path);
+    QByteArray blob, plain;
+    QVERIFY(seal.seal("secret", &blob));
+    QVERIFY(seal.open(blob, &plain));
+    if (change == QLatin1String("chmod")) {
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    } else if (change == QLatin1String("replace")) {
+        const QString other = dir.filePath(QStringLiteral("other-%1.key").arg(change));
+        QByteArray warm;
+        QVERIFY(OrvoPlatform::UserKeySeal(other).seal("warm up", &warm));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+    } else {
+        QVERIFY(QFile::remove(path));
+    }
+    plain.clear();
+    QVERIFY(!seal.open(blob, &plain));
+    QVERIFY(plain.isEmpty());
+    if (change == QLatin1String("chmod")) {
+        QByteArray again;
+        QString error;
+        QVERIFY(!seal.seal("secret", &again, &error));
+        QVERIFY(error.contains(path));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(seal.open(blob, &plain));
+        QCOMPARE(plain, QByteArray("secret"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUserKeySeal)

@@ -1,5 +1,6 @@
 #include "tests/support/test-environment.h"
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -277,6 +278,27 @@ void TestOrvoGuiProgram::galleryWritesEveryPageInBothThemes()
             for (int x = 0; x < image.width() && !marked; x += 2)
                 marked = image.pixel(x, y) != background;
         QVERIFY2(marked, qPrintable(name));
+    }
+    // No service answers the gallery, yet no picture but the error toast's own
+    // carries the error toast's red dot: the status watchdog stays quiet.
+    const auto errorDots = [&dir](const QString& name) {
+        const QImage image(QDir(dir).filePath(name));
+        int dots = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                dots +=
+                    qAbs(c.red() - 0xE7) < 12 && qAbs(c.green() - 0x5C) < 12 && qAbs(c.blue() - 0x5C) < 12;
+            }
+        return dots;
+    };
+    for (const char* theme : {"dark", "light"}) {
+        QVERIFY(errorDots(QStringLiteral("toast-error-%1.png").arg(theme)) > 20);
+        for (const char* home : {"page-00-home", "home-connecting", "home-connected", "home-disconnecting",
+                                 "home-disconnected", "sheet-protocol", "toast-info"}) {
+            const QString name = QStringLiteral("%1-%2.png").arg(home, theme);
+            QVERIFY2(errorDots(name) == 0, qPrintable(name));
+        }
     }
     // The themes differ.
     QVERIFY(QImage(QDir(dir).filePath("page-05-connection-hub-dark.png")).pixel(190, 200) !=

@@ -14,17 +14,21 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <sched.h>
 #include <unistd.h>
 
@@ -71,6 +75,82 @@ QString trojan(int host, const char* name)
         .arg(QLatin1String(name));
 }
 
+// Runs `work` from this thread's event queue ahead of every event posted at
+// the normal priority: ahead of Qt's own write of the settings, too.
+class AheadOfQueue : public QObject
+{
+public:
+    explicit AheadOfQueue(std::function<void()> work) : work_(std::move(work)) {}
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        work_();
+        return true;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+// The links of a refresh generation: `count` named Trojan servers.
+QByteArray generationBody(int count, int generation)
+{
+    QStringList links;
+    for (int i = 0; i < count; ++i)
+        links << QStringLiteral("trojan://pw%1g%2@198.51.100.%3:443?sni=s.example#N%1")
+                     .arg(i)
+                     .arg(generation)
+                     .arg(i % 250 + 1);
+    return links.join("\n").toUtf8();
+}
+
+constexpr char kCrashUrl[] = "https://198.51.100.200/sub/crash";
+constexpr int kCrashServers = 40;
+
+// A second run of this program that imports one generation, refreshes to the
+// next and stands still at `stage` until it is killed: "listed" as the lists
+// switch, "written" once the settings file holds the new list. The first
+// generation's paths go to `oldFile` first.
+int refreshUntil(const QString& settingsFile, const QString& stage, const QString& oldFile)
+{
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    ServerStore store(&settings);
+    SubscriptionManager manager(&store, &settings);
+    QEventLoop loop;
+    QObject::connect(&manager, &SubscriptionManager::fetchFinished, &loop, &QEventLoop::quit);
+    manager.importBody(QString::fromLatin1(kCrashUrl), QString(), {}, generationBody(kCrashServers, 1));
+    loop.exec();
+    writeBytes(oldFile, settings.value("serverList").toStringList().join('\n').toUtf8());
+    const auto standStill = [&stage] {
+        std::printf("%s\n", qPrintable(stage));
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    };
+    QObject::connect(&manager, &SubscriptionManager::serversChanged, &manager, [&] {
+        if (stage == QLatin1String("listed")) standStill();
+        auto* hold = new AheadOfQueue([&] {
+            const QString last = manager.loadSubscriptions()
+                                     .first()
+                                     .toObject()
+                                     .value("serverPaths")
+                                     .toArray()
+                                     .last()
+                                     .toString();
+            while (!readBytes(settingsFile).contains(last.toUtf8()))
+                QThread::msleep(5);
+            standStill();
+        });
+        hold->post();
+    });
+    manager.importBody(QString::fromLatin1(kCrashUrl), QString(), {}, generationBody(kCrashServers, 2));
+    loop.exec();
+    return 1; // never reached: killed while standing still
+}
+
 } // namespace
 
 class TestSubscriptionManager : public QObject
@@ -93,6 +173,8 @@ private slots:
     void recordsThatCannotBeSavedKeepOldServers();
     void manyLinksAreCappedAtTheLimit();
     void refreshRunsOffTheGuiThread();
+    void crashMidRefreshLeavesOneWholeList_data();
+    void crashMidRefreshLeavesOneWholeList();
     void expiryWarnings_data();
     void expiryWarnings();
     void timerRefreshesOnlyWhenSwitchedOn();
@@ -509,18 +591,39 @@ void TestSubscriptionManager::refreshRunsOffTheGuiThread()
     QList<QPair<int, int>> progress;
     bool held = false;
     bool writtenWhileHeld = false;
+    bool recordedWhileHeld = false;
     const auto filesNow = [] { return QDir(ServerStore::serversDir()).entryList(QDir::Files).size(); };
+    const auto recordedNow = [this, &old] {
+        const QJsonArray records = manager_->loadSubscriptions();
+        const QStringList named = records.first().toObject().value("serverPaths").toVariant().toStringList();
+        return named.size() == 500 && !named.contains(old.first());
+    };
     connect(manager_, &SubscriptionManager::stagingProgress, this, [&](const QString&, int done, int total) {
         progress << qMakePair(done, total);
         if (held) return;
         held = true;
         // This thread stands still here: the 500 new files beside the old
-        // ones can only appear if a worker writes them.
+        // ones, and the record naming them, can only appear if a worker
+        // writes them.
         QDeadlineTimer deadline(60000);
-        while (filesNow() < 1000 && !deadline.hasExpired())
+        while ((filesNow() < 1000 || !recordedNow()) && !deadline.hasExpired())
             QThread::msleep(5);
         writtenWhileHeld = filesNow() >= 1000;
+        recordedWhileHeld = recordedNow();
     });
+    // Once the lists have switched, this thread stands still again: the
+    // settings file with the new list of paths is written by a worker too.
+    const QString settingsFile = settings_->fileName();
+    bool listWrittenWhileHeld = false;
+    AheadOfQueue holdAfterSwitch([&] {
+        const QString last =
+            manager_->loadSubscriptions().first().toObject().value("serverPaths").toArray().last().toString();
+        QDeadlineTimer deadline(60000);
+        while (!readBytes(settingsFile).contains(last.toUtf8()) && !deadline.hasExpired())
+            QThread::msleep(5);
+        listWrittenWhileHeld = readBytes(settingsFile).contains(last.toUtf8());
+    });
+    connect(manager_, &SubscriptionManager::serversChanged, &holdAfterSwitch, &AheadOfQueue::post);
     QSignalSpy replaced(manager_, &SubscriptionManager::currentServerReplaced);
 
     QCOMPARE(fetch(url("many")), Outcome::Imported);
@@ -546,6 +649,56 @@ void TestSubscriptionManager::refreshRunsOffTheGuiThread()
     // Written on a worker (how long this thread stalls is the refresh
     // benchmark's figure, not a test's).
     QVERIFY(writtenWhileHeld);
+    QVERIFY(recordedWhileHeld);
+    QVERIFY(listWrittenWhileHeld);
+}
+
+void TestSubscriptionManager::crashMidRefreshLeavesOneWholeList_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<bool>("freshListed");
+    QTest::newRow("lists switched, settings not written") << "listed" << false;
+    QTest::newRow("settings written, old files not removed") << "written" << true;
+}
+
+// Killed at either point of a refresh, the next start finds one whole list:
+// the old one with the new files swept, or the new one with all its files.
+void TestSubscriptionManager::crashMidRefreshLeavesOneWholeList()
+{
+    QFETCH(QString, stage);
+    QFETCH(bool, freshListed);
+    const QString settingsFile = root_.filePath(QStringLiteral("crash-%1.ini").arg(stage));
+    const QString oldFile = root_.filePath(QStringLiteral("crash-%1.old").arg(stage));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--refresh-until", settingsFile, stage, oldFile});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QDeadlineTimer deadline(60000);
+    while (!said.contains('\n') && !deadline.hasExpired() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        said += child.readAllStandardOutput();
+    }
+    QCOMPARE(said.trimmed(), stage.toUtf8());
+    child.kill();
+    QVERIFY(child.waitForFinished());
+
+    // The next start, as the window makes it: the list setting, then the sweep.
+    QSettings after(settingsFile, QSettings::IniFormat);
+    const QStringList listed = after.value("serverList").toStringList();
+    ServerStaging::sweep(listed);
+    const QStringList old = QString::fromUtf8(readBytes(oldFile)).split('\n');
+    QCOMPARE(old.size(), kCrashServers);
+    QCOMPARE(listed.size(), kCrashServers);
+    QCOMPARE(listed != old, freshListed);
+    for (int i = 0; i < listed.size(); ++i) {
+        const QJsonObject profile = ServerStore::configFromFile(listed.at(i));
+        QCOMPARE(profile.value("serverName").toString(), QStringLiteral("N%1").arg(i));
+        QCOMPARE(profile.value("xrayPassword").toString(),
+                 QStringLiteral("pw%1g%2").arg(i).arg(freshListed ? 2 : 1));
+    }
+    // No file of the refresh that did not reach the list is left behind.
+    const QStringList files = QDir(ServerStore::serversDir()).entryList({"server-*.json"}, QDir::Files);
+    if (!freshListed) QCOMPARE(files.size(), kCrashServers);
 }
 
 void TestSubscriptionManager::expiryWarnings_data()
@@ -596,5 +749,16 @@ void TestSubscriptionManager::timerRefreshesOnlyWhenSwitchedOn()
     QCOMPARE(manager_->loadSubscriptions().first().toObject().value("serverPaths").toArray().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSubscriptionManager)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--refresh-until") == 0) {
+        QCoreApplication::setOrganizationName("ORVO");
+        QCoreApplication::setApplicationName("orvo-gui");
+        return refreshUntil(argv[2], argv[3], argv[4]);
+    }
+    TestSubscriptionManager test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test-subscription-manager.moc"
