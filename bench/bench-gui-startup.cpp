@@ -159,6 +159,14 @@ QString figure(double value, const char* unit)
     return value < 0 ? QStringLiteral("n/a") : QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(unit);
 }
 
+// The signed difference: less than the reference is a figure too, not a missing one.
+QString difference(double ours, double reference, const char* unit)
+{
+    if (ours < 0 || reference < 0) return QStringLiteral("n/a");
+    const double delta = ours - reference;
+    return QStringLiteral("%1%2 %3").arg(delta >= 0 ? "+" : "").arg(delta, 0, 'f', 1).arg(unit);
+}
+
 QString ratio(double ours, double reference)
 {
     return ours < 0 || reference <= 0 ? QStringLiteral("n/a") : QString::number(ours / reference, 'f', 2);
@@ -244,12 +252,12 @@ int main(int argc, char** argv)
         const Store& s = stores[i];
         std::printf(
             "%d servers: first frame %s (ratio %s to the empty store, aim 1.50), memory %s (ratio %s, "
-            "%s more), servers page opens in %s (empty store %s, ratio %s; n/a: not within 60 s)\n",
+            "%s beside the empty store), servers page opens in %s (empty store %s, ratio %s; n/a: not within "
+            "60 s)\n",
             s.servers, qPrintable(figure(s.ms, "ms")), qPrintable(ratio(s.ms, empty.ms)),
             qPrintable(figure(s.rssMiB, "MiB")), qPrintable(ratio(s.rssMiB, empty.rssMiB)),
-            qPrintable(figure(s.rssMiB < 0 ? -1 : s.rssMiB - empty.rssMiB, "MiB")),
-            qPrintable(figure(s.openMs, "ms")), qPrintable(figure(empty.openMs, "ms")),
-            qPrintable(ratio(s.openMs, empty.openMs)));
+            qPrintable(difference(s.rssMiB, empty.rssMiB, "MiB")), qPrintable(figure(s.openMs, "ms")),
+            qPrintable(figure(empty.openMs, "ms")), qPrintable(ratio(s.openMs, empty.openMs)));
     }
     const double ourIdle = idleCpu(ours, empty.env, {}, idleSeconds);
     const double bareIdle = idleCpu(bare, empty.env, withText, idleSeconds);

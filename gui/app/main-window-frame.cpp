@@ -5,6 +5,7 @@
 #include "gui/shell/application-log.h"
 #include "gui/shell/interface-logs.h"
 #include "gui/shell/shell-section.h"
+#include "gui/widgets/first-frame-queue.h"
 
 #include <QCloseEvent>
 #include <QLocalServer>
@@ -67,6 +68,12 @@ void MainWindow::onSecondInstance(QLocalServer* server)
 void MainWindow::onStartMinimized()
 {
     hide();
+    finishStartup();
+}
+
+void MainWindow::finishStartup()
+{
+    firstFrame->runNow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -95,9 +95,10 @@ void MainWindow::ensurePageFade()
     pageFadeAnimation = new QPropertyAnimation(pageFade, "alpha", this);
 }
 
+// No fade from a page never built: the start page's first showing.
 void MainWindow::switchPage(int target, int current)
 {
-    if (target == current) {
+    if (target == current || !pageBuilt(current)) {
         pages->setCurrentIndex(target);
         return;
     }

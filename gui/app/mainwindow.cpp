@@ -27,6 +27,7 @@
 #include "gui/shell/shell-section.h"
 #include "gui/shell/system-service-control.h"
 #include "gui/widgets/bottom-sheets.h"
+#include "gui/widgets/first-frame-queue.h"
 #include "gui/widgets/lux-caption.h"
 #include "gui/widgets/lux-indicator.h"
 
@@ -41,10 +42,10 @@
 #include <algorithm>
 
 MainWindow::MainWindow()
-    : QWidget(nullptr), state(new InterfaceState(this)), sheets(new BottomSheets(toolkit)),
-      profileSettings(new QSettings(this)), catalog(new ServerCatalog(profileSettings, this)),
-      applicationLog(new ApplicationLog(this)), scrollGestures(new ScrollGestures(this)),
-      sheetDrag(new SheetDrag(this)), bridge(new MobileBridge(this))
+    : QWidget(nullptr), firstFrame(new FirstFrameQueue(this)), state(new InterfaceState(this)),
+      sheets(new BottomSheets(toolkit)), profileSettings(new QSettings(this)),
+      catalog(new ServerCatalog(profileSettings, this)), applicationLog(new ApplicationLog(this)),
+      scrollGestures(new ScrollGestures(this)), sheetDrag(new SheetDrag(this)), bridge(new MobileBridge(this))
 {
     bootLog(QStringLiteral("ctor: enter"));
     buildSections();
@@ -58,7 +59,6 @@ MainWindow::MainWindow()
     connectIpcSignals();
     startTimers();
     chooseCurrentServer();
-    connectionSection->rebuildDrawerServers();
     openStartPage();
     settingsSection->showNewsBadge();
     QTimer::singleShot(0, this, [this] { connectionSection->onDrawerSettled(); });
@@ -99,6 +99,9 @@ SectionContext MainWindow::sectionContext()
     context.currentPage = [this] { return pages ? pages->currentIndex() : -1; };
     context.ensurePage = [this](OrvoUi::PageId page) { return ensurePage(page); };
     context.appendLog = [this](const QString& text) { appendLog(text); };
+    context.afterFirstFrame = [this](QObject* owner, std::function<void()> work) {
+        firstFrame->add(owner, std::move(work));
+    };
     return context;
 }
 
@@ -197,7 +200,6 @@ void MainWindow::buildNavigation()
     navIndicator = bar->indicator();
     bottomNav = bar;
     layout()->addWidget(bottomNav);
-    showPage(OrvoUi::PageId::Home, true);
     qApp->installEventFilter(this);
 }
 
@@ -239,17 +241,21 @@ void MainWindow::chooseCurrentServer()
     servers.chooseStartupServer();
 }
 
+// Home, unless a successor shows what its predecessor showed or a first
+// start without servers asks for one; Home is then built after the first frame.
 void MainWindow::openStartPage()
 {
-    RestartView::View kept; // a successor shows what its predecessor showed
+    RestartView::View kept;
+    int start = OrvoUi::pageIndex(OrvoUi::PageId::Home);
     if (RestartView::take(&kept)) {
         for (int page : std::as_const(kept.history))
             pageHistory.push(page);
-        showPage(kept.page, false);
-        return;
+        start = kept.page;
+    } else if (OrvoUi::simpleModeOn() && catalog->currentPath().isEmpty()) {
+        start = OrvoUi::pageIndex(OrvoUi::PageId::AddConnection);
     }
-    if (OrvoUi::simpleModeOn() && catalog->currentPath().isEmpty())
-        showPage(OrvoUi::PageId::AddConnection, false);
+    showPage(start, false);
+    firstFrame->add(this, [this] { ensurePage(OrvoUi::PageId::Home); });
 }
 
 void MainWindow::startIpc()

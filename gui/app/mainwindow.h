@@ -24,6 +24,7 @@
 class ApplicationLog;
 class BottomSheets;
 class ConnectionSection;
+class FirstFrameQueue;
 class LuxCaption;
 class MobileBridge;
 class MonitoringSection;
@@ -89,6 +90,11 @@ public:
     // A second start asked this one to come forward.
     void onSecondInstance(QLocalServer* server);
     void onStartMinimized();
+    // What start-up left for after the first frame (the pages it does not
+    // show), run now: for a window that is not going to be painted.
+    void finishStartup();
+    // Work the first frame does not show: after it, or at once once it is out.
+    FirstFrameQueue* const firstFrame;
 
     InterfaceState* const state;
     IpcClient ipc;

@@ -238,8 +238,18 @@ QWidget* ConnectionSection::buildMainPage()
     connectOrb = homePage->connectOrb();
     // The routing pages' split pill: its line is theirs to keep current.
     if (QWidget* pill = ports.makeSplitPill()) homePage->placeSplitPill(pill);
-    fadeInHome();
+    // As the start page it fades in; built behind another page, nobody would see that.
+    if (!context.currentPage || context.currentPage() == OrvoUi::pageIndex(P::Home)) fadeInHome();
+    showKnownState();
     return homePage;
+}
+
+void ConnectionSection::showKnownState()
+{
+    rebuildDrawerServers();
+    showCurrentServer();
+    if (lastCircleState) styleConnectCircle(*lastCircleState);
+    if (lastStatusView) showStatusOnHome(*lastStatusView);
 }
 
 // The status panel and the orb fade in after start-up.
@@ -258,9 +268,10 @@ void ConnectionSection::fadeInHome()
 // The state the controller computed, on the page, the orb and the caption dot.
 void ConnectionSection::styleConnectCircle(int shown)
 {
+    lastCircleState = shown;
+    ports.showCaptionDot(shown == kConnected);
     if (!homePage) return;
     homePage->showState(shown);
-    ports.showCaptionDot(shown == kConnected);
     tickUptime();
     const QString word = homePage->statusWord()->text();
     if (word == shownStateWord) return;
@@ -270,28 +281,33 @@ void ConnectionSection::styleConnectCircle(int shown)
 
 void ConnectionSection::showAppliedStatus(const StatusView& view)
 {
+    lastStatusView = view;
     if (homePage) {
-        if (view.connected) {
-            const QJsonObject profile = ports.profile(ports.currentServerPath());
-            ServerDrawer* drawer = homePage->drawer();
-            drawer->setServerName(ports.currentServerName());
-            drawer->setSubtitle(
-                liveSubtitle(ports.activeProtocolLabel(), profile, view.server, ports.latencyMs()));
-            homePage->setTelemetry(
-                view.hasTraffic
-                    ? QStringLiteral("↓ %1    ↑ %2").arg(formatBytes(view.received), formatBytes(view.sent))
-                    : QString());
-            if (view.hasTraffic) homePage->setTraffic(view.received, view.sent);
-            tickUptime(); // the service's start of the tunnel may be older than this window
-        } else {
-            updateCurrentServer();
-            homePage->setTelemetry(QString());
-        }
+        if (!view.connected) updateCurrentServer();
+        showStatusOnHome(view);
     }
     ports.showTrayState(view.trayTooltip, brandIcon());
     if (trayConnectAction) trayConnectAction->setEnabled(view.connectEnabled());
     if (trayDisconnectAction) trayDisconnectAction->setEnabled(view.disconnectEnabled());
     ports.tunnelStateShown(); // the kill-switch page locks or unlocks with the tunnel, once built
+}
+
+void ConnectionSection::showStatusOnHome(const StatusView& view)
+{
+    if (!view.connected) {
+        homePage->setTelemetry(QString());
+        return;
+    }
+    const QJsonObject profile = ports.profile(ports.currentServerPath());
+    ServerDrawer* drawer = homePage->drawer();
+    drawer->setServerName(ports.currentServerName());
+    drawer->setSubtitle(liveSubtitle(ports.activeProtocolLabel(), profile, view.server, ports.latencyMs()));
+    homePage->setTelemetry(
+        view.hasTraffic
+            ? QStringLiteral("↓ %1    ↑ %2").arg(formatBytes(view.received), formatBytes(view.sent))
+            : QString());
+    if (view.hasTraffic) homePage->setTraffic(view.received, view.sent);
+    tickUptime(); // the service's start of the tunnel may be older than this window
 }
 
 QString ConnectionSection::latencySuffix() const
@@ -303,7 +319,11 @@ void ConnectionSection::updateCurrentServer()
 {
     // What the bridge's state view shows of the current server changes with it.
     ports.stateChanged();
-    if (!homePage) return;
+    if (homePage && showCurrentServer()) ports.probeCurrent();
+}
+
+bool ConnectionSection::showCurrentServer()
+{
     const QJsonObject profile = ports.profile(ports.currentServerPath());
     const QString address = profile.value(QStringLiteral("serverIpv4AddrIn")).toString();
     ServerDrawer* drawer = homePage->drawer();
@@ -314,10 +334,10 @@ void ConnectionSection::updateCurrentServer()
         drawer->setServerName(ports.currentServerName());
         drawer->setSubtitle(serverSubtitle(ports.activeProtocolLabel(), profile,
                                            context.state->tunnelConnected(), ports.latencyMs()));
-        ports.probeCurrent();
     }
     drawer->setProtocolLabel(protoTitle(protocolOf(profile)));
     drawer->setCurrentRowTexts(ports.currentServerName(), address);
+    return !address.isEmpty();
 }
 
 // ---- the drawer ----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "gui/base/page-id.h"
 #include "gui/connection/connection-ports.h"
+#include "gui/connection/status-view.h"
 #include "gui/widgets/section-context.h"
 
 #include <QHash>
@@ -18,10 +19,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct DrawerServer;
 struct PageEntry;
-struct StatusView;
 class ConnectionController;
 class HomePage;
 class NavBar;
@@ -130,7 +131,15 @@ private:
     ConnectionController* makeConnectionController();
     void onServersChanged();
     void fadeInHome();
+    // A home page built after start-up shows what came before it.
+    void showKnownState();
+    // The current server on the home page's drawer; false when it has no address.
+    bool showCurrentServer();
+    void showStatusOnHome(const StatusView& view);
 
+    // What was last shown, for a home page built after it.
+    std::optional<int> lastCircleState;
+    std::optional<StatusView> lastStatusView;
     SectionContext context;
     Ports ports;
     bool serversPending = false;

@@ -112,6 +112,8 @@ QWidget* ProfilesSection::buildConfigPage()
 {
     auto* page = new AddConnectionPage(*context.toolkit, OrvoUi::simpleModeOn());
     addPage = page;
+    // Folded in simple mode: not in the first frame.
+    if (OrvoUi::simpleModeOn()) context.deferPastFirstFrame(page, [page] { page->fillOptions(); });
     connect(page, &AddConnectionPage::continueRequested, this, &ProfilesSection::onImportClicked);
     connect(page, &AddConnectionPage::infoRequested, this, [this] { ports.showInfoSheet(); });
     connect(page, &AddConnectionPage::websiteRequested, this, [this] { ports.openWebsite(); });

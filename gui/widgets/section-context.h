@@ -10,6 +10,7 @@
 class BottomSheets;
 class InterfaceState;
 class IpcClient;
+class QObject;
 class QString;
 class QWidget;
 struct ToolkitHost;
@@ -32,4 +33,16 @@ struct SectionContext
     std::function<QWidget*(OrvoUi::PageId page)> ensurePage;
     // The application log (view and file).
     std::function<void(const QString& text)> appendLog;
+    // Work the first frame does not show: run in the turn after the window's
+    // first paint, or at once once that has passed; dropped with `owner`.
+    std::function<void(QObject* owner, std::function<void()> work)> afterFirstFrame;
+
+    // afterFirstFrame, or at once where no window gives one (a section alone in a test).
+    void deferPastFirstFrame(QObject* owner, std::function<void()> work) const
+    {
+        if (afterFirstFrame)
+            afterFirstFrame(owner, std::move(work));
+        else
+            work();
+    }
 };

@@ -93,13 +93,17 @@ const OptionCard kOptionCards[] = {
 } // namespace
 
 AddConnectionPage::AddConnectionPage(const ToolkitHost& host, bool simpleMode, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), host(host)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader(host));
-    layout->addWidget(buildBody(host, simpleMode), 1);
+    auto* area = new QScrollArea;
+    layout->addWidget(buildBody(area), 1);
+    // The content joins once the frames around it are in place: each frame
+    // joined above it would have measured it again.
+    area->setWidget(buildContent(simpleMode));
     layoutKeyField();
 }
 
@@ -123,7 +127,7 @@ QWidget* AddConnectionPage::buildHeader(const ToolkitHost& host)
     return header;
 }
 
-QWidget* AddConnectionPage::buildBody(const ToolkitHost& host, bool simpleMode)
+QWidget* AddConnectionPage::buildBody(QScrollArea* area)
 {
     auto* background = new LuxBg;
     background->panelTop = 6;
@@ -133,7 +137,6 @@ QWidget* AddConnectionPage::buildBody(const ToolkitHost& host, bool simpleMode)
     auto* sheet = new LuxSheet;
     auto* sheetBox = new QVBoxLayout(sheet);
     sheetBox->setContentsMargins(0, 6, 0, 6);
-    auto* area = new QScrollArea;
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,7 +152,13 @@ QWidget* AddConnectionPage::buildBody(const ToolkitHost& host, bool simpleMode)
     area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     sheet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     background->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    sheetBox->addWidget(area, 1);
+    backgroundBox->addWidget(sheet, 1);
+    return background;
+}
 
+QWidget* AddConnectionPage::buildContent(bool simpleMode)
+{
     auto* content = new QWidget;
     // Its own 16 px sides: unfolding the options keeps the content's width.
     content->setProperty(kPaddedContent, true);
@@ -174,14 +183,14 @@ QWidget* AddConnectionPage::buildBody(const ToolkitHost& host, bool simpleMode)
     caption->setStyleSheet(themed(
         QStringLiteral("font-size:13px;font-weight:500;color:#A1A1AA;background:transparent;border:none;")));
     box->addWidget(simpleMode ? buildOptionsHeader(caption) : caption);
-    box->addWidget(buildOptions(host));
-    if (simpleMode) options->hide();
+    box->addWidget(buildOptions());
+    if (simpleMode)
+        options->hide();
+    else
+        fillOptions();
     box->addLayout(buildWebsiteRow());
     box->addStretch();
-    area->setWidget(content);
-    sheetBox->addWidget(area, 1);
-    backgroundBox->addWidget(sheet, 1);
-    return background;
+    return content;
 }
 
 QWidget* AddConnectionPage::buildKeyRow(bool simpleMode)
@@ -213,12 +222,19 @@ QWidget* AddConnectionPage::buildKeyRow(bool simpleMode)
     return row;
 }
 
-QWidget* AddConnectionPage::buildOptions(const ToolkitHost& host)
+QWidget* AddConnectionPage::buildOptions()
 {
     options = new QWidget;
     auto* box = new QVBoxLayout(options);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(12);
+    return options;
+}
+
+void AddConnectionPage::fillOptions()
+{
+    auto* box = static_cast<QVBoxLayout*>(options->layout());
+    if (box->count() > 0) return;
     for (int i = 0; i < int(std::size(kOptionCards)); ++i) {
         const OptionCard& card = kOptionCards[i];
         const QString subtitle = card.subtitle ? t(card.subtitle, card.subtitleRu) : QString();
@@ -228,7 +244,6 @@ QWidget* AddConnectionPage::buildOptions(const ToolkitHost& host)
         box->addWidget(
             wrapBadgeCard(row, card.recommended ? t("Recommended", "Рекомендуется") : QString(), 124));
     }
-    return options;
 }
 
 QWidget* AddConnectionPage::buildOptionsHeader(QLabel* caption)
@@ -269,15 +284,19 @@ void AddConnectionPage::toggleOptions()
 {
     if (!options) return;
     const bool open = options->isHidden();
+    if (open) fillOptions();
     options->setVisible(open);
     if (optionsChevron)
         optionsChevron->setPixmap(
             makeIcon(open ? IconChevronDown : IconChevronRight, tc(QColor(161, 161, 170)), 16));
 }
 
+// Every resize lays the field out again: an unchanged sheet is not set again,
+// which would polish the field anew.
 void AddConnectionPage::styleKeyField(bool hasText)
 {
-    key->setStyleSheet(themed(QString::fromLatin1(kFieldStyle).arg(hasText ? 56 : 180)));
+    const QString sheet = themed(QString::fromLatin1(kFieldStyle).arg(hasText ? 56 : 180));
+    if (key->styleSheet() != sheet) key->setStyleSheet(sheet);
 }
 
 void AddConnectionPage::layoutKeyField()

@@ -14,6 +14,7 @@ class FetchProgressStrip;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 class AddConnectionPage : public QWidget
 {
@@ -50,6 +51,10 @@ public:
     void onKeyTextChanged(const QString& text);
     // The simple mode's fold of the other ways in.
     void toggleOptions();
+    // Makes the rows of the other ways in, once. Folded in simple mode, they
+    // are made when first unfolded unless asked for before (the window does,
+    // after its first frame); else with the page.
+    void fillOptions();
 
 signals:
     void continueRequested(); // Continue, or Return in the field
@@ -62,13 +67,15 @@ protected:
 
 private:
     QWidget* buildHeader(const ToolkitHost& host);
-    QWidget* buildBody(const ToolkitHost& host, bool simpleMode);
+    QWidget* buildBody(QScrollArea* area);
+    QWidget* buildContent(bool simpleMode);
     QWidget* buildKeyRow(bool simpleMode);
-    QWidget* buildOptions(const ToolkitHost& host);
+    QWidget* buildOptions();
     QWidget* buildOptionsHeader(QLabel* caption);
     QLayout* buildWebsiteRow();
     void styleKeyField(bool hasText);
 
+    const ToolkitHost host;
     QLineEdit* key = nullptr;
     QPushButton* paste = nullptr;
     QPushButton* clear = nullptr;

@@ -8,8 +8,20 @@
 
 PlaceholderPage::PlaceholderPage(OrvoUi::PageId page, QWidget* parent) : QWidget(parent), id(page)
 {
-    const OrvoUi::PageInfo* info = OrvoUi::pageInfo(OrvoUi::pageIndex(page));
     setObjectName(QStringLiteral("placeholderPage"));
+}
+
+// Its texts are made when it is first shown: the window holds one at every
+// index from the start, and most are replaced before anyone sees them.
+void PlaceholderPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!layout()) buildTexts();
+}
+
+void PlaceholderPage::buildTexts()
+{
+    const OrvoUi::PageInfo* info = OrvoUi::pageInfo(OrvoUi::pageIndex(id));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
@@ -19,11 +31,14 @@ PlaceholderPage::PlaceholderPage(OrvoUi::PageId page, QWidget* parent) : QWidget
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* note = new QLabel(t("Page %1 · %2 · not built yet", "Страница %1 · %2 · ещё не готова")
-                                .arg(OrvoUi::pageIndex(page))
+                                .arg(OrvoUi::pageIndex(id))
                                 .arg(QString::fromLatin1(OrvoUi::subsystemName(info->owner))),
                             this);
     note->setObjectName(QStringLiteral("muted"));
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
     layout->addStretch(1);
+    // Children made while showing would otherwise wait for the next turn.
+    title->show();
+    note->show();
 }

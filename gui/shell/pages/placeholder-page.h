@@ -15,6 +15,11 @@ public:
 
     OrvoUi::PageId pageId() const { return id; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void buildTexts();
+
     OrvoUi::PageId id;
 };

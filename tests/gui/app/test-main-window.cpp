@@ -1,14 +1,24 @@
 #include "gui/app/mainwindow.h"
+#include "gui/base/connection-state.h"
 #include "gui/base/process-state.h"
+#include "gui/connection/connection-section.h"
+#include "gui/connection/pages/home-page.h"
+#include "gui/connection/pages/server-drawer.h"
+#include "gui/profiles/pages/add-connection-page.h"
+#include "gui/profiles/profiles-section.h"
 #include "gui/provisioning/pages/server-card-page.h"
 #include "gui/provisioning/provisioning-section.h"
 #include "gui/shell/pages/placeholder-page.h"
 #include "gui/shell/shell-section.h"
+#include "gui/widgets/elide-label.h"
+#include "gui/widgets/first-frame-queue.h"
 #include "gui/widgets/lux-caption.h"
+#include "gui/widgets/lux-word.h"
 #include "tests/gui/app/window-fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
@@ -34,6 +44,9 @@ private slots:
     void ensurePageBuildsWithoutShowing();
     void logPageShowsWhatCameBeforeIt();
     void firstStartOpensAddConnectionInSimpleMode();
+    void firstStartLeavesTheRestForAfterTheFirstFrame();
+    void pageAskedBeforeTheFirstFrameIsBuiltOnce();
+    void homeBuiltLateShowsTheKnownState();
     void simpleModeStoredOffWithoutServers();
     void windowShape();
     void constructorBootLog();
@@ -167,12 +180,67 @@ void TestMainWindow::firstStartOpensAddConnectionInSimpleMode()
     QVERIFY(OrvoUi::simpleModeOn());
     QCOMPARE(current(), 1);
     QVERIFY(window->catalog->currentPath().isEmpty());
-    // Page 0 was shown first; the switch to page 1 remembers nothing.
+    // Page 1 is the start page itself: there is nothing to go back to.
     QVERIFY(window->pageHistory.isEmpty());
     QVERIFY(!QSettings().contains(QStringLiteral("lastConfig")));
     // The share button is not made in simple mode.
     QVERIFY(window->navButtons[0] && !window->navButtons[1] && window->navButtons[2] &&
             window->navButtons[3]);
+}
+
+// The first frame shows the add page alone: Home and the folded ways in are
+// built in the turn after it is painted.
+void TestMainWindow::firstStartLeavesTheRestForAfterTheFirstFrame()
+{
+    window = std::make_unique<MainWindow>();
+    QCOMPARE(current(), 1);
+    AddConnectionPage* add = window->profilesSection->addPage;
+    QVERIFY(add);
+    QVERIFY(!window->pageBuilt(0));
+    QVERIFY(qobject_cast<PlaceholderPage*>(window->pages->widget(0)));
+    QCOMPARE(add->optionsList()->layout()->count(), 0);
+    QVERIFY(!window->firstFrame->passed());
+    QVERIFY(WindowFixture::show(window.get()));
+    QTRY_VERIFY(window->pageBuilt(0));
+    QVERIFY(window->firstFrame->passed());
+    QVERIFY(window->connectionSection->homePage);
+    QCOMPARE(window->pages->widget(0), window->connectionSection->homePage.data());
+    QCOMPARE(add->optionsList()->layout()->count(), 6);
+    // Still on the add page, folded, with nothing to go back to.
+    QCOMPARE(current(), 1);
+    QVERIFY(add->optionsList()->isHidden());
+    QVERIFY(window->pageHistory.isEmpty());
+}
+
+// A page asked for before the first frame is built then, and only then.
+void TestMainWindow::pageAskedBeforeTheFirstFrameIsBuiltOnce()
+{
+    window = std::make_unique<MainWindow>();
+    QWidget* home = window->ensurePage(OrvoUi::PageId::Home);
+    QVERIFY(home);
+    QVERIFY(!qobject_cast<PlaceholderPage*>(home));
+    QVERIFY(window->connectionSection->homePage);
+    AddConnectionPage* add = window->profilesSection->addPage;
+    window->finishStartup();
+    QCOMPARE(window->pages->widget(0), home);
+    QCOMPARE(WindowFixture::bootLines().count(QStringLiteral("pages: building home")), 1);
+    QCOMPARE(add->optionsList()->layout()->count(), 6);
+    // Unfolding them later finds them made, once.
+    add->toggleOptions();
+    QCOMPARE(add->optionsList()->layout()->count(), 6);
+}
+
+// Home built after start-up shows the state the connection part showed before it.
+void TestMainWindow::homeBuiltLateShowsTheKnownState()
+{
+    window = std::make_unique<MainWindow>();
+    QVERIFY(!window->connectionSection->homePage);
+    window->connectionSection->styleConnectCircle(kConnected);
+    window->finishStartup();
+    HomePage* home = window->connectionSection->homePage;
+    QVERIFY(home);
+    QCOMPARE(home->statusWord()->text(), QStringLiteral("Connected"));
+    QCOMPARE(home->drawer()->serverNameLabel()->fullText(), QStringLiteral("ORVO"));
 }
 
 void TestMainWindow::simpleModeStoredOffWithoutServers()
