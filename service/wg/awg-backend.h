@@ -26,6 +26,7 @@
 #include "service/wg/awg-leash.h"
 #include "service/wg/awg-timings.h"
 #include "service/wg/awg-transport.h"
+#include "service/wg/crypto-worker-policy.h"
 #include "service/wg/engine/crypto-workers.h"
 #include "service/wg/engine/engine.h"
 #include "service/wg/offloads/gro-coalescer.h"
@@ -39,7 +40,8 @@
 
 namespace OrvoPlatform {
 class WaitEvent;
-}
+class WaitSet;
+} // namespace OrvoPlatform
 
 class AwgBackend : public LoggingBackend, private OrvoWg::Engine::Delegate, private AwgHealthWatchdog::Host
 {
@@ -55,11 +57,10 @@ public:
         AwgTransport::SocketFactory socket;
         // Threads beside the pump that seal and open batches of at least
         // `parallelBatch` packets; -1: one fewer than the cores, at most 3.
-        // Handing over a batch of one TSO frame's segments (about 45) cost
-        // more CPU than it saved and lowered throughput on a loaded machine,
-        // so only deep receive bursts go to the workers.
+        // They take batches only while `workerPolicy` finds that they pay.
         int cryptoThreads = -1;
         size_t parallelBatch = 256;
+        CryptoWorkerTunables workerPolicy;
     };
 
     explicit AwgBackend(QObject* parent = nullptr);
@@ -111,6 +112,9 @@ private:
 
     // The packet pump (awg-pump.cpp).
     void pumpLoop();
+    // The pump's events signalled (bits by slot), 0 on timeout, -1 when the
+    // wait failed or an event is missing.
+    qint64 waitForWork(OrvoPlatform::WaitSet* set);
     void readAdapterPackets();
     // The pump's receive buffers, one per datagram of a batch, reused every pass.
     struct ReceivePool
@@ -124,6 +128,15 @@ private:
         ReceivePool();
     };
     void receiveDatagrams(ReceivePool& pool);
+    // The pump's share of busy time and its bytes over short windows, and
+    // whether the crypto workers take its batches.
+    struct WorkerWindow
+    {
+        qint64 startNs = 0;
+        qint64 busyNs = 0;
+        CryptoWorkerState state;
+    };
+    void judgeWorkers(WorkerWindow& window, qint64 nowNs);
     bool runLeash(qint64 now); // true: roll back
     void writeHeartbeat(qint64 now);
     void rollBack();
@@ -139,6 +152,7 @@ private:
     KillSwitch killSwitch;
     SplitTunnelDriver splitTunnel;
     OrvoWg::CryptoWorkers cryptoWorkers; // lent to the engine, so it outlives it
+    const CryptoWorkerTunables workerPolicy;
     OrvoWg::Engine engine{this};
     AwgTransport transport;
     AwgHealthWatchdog watchdog;
@@ -173,6 +187,7 @@ private:
     qint64 drainLineAt = 0;
     quint64 drainDatagrams = 0;
     quint64 drainBytes = 0;
+    quint64 windowBytes = 0; // carried both ways since the worker window began
     // With the adapter's offloads: super-segments read whole and split for the
     // engine, and received packets of one flow written up joined.
     std::vector<uint8_t> adapterFrame = std::vector<uint8_t>(16 + 65536);

@@ -1,0 +1,104 @@
+#include "service/wg/crypto-worker-policy.h"
+
+#include <algorithm>
+
+namespace {
+
+using Mode = CryptoWorkerState::Mode;
+
+CryptoWorkerState enter(CryptoWorkerState s, Mode mode, double baseline)
+{
+    s.mode = mode;
+    s.streak = 0;
+    s.windows = 0;
+    s.baseline = baseline;
+    s.sum = 0;
+    s.counted = 0;
+    return s;
+}
+
+double mean(const CryptoWorkerState& s)
+{
+    return s.counted > 0 ? s.sum / s.counted : 0;
+}
+
+// Summed from the second window of a mode on: the first still carries the other mode's queues.
+void measure(CryptoWorkerState& s, const CryptoWorkerSample& sample)
+{
+    if (++s.windows == 1) return;
+    s.sum += sample.bytesPerSecond;
+    ++s.counted;
+}
+
+// Back to the pump alone after workers that did not pay, waiting longer each time.
+CryptoWorkerState giveUp(const CryptoWorkerState& s, const CryptoWorkerTunables& t)
+{
+    CryptoWorkerState next = enter(s, Mode::Alone, 0);
+    const int wait = s.nextBackoff > 0 ? s.nextBackoff : t.backoffWindows;
+    next.backoff = wait;
+    next.nextBackoff = std::min(wait * 2, t.maxBackoffWindows);
+    return next;
+}
+
+CryptoWorkerState alone(CryptoWorkerState s, const CryptoWorkerSample& sample, const CryptoWorkerTunables& t)
+{
+    if (s.backoff > 0) {
+        --s.backoff;
+        return s;
+    }
+    if (sample.busy < t.engageBusy) {
+        s.streak = 0, s.sum = 0, s.counted = 0;
+        return s;
+    }
+    ++s.streak;
+    s.sum += sample.bytesPerSecond;
+    ++s.counted;
+    return s.streak >= t.engageWindows ? enter(s, Mode::Trial, mean(s)) : s;
+}
+
+CryptoWorkerState trial(CryptoWorkerState s, const CryptoWorkerSample& sample, const CryptoWorkerTunables& t)
+{
+    measure(s, sample);
+    if (s.counted < t.trialWindows) return s;
+    if (mean(s) < s.baseline * t.gainNeeded) return giveUp(s, t);
+    CryptoWorkerState next = enter(s, Mode::Engaged, 0);
+    next.nextBackoff = 0;
+    return next;
+}
+
+CryptoWorkerState engaged(CryptoWorkerState s, const CryptoWorkerSample& sample,
+                          const CryptoWorkerTunables& t)
+{
+    measure(s, sample);
+    s.streak = sample.busy < t.releaseBusy ? s.streak + 1 : 0;
+    if (s.streak >= t.releaseWindows) return enter(s, Mode::Alone, 0); // quiet: no wait before the next trial
+    if (s.windows >= t.recheckWindows) return enter(s, Mode::Recheck, mean(s));
+    return s;
+}
+
+CryptoWorkerState recheck(CryptoWorkerState s, const CryptoWorkerSample& sample,
+                          const CryptoWorkerTunables& t)
+{
+    measure(s, sample);
+    if (s.counted < t.trialWindows) return s;
+    if (s.baseline >= mean(s) * t.gainNeeded) return enter(s, Mode::Engaged, 0);
+    return giveUp(s, t);
+}
+
+} // namespace
+
+CryptoWorkerState decideCryptoWorkers(const CryptoWorkerState& state, const CryptoWorkerSample& sample,
+                                      const CryptoWorkerTunables& tunables)
+{
+    switch (state.mode) {
+    case Mode::Alone:
+        return alone(state, sample, tunables);
+    case Mode::Trial:
+        return trial(state, sample, tunables);
+    case Mode::Engaged:
+        return engaged(state, sample, tunables);
+    case Mode::Recheck:
+        return recheck(state, sample, tunables);
+    }
+    return state;
+}
