@@ -9,7 +9,7 @@
 // beside each transfer; and our pair again with all of the client's crypto on
 // its pump thread. Needs root, wireguard-go, wg and iperf3.
 // Usage: bench-owg-server-throughput [seconds per run, 5] [rounds, 3] [owg: 1 for OWG keys on ours]
-//        [smallest batch handed to the crypto workers, the backend's default]
+//        [bytes of the smallest batch handed to the crypto workers, the backend's default]
 #include "bench/bench-median.h"
 #include "bench/bench-process.h"
 #include "service/wg/awg-backend.h"
@@ -39,7 +39,7 @@ using OrvoTest::WgServerLab;
 
 namespace {
 
-size_t parallelBatch = AwgBackend::Setup().parallelBatch;
+size_t parallelBytes = AwgBackend::Setup().parallelBytes;
 
 const char kOwgKeys[] = "Jc = 4\nJmin = 40\nJmax = 200\nS1 = 33\nS2 = 57\nS3 = 11\nS4 = 7\nH1 = 123456\n"
                         "H2 = 2000000000\nH3 = 3000000000\nH4 = 4000000000-4100000000\n";
@@ -104,7 +104,7 @@ Figures throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serve
                          bool cryptoWorkers)
 {
     AwgBackend::Setup setup;
-    setup.parallelBatch = parallelBatch;
+    setup.parallelBytes = parallelBytes;
     if (!cryptoWorkers) setup.cryptoThreads = 0;
     AwgBackend backend(setup);
     bool up = false;
@@ -278,7 +278,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const QString keys = argc > 3 && atoi(argv[3]) == 1 ? QString(kOwgKeys) : QString();
-    if (argc > 4) parallelBatch = size_t(std::max(1, atoi(argv[4])));
+    if (argc > 4) parallelBytes = size_t(std::max(1, atoi(argv[4])));
     QTemporaryDir root;
     OrvoTest::isolateFolders(root);
     QString why;

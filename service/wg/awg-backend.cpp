@@ -86,7 +86,7 @@ AwgBackend::AwgBackend(Setup setup, QObject* parent)
     engine.logCallback = [this](const char* line) {
         appendLog(QStringLiteral("wg: %1").arg(QString::fromLatin1(line)));
     };
-    engine.lendWorkers(&cryptoWorkers, setup.parallelBatch);
+    engine.lendWorkers(&cryptoWorkers, setup.parallelBytes);
 }
 
 AwgBackend::~AwgBackend()

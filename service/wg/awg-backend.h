@@ -55,11 +55,12 @@ public:
         AwgTimings timings;
         AdapterFactory adapter;
         AwgTransport::SocketFactory socket;
-        // Threads beside the pump that seal and open batches of at least
-        // `parallelBatch` packets; -1: one fewer than the cores, at most 3.
-        // They take batches only while `workerPolicy` finds that they pay.
+        // Threads beside the pump that seal and open batches carrying at
+        // least `parallelBytes` (about 45 full packets, one TSO frame's);
+        // -1: one fewer than the cores, at most 3. They take batches only
+        // while `workerPolicy` finds that they pay.
         int cryptoThreads = -1;
-        size_t parallelBatch = 256;
+        size_t parallelBytes = 64 * 1024;
         CryptoWorkerTunables workerPolicy;
     };
 

@@ -13,16 +13,16 @@
 
 struct CryptoWorkerTunables
 {
-    int windowMs = 100;          // one sample: the pump's busy share and the bytes carried
-    double engageBusy = 0.85;    // busy at least this share of a window...
-    int engageWindows = 3;       // ...this many windows in a row: try the workers
-    double releaseBusy = 0.4;    // busy below this share (waits for the workers count)...
-    int releaseWindows = 3;      // ...this many windows in a row: the pump alone again
-    int trialWindows = 3;        // windows a trial measures (the first after a switch is skipped)
-    double gainNeeded = 1.08;    // the workers stay when they carry this much more
-    int backoffWindows = 20;     // windows before the next trial after one that did not pay
-    int maxBackoffWindows = 600; // the wait doubles up to this
-    int recheckWindows = 100;    // while they run, a trial without them this often
+    int windowMs = 100;         // one sample: the pump's busy share and the bytes carried
+    double engageBusy = 0.85;   // busy at least this share of a window...
+    int engageWindows = 4;      // ...this many windows in a row: try the workers
+    double releaseBusy = 0.5;   // busy below this share (waits for the workers count)...
+    int releaseWindows = 3;     // ...this many windows in a row: the pump alone again
+    int trialWindows = 4;       // windows a trial measures (the first after a switch is skipped)
+    double gainNeeded = 1.05;   // the workers stay when they carry this much more
+    int backoffWindows = 10;    // windows before the next trial after one that did not pay
+    int maxBackoffWindows = 50; // the wait doubles up to this
+    int recheckWindows = 50;    // while they run, a trial without them this often
 };
 
 // What one window of the pump saw.

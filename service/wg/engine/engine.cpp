@@ -180,10 +180,11 @@ void Engine::lendWorkers(CryptoWorkers* pool, size_t threshold)
     workers = pool;
 }
 
-CryptoWorkers* Engine::parallel(size_t count) const
+CryptoWorkers* Engine::parallel(size_t count, size_t bytes) const
 {
     CryptoWorkers* pool = workers.load();
-    return pool && workersEngaged.load(std::memory_order_relaxed) && count >= workerThreshold.load()
+    return pool && workersEngaged.load(std::memory_order_relaxed) && count >= 2 &&
+                   bytes >= workerThreshold.load()
                ? pool
                : nullptr;
 }
@@ -237,7 +238,10 @@ void Engine::finishOpens(std::unique_lock<std::mutex>& lock, std::vector<OpenSlo
         if (s.plain.size() < plain) s.plain.resize(plain);
         open(s.job, s.plain.data());
     };
-    if (CryptoWorkers* pool = parallel(used))
+    size_t bytes = 0;
+    for (size_t i = 0; i < used; ++i)
+        bytes += slots[i].job.len - Protocol::kMinTransportSize;
+    if (CryptoWorkers* pool = parallel(used, bytes))
         pool->run(used, openOne);
     else
         for (size_t i = 0; i < used; ++i)
@@ -268,7 +272,10 @@ void Engine::sendQueued(SendBatch& batch)
     if (n == 0) return;
     batch.used = 0;
     const auto sealOne = [&batch](size_t i) { seal(batch.jobs[i]); };
-    if (CryptoWorkers* pool = parallel(n))
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i)
+        bytes += batch.jobs[i].plain;
+    if (CryptoWorkers* pool = parallel(n, bytes))
         pool->run(n, sealOne);
     else
         for (size_t i = 0; i < n; ++i)
