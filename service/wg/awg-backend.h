@@ -56,11 +56,11 @@ public:
         AdapterFactory adapter;
         AwgTransport::SocketFactory socket;
         // Threads beside the pump that seal and open batches carrying at
-        // least `parallelBytes` (about 45 full packets, one TSO frame's);
+        // least `parallelBytes` (about 90 full packets, two TSO frames');
         // -1: one fewer than the cores, at most 3. They take batches only
         // while `workerPolicy` finds that they pay.
         int cryptoThreads = -1;
-        size_t parallelBytes = 64 * 1024;
+        size_t parallelBytes = 128 * 1024;
         CryptoWorkerTunables workerPolicy;
     };
 
@@ -188,7 +188,8 @@ private:
     qint64 drainLineAt = 0;
     quint64 drainDatagrams = 0;
     quint64 drainBytes = 0;
-    quint64 windowBytes = 0; // carried both ways since the worker window began
+    quint64 windowBytes = 0;     // carried both ways since the worker window began
+    quint64 windowSendBytes = 0; // of those, read from the adapter
     // With the adapter's offloads: super-segments read whole and split for the
     // engine, and received packets of one flow written up joined.
     std::vector<uint8_t> adapterFrame = std::vector<uint8_t>(16 + 65536);

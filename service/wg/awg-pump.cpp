@@ -123,6 +123,7 @@ void AwgBackend::readAdapterPackets()
             const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity);
             if (n == 0) break;
             windowBytes += n;
+            windowSendBytes += n;
             splitter.split(adapterFrame.data(), n, toEngine);
             if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
         }
@@ -134,6 +135,7 @@ void AwgBackend::readAdapterPackets()
         uint8_t* packet = adapter->receivePacket(&size);
         if (!packet) break;
         windowBytes += size;
+        windowSendBytes += size;
         engine.queuePacket(sendBatch, packet, size);
         adapter->releaseReceivePacket(packet);
         if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
@@ -267,11 +269,12 @@ void AwgBackend::judgeWorkers(WorkerWindow& window, qint64 nowNs)
     CryptoWorkerSample sample;
     sample.busy = double(window.busyNs) / double(elapsed);
     sample.bytesPerSecond = double(windowBytes) * 1e9 / double(elapsed);
+    sample.sendShare = windowBytes > 0 ? double(windowSendBytes) / double(windowBytes) : 0;
     const CryptoWorkerState before = window.state;
     window.state = decideCryptoWorkers(before, sample, workerPolicy);
     window.startNs = nowNs;
     window.busyNs = 0;
-    windowBytes = 0;
+    windowBytes = windowSendBytes = 0;
     if (before.workers() == window.state.workers()) return;
     engine.engageWorkers(window.state.workers());
     using Mode = CryptoWorkerState::Mode;
@@ -306,7 +309,7 @@ void AwgBackend::pumpLoop()
     ReceivePool pool;
     WorkerWindow window;
     window.startNs = steadyNs();
-    windowBytes = 0;
+    windowBytes = windowSendBytes = 0;
     engine.engageWorkers(false);
     lastPass = awgNowMs();
     engine.startHandshake();

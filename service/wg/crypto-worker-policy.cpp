@@ -1,14 +1,16 @@
 #include "service/wg/crypto-worker-policy.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 using Mode = CryptoWorkerState::Mode;
 
-CryptoWorkerState enter(CryptoWorkerState s, Mode mode, double baseline)
+CryptoWorkerState enter(CryptoWorkerState s, Mode mode, double baseline, double share = -1)
 {
     s.mode = mode;
+    s.share = share;
     s.streak = 0;
     s.windows = 0;
     s.baseline = baseline;
@@ -30,10 +32,15 @@ void measure(CryptoWorkerState& s, const CryptoWorkerSample& sample)
     ++s.counted;
 }
 
+bool turned(const CryptoWorkerState& s, const CryptoWorkerSample& sample, const CryptoWorkerTunables& t)
+{
+    return s.share >= 0 && sample.bytesPerSecond > 0 && std::abs(sample.sendShare - s.share) > t.shareShift;
+}
+
 // Back to the pump alone after workers that did not pay, waiting longer each time.
 CryptoWorkerState giveUp(const CryptoWorkerState& s, const CryptoWorkerTunables& t)
 {
-    CryptoWorkerState next = enter(s, Mode::Alone, 0);
+    CryptoWorkerState next = enter(s, Mode::Alone, 0, s.share);
     const int wait = s.nextBackoff > 0 ? s.nextBackoff : t.backoffWindows;
     next.backoff = wait;
     next.nextBackoff = std::min(wait * 2, t.maxBackoffWindows);
@@ -42,7 +49,9 @@ CryptoWorkerState giveUp(const CryptoWorkerState& s, const CryptoWorkerTunables&
 
 CryptoWorkerState alone(CryptoWorkerState s, const CryptoWorkerSample& sample, const CryptoWorkerTunables& t)
 {
-    if (s.backoff > 0) {
+    if (s.backoff > 0 && turned(s, sample, t)) {
+        s.backoff = 0, s.nextBackoff = 0; // the failed trial was about other traffic
+    } else if (s.backoff > 0) {
         --s.backoff;
         return s;
     }
@@ -53,15 +62,16 @@ CryptoWorkerState alone(CryptoWorkerState s, const CryptoWorkerSample& sample, c
     ++s.streak;
     s.sum += sample.bytesPerSecond;
     ++s.counted;
-    return s.streak >= t.engageWindows ? enter(s, Mode::Trial, mean(s)) : s;
+    return s.streak >= t.engageWindows ? enter(s, Mode::Trial, mean(s), sample.sendShare) : s;
 }
 
 CryptoWorkerState trial(CryptoWorkerState s, const CryptoWorkerSample& sample, const CryptoWorkerTunables& t)
 {
+    if (turned(s, sample, t)) return enter(s, Mode::Alone, 0); // measured across a turn: void
     measure(s, sample);
     if (s.counted < t.trialWindows) return s;
     if (mean(s) < s.baseline * t.gainNeeded) return giveUp(s, t);
-    CryptoWorkerState next = enter(s, Mode::Engaged, 0);
+    CryptoWorkerState next = enter(s, Mode::Engaged, 0, s.share);
     next.nextBackoff = 0;
     return next;
 }
@@ -69,19 +79,26 @@ CryptoWorkerState trial(CryptoWorkerState s, const CryptoWorkerSample& sample, c
 CryptoWorkerState engaged(CryptoWorkerState s, const CryptoWorkerSample& sample,
                           const CryptoWorkerTunables& t)
 {
+    if (turned(s, sample, t)) {
+        // Measure the new traffic with them for a trial's length, then check it without.
+        CryptoWorkerState next = enter(s, Mode::Engaged, 0, sample.sendShare);
+        next.windows = std::max(0, t.recheckWindows - t.trialWindows - 1);
+        return next;
+    }
     measure(s, sample);
     s.streak = sample.busy < t.releaseBusy ? s.streak + 1 : 0;
     if (s.streak >= t.releaseWindows) return enter(s, Mode::Alone, 0); // quiet: no wait before the next trial
-    if (s.windows >= t.recheckWindows) return enter(s, Mode::Recheck, mean(s));
+    if (s.windows >= t.recheckWindows) return enter(s, Mode::Recheck, mean(s), s.share);
     return s;
 }
 
 CryptoWorkerState recheck(CryptoWorkerState s, const CryptoWorkerSample& sample,
                           const CryptoWorkerTunables& t)
 {
+    if (turned(s, sample, t)) return enter(s, Mode::Alone, 0); // measured across a turn: void
     measure(s, sample);
     if (s.counted < t.trialWindows) return s;
-    if (s.baseline >= mean(s) * t.gainNeeded) return enter(s, Mode::Engaged, 0);
+    if (s.baseline >= mean(s) * t.gainNeeded) return enter(s, Mode::Engaged, 0, s.share);
     return giveUp(s, t);
 }
 

@@ -6,7 +6,8 @@
 // carries clearly more, checked again now and then with them off, and let go
 // as soon as the pump has time to spare. A trial that did not pay waits
 // longer before the next one, so a tunnel bounded elsewhere (a slow server,
-// the link) settles on the pump alone.
+// the link) settles on the pump alone. When the traffic turns (an upload
+// becomes a download) the last verdict no longer holds and is made again.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct CryptoWorkerTunables
     int backoffWindows = 10;    // windows before the next trial after one that did not pay
     int maxBackoffWindows = 50; // the wait doubles up to this
     int recheckWindows = 50;    // while they run, a trial without them this often
+    double shareShift = 0.3;    // the traffic turned (upload to download): judge afresh
 };
 
 // What one window of the pump saw.
@@ -30,6 +32,7 @@ struct CryptoWorkerSample
 {
     double busy = 0;           // share of the window the pump spent working, 0..1
     double bytesPerSecond = 0; // bytes the pump carried, both ways
+    double sendShare = 0;      // of those, the share from the device to the server, 0..1
 };
 
 // What the pump keeps between windows; the pump's alone.
@@ -50,6 +53,7 @@ struct CryptoWorkerState
     int counted = 0;     // windows summed in `sum`
     int backoff = 0;     // windows left before another trial
     int nextBackoff = 0; // the wait after the next trial that does not pay; 0: backoffWindows
+    double share = -1;   // sendShare the mode's judgement holds for; -1: none
 
     bool workers() const { return mode == Mode::Trial || mode == Mode::Engaged; }
 };

@@ -41,14 +41,16 @@ QChar letter(Mode m)
     return '?';
 }
 
-// "busy%:rate ..." one window each, from the pump alone; the mode after each window.
+// "busy%:rate[:send share%] ..." one window each (share 50 % unless given),
+// from the pump alone; the mode after each window.
 QString run(const QString& script, CryptoWorkerState* last = nullptr)
 {
     CryptoWorkerState s;
     QString modes;
     for (const QString& window : script.split(' ', Qt::SkipEmptyParts)) {
         const QStringList parts = window.split(':');
-        const CryptoWorkerSample sample{parts.at(0).toDouble() / 100, parts.at(1).toDouble()};
+        const double share = parts.size() > 2 ? parts.at(2).toDouble() / 100 : 0.5;
+        const CryptoWorkerSample sample{parts.at(0).toDouble() / 100, parts.at(1).toDouble(), share};
         s = decideCryptoWorkers(s, sample, tunables());
         modes += letter(s.mode);
     }
@@ -99,6 +101,22 @@ void TestCryptoWorkerPolicy::scenario_data()
     QTest::newRow("recheck: alone is as fast, back to the pump alone")
         << "90:100 90:100 95:120 95:120 95:120 95:120 95:120 95:120 95:120 95:50 95:115 95:115 95:115"
         << "ATTTEEEERRRAA";
+    // Engaged on an upload; the download that follows is measured with them
+    // for three windows, then checked without them, where it is as fast.
+    QTest::newRow("a turn while engaged is judged afresh")
+        << "90:100:90 90:100:90 95:120:90 95:120:90 95:120:90 95:300:10 95:300:10 95:300:10 95:300:10 "
+           "95:50:10 "
+           "95:300:10 95:300:10"
+        << "ATTTEEEERRRA";
+    QTest::newRow("a turn voids a trial") << "90:100:90 90:100:90 95:120:90 95:120:10 90:100:10 90:100:10"
+                                          << "ATTAAT";
+    // A trial on the upload fails; the download's busy spell is tried at once, not after the wait.
+    QTest::newRow("a turn ends the wait after a failed trial")
+        << "90:100:90 90:100:90 95:100:90 95:100:90 95:100:90 95:100:10 95:100:10"
+        << "ATTTAAT";
+    QTest::newRow("without a turn the wait holds")
+        << "90:100:90 90:100:90 95:100:90 95:100:90 95:100:90 95:100:80 95:100:80"
+        << "ATTTAAA";
 }
 
 void TestCryptoWorkerPolicy::scenario()
