@@ -150,12 +150,15 @@ AwgBackend::ReceivePool::ReceivePool()
     datagrams.reserve(kDatagrams * 64); // the most segments the kernel coalesces
 }
 
-// Up to kRoundsPerPass full batches a pass, for the same reason as the device's bound.
+// A bounded amount a pass, for the same reason as the device's bound: a few
+// batches of acknowledgements (which arrive one datagram each), or one full
+// batch of coalesced data.
 void AwgBackend::receiveDatagrams(ReceivePool& pool)
 {
-    constexpr int kRoundsPerPass = 2;
+    constexpr int kRoundsPerPass = 4;
+    constexpr quint64 kDatagramsPerPass = 1024;
     quint64 datagrams = 0, bytes = 0;
-    for (int round = 0; round < kRoundsPerPass; ++round) {
+    for (int round = 0; round < kRoundsPerPass && datagrams < kDatagramsPerPass; ++round) {
         const int got =
             transport.receiveBatch(pool.buffers, ReceivePool::kBytes, pool.received, ReceivePool::kDatagrams);
         if (got <= 0) break;
@@ -275,8 +278,7 @@ void AwgBackend::judgeWorkers(WorkerWindow& window, qint64 nowNs)
     window.startNs = nowNs;
     window.busyNs = 0;
     windowBytes = windowSendBytes = 0;
-    if (before.workers() == window.state.workers()) return;
-    engine.engageWorkers(window.state.workers());
+    if (before.workers() != window.state.workers()) engine.engageWorkers(window.state.workers());
     using Mode = CryptoWorkerState::Mode;
     if (before.mode == Mode::Trial && window.state.mode == Mode::Engaged)
         appendLog(QStringLiteral("crypto workers engaged: %1 Mbit/s with them, %2 alone")

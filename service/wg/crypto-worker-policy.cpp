@@ -56,13 +56,23 @@ CryptoWorkerState alone(CryptoWorkerState s, const CryptoWorkerSample& sample, c
         return s;
     }
     if (sample.busy < t.engageBusy) {
-        s.streak = 0, s.sum = 0, s.counted = 0;
+        s.streak = 0;
         return s;
     }
-    ++s.streak;
-    s.sum += sample.bytesPerSecond;
-    ++s.counted;
-    return s.streak >= t.engageWindows ? enter(s, Mode::Trial, mean(s), sample.sendShare) : s;
+    const int n = std::clamp(t.engageWindows, 1, CryptoWorkerState::kRecent);
+    std::copy(s.recent + 1, s.recent + n, s.recent);
+    s.recent[n - 1] = sample.bytesPerSecond;
+    if (++s.streak < n) return s;
+    // Judged against a rate that still rises, the workers would take the ramp's gain for theirs.
+    const int half = n / 2;
+    double older = 0, newer = 0, all = 0;
+    for (int i = 0; i < n; ++i) {
+        (i < n - half ? older : newer) += s.recent[i];
+        all += s.recent[i];
+    }
+    older /= double(n - half);
+    if (half > 0 && newer / double(half) > older * t.steadyRise) return s;
+    return enter(s, Mode::Trial, all / n, sample.sendShare);
 }
 
 CryptoWorkerState trial(CryptoWorkerState s, const CryptoWorkerSample& sample, const CryptoWorkerTunables& t)

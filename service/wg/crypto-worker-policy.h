@@ -1,13 +1,15 @@
 // When the packet pump lends its batches to the crypto worker threads, as a
 // pure decision over short windows of the pump's life. Workers cost CPU and
-// latency for every batch they touch (threads woken, caches shared), so they
-// are tried only while the pump itself is the bottleneck (busy nearly the
-// whole window, several windows in a row), kept only when the tunnel then
-// carries clearly more, checked again now and then with them off, and let go
-// as soon as the pump has time to spare. A trial that did not pay waits
-// longer before the next one, so a tunnel bounded elsewhere (a slow server,
-// the link) settles on the pump alone. When the traffic turns (an upload
-// becomes a download) the last verdict no longer holds and is made again.
+// latency for every batch they touch (threads woken, caches shared, a
+// preempted thread holding the run up), so they are tried only while the
+// pump itself is the bottleneck at a steady rate (busy nearly the whole
+// window, several windows in a row, the rate no longer climbing), kept only
+// when the tunnel then carries clearly more, checked again now and then with
+// them off, and let go as soon as the pump has time to spare. A trial that
+// did not pay waits longer before the next one, so a tunnel bounded
+// elsewhere (a slow server, the link) settles on the pump alone. When the
+// traffic turns (an upload becomes a download) the last verdict no longer
+// holds and is made again.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +22,12 @@ struct CryptoWorkerTunables
     double releaseBusy = 0.5;   // busy below this share (waits for the workers count)...
     int releaseWindows = 3;     // ...this many windows in a row: the pump alone again
     int trialWindows = 4;       // windows a trial measures (the first after a switch is skipped)
-    double gainNeeded = 1.05;   // the workers stay when they carry this much more
+    double gainNeeded = 1.15;   // the workers stay when they carry this much more (their CPU and latency)
     int backoffWindows = 10;    // windows before the next trial after one that did not pay
     int maxBackoffWindows = 50; // the wait doubles up to this
     int recheckWindows = 50;    // while they run, a trial without them this often
     double shareShift = 0.3;    // the traffic turned (upload to download): judge afresh
+    double steadyRise = 1.05;   // a trial starts once the rate rises less than this (not while TCP ramps up)
 };
 
 // What one window of the pump saw.
@@ -54,6 +57,9 @@ struct CryptoWorkerState
     int backoff = 0;     // windows left before another trial
     int nextBackoff = 0; // the wait after the next trial that does not pay; 0: backoffWindows
     double share = -1;   // sendShare the mode's judgement holds for; -1: none
+    static constexpr int kRecent = 8;
+    double recent[kRecent] =
+        {}; // the latest busy windows' rates alone, oldest first (engageWindows of them at most)
 
     bool workers() const { return mode == Mode::Trial || mode == Mode::Engaged; }
 };

@@ -80,6 +80,9 @@ void TestCryptoWorkerPolicy::scenario_data()
     QTest::newRow("busy windows not in a row") << "90:100 50:100 90:100 30:100 95:100"
                                                << "AAAAA";
     // The first trial window is skipped; the next two carry 120 against 100 alone.
+    // Slow start: a trial against a rate that still climbs would credit the workers with the climb.
+    QTest::newRow("a rising rate waits for the ramp to end") << "90:50 90:100 90:150 90:160 90:160 95:0"
+                                                             << "AAAATT";
     QTest::newRow("busy pump, workers pay") << "90:100 90:100 95:10 95:120 95:120 95:120"
                                             << "ATTTEE";
     QTest::newRow("busy pump, workers do not pay") << "90:100 90:100 95:300 95:105 95:105 95:100"
