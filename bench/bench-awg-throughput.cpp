@@ -5,9 +5,9 @@
 // time per GB carried (our whole process against the wireguard-go process),
 // and the round trip of a ping through the tunnel while iperf3 saturates it.
 // Ours runs three times a round: with the tunnel device's offloads (TSO in,
-// GRO out) and batches sealed and opened on worker threads, the same with
-// all crypto on the pump thread, and with the offloads refused, one packet
-// per read and write.
+// GRO out) and crypto worker threads lent to the pump while they pay, the
+// same with all crypto on the pump thread, and with the offloads refused, one
+// packet per read and write.
 // Usage: bench-awg-throughput [seconds per run, 5] [rounds, 3]
 #include "bench/bench-median.h"
 #include "bench/bench-process.h"

@@ -1,5 +1,5 @@
-// The figure every benchmark quotes: the median of its rounds (the upper
-// middle for an even count), `none` when no round produced one.
+// The figure every benchmark quotes: the median of its rounds (the mean of
+// the middle two for an even count), `none` when no round produced one.
 #pragma once
 
 #include <algorithm>
@@ -8,5 +8,7 @@ template <typename Values> double benchMedian(Values values, double none = -1)
 {
     if (values.empty()) return none;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const auto n = values.size();
+    if (n % 2 == 1) return double(values[n / 2]);
+    return (double(values[n / 2 - 1]) + double(values[n / 2])) / 2;
 }

@@ -5,11 +5,11 @@
 // Each pairing carries an upload (client -> server) and then a download
 // (server -> client, iperf3 -R) over one tunnel. Prints, for each direction,
 // our pair's throughput over wireguard-go's pair, and each server's CPU per GB
-// carried beside the other's with the same client; and our pair again with
-// all of the client's crypto on its pump thread. Needs root, wireguard-go, wg
-// and iperf3.
+// carried beside the other's with the same client, the round trip of a ping
+// beside each transfer; and our pair again with all of the client's crypto on
+// its pump thread. Needs root, wireguard-go, wg and iperf3.
 // Usage: bench-owg-server-throughput [seconds per run, 5] [rounds, 3] [owg: 1 for OWG keys on ours]
-//        [smallest batch handed to the crypto workers, the backend's default]
+//        [bytes of the smallest batch handed to the crypto workers, the backend's default]
 #include "bench/bench-median.h"
 #include "bench/bench-process.h"
 #include "service/wg/awg-backend.h"
@@ -39,7 +39,7 @@ using OrvoTest::WgServerLab;
 
 namespace {
 
-size_t parallelBatch = AwgBackend::Setup().parallelBatch;
+size_t parallelBytes = AwgBackend::Setup().parallelBytes;
 
 const char kOwgKeys[] = "Jc = 4\nJmin = 40\nJmax = 200\nS1 = 33\nS2 = 57\nS3 = 11\nS4 = 7\nH1 = 123456\n"
                         "H2 = 2000000000\nH3 = 3000000000\nH4 = 4000000000-4100000000\n";
@@ -49,6 +49,7 @@ struct Figure
     double bps = 0;
     double serverCpuPerGb = 0; // CPU seconds per 10^9 bytes carried, user and system
     double clientCpuPerGb = 0;
+    double pingMs = 0; // mean round trip through the tunnel during the transfer
 };
 
 // One tunnel's upload and download.
@@ -57,22 +58,36 @@ struct Figures
     Figure up, down;
 };
 
-// One iperf3 run through whichever tunnel is up, both ends' CPU time measured over it.
+// One iperf3 run through whichever tunnel is up with a ping beside it, both
+// ends' CPU time measured over it.
 Figure transfer(qint64 serverPid, qint64 clientPid, int seconds, bool download)
 {
     const double server0 = benchCpuSeconds(serverPid), client0 = benchCpuSeconds(clientPid);
-    QByteArray out;
-    QStringList args{"iperf3", "-c", OwgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"};
+    QStringList args{"-c", OwgServerLab::kServerTunnel, "-t", QString::number(seconds), "-J"};
     if (download) args << "-R";
-    NetLab::run(args, &out);
+    QProcess iperf;
+    iperf.start("iperf3", args);
+    iperf.waitForStarted();
+    QThread::msleep(1000); // past the slow start
+    const QByteArray pinged =
+        NetLab::output({"ping", "-q", "-c", QString::number(std::max(3, (seconds - 2) * 5)), "-i", "0.2",
+                        OwgServerLab::kServerTunnel});
+    iperf.waitForFinished(seconds * 1000 + 20000);
     const double serverCpu = benchCpuSeconds(serverPid) - server0,
                  clientCpu = benchCpuSeconds(clientPid) - client0;
-    const QJsonObject received =
-        QJsonDocument::fromJson(out).object().value("end").toObject().value("sum_received").toObject();
+    const QJsonObject received = QJsonDocument::fromJson(iperf.readAllStandardOutput())
+                                     .object()
+                                     .value("end")
+                                     .toObject()
+                                     .value("sum_received")
+                                     .toObject();
     Figure f;
     f.bps = received.value("bits_per_second").toDouble();
     const double gb = received.value("bytes").toDouble() / 1e9;
     if (gb > 0) f.serverCpuPerGb = serverCpu / gb, f.clientCpuPerGb = clientCpu / gb;
+    // "rtt min/avg/max/mdev = a/b/c/d ms"
+    const int at = pinged.indexOf(" = ");
+    if (at > 0) f.pingMs = pinged.mid(at + 3).split('/').value(1).toDouble();
     return f;
 }
 
@@ -89,7 +104,7 @@ Figures throughOurClient(const OrvoProto::InterfaceConfig& profile, qint64 serve
                          bool cryptoWorkers)
 {
     AwgBackend::Setup setup;
-    setup.parallelBatch = parallelBatch;
+    setup.parallelBytes = parallelBytes;
     if (!cryptoWorkers) setup.cryptoThreads = 0;
     AwgBackend backend(setup);
     bool up = false;
@@ -189,8 +204,11 @@ Figures runWireguardGoServer(Client client, OwgServerLab& lab, const OwgServerLa
 
 struct Series
 {
-    QList<double> bps, serverCpu, clientCpu;
-    void add(const Figure& f) { bps << f.bps, serverCpu << f.serverCpuPerGb, clientCpu << f.clientCpuPerGb; }
+    QList<double> bps, serverCpu, clientCpu, ping;
+    void add(const Figure& f)
+    {
+        bps << f.bps, serverCpu << f.serverCpuPerGb, clientCpu << f.clientCpuPerGb, ping << f.pingMs;
+    }
     double mbps() const { return benchMedian(bps) / 1e6; }
 };
 
@@ -209,11 +227,13 @@ double ratio(double a, double b)
 void printRound(const char* direction, int round, const Figure& a, const Figure& b, const Figure& c,
                 const Figure& d, const Figure& e)
 {
-    std::printf("  round %d %s, Mbit/s (server CPU s/GB): orvo->orvo-owg-server %.1f (%.2f), "
-                "wireguard-go->wireguard-go %.1f (%.2f), orvo->wireguard-go %.1f (%.2f), "
-                "wireguard-go->orvo-owg-server %.1f (%.2f), orvo without crypto workers %.1f (%.2f)\n",
-                round + 1, direction, a.bps / 1e6, a.serverCpuPerGb, b.bps / 1e6, b.serverCpuPerGb,
-                c.bps / 1e6, c.serverCpuPerGb, d.bps / 1e6, d.serverCpuPerGb, e.bps / 1e6, e.serverCpuPerGb);
+    std::printf("  round %d %s, Mbit/s (server CPU s/GB, ping ms): orvo->orvo-owg-server %.1f (%.2f, %.2f), "
+                "wireguard-go->wireguard-go %.1f (%.2f, %.2f), orvo->wireguard-go %.1f (%.2f, %.2f), "
+                "wireguard-go->orvo-owg-server %.1f (%.2f, %.2f), orvo without crypto workers %.1f (%.2f, "
+                "%.2f)\n",
+                round + 1, direction, a.bps / 1e6, a.serverCpuPerGb, a.pingMs, b.bps / 1e6, b.serverCpuPerGb,
+                b.pingMs, c.bps / 1e6, c.serverCpuPerGb, c.pingMs, d.bps / 1e6, d.serverCpuPerGb, d.pingMs,
+                e.bps / 1e6, e.serverCpuPerGb, e.pingMs);
 }
 
 // One direction's table: ours beside wireguard-go's, as ratios.
@@ -238,11 +258,16 @@ void printDirection(const char* title, const Series& ours, const Series& goGo, c
     const double c1 = benchMedian(ours.clientCpu), c2 = benchMedian(goGo.clientCpu);
     std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB, each client to its own server", c1, c2,
                 ratio(c1, c2));
-    std::printf("  our pair, client crypto on worker threads beside on the pump thread alone:\n");
+    const double p1 = benchMedian(ours.ping), p2 = benchMedian(goGo.ping);
+    std::printf("  %-46s %10.3f %14.3f %8.2f  (goal <= 1.00)\n", "ping under load, ms, each pair", p1, p2,
+                ratio(p1, p2));
+    std::printf("  our pair, client crypto workers lent while they pay beside the pump thread alone:\n");
     std::printf("  %-46s %10.1f %14.1f %8.2f\n", "throughput, Mbit/s", ours.mbps(), alone.mbps(),
                 ratio(ours.mbps(), alone.mbps()));
     const double ca = benchMedian(alone.clientCpu);
     std::printf("  %-46s %10.2f %14.2f %8.2f\n", "client CPU s per GB", c1, ca, ratio(c1, ca));
+    const double pa = benchMedian(alone.ping);
+    std::printf("  %-46s %10.3f %14.3f %8.2f\n", "ping under load, ms", p1, pa, ratio(p1, pa));
 }
 
 } // namespace
@@ -253,7 +278,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const QString keys = argc > 3 && atoi(argv[3]) == 1 ? QString(kOwgKeys) : QString();
-    if (argc > 4) parallelBatch = size_t(std::max(1, atoi(argv[4])));
+    if (argc > 4) parallelBytes = size_t(std::max(1, atoi(argv[4])));
     QTemporaryDir root;
     OrvoTest::isolateFolders(root);
     QString why;

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace OrvoPlatform {
 
@@ -26,10 +28,17 @@ struct TunAdapter
     TunSession* session = nullptr;
 };
 
+// Packet buffers carry their size in front, as the ring's packet headers do;
+// the session keeps released ones for the next packet, so the packet loop
+// allocates nothing once it runs. The pump receives and sends, the watchdog
+// sends too: `mutex` guards `spare`.
 struct TunSession
 {
     TunAdapter* adapter = nullptr;
     std::unique_ptr<WaitEvent> readable;
+    std::mutex mutex;
+    std::vector<quint8*> spare; // blocks of kBlockSize, their packet's address
+    ~TunSession();
 };
 
 // The Debian headers predate these (linux/if_tun.h of 6.2).
@@ -45,12 +54,12 @@ template <typename T> T* failWith(int code)
     return nullptr;
 }
 
-// Packet buffers carry their size in front, as the ring's packet headers do.
-quint8* allocatePacket(quint32 size)
+constexpr quint32 kBlockSize = TunLibrary::kMaxPacketSize;
+constexpr size_t kSpareLimit = 8; // the loops hold one or two at a time
+
+void setPacketSize(quint8* packet, quint32 size)
 {
-    auto* block = new quint8[sizeof(quint32) + size];
-    std::memcpy(block, &size, sizeof size);
-    return block + sizeof(quint32);
+    std::memcpy(packet - sizeof(quint32), &size, sizeof size);
 }
 
 quint32 packetSize(const quint8* packet)
@@ -60,9 +69,34 @@ quint32 packetSize(const quint8* packet)
     return size;
 }
 
-void freePacket(const quint8* packet)
+quint8* allocatePacket(TunSession* session)
+{
+    {
+        std::lock_guard<std::mutex> lock(session->mutex);
+        if (!session->spare.empty()) {
+            quint8* packet = session->spare.back();
+            session->spare.pop_back();
+            return packet;
+        }
+    }
+    return new quint8[sizeof(quint32) + kBlockSize] + sizeof(quint32);
+}
+
+void freeBlock(const quint8* packet)
 {
     delete[](packet - sizeof(quint32));
+}
+
+void freePacket(TunSession* session, quint8* packet)
+{
+    {
+        std::lock_guard<std::mutex> lock(session->mutex);
+        if (session->spare.size() < kSpareLimit) {
+            session->spare.push_back(packet);
+            return;
+        }
+    }
+    freeBlock(packet);
 }
 
 // Opens /dev/net/tun as the TUN device `name`; with `persistentOnly`, only an
@@ -96,6 +130,12 @@ bool powerOfTwo(quint32 v)
 }
 
 } // namespace
+
+TunSession::~TunSession()
+{
+    for (quint8* packet : spare)
+        freeBlock(packet);
+}
 
 TunLibrary::Proc TunLibrary::resolve(const char* name)
 {
@@ -151,7 +191,9 @@ TunSession* TunLibrary::startSession(TunAdapter* adapter, quint32 capacity)
     const int flags = ::fcntl(adapter->fd, F_GETFL);
     if (flags < 0 || ::fcntl(adapter->fd, F_SETFL, flags | O_NONBLOCK) != 0)
         return failWith<TunSession>(win32FromErrno(errno));
-    adapter->session = new TunSession{adapter, WaitEvent::readable(adapter->fd)};
+    adapter->session = new TunSession;
+    adapter->session->adapter = adapter;
+    adapter->session->readable = WaitEvent::readable(adapter->fd);
     return adapter->session;
 }
 
@@ -169,32 +211,36 @@ WaitEvent* TunLibrary::readWaitEvent(TunSession* session)
     return session ? session->readable.get() : nullptr;
 }
 
+// Read straight into a spare block: no copy, no allocation once the loop runs.
 quint8* TunLibrary::receivePacket(TunSession* session, quint32* size)
 {
     quint8 header[kFrameHeaderSize];
-    quint8 buffer[kMaxPacketSize];
-    iovec parts[2] = {{header, sizeof header}, {buffer, sizeof buffer}};
+    quint8* packet = allocatePacket(session);
+    iovec parts[2] = {{header, sizeof header}, {packet, kBlockSize}};
     const ssize_t n = ::readv(session->adapter->fd, parts, 2);
-    if (n < 0)
-        return failWith<quint8>(errno == EAGAIN || errno == EINTR ? OrvoError::NoMoreItems
-                                                                  : win32FromErrno(errno));
-    if (n <= ssize_t(sizeof header)) return failWith<quint8>(OrvoError::HandleEof);
+    if (n <= ssize_t(sizeof header)) {
+        const int err = errno;
+        freePacket(session, packet);
+        if (n >= 0) return failWith<quint8>(OrvoError::HandleEof);
+        return failWith<quint8>(err == EAGAIN || err == EINTR ? OrvoError::NoMoreItems : win32FromErrno(err));
+    }
     const quint32 length = quint32(n - ssize_t(sizeof header));
-    quint8* packet = allocatePacket(length);
-    std::memcpy(packet, buffer, length);
+    setPacketSize(packet, length);
     *size = length;
     return packet;
 }
 
-void TunLibrary::releaseReceivePacket(TunSession*, const quint8* packet)
+void TunLibrary::releaseReceivePacket(TunSession* session, const quint8* packet)
 {
-    if (packet) freePacket(packet);
+    if (packet) freePacket(session, const_cast<quint8*>(packet));
 }
 
 quint8* TunLibrary::allocateSendPacket(TunSession* session, quint32 size)
 {
     if (!session || size > kMaxPacketSize) return failWith<quint8>(OrvoError::InvalidParameter);
-    return allocatePacket(size);
+    quint8* packet = allocatePacket(session);
+    setPacketSize(packet, size);
+    return packet;
 }
 
 void TunLibrary::sendPacket(TunSession* session, const quint8* packet)
@@ -203,7 +249,7 @@ void TunLibrary::sendPacket(TunSession* session, const quint8* packet)
     quint8 header[kFrameHeaderSize] = {};
     iovec parts[2] = {{header, sizeof header}, {const_cast<quint8*>(packet), packetSize(packet)}};
     [[maybe_unused]] const ssize_t n = ::writev(session->adapter->fd, parts, 2);
-    freePacket(packet);
+    freePacket(session, const_cast<quint8*>(packet));
 }
 
 quint32 TunLibrary::enableOffloads(TunSession* session)

@@ -68,6 +68,7 @@ AwgBackend::AwgBackend(Setup setup, QObject* parent)
       timings(std::move(setup.timings)),
       adapter(setup.adapter ? setup.adapter() : std::make_unique<WintunAdapter>()),
       cryptoWorkers(setup.cryptoThreads >= 0 ? setup.cryptoThreads : OrvoWg::CryptoWorkers::suggested(3)),
+      workerPolicy(setup.workerPolicy),
       transport(
           timings, [this](const QString& line) { appendLog(line); },
           [this] { return routes.physicalIfIndex(); }, std::move(setup.socket)),
@@ -85,7 +86,7 @@ AwgBackend::AwgBackend(Setup setup, QObject* parent)
     engine.logCallback = [this](const char* line) {
         appendLog(QStringLiteral("wg: %1").arg(QString::fromLatin1(line)));
     };
-    engine.lendWorkers(&cryptoWorkers, setup.parallelBatch);
+    engine.lendWorkers(&cryptoWorkers, setup.parallelBytes);
 }
 
 AwgBackend::~AwgBackend()

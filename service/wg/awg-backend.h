@@ -26,6 +26,7 @@
 #include "service/wg/awg-leash.h"
 #include "service/wg/awg-timings.h"
 #include "service/wg/awg-transport.h"
+#include "service/wg/crypto-worker-policy.h"
 #include "service/wg/engine/crypto-workers.h"
 #include "service/wg/engine/engine.h"
 #include "service/wg/offloads/gro-coalescer.h"
@@ -39,7 +40,8 @@
 
 namespace OrvoPlatform {
 class WaitEvent;
-}
+class WaitSet;
+} // namespace OrvoPlatform
 
 class AwgBackend : public LoggingBackend, private OrvoWg::Engine::Delegate, private AwgHealthWatchdog::Host
 {
@@ -53,13 +55,13 @@ public:
         AwgTimings timings;
         AdapterFactory adapter;
         AwgTransport::SocketFactory socket;
-        // Threads beside the pump that seal and open batches of at least
-        // `parallelBatch` packets; -1: one fewer than the cores, at most 3.
-        // Handing over a batch of one TSO frame's segments (about 45) cost
-        // more CPU than it saved and lowered throughput on a loaded machine,
-        // so only deep receive bursts go to the workers.
+        // Threads beside the pump that seal and open batches carrying at
+        // least `parallelBytes` (about 90 full packets, two TSO frames');
+        // -1: one fewer than the cores, at most 3. They take batches only
+        // while `workerPolicy` finds that they pay.
         int cryptoThreads = -1;
-        size_t parallelBatch = 256;
+        size_t parallelBytes = 128 * 1024;
+        CryptoWorkerTunables workerPolicy;
     };
 
     explicit AwgBackend(QObject* parent = nullptr);
@@ -111,6 +113,9 @@ private:
 
     // The packet pump (awg-pump.cpp).
     void pumpLoop();
+    // The pump's events signalled (bits by slot), 0 on timeout, -1 when the
+    // wait failed or an event is missing.
+    qint64 waitForWork(OrvoPlatform::WaitSet* set);
     void readAdapterPackets();
     // The pump's receive buffers, one per datagram of a batch, reused every pass.
     struct ReceivePool
@@ -124,6 +129,15 @@ private:
         ReceivePool();
     };
     void receiveDatagrams(ReceivePool& pool);
+    // The pump's share of busy time and its bytes over short windows, and
+    // whether the crypto workers take its batches.
+    struct WorkerWindow
+    {
+        qint64 startNs = 0;
+        qint64 busyNs = 0;
+        CryptoWorkerState state;
+    };
+    void judgeWorkers(WorkerWindow& window, qint64 nowNs);
     bool runLeash(qint64 now); // true: roll back
     void writeHeartbeat(qint64 now);
     void rollBack();
@@ -139,6 +153,7 @@ private:
     KillSwitch killSwitch;
     SplitTunnelDriver splitTunnel;
     OrvoWg::CryptoWorkers cryptoWorkers; // lent to the engine, so it outlives it
+    const CryptoWorkerTunables workerPolicy;
     OrvoWg::Engine engine{this};
     AwgTransport transport;
     AwgHealthWatchdog watchdog;
@@ -173,6 +188,8 @@ private:
     qint64 drainLineAt = 0;
     quint64 drainDatagrams = 0;
     quint64 drainBytes = 0;
+    quint64 windowBytes = 0;     // carried both ways since the worker window began
+    quint64 windowSendBytes = 0; // of those, read from the adapter
     // With the adapter's offloads: super-segments read whole and split for the
     // engine, and received packets of one flow written up joined.
     std::vector<uint8_t> adapterFrame = std::vector<uint8_t>(16 + 65536);

@@ -6,10 +6,12 @@
 
 #include "platform/error-codes.h"
 #include "platform/wait-event.h"
+#include "platform/wait-set.h"
 
 #include <QtEndian>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -17,17 +19,30 @@ using OrvoPlatform::WaitEvent;
 
 namespace {
 
-enum WaitIndex
+// The pump's wait set: which slot holds which event.
+enum WaitSlot
 {
-    StopIndex = 0,
-    AdapterIndex = 1,
-    SocketIndex = 2,
-    PlaneDeadIndex = 3,
+    StopSlot = 0,
+    AdapterSlot = 1,
+    SocketSlot = 2,
+    PlaneDeadSlot = 3,
 };
+
+constexpr qint64 bit(WaitSlot slot)
+{
+    return qint64(1) << slot;
+}
 
 QString sourceText(const OrvoPlatform::SocketAddress& from)
 {
     return from.toString() + QLatin1Char(':') + QString::number(qFromBigEndian(from.port));
+}
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -93,13 +108,22 @@ void AwgBackend::handshakeFailed(const char* reason)
     postEvent([this] { emit backendFailure(OrvoError::TunnelFailed); });
 }
 
-// Packets are sealed and sent a batch at a time.
+// Packets are sealed and sent a batch at a time, and a pass reads a bounded
+// amount: a busy sender refills the device as fast as it is read, and the
+// datagrams waiting on the socket (acknowledgements, a ping's reply) must
+// not wait for the device to run dry.
 void AwgBackend::readAdapterPackets()
 {
     constexpr size_t kBatch = 128;
+    constexpr int kFramesPerPass = 4;    // up to 256 KiB of super-segments
+    constexpr int kPacketsPerPass = 256; // one at a time without offloads
     if (adapter->offloads()) {
         const quint32 capacity = quint32(adapterFrame.size());
-        while (const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity)) {
+        for (int frames = 0; frames < kFramesPerPass; ++frames) {
+            const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity);
+            if (n == 0) break;
+            windowBytes += n;
+            windowSendBytes += n;
             splitter.split(adapterFrame.data(), n, toEngine);
             if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
         }
@@ -107,7 +131,11 @@ void AwgBackend::readAdapterPackets()
         return;
     }
     quint32 size = 0;
-    while (uint8_t* packet = adapter->receivePacket(&size)) {
+    for (int packets = 0; packets < kPacketsPerPass; ++packets) {
+        uint8_t* packet = adapter->receivePacket(&size);
+        if (!packet) break;
+        windowBytes += size;
+        windowSendBytes += size;
         engine.queuePacket(sendBatch, packet, size);
         adapter->releaseReceivePacket(packet);
         if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
@@ -122,10 +150,15 @@ AwgBackend::ReceivePool::ReceivePool()
     datagrams.reserve(kDatagrams * 64); // the most segments the kernel coalesces
 }
 
+// A bounded amount a pass, for the same reason as the device's bound: a few
+// batches of acknowledgements (which arrive one datagram each), or one full
+// batch of coalesced data.
 void AwgBackend::receiveDatagrams(ReceivePool& pool)
 {
+    constexpr int kRoundsPerPass = 4;
+    constexpr quint64 kDatagramsPerPass = 1024;
     quint64 datagrams = 0, bytes = 0;
-    for (;;) {
+    for (int round = 0; round < kRoundsPerPass && datagrams < kDatagramsPerPass; ++round) {
         const int got =
             transport.receiveBatch(pool.buffers, ReceivePool::kBytes, pool.received, ReceivePool::kDatagrams);
         if (got <= 0) break;
@@ -153,6 +186,7 @@ void AwgBackend::receiveDatagrams(ReceivePool& pool)
     coalescer.flush();
     drainDatagrams += datagrams;
     drainBytes += bytes;
+    windowBytes += bytes;
     const qint64 now = awgNowMs();
     if (datagrams > 0 && (drainLineAt == 0 || now - drainLineAt >= timings.drainLineMs)) {
         drainLineAt = now;
@@ -230,11 +264,62 @@ void AwgBackend::rollBack()
     postEvent([this] { emit disconnected(); });
 }
 
+// One window closed: the policy's verdict goes to the engine before the next batch.
+void AwgBackend::judgeWorkers(WorkerWindow& window, qint64 nowNs)
+{
+    const qint64 elapsed = nowNs - window.startNs;
+    if (elapsed < qint64(workerPolicy.windowMs) * 1000000) return;
+    CryptoWorkerSample sample;
+    sample.busy = double(window.busyNs) / double(elapsed);
+    sample.bytesPerSecond = double(windowBytes) * 1e9 / double(elapsed);
+    sample.sendShare = windowBytes > 0 ? double(windowSendBytes) / double(windowBytes) : 0;
+    const CryptoWorkerState before = window.state;
+    window.state = decideCryptoWorkers(before, sample, workerPolicy);
+    window.startNs = nowNs;
+    window.busyNs = 0;
+    windowBytes = windowSendBytes = 0;
+    if (before.workers() != window.state.workers()) engine.engageWorkers(window.state.workers());
+    using Mode = CryptoWorkerState::Mode;
+    if (before.mode == Mode::Trial && window.state.mode == Mode::Engaged)
+        appendLog(QStringLiteral("crypto workers engaged: %1 Mbit/s with them, %2 alone")
+                      .arg(sample.bytesPerSecond * 8 / 1e6, 0, 'f', 0)
+                      .arg(before.baseline * 8 / 1e6, 0, 'f', 0));
+    else if (before.mode == Mode::Engaged && window.state.mode == Mode::Alone)
+        appendLog(QStringLiteral("crypto workers released: the pump keeps up alone"));
+}
+
+// Every signalled event at once, from a set registered once (a rebind
+// replaces the socket's); without a set, the first signalled as waitAny finds it.
+qint64 AwgBackend::waitForWork(OrvoPlatform::WaitSet* set)
+{
+    WaitEvent* const adapterEvent = adapter->readWaitEvent();
+    WaitEvent* const socketEvent = transport.readEvent();
+    if (!adapterEvent || !socketEvent) return -1;
+    if (set) {
+        if (!set->watching(SocketSlot, socketEvent)) set->watch(SocketSlot, socketEvent);
+        if (!set->watching(AdapterSlot, adapterEvent)) set->watch(AdapterSlot, adapterEvent);
+        return set->wait(timings.pumpWaitMs);
+    }
+    const int index = WaitEvent::waitAny({stopEvent.get(), adapterEvent, socketEvent, planeDeadEvent.get()},
+                                         timings.pumpWaitMs);
+    if (index == AdapterSlot) return bit(AdapterSlot) | bit(SocketSlot); // the socket may be ready too
+    return index >= 0 ? qint64(1) << index : index == WaitEvent::kTimeout ? 0 : -1;
+}
+
 void AwgBackend::pumpLoop()
 {
     ReceivePool pool;
+    WorkerWindow window;
+    window.startNs = steadyNs();
+    windowBytes = windowSendBytes = 0;
+    engine.engageWorkers(false);
     lastPass = awgNowMs();
     engine.startHandshake();
+    std::unique_ptr<OrvoPlatform::WaitSet> set = OrvoPlatform::WaitSet::create();
+    if (set) {
+        set->watch(StopSlot, stopEvent.get());
+        set->watch(PlaneDeadSlot, planeDeadEvent.get());
+    }
     for (;;) {
         if (!active.load()) {
             if (WaitEvent::waitAny({planeDeadEvent.get()}, 0) != 0) return;
@@ -242,14 +327,12 @@ void AwgBackend::pumpLoop()
             rollBack();
             return;
         }
-        QList<WaitEvent*> events{stopEvent.get(), adapter->readWaitEvent(), transport.readEvent(),
-                                 planeDeadEvent.get()};
-        const int index =
-            events.contains(nullptr) ? WaitEvent::kFailed : WaitEvent::waitAny(events, timings.pumpWaitMs);
-        if (index == WaitEvent::kFailed && !waitFailedLogged.exchange(true))
+        const qint64 ready = waitForWork(set.get());
+        const qint64 workStart = steadyNs();
+        if (ready < 0 && !waitFailedLogged.exchange(true))
             appendLog(QStringLiteral("WaitForMultipleObjects FAILED (error %1) — spinning").arg(6));
-        if (index == StopIndex) return;
-        if (index == PlaneDeadIndex) {
+        if (ready > 0 && (ready & bit(StopSlot))) return;
+        if (ready > 0 && (ready & bit(PlaneDeadSlot))) {
             appendLog(QStringLiteral("plane dead: self-rollback (anti-blackhole)"));
             rollBack();
             return;
@@ -262,8 +345,9 @@ void AwgBackend::pumpLoop()
             leash.flowRebinds = 0;
         }
         lastPass = now;
-        if (index == AdapterIndex) readAdapterPackets();
-        receiveDatagrams(pool);
+        // A failed wait reads both, as the old spin did.
+        if (ready < 0 || (ready & bit(AdapterSlot))) readAdapterPackets();
+        if (ready < 0 || (ready & bit(SocketSlot))) receiveDatagrams(pool);
         if (controlHandshakeRequest.exchange(false)) engine.startHandshake();
         engine.tick();
         if (!watchdogArmed && engine.hasSession()) {
@@ -275,5 +359,8 @@ void AwgBackend::pumpLoop()
             return;
         }
         writeHeartbeat(awgNowMs());
+        const qint64 workEnd = steadyNs();
+        window.busyNs += workEnd - workStart;
+        judgeWorkers(window, workEnd);
     }
 }

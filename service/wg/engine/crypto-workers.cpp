@@ -41,6 +41,7 @@ void CryptoWorkers::run(size_t count, const std::function<void(size_t)>& job)
             job(i);
         return;
     }
+    handed.fetch_add(1, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mutex);
         current = &job;

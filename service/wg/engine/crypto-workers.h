@@ -27,6 +27,8 @@ public:
     // returns when every one has run. One run at a time.
     void run(size_t count, const std::function<void(size_t)>& job);
     int threads() const { return int(pool.size()); }
+    // Runs so far that went to the threads (not those the caller ran alone).
+    unsigned long handedOut() const { return handed.load(std::memory_order_relaxed); }
     // Threads for this machine: one fewer than its cores, at most `limit`.
     static int suggested(int limit);
 
@@ -43,6 +45,7 @@ private:
     int busy = 0;                                         // mutex: threads inside the current run
     bool stopping = false;                                // mutex
     std::atomic<size_t> next{0};
+    std::atomic<unsigned long> handed{0};
 };
 
 } // namespace OrvoWg

@@ -180,9 +180,13 @@ void Engine::lendWorkers(CryptoWorkers* pool, size_t threshold)
     workers = pool;
 }
 
-bool Engine::parallel(size_t count) const
+CryptoWorkers* Engine::parallel(size_t count, size_t bytes) const
 {
-    return workers.load() && count >= workerThreshold.load();
+    CryptoWorkers* pool = workers.load();
+    return pool && workersEngaged.load(std::memory_order_relaxed) && count >= 2 &&
+                   bytes >= workerThreshold.load()
+               ? pool
+               : nullptr;
 }
 
 void Engine::receiveDatagrams(const Datagram* list, size_t count)
@@ -234,8 +238,11 @@ void Engine::finishOpens(std::unique_lock<std::mutex>& lock, std::vector<OpenSlo
         if (s.plain.size() < plain) s.plain.resize(plain);
         open(s.job, s.plain.data());
     };
-    if (parallel(used))
-        workers.load()->run(used, openOne);
+    size_t bytes = 0;
+    for (size_t i = 0; i < used; ++i)
+        bytes += slots[i].job.len - Protocol::kMinTransportSize;
+    if (CryptoWorkers* pool = parallel(used, bytes))
+        pool->run(used, openOne);
     else
         for (size_t i = 0; i < used; ++i)
             openOne(i);
@@ -265,8 +272,11 @@ void Engine::sendQueued(SendBatch& batch)
     if (n == 0) return;
     batch.used = 0;
     const auto sealOne = [&batch](size_t i) { seal(batch.jobs[i]); };
-    if (parallel(n))
-        workers.load()->run(n, sealOne);
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i)
+        bytes += batch.jobs[i].plain;
+    if (CryptoWorkers* pool = parallel(n, bytes))
+        pool->run(n, sealOne);
     else
         for (size_t i = 0; i < n; ++i)
             sealOne(i);

@@ -122,9 +122,14 @@ public:
     void startHandshake();
     void receiveDatagram(const uint8_t* data, size_t len);
     void sendPacket(const uint8_t* data, size_t len);
-    // Lends `workers` (nullptr: none) for batches of at least `threshold`
-    // packets; smaller ones stay on the caller. Call before the batches start.
+    // Lends `workers` (nullptr: none) for batches of at least two packets
+    // that carry at least `threshold` bytes: handing a batch of small packets
+    // (acknowledgements) to other threads costs more than sealing them here.
+    // Call before the batches start.
     void lendWorkers(CryptoWorkers* workers, size_t threshold);
+    // Whether lent workers take batches (they do until told otherwise); the
+    // owner switches between batches, from the thread that hands them in.
+    void engageWorkers(bool on) { workersEngaged = on; }
     // As receiveDatagram for each in turn, delivered in their order; the
     // transport messages among them opened together.
     void receiveDatagrams(const Datagram* list, size_t count);
@@ -236,13 +241,15 @@ private:
         bool deliver = false;
     };
     void finishOpens(std::unique_lock<std::mutex>& lock, std::vector<OpenSlot>& slots, size_t used);
-    bool parallel(size_t count) const;
+    // The lent workers when they take a batch of `count`, else null.
+    CryptoWorkers* parallel(size_t count, size_t bytes) const;
 
     Delegate* delegate;
     mutable std::mutex mutex;
     SealJob sendJob; // mutex; the datagram being built, reused
     std::atomic<CryptoWorkers*> workers{nullptr};
     std::atomic<size_t> workerThreshold{0};
+    std::atomic<bool> workersEngaged{true};
 
     bool configured = false;
     Key privateKey{}, publicKey{}, peerPublicKey{}, presharedKey{}, staticShared{};

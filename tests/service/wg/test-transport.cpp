@@ -51,6 +51,8 @@ private slots:
     void callsFromSeveralThreads();
     void batches_data();
     void batches();
+    void whichBatchesGoToWorkers_data();
+    void whichBatchesGoToWorkers();
 };
 
 void TestTransport::replayedDatagramDropped()
@@ -353,6 +355,51 @@ void TestTransport::batches()
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(p.db.delivered[i].left(expected[i].size()), expected[i]);
     QCOMPARE(p.b.stats().rxPackets, rx + 299);
+}
+
+void TestTransport::whichBatchesGoToWorkers_data()
+{
+    QTest::addColumn<int>("packetSize");
+    QTest::addColumn<int>("packets");
+    QTest::addColumn<bool>("engaged");
+    QTest::addColumn<unsigned long>("runs"); // handed to the threads: the seal's and the open's
+    QTest::newRow("acknowledgements: too few bytes") << 60 << 250 << true << 0ul;
+    QTest::newRow("full packets just short of the bytes") << 1400 << 46 << true << 0ul;
+    QTest::newRow("full packets at the bytes") << 1400 << 47 << true << 2ul;
+    QTest::newRow("one large packet") << 65000 << 1 << true << 0ul;
+    QTest::newRow("full packets, workers not engaged") << 1400 << 100 << false << 0ul;
+}
+
+// Workers take a batch of two packets or more that carries the lent threshold
+// of bytes, while the owner has them engaged; everything else stays on the caller.
+void TestTransport::whichBatchesGoToWorkers()
+{
+    QFETCH(int, packetSize);
+    QFETCH(int, packets);
+    QFETCH(bool, engaged);
+    QFETCH(unsigned long, runs);
+    OrvoWg::CryptoWorkers workers(2);
+    EnginePair p;
+    QVERIFY(p.configure());
+    QVERIFY(p.connect());
+    p.a.lendWorkers(&workers, 1400 * 47);
+    p.b.lendWorkers(&workers, 1400 * 47);
+    p.a.engageWorkers(engaged);
+    p.b.engageWorkers(engaged);
+    p.da.outbox.clear();
+    p.db.delivered.clear();
+    OrvoWg::Engine::SendBatch batch;
+    const QByteArray packet = OrvoTest::ipv4Packet(packetSize - 20);
+    QCOMPARE(packet.size(), packetSize);
+    for (int i = 0; i < packets; ++i)
+        p.a.queuePacket(batch, reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
+    p.a.sendQueued(batch);
+    std::vector<OrvoWg::Engine::Datagram> list;
+    for (const QByteArray& d : p.da.outbox)
+        list.push_back({reinterpret_cast<const uint8_t*>(d.constData()), size_t(d.size())});
+    p.b.receiveDatagrams(list.data(), list.size());
+    QCOMPARE(p.db.delivered.size(), packets);
+    QCOMPARE(workers.handedOut(), runs);
 }
 
 QTEST_GUILESS_MAIN(TestTransport)

@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -86,6 +87,7 @@ private slots:
     void needsOpenAdapter();
     void adapterLifecycle();
     void packetsBothWays();
+    void packetsHeldTogetherKeepTheirOwn();
     void framesWithOffloads_data();
     void framesWithOffloads();
     void reopensExistingAdapter();
@@ -330,6 +332,62 @@ void TestWintunAdapter::packetsBothWays()
     }
     QVERIFY(answered);
     QVERIFY(!a.allocateSendPacket(TunLibrary::kMaxPacketSize + 1));
+    a.close();
+}
+
+namespace {
+
+// Echo replies to `ids`, each received packet held until all are in: ids in arrival order.
+QList<int> heldReplies(WintunAdapter& a, const QList<int>& ids)
+{
+    for (int id : ids) {
+        const QByteArray request = echoRequest("198.51.100.1", "198.51.100.5", quint16(id));
+        quint8* out = a.allocateSendPacket(quint32(request.size()));
+        if (!out) return {};
+        std::memcpy(out, request.constData(), size_t(request.size()));
+        a.sendPacket(out);
+    }
+    QList<quint8*> held;
+    QList<int> seen;
+    quint32 size = 0;
+    for (int tries = 0; tries < 20 && seen.size() < ids.size(); ++tries) {
+        if (WaitEvent::waitAny({a.readWaitEvent()}, 1000) != 0) break;
+        while (quint8* in = a.receivePacket(&size)) {
+            if (size >= 28 && in[9] == 1 && in[20] == 0) {
+                held << in;
+                seen << -1;
+            } else {
+                a.releaseReceivePacket(in);
+            }
+        }
+    }
+    // Read only now, after every later receive: each held packet must still be its own.
+    for (int i = 0; i < held.size(); ++i) {
+        seen[i] = held[i][24] << 8 | held[i][25];
+        a.releaseReceivePacket(held[i]);
+    }
+    return seen;
+}
+
+} // namespace
+
+// Received packets keep their bytes until released, however many are held,
+// and released buffers carry the next packets whole.
+void TestWintunAdapter::packetsHeldTogetherKeepTheirOwn()
+{
+    requireRoot();
+    WintunAdapter a;
+    QString error;
+    QVERIFY(a.open(&error));
+    QVERIFY(a.configureIpv4("198.51.100.5", "198.51.100.1/24", 1420, &error));
+    QVERIFY(a.startSession(&error));
+    quint32 size = 0;
+    while (quint8* stale = a.receivePacket(&size))
+        a.releaseReceivePacket(stale);
+    QList<int> first = heldReplies(a, {0x4301, 0x4302, 0x4303});
+    std::sort(first.begin(), first.end());
+    QCOMPARE(first, (QList<int>{0x4301, 0x4302, 0x4303}));
+    QCOMPARE(heldReplies(a, {0x4304}), QList<int>{0x4304});
     a.close();
 }
 
