@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -99,12 +100,26 @@ AddConnectionPage::AddConnectionPage(const ToolkitHost& host, bool simpleMode, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader(host));
-    auto* area = new QScrollArea;
-    layout->addWidget(buildBody(area), 1);
-    // The content joins once the frames around it are in place: each frame
-    // joined above it would have measured it again.
-    area->setWidget(buildContent(simpleMode));
+    bodyArea = new QScrollArea;
+    layout->addWidget(buildBody(bodyArea), 1);
+    pendingContent = buildContent(simpleMode);
     layoutKeyField();
+}
+
+AddConnectionPage::~AddConnectionPage()
+{
+    delete pendingContent;
+}
+
+// The content joins its scroll area once the page has its place (the
+// window's stack) or is first polished: every frame the page joined after it
+// would have measured the content again.
+bool AddConnectionPage::event(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ParentChange || type == QEvent::Polish) && pendingContent)
+        bodyArea->setWidget(std::exchange(pendingContent, nullptr));
+    return QWidget::event(event);
 }
 
 QWidget* AddConnectionPage::buildHeader(const ToolkitHost& host)

@@ -33,6 +33,7 @@ public:
 
     // `simpleMode` words the page for a subscription and folds the other ways in.
     AddConnectionPage(const ToolkitHost& host, bool simpleMode, QWidget* parent = nullptr);
+    ~AddConnectionPage() override;
 
     QLineEdit* keyEdit() const { return key; }
     QPushButton* pasteKeyButton() const { return paste; }
@@ -64,6 +65,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWidget* buildHeader(const ToolkitHost& host);
@@ -76,6 +78,9 @@ private:
     void styleKeyField(bool hasText);
 
     const ToolkitHost host;
+    QScrollArea* bodyArea = nullptr;
+    // The content until the page joins its parent or is polished (see event()).
+    QWidget* pendingContent = nullptr;
     QLineEdit* key = nullptr;
     QPushButton* paste = nullptr;
     QPushButton* clear = nullptr;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
@@ -196,6 +197,8 @@ void TestMainWindow::firstStartLeavesTheRestForAfterTheFirstFrame()
     QCOMPARE(current(), 1);
     AddConnectionPage* add = window->profilesSection->addPage;
     QVERIFY(add);
+    // The page's content sits in its scroll area once the page is in the window.
+    QCOMPARE(add->keyEdit()->window(), window.get());
     QVERIFY(!window->pageBuilt(0));
     QVERIFY(qobject_cast<PlaceholderPage*>(window->pages->widget(0)));
     QCOMPARE(add->optionsList()->layout()->count(), 0);
