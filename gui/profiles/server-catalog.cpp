@@ -53,9 +53,10 @@ QStringList ServerCatalog::listed() const
 void ServerCatalog::setList(const QStringList& paths)
 {
     const QStringList before = listed();
-    const bool same = settings_->contains(kListKey) && before == paths;
+    // An unchanged list is not written again: QSettings would rewrite the
+    // whole file, which with thousands of servers costs every start.
+    if (settings_->contains(kListKey) && before == paths) return;
     settings_->setValue(kListKey, paths);
-    if (same) return;
     forgetUnlisted(before, paths);
     Batch batch(this);
     note(ListChanged);

@@ -74,6 +74,8 @@ QWidget* SettingsSection::makeSplitPill()
     auto* pill = new SplitStatusPill;
     pill->onClick = [this] { showSplitDrawer(); };
     splitStatusLabel = pill->statusLabel();
+    // Home can be built after the first frame, long after the status was shown.
+    updateSplitStatus();
     return pill;
 }
 

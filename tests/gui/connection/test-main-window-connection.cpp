@@ -146,6 +146,8 @@ QString TestMainWindowConnection::storeServer(const QString& name, const QString
 void TestMainWindowConnection::trayMenuStartsDisconnected()
 {
     MainWindow window;
+    // A first start opens the add page; Home comes with the work after the first frame.
+    window.finishStartup();
     QVERIFY(window.shellSection->trayIcon && window.shellSection->trayMenu);
     QStringList entries;
     for (QAction* action : window.shellSection->trayMenu->actions())
@@ -296,6 +298,7 @@ void TestMainWindowConnection::uptimeClockPausesWithTheWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.connectionSection->uptimeTimer->isActive());
+    QTRY_VERIFY(window.connectionSection->homePage); // built after the first frame
     window.hide();
     QVERIFY(!window.connectionSection->uptimeTimer->isActive());
     QVERIFY(!window.connectionSection->homePage->connectOrb()->findChild<QTimer*>() ||
