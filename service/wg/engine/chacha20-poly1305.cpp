@@ -234,26 +234,29 @@ __attribute__((always_inline)) inline void polyBlock(uint64_t& h0, uint64_t& h1,
 }
 #endif
 
-// The portable block on the plain path, so the cross-checks hold the
-// machine code to it.
-void polyBlocksPortable(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit)
+using PolyBlockFn = void (*)(uint64_t&, uint64_t&, uint64_t&, uint64_t, uint64_t, uint64_t, const uint8_t*,
+                             uint64_t);
+
+template <PolyBlockFn Block> void polyBlocksWith(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit)
 {
     uint64_t h0 = p.h0, h1 = p.h1, h2 = p.h2;
     for (; blocks > 0; --blocks, m += 16)
-        polyBlockC(h0, h1, h2, p.r0, p.r1, p.s1, m, hibit);
+        Block(h0, h1, h2, p.r0, p.r1, p.s1, m, hibit);
     p.h0 = h0;
     p.h1 = h1;
     p.h2 = h2;
 }
 
+// The portable block on the plain path, so the cross-checks hold the
+// machine code to it.
+void polyBlocksPortable(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit)
+{
+    polyBlocksWith<polyBlockC>(p, m, blocks, hibit);
+}
+
 void polyBlocks(Poly& p, const uint8_t* m, size_t blocks, uint64_t hibit = 1)
 {
-    uint64_t h0 = p.h0, h1 = p.h1, h2 = p.h2;
-    for (; blocks > 0; --blocks, m += 16)
-        polyBlock(h0, h1, h2, p.r0, p.r1, p.s1, m, hibit);
-    p.h0 = h0;
-    p.h1 = h1;
-    p.h2 = h2;
+    polyBlocksWith<polyBlock>(p, m, blocks, hibit);
 }
 
 // --- Poly1305 over four blocks at once in AVX2: 26-bit limbs in 64-bit lanes ---

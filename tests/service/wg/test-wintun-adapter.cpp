@@ -303,18 +303,31 @@ void TestWintunAdapter::adapterLifecycle()
     QCOMPARE(lines.last(), QStringLiteral("adapter created: ORVO"));
 }
 
+namespace {
+
+// Opens the adapter on 198.51.100.5/24, starts its session and drops what the
+// kernel sent first (router solicitations). Empty on success, else the error.
+QString startDrained(WintunAdapter& a)
+{
+    QString error;
+    if (!a.open(&error) || !a.configureIpv4("198.51.100.5", "198.51.100.1/24", 1420, &error) ||
+        !a.startSession(&error))
+        return error.isEmpty() ? QStringLiteral("adapter did not start") : error;
+    quint32 size = 0;
+    while (quint8* stale = a.receivePacket(&size))
+        a.releaseReceivePacket(stale);
+    return {};
+}
+
+} // namespace
+
 void TestWintunAdapter::packetsBothWays()
 {
     requireRoot();
     WintunAdapter a;
-    QString error;
-    QVERIFY(a.open(&error));
-    QVERIFY(a.configureIpv4("198.51.100.5", "198.51.100.1/24", 1420, &error));
-    QVERIFY(a.startSession(&error));
-    // Drop whatever the kernel sent first (router solicitations).
+    const QString started = startDrained(a);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     quint32 size = 0;
-    while (quint8* stale = a.receivePacket(&size))
-        a.releaseReceivePacket(stale);
 
     // The gateway side pings the adapter's address; the kernel answers into the adapter.
     const QByteArray request = echoRequest("198.51.100.1", "198.51.100.5", 0x4242);
@@ -377,13 +390,8 @@ void TestWintunAdapter::packetsHeldTogetherKeepTheirOwn()
 {
     requireRoot();
     WintunAdapter a;
-    QString error;
-    QVERIFY(a.open(&error));
-    QVERIFY(a.configureIpv4("198.51.100.5", "198.51.100.1/24", 1420, &error));
-    QVERIFY(a.startSession(&error));
-    quint32 size = 0;
-    while (quint8* stale = a.receivePacket(&size))
-        a.releaseReceivePacket(stale);
+    const QString started = startDrained(a);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     QList<int> first = heldReplies(a, {0x4301, 0x4302, 0x4303});
     std::sort(first.begin(), first.end());
     QCOMPARE(first, (QList<int>{0x4301, 0x4302, 0x4303}));
