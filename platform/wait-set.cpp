@@ -1,10 +1,11 @@
-// epoll_create1(2), epoll_ctl(2), epoll_wait(2).
+// epoll_create1(2), epoll_ctl(2), epoll_wait(2), clock_nanosleep(2).
 #include "platform/wait-set.h"
 
 #include "platform/wait-event.h"
 
 #include <cerrno>
 #include <sys/epoll.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace OrvoPlatform {
@@ -67,6 +68,14 @@ qint64 WaitSet::wait(int timeoutMs)
     for (int i = 0; i < n; ++i)
         if (ready[i].events & (EPOLLIN | EPOLLERR | EPOLLHUP)) mask |= qint64(1) << ready[i].data.u32;
     return mask;
+}
+
+void WaitSet::hold(int microseconds)
+{
+    if (microseconds <= 0) return;
+    timespec t{microseconds / 1000000, long(microseconds % 1000000) * 1000};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &t, &t) == EINTR) {
+    }
 }
 
 } // namespace OrvoPlatform

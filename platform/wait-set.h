@@ -43,6 +43,10 @@ public:
     // the wait failed.
     qint64 wait(int timeoutMs);
 
+    // Sleeps `microseconds` without watching anything, so that work gathers
+    // for the next wait to find at once.
+    static void hold(int microseconds);
+
 private:
     explicit WaitSet(int fd);
 

@@ -116,7 +116,7 @@ private:
     // The pump's events signalled (bits by slot), 0 on timeout, -1 when the
     // wait failed or an event is missing.
     qint64 waitForWork(OrvoPlatform::WaitSet* set);
-    void readAdapterPackets();
+    int readAdapterPackets(); // packets (or super-segments) read
     // The pump's receive buffers, one per datagram of a batch, reused every pass.
     struct ReceivePool
     {
@@ -128,7 +128,7 @@ private:
         std::vector<OrvoWg::Engine::Datagram> datagrams; // the batch, coalesced receives split
         ReceivePool();
     };
-    void receiveDatagrams(ReceivePool& pool);
+    int receiveDatagrams(ReceivePool& pool); // datagrams received
     // The pump's share of busy time and its bytes over short windows, and
     // whether the crypto workers take its batches.
     struct WorkerWindow

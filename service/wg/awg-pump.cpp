@@ -7,6 +7,7 @@
 #include "platform/error-codes.h"
 #include "platform/wait-event.h"
 #include "platform/wait-set.h"
+#include "service/wg/pump-hold-policy.h"
 
 #include <QtEndian>
 
@@ -112,14 +113,15 @@ void AwgBackend::handshakeFailed(const char* reason)
 // amount: a busy sender refills the device as fast as it is read, and the
 // datagrams waiting on the socket (acknowledgements, a ping's reply) must
 // not wait for the device to run dry.
-void AwgBackend::readAdapterPackets()
+int AwgBackend::readAdapterPackets()
 {
     constexpr size_t kBatch = 128;
     constexpr int kFramesPerPass = 4;    // up to 256 KiB of super-segments
     constexpr int kPacketsPerPass = 256; // one at a time without offloads
     if (adapter->offloads()) {
         const quint32 capacity = quint32(adapterFrame.size());
-        for (int frames = 0; frames < kFramesPerPass; ++frames) {
+        int frames = 0;
+        for (; frames < kFramesPerPass; ++frames) {
             const quint32 n = adapter->receiveFrame(adapterFrame.data(), capacity);
             if (n == 0) break;
             windowBytes += n;
@@ -128,10 +130,11 @@ void AwgBackend::readAdapterPackets()
             if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
         }
         engine.sendQueued(sendBatch);
-        return;
+        return frames;
     }
     quint32 size = 0;
-    for (int packets = 0; packets < kPacketsPerPass; ++packets) {
+    int packets = 0;
+    for (; packets < kPacketsPerPass; ++packets) {
         uint8_t* packet = adapter->receivePacket(&size);
         if (!packet) break;
         windowBytes += size;
@@ -141,6 +144,7 @@ void AwgBackend::readAdapterPackets()
         if (sendBatch.size() >= kBatch) engine.sendQueued(sendBatch);
     }
     engine.sendQueued(sendBatch);
+    return packets;
 }
 
 AwgBackend::ReceivePool::ReceivePool()
@@ -153,7 +157,7 @@ AwgBackend::ReceivePool::ReceivePool()
 // A bounded amount a pass, for the same reason as the device's bound: a few
 // batches of acknowledgements (which arrive one datagram each), or one full
 // batch of coalesced data.
-void AwgBackend::receiveDatagrams(ReceivePool& pool)
+int AwgBackend::receiveDatagrams(ReceivePool& pool)
 {
     constexpr int kRoundsPerPass = 4;
     constexpr quint64 kDatagramsPerPass = 1024;
@@ -198,6 +202,7 @@ void AwgBackend::receiveDatagrams(ReceivePool& pool)
                       .arg(s.txPackets));
         drainDatagrams = drainBytes = 0;
     }
+    return int(datagrams);
 }
 
 bool AwgBackend::runLeash(qint64 now)
@@ -315,6 +320,11 @@ void AwgBackend::pumpLoop()
     engine.engageWorkers(false);
     lastPass = awgNowMs();
     engine.startHandshake();
+    PumpHoldTunables holdPolicy;
+    if (qEnvironmentVariableIsSet("ORVO_PUMP_HOLD_US")) // 0: never hold, for comparison
+        holdPolicy.holdUs = qEnvironmentVariableIntValue("ORVO_PUMP_HOLD_US");
+    PumpHoldState holdState;
+    int holdUs = 0;
     std::unique_ptr<OrvoPlatform::WaitSet> set = OrvoPlatform::WaitSet::create();
     if (set) {
         set->watch(StopSlot, stopEvent.get());
@@ -327,6 +337,10 @@ void AwgBackend::pumpLoop()
             rollBack();
             return;
         }
+        const qint64 waitStart = steadyNs();
+        // In a heavy transfer a pass that found little lets work gather: a wake per acknowledgement costs
+        // more than it.
+        if (holdUs > 0) OrvoPlatform::WaitSet::hold(holdUs);
         const qint64 ready = waitForWork(set.get());
         const qint64 workStart = steadyNs();
         if (ready < 0 && !waitFailedLogged.exchange(true))
@@ -346,8 +360,13 @@ void AwgBackend::pumpLoop()
         }
         lastPass = now;
         // A failed wait reads both, as the old spin did.
-        if (ready < 0 || (ready & bit(AdapterSlot))) readAdapterPackets();
-        if (ready < 0 || (ready & bit(SocketSlot))) receiveDatagrams(pool);
+        PumpPassSample pass;
+        pass.waitedUs = (workStart - waitStart) / 1000;
+        if (ready < 0 || (ready & bit(AdapterSlot))) pass.packets = readAdapterPackets();
+        if (ready < 0 || (ready & bit(SocketSlot))) pass.datagrams = receiveDatagrams(pool);
+        const PumpHoldStep held = decidePumpHold(holdState, pass, holdPolicy);
+        holdState = held.next;
+        holdUs = held.holdUs;
         if (controlHandshakeRequest.exchange(false)) engine.startHandshake();
         engine.tick();
         if (!watchdogArmed && engine.hasSession()) {

@@ -1,6 +1,7 @@
 // The lasting wait set: every signalled slot at once, level-triggered (a wait
 // clears nothing), slots replaced and emptied, readable descriptors beside
-// events, and a descriptor that closed while watched.
+// events, a descriptor that closed while watched, and a hold that lets work
+// gather without consuming it.
 #include "platform/wait-event.h"
 #include "platform/wait-set.h"
 
@@ -29,6 +30,7 @@ private slots:
     void slotsReplacedAndEmptied();
     void readableDescriptor();
     void closedDescriptorReplaced();
+    void holdLeavesSignalsForTheWait();
 };
 
 void TestWaitSet::signalledSlotsAtOnce()
@@ -115,6 +117,22 @@ void TestWaitSet::closedDescriptorReplaced()
     QCOMPARE(set->wait(1000), qint64(1) << 1);
     ::close(second[0]);
     ::close(second[1]);
+}
+
+// Work that arrives during a hold is all there for the wait after it.
+void TestWaitSet::holdLeavesSignalsForTheWait()
+{
+    auto set = WaitSet::create();
+    auto a = manualEvent(), b = manualEvent();
+    QVERIFY(set->watch(1, a.get()) && set->watch(2, b.get()));
+    WaitSet::hold(0);
+    WaitSet::hold(-5); // nothing to hold: returns at once
+    QCOMPARE(set->wait(0), qint64(0));
+    a->set();
+    WaitSet::hold(100);
+    b->set();
+    WaitSet::hold(100);
+    QCOMPARE(set->wait(0), qint64(0b110));
 }
 
 QTEST_GUILESS_MAIN(TestWaitSet)
