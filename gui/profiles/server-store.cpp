@@ -46,6 +46,23 @@ int numberInName(const QString& name, const QString& prefix, const QString& suff
     return ok && n > 0 ? n : 0;
 }
 
+// The paths whose `read` found a file, each with what it read.
+template <typename T, typename Read>
+QStringList keepExisting(const QStringList& paths, QList<T>* out, Read read)
+{
+    QStringList existing;
+    existing.reserve(paths.size());
+    out->reserve(out->size() + paths.size());
+    for (const QString& path : paths) {
+        bool exists = false;
+        T value = read(path, &exists);
+        if (!exists) continue;
+        existing << path;
+        *out << std::move(value);
+    }
+    return existing;
+}
+
 } // namespace
 
 QString explicitServerName(const QJsonObject& profile)
@@ -135,12 +152,17 @@ QString ServerStore::serverConfigPath() const
     return {};
 }
 
+QStringList ServerStore::listedOrCurrent() const
+{
+    const QStringList list = listSetting();
+    if (list.isEmpty() && fileExists(currentPath())) return {currentPath()};
+    return list;
+}
+
 QStringList ServerStore::serverFiles() const
 {
-    QStringList list = listSetting();
-    if (list.isEmpty() && fileExists(currentPath())) list = {currentPath()};
     QStringList existing;
-    for (const QString& path : list) {
+    for (const QString& path : listedOrCurrent()) {
         if (fileExists(path)) existing << path;
     }
     return existing;
@@ -148,34 +170,15 @@ QStringList ServerStore::serverFiles() const
 
 QStringList ServerStore::serverFiles(QList<QJsonObject>* profiles) const
 {
-    QStringList list = listSetting();
-    if (list.isEmpty() && fileExists(currentPath())) list = {currentPath()};
-    QStringList existing;
-    for (const QString& path : list) {
-        bool exists = false;
-        QJsonObject read = profile(path, &exists);
-        if (!exists) continue;
-        existing << path;
-        *profiles << std::move(read);
-    }
-    return existing;
+    return keepExisting(listedOrCurrent(), profiles,
+                        [this](const QString& path, bool* exists) { return profile(path, exists); });
 }
 
 QStringList ServerStore::serverFiles(QList<ServerSummary>* summaries) const
 {
-    QStringList list = listSetting();
-    if (list.isEmpty() && fileExists(currentPath())) list = {currentPath()};
-    QStringList existing;
-    existing.reserve(list.size());
-    summaries->reserve(list.size());
-    for (const QString& path : list) {
-        bool exists = false;
-        ServerSummary summary = catalog_->summary(path, &exists);
-        if (!exists) continue;
-        existing << path;
-        *summaries << std::move(summary);
-    }
-    return existing;
+    return keepExisting(listedOrCurrent(), summaries, [this](const QString& path, bool* exists) {
+        return catalog_->summary(path, exists);
+    });
 }
 
 QString ServerStore::serverDisplayName() const

@@ -130,6 +130,8 @@ public:
 
 private:
     QStringList listSetting() const;
+    // The list, or the current file alone when the list is empty.
+    QStringList listedOrCurrent() const;
     QString activeServerFile();
     bool rewrite(const QString& path, const QJsonObject& profile, QString* error);
 
