@@ -3,6 +3,7 @@
 // with UDP_GRO (udp(7)); batched sends through UdpBatchSender, poll(2).
 #include "platform/dual-stack-udp.h"
 #include "platform/udp-batch-receiver.h"
+#include "platform/udp-offload-options.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -13,13 +14,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#ifndef UDP_GRO
-#define UDP_GRO 104 // include/uapi/linux/udp.h, for older C libraries
-#endif
-#ifndef SOL_UDP
-#define SOL_UDP 17
-#endif
 
 namespace OrvoPlatform {
 

@@ -1,4 +1,5 @@
 #include "platform/udp-batch-receiver.h"
+#include "platform/udp-offload-options.h"
 
 #include <netinet/in.h>
 #include <netinet/udp.h>
@@ -6,13 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#ifndef UDP_GRO
-#define UDP_GRO 104 // include/uapi/linux/udp.h, for older C libraries
-#endif
-#ifndef SOL_UDP
-#define SOL_UDP 17
-#endif
 
 namespace OrvoPlatform {
 

@@ -1,6 +1,7 @@
 // sendmmsg(2) with the UDP_SEGMENT offload (udp(7),
 // Documentation/networking/segmentation-offloads.rst).
 #include "platform/udp-batch-sender.h"
+#include "platform/udp-offload-options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,13 +9,6 @@
 #include <netinet/in.h>
 #include <netinet/udp.h>
 #include <sys/socket.h>
-
-#ifndef UDP_SEGMENT
-#define UDP_SEGMENT 103 // include/uapi/linux/udp.h, for older C libraries
-#endif
-#ifndef SOL_UDP
-#define SOL_UDP 17
-#endif
 
 namespace OrvoPlatform {
 
