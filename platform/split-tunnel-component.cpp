@@ -1,5 +1,6 @@
 #include "platform/split-tunnel-component.h"
 
+#include "platform/cgroup-hierarchy.h"
 #include "platform/error-codes.h"
 #include "platform/filter-engine.h"
 #include "platform/nft-session.h"
@@ -103,24 +104,6 @@ SplitTunnelComponent::~SplitTunnelComponent()
     tearDown();
     if (eventSocket >= 0) ::close(eventSocket);
     if (stopEvent >= 0) ::close(stopEvent);
-}
-
-QString SplitTunnelComponent::cgroupRoot()
-{
-    QStringList mounts;
-    for (const QByteArray& line : readFile(QStringLiteral("/proc/self/mountinfo")).split('\n')) {
-        const qsizetype dash = line.indexOf(" - ");
-        const QList<QByteArray> fields = line.left(dash).split(' ');
-        if (dash < 0 || fields.size() < 5 || !line.mid(dash + 3).startsWith("cgroup2 ")) continue;
-        mounts << QString::fromUtf8(fields[4]);
-    }
-    const QString wanted = qEnvironmentVariable("ORVO_CGROUP2_ROOT");
-    // nftables finds a cgroup by its path below /sys/fs/cgroup.
-    for (const QString& candidate :
-         wanted.isEmpty() ? QStringList{"/sys/fs/cgroup", "/sys/fs/cgroup/unified"} : QStringList{wanted})
-        if (mounts.contains(candidate) && candidate.startsWith(QLatin1String("/sys/fs/cgroup")))
-            return candidate;
-    return {};
 }
 
 QString SplitTunnelComponent::cgroupName()

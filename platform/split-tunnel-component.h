@@ -10,6 +10,7 @@
 // program of the application folder.
 #pragma once
 
+#include "platform/cgroup-hierarchy.h"
 #include "platform/filter-engine.h"
 #include "platform/result.h"
 
@@ -47,9 +48,8 @@ public:
 
     static SplitTunnelComponent& instance();
 
-    // The unified hierarchy's mount point (/sys/fs/cgroup, or /sys/fs/cgroup/unified
-    // on a hybrid layout); empty when there is none.
-    static QString cgroupRoot();
+    // The unified hierarchy's mount point; empty when there is none.
+    static QString cgroupRoot() { return CgroupHierarchy::unifiedRoot(); }
     static bool available() { return !cgroupRoot().isEmpty(); }
     // "orvo-split", or the name ORVO_SPLIT_CGROUP gives (tests).
     static QString cgroupName();
