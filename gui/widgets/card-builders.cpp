@@ -5,6 +5,7 @@
 #include "gui/widgets/icon-catalogue.h"
 #include "gui/widgets/paint-helpers.h"
 #include "gui/widgets/toolkit-host.h"
+#include "gui/widgets/wrap-label.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -139,9 +140,8 @@ QLabel* valueCaption(const QString& text)
 
 QLabel* wrappedLabel(const QString& text, int px, int weight, const char* colour)
 {
-    auto* label = new QLabel(text);
+    auto* label = new WrapLabel(text);
     label->setFont(refFont(px, weight, 0));
-    label->setWordWrap(true);
     label->setStyleSheet(
         themed(QStringLiteral("color:%1;background:transparent;border:none;").arg(QLatin1String(colour))));
     return label;
