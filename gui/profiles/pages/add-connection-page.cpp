@@ -14,6 +14,7 @@
 #include "gui/widgets/row-builders.h"
 #include "gui/widgets/scroll-areas.h"
 #include "gui/widgets/scroll-edge-cue.h"
+#include "gui/widgets/wrap-label.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,11 +59,10 @@ const char kWebsiteStyle[] =
 QLabel* hintLabel(bool simpleMode)
 {
     auto* label =
-        new QLabel(simpleMode ? t("Paste the subscription link you received from your VPN provider",
-                                  "Вставьте ссылку подписки, которую вы получили от своего VPN-провайдера")
-                              : t("Insert the key, add a configuration file or scan the QR-code",
-                                  "Вставьте ключ, добавьте файл конфигурации или отсканируйте QR-код"));
-    label->setWordWrap(true);
+        new WrapLabel(simpleMode ? t("Paste the subscription link you received from your VPN provider",
+                                     "Вставьте ссылку подписки, которую вы получили от своего VPN-провайдера")
+                                 : t("Insert the key, add a configuration file or scan the QR-code",
+                                     "Вставьте ключ, добавьте файл конфигурации или отсканируйте QR-код"));
     label->setStyleSheet(themed(QStringLiteral("font-size:13px;font-weight:500;color:#A1A1AA;")));
     return label;
 }
@@ -111,14 +111,13 @@ AddConnectionPage::~AddConnectionPage()
     delete pendingContent;
 }
 
-// The content joins its scroll area once the page has its place (the
-// window's stack) or is first polished: every frame the page joined after it
-// would have measured the content again.
+// The content joins its scroll area when the page is first shown, laid out
+// at its own size: joined before, it would be measured at the stack's first
+// size and then again at the real one.
 bool AddConnectionPage::event(QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::ParentChange || type == QEvent::Polish) && pendingContent)
-        bodyArea->setWidget(std::exchange(pendingContent, nullptr));
+    if (type == QEvent::Show && pendingContent) bodyArea->setWidget(std::exchange(pendingContent, nullptr));
     return QWidget::event(event);
 }
 

@@ -197,13 +197,14 @@ void TestMainWindow::firstStartLeavesTheRestForAfterTheFirstFrame()
     QCOMPARE(current(), 1);
     AddConnectionPage* add = window->profilesSection->addPage;
     QVERIFY(add);
-    // The page's content sits in its scroll area once the page is in the window.
-    QCOMPARE(add->keyEdit()->window(), window.get());
+    // The page's content joins its scroll area when the page is first shown.
+    QVERIFY(add->keyEdit()->window() != window.get());
     QVERIFY(!window->pageBuilt(0));
     QVERIFY(qobject_cast<PlaceholderPage*>(window->pages->widget(0)));
     QCOMPARE(add->optionsList()->layout()->count(), 0);
     QVERIFY(!window->firstFrame->passed());
     QVERIFY(WindowFixture::show(window.get()));
+    QCOMPARE(add->keyEdit()->window(), window.get());
     QTRY_VERIFY(window->pageBuilt(0));
     QVERIFY(window->firstFrame->passed());
     QVERIFY(window->connectionSection->homePage);
