@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QLibrary>
 
 #include <zbar.h>
 
@@ -14,38 +15,88 @@ void fail(QString* error, const char* text)
     if (error) *error = QString::fromLatin1(text);
 }
 
+// zbar's calls, loaded the first time a picture is scanned: the window's
+// start then maps none of zbar, nor the camera and JPEG libraries it needs.
+struct Zbar
+{
+    decltype(&zbar::zbar_image_scanner_create) scannerCreate = nullptr;
+    decltype(&zbar::zbar_image_scanner_destroy) scannerDestroy = nullptr;
+    decltype(&zbar::zbar_image_scanner_set_config) scannerSetConfig = nullptr;
+    decltype(&zbar::zbar_image_create) imageCreate = nullptr;
+    decltype(&zbar::zbar_image_destroy) imageDestroy = nullptr;
+    decltype(&zbar::zbar_image_set_format) imageSetFormat = nullptr;
+    decltype(&zbar::zbar_image_set_size) imageSetSize = nullptr;
+    decltype(&zbar::zbar_image_set_data) imageSetData = nullptr;
+    decltype(&zbar::zbar_scan_image) scanImage = nullptr;
+    decltype(&zbar::zbar_image_first_symbol) firstSymbol = nullptr;
+    decltype(&zbar::zbar_symbol_get_data) symbolData = nullptr;
+    decltype(&zbar::zbar_symbol_get_data_length) symbolDataLength = nullptr;
+    bool complete = false;
+};
+
+template <typename Call> bool resolve(QLibrary& library, const char* name, Call& call)
+{
+    call = reinterpret_cast<Call>(library.resolve(name));
+    return call != nullptr;
+}
+
+// Null when the library or one of its calls is missing.
+const Zbar* zbarLibrary()
+{
+    static const Zbar calls = [] {
+        Zbar z;
+        // Loaded for good: a QLibrary leaves its library mapped when it goes.
+        QLibrary library(QStringLiteral("zbar"), 0);
+        if (!library.load()) return z;
+        bool ok = resolve(library, "zbar_image_scanner_create", z.scannerCreate);
+        ok &= resolve(library, "zbar_image_scanner_destroy", z.scannerDestroy);
+        ok &= resolve(library, "zbar_image_scanner_set_config", z.scannerSetConfig);
+        ok &= resolve(library, "zbar_image_create", z.imageCreate);
+        ok &= resolve(library, "zbar_image_destroy", z.imageDestroy);
+        ok &= resolve(library, "zbar_image_set_format", z.imageSetFormat);
+        ok &= resolve(library, "zbar_image_set_size", z.imageSetSize);
+        ok &= resolve(library, "zbar_image_set_data", z.imageSetData);
+        ok &= resolve(library, "zbar_scan_image", z.scanImage);
+        ok &= resolve(library, "zbar_image_first_symbol", z.firstSymbol);
+        ok &= resolve(library, "zbar_symbol_get_data", z.symbolData);
+        ok &= resolve(library, "zbar_symbol_get_data_length", z.symbolDataLength);
+        z.complete = ok;
+        return z;
+    }();
+    return calls.complete ? &calls : nullptr;
+}
+
 // The first QR symbol zbar decodes in a grey image, or a null string.
-QString scanGrey(const QImage& grey, bool* outOfMemory)
+QString scanGrey(const Zbar& zbar, const QImage& grey, bool* outOfMemory)
 {
     using namespace zbar; // zbar.h puts its C interface there for C++
     QByteArray pixels;
     pixels.reserve(qsizetype(grey.width()) * grey.height());
     for (int y = 0; y < grey.height(); ++y)
         pixels.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_t* image = zbar_image_create();
+    zbar_image_scanner_t* scanner = zbar.scannerCreate();
+    zbar_image_t* image = zbar.imageCreate();
     if (!scanner || !image) {
-        if (scanner) zbar_image_scanner_destroy(scanner);
-        if (image) zbar_image_destroy(image);
+        if (scanner) zbar.scannerDestroy(scanner);
+        if (image) zbar.imageDestroy(image);
         *outOfMemory = true;
         return {};
     }
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    zbar.scannerSetConfig(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar.scannerSetConfig(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
     // Payload bytes as they are, not guessed into another text encoding.
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, unsigned(grey.width()), unsigned(grey.height()));
-    zbar_image_set_data(image, pixels.constData(), unsigned(pixels.size()), nullptr);
+    zbar.scannerSetConfig(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+    zbar.imageSetFormat(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar.imageSetSize(image, unsigned(grey.width()), unsigned(grey.height()));
+    zbar.imageSetData(image, pixels.constData(), unsigned(pixels.size()), nullptr);
     QString text;
-    if (zbar_scan_image(scanner, image) > 0) {
-        const zbar_symbol_t* symbol = zbar_image_first_symbol(image);
-        if (symbol)
-            text = QString::fromUtf8(zbar_symbol_get_data(symbol), int(zbar_symbol_get_data_length(symbol)));
+    if (zbar.scanImage(scanner, image) > 0) {
+        const zbar_symbol_t* symbol = zbar.firstSymbol(image);
+        if (symbol) text = QString::fromUtf8(zbar.symbolData(symbol), int(zbar.symbolDataLength(symbol)));
         if (text.isNull()) text = QLatin1String("");
     }
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
+    zbar.imageDestroy(image);
+    zbar.scannerDestroy(scanner);
     return text;
 }
 
@@ -71,8 +122,13 @@ bool decodeQrImage(const QString& path, QString& text, QString* error)
         fail(error, "out of memory");
         return false;
     }
+    const Zbar* zbar = zbarLibrary();
+    if (!zbar) {
+        fail(error, "no QR decoder");
+        return false;
+    }
     bool outOfMemory = false;
-    const QString found = scanGrey(grey, &outOfMemory);
+    const QString found = scanGrey(*zbar, grey, &outOfMemory);
     if (outOfMemory) {
         fail(error, "out of memory");
         return false;
@@ -89,6 +145,9 @@ QString qrFailureToast(const QString& error)
 {
     if (error == QLatin1String("cannot open image"))
         return t("Cannot read the image file", "Не удалось прочитать файл изображения");
+    if (error == QLatin1String("no QR decoder"))
+        return t("QR codes cannot be read: the zbar library is missing",
+                 "QR-коды не читаются: нет библиотеки zbar");
     if (error == QLatin1String("image too large") || error == QLatin1String("out of memory"))
         return t("The image is too large to process", "Изображение слишком большое для обработки");
     return t("No QR code found in the image", "QR-код на изображении не найден");
