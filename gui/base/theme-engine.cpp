@@ -129,13 +129,33 @@ const char kPushButtonSheet[] =
 
 } // namespace
 
+// One pass: from each '@', a name up to the next '@' that is a token is
+// replaced; any other '@' is kept and the search goes on from the next one.
 QString resolveTokens(const QString& text, const ThemePalette& palette)
 {
-    QString out = text;
-    for (int i = 0; i < ThemePalette::kTokenCount; ++i) {
-        const QString token = QLatin1Char('@') + QLatin1String(ThemePalette::tokenName(i)) + QLatin1Char('@');
-        out.replace(token, QLatin1String(palette.at(i)));
+    static const QHash<QString, int> tokens = [] {
+        QHash<QString, int> names;
+        for (int i = 0; i < ThemePalette::kTokenCount; ++i)
+            names.insert(QString::fromLatin1(ThemePalette::tokenName(i)), i);
+        return names;
+    }();
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('@')); at >= 0;) {
+        const qsizetype end = text.indexOf(QLatin1Char('@'), at + 1);
+        if (end < 0) break;
+        const auto token = tokens.constFind(text.sliced(at + 1, end - at - 1));
+        if (token == tokens.constEnd()) {
+            at = end;
+            continue;
+        }
+        out += QStringView(text).sliced(from, at - from);
+        out += QLatin1String(palette.at(*token));
+        from = end + 1;
+        at = text.indexOf(QLatin1Char('@'), from);
     }
+    out += QStringView(text).sliced(from);
     return out;
 }
 
@@ -143,12 +163,27 @@ QString resolveTokens(const QString& text, const ThemePalette& palette)
 // light table would fold the light surface #FAFAFA onto near-black.
 QString themed(const QString& text)
 {
+    // Pages theme the same few sheets again and again; the answers hold for as
+    // long as the theme does.
+    struct Memo
+    {
+        const ThemePalette* palette = nullptr;
+        bool light = false;
+        QHash<QString, QString> sheets;
+    };
+    constexpr qsizetype kMemoLimit = 1024;
+    thread_local Memo memo;
+    if (memo.palette != activePalette || memo.light != lightTheme) memo = {activePalette, lightTheme, {}};
+    if (const auto hit = memo.sheets.constFind(text); hit != memo.sheets.constEnd()) return *hit;
     QString out = remapEightDigit(text);
     out = remapSixDigit(out);
     out = remapRgba(out);
     out = resolveTokens(out, *activePalette);
     if (lightTheme) out = darkenLightText(out);
-    return softenRadii(out);
+    out = softenRadii(out);
+    if (memo.sheets.size() >= kMemoLimit) memo.sheets.clear();
+    memo.sheets.insert(text, out);
+    return out;
 }
 
 QColor tc(const QColor& color)

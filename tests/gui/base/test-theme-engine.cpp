@@ -90,8 +90,10 @@ void TestThemeEngine::palettes()
 
 void TestThemeEngine::resolveOnlyWholeTokens()
 {
-    const QString text = QStringLiteral("@bgSurface@ @bgSurfaceAlt@ @TextPrimary@ @nope@ a@b @");
-    QCOMPARE(resolveTokens(text, kDarkPalette), QStringLiteral("#141416 #1C1C1F @TextPrimary@ @nope@ a@b @"));
+    const QString text =
+        QStringLiteral("@bgSurface@ @bgSurfaceAlt@ @TextPrimary@ @nope@ a@b @nope@bgSurface@ @");
+    QCOMPARE(resolveTokens(text, kDarkPalette),
+             QStringLiteral("#141416 #1C1C1F @TextPrimary@ @nope@ a@b @nope#141416 @"));
     for (int i = 0; i < ThemePalette::kTokenCount; ++i) {
         const QString token = QStringLiteral("@%1@").arg(QLatin1String(ThemePalette::tokenName(i)));
         const QString colour = resolveTokens(token, kLightPalette);
@@ -194,6 +196,10 @@ void TestThemeEngine::themedText()
     QCOMPARE(themed(text), dark);
     setTheme(true);
     QCOMPARE(themed(text), light);
+    // Asked again after the theme changes back: not the other theme's answer.
+    setTheme(false);
+    QCOMPARE(themed(text), dark);
+    QCOMPARE(themed(text), dark);
 }
 
 // The light table folds #FAFAFA onto near-black; the light surface token must
