@@ -46,23 +46,6 @@ int numberInName(const QString& name, const QString& prefix, const QString& suff
     return ok && n > 0 ? n : 0;
 }
 
-// The paths whose `read` found a file, each with what it read.
-template <typename T, typename Read>
-QStringList keepExisting(const QStringList& paths, QList<T>* out, Read read)
-{
-    QStringList existing;
-    existing.reserve(paths.size());
-    out->reserve(out->size() + paths.size());
-    for (const QString& path : paths) {
-        bool exists = false;
-        T value = read(path, &exists);
-        if (!exists) continue;
-        existing << path;
-        *out << std::move(value);
-    }
-    return existing;
-}
-
 } // namespace
 
 QString explicitServerName(const QJsonObject& profile)
@@ -168,17 +151,20 @@ QStringList ServerStore::serverFiles() const
     return existing;
 }
 
-QStringList ServerStore::serverFiles(QList<QJsonObject>* profiles) const
-{
-    return keepExisting(listedOrCurrent(), profiles,
-                        [this](const QString& path, bool* exists) { return profile(path, exists); });
-}
-
 QStringList ServerStore::serverFiles(QList<ServerSummary>* summaries) const
 {
-    return keepExisting(listedOrCurrent(), summaries, [this](const QString& path, bool* exists) {
-        return catalog_->summary(path, exists);
-    });
+    const QStringList list = listedOrCurrent();
+    QStringList existing;
+    existing.reserve(list.size());
+    summaries->reserve(summaries->size() + list.size());
+    for (const QString& path : list) {
+        bool exists = false;
+        ServerSummary summary = catalog_->summary(path, &exists);
+        if (!exists) continue;
+        existing << path;
+        *summaries << std::move(summary);
+    }
+    return existing;
 }
 
 QString ServerStore::serverDisplayName() const
@@ -218,27 +204,12 @@ void ServerStore::chooseStartupServer()
     addToServerList(currentPath());
 }
 
-QString ServerStore::nameForServer(const QString& path, const QJsonObject& profile,
-                                   const QHash<QString, QString>* numbered) const
+QString ServerStore::nameForServer(const QString& path, const QJsonObject& profile) const
 {
     const QString name = explicitServerName(profile);
     if (!name.isEmpty()) return name;
     if (profile.value(QLatin1String("serverIpv4AddrIn")).toString().isEmpty()) return QStringLiteral("ORVO");
-    if (numbered) {
-        const auto it = numbered->constFind(path);
-        if (it != numbered->constEnd()) return *it;
-    }
     return fallbackServerName(path);
-}
-
-QHash<QString, QString> ServerStore::fallbackServerNames(const QStringList& files,
-                                                         const QList<QJsonObject>& profiles)
-{
-    QStringList ownNames;
-    ownNames.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i)
-        ownNames << explicitServerName(profiles.value(i));
-    return fallbackServerNames(files, ownNames);
 }
 
 QHash<QString, QString> ServerStore::fallbackServerNames(const QStringList& files,

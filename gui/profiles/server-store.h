@@ -71,9 +71,7 @@ public:
 
     QString serverConfigPath() const;
     QStringList serverFiles() const;
-    // serverFiles() with their profiles (empty when unreadable), one look-up each.
-    QStringList serverFiles(QList<QJsonObject>* profiles) const;
-    // The same with what the lists show of each, kept by the catalogue.
+    // serverFiles() with what the lists show of each, one look-up each, kept by the catalogue.
     QStringList serverFiles(QList<ServerSummary>* summaries) const;
     QString serverDisplayName() const;
     void saveServerList(const QStringList& paths);
@@ -82,16 +80,11 @@ public:
     // The start-up choice of the current server.
     void chooseStartupServer();
 
-    // The profile's own name, else its numbered name (looked up in `numbered`
-    // when given, see fallbackServerNames), else "ORVO" without an address.
-    QString nameForServer(const QString& path, const QJsonObject& profile,
-                          const QHash<QString, QString>* numbered = nullptr) const;
-    // The numbered name of each of `files` (the listed servers, with their
-    // profiles) without a name of its own, in one pass: what
-    // fallbackServerName gives each of them.
-    static QHash<QString, QString> fallbackServerNames(const QStringList& files,
-                                                       const QList<QJsonObject>& profiles);
-    // The same from each file's own name (explicitServerName), parallel to `files`.
+    // The profile's own name, else "ORVO" without an address, else its numbered name.
+    QString nameForServer(const QString& path, const QJsonObject& profile) const;
+    // The numbered name of each of `files` (the listed servers) without a name
+    // of its own (`ownNames`, explicitServerName of each, parallel to `files`),
+    // in one pass: what fallbackServerName gives each of them.
     static QHash<QString, QString> fallbackServerNames(const QStringList& files, const QStringList& ownNames);
     QSet<int> usedServerNumbers() const;
     int firstFreeServerNumber() const;
