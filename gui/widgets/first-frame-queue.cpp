@@ -32,8 +32,8 @@ void FirstFrameQueue::runNow()
 // is after the frame has been handed to the screen.
 bool FirstFrameQueue::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && !painted && watched == parent()) {
-        painted = true;
+    // Removed at the first paint, so it sees no other.
+    if (event->type() == QEvent::Paint && watched == parent()) {
         watched->removeEventFilter(this);
         if (!done) QTimer::singleShot(0, this, &FirstFrameQueue::runNow);
     }

@@ -31,6 +31,5 @@ protected:
 
 private:
     QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
-    bool painted = false;
     bool done = false;
 };
