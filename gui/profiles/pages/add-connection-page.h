@@ -79,7 +79,7 @@ private:
 
     const ToolkitHost host;
     QScrollArea* bodyArea = nullptr;
-    // The content until the page joins its parent or is polished (see event()).
+    // The content until the page is first shown (see event()).
     QWidget* pendingContent = nullptr;
     QLineEdit* key = nullptr;
     QPushButton* paste = nullptr;
