@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -25,12 +26,20 @@ NavTab::NavTab(const QString& label, int icon, QWidget* parent) : QToolButton(pa
         themed(QStringLiteral("QToolButton{background:transparent;border:none;color:@textSecondary@;"
                               "padding-top:7px;}QToolButton:hover{color:#E4E4E7;}"
                               "QToolButton[orvoActive=\"true\"]{color:#FAFAFA;}")));
-    setIcon(QIcon(makeIcon(glyph, tc(QColor(161, 161, 170)), 52)));
+    // A blank of the icon's size keeps the tab's size hint until the icon is drawn.
+    QPixmap blank(52, 52);
+    blank.fill(Qt::transparent);
+    setIcon(QIcon(blank));
 }
 
 // The navigation lights a tab through its property; the icon follows here.
 bool NavTab::event(QEvent* event)
 {
+    // A hidden tab can still be painted, by a grab.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && restingIconPending) {
+        restingIconPending = false;
+        setIcon(QIcon(makeIcon(glyph, tc(QColor(161, 161, 170)), 52)));
+    }
     const bool handled = QToolButton::event(event);
     if (event->type() == QEvent::DynamicPropertyChange &&
         static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "orvoActive")
@@ -40,6 +49,7 @@ bool NavTab::event(QEvent* event)
 
 void NavTab::paintIcon()
 {
+    restingIconPending = false;
     const QColor colour =
         isLit() ? QColor(QString::fromLatin1(activePalette->accentLight)) : tc(QColor(180, 180, 182));
     setIcon(QIcon(makeIcon(glyph, colour, 52)));

@@ -27,6 +27,10 @@ protected:
 private:
     void paintIcon();
     int glyph;
+    // The resting icon waits for the tab's first show or paint: at start the
+    // navigation lights the tabs before the window appears, which redraws
+    // every icon anyway.
+    bool restingIconPending = true;
 };
 
 class NavBar : public NavBarCanvas

@@ -88,6 +88,8 @@ private slots:
     void navBarTabs_data();
     void navBarTabs();
     void litTabRepaintsItsIcon();
+    void unlitTabDrawsItsRestingIcon_data();
+    void unlitTabDrawsItsRestingIcon();
     void brandIconFallsBackToTheShield();
 };
 
@@ -352,6 +354,45 @@ void TestConnectionPages::litTabRepaintsItsIcon()
                     c.blue() == accent.blue();
         }
     QVERIFY(found);
+}
+
+namespace {
+
+bool hasOpaquePixelOf(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && c.rgb() == colour.rgb()) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+void TestConnectionPages::unlitTabDrawsItsRestingIcon_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << true;
+    QTest::newRow("grabbed while hidden") << false;
+}
+
+// The resting icon is drawn late; a tab nobody lights must still show it, at
+// the size it had before.
+void TestConnectionPages::unlitTabDrawsItsRestingIcon()
+{
+    QFETCH(bool, shown);
+    NavBar bar({0, 17, 3, 1}, {0, 25, 3, 13}, true);
+    NavTab* tab = bar.tab(2);
+    const QSize hint = tab->sizeHint();
+    if (shown) {
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    } else {
+        bar.grab();
+    }
+    QCOMPARE(tab->sizeHint(), hint);
+    QVERIFY(hasOpaquePixelOf(tab->icon().pixmap(52, 52).toImage(), tc(QColor(161, 161, 170))));
 }
 
 void TestConnectionPages::brandIconFallsBackToTheShield()
