@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 class LuxSheet : public QWidget
 {
     Q_OBJECT
@@ -12,4 +14,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintShadow(QPainter& painter) const;
 };

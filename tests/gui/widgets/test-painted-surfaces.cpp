@@ -22,7 +22,9 @@
 #include "gui/widgets/visible-timer.h"
 #include "widget-test-support.h"
 
+#include <QDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -39,6 +41,7 @@ private slots:
     void background();
     void indicator();
     void sheetsShareTheCanvasShade();
+    void tallSheetPaintsOnItsOwnThread();
     void themes_data();
     void themes();
     void raisedSurfacesKeepClearCorners();
@@ -122,6 +125,21 @@ void TestPaintedSurfaces::sheetsShareTheCanvasShade()
     const QImage own = WidgetTest::paintAlone(alone);
     COMPARE_COLOUR(WidgetTest::pixelAt(own, 130, 2), paletteColor(kBgSurfaceAlt).lighter(135), 3);
     QVERIFY(qGray(WidgetTest::pixelAt(own, 130, 2).rgb()) > qGray(lowerTop.rgb()));
+}
+
+// The raster engine splits a shaded rectangle that tall over worker threads;
+// the few pixels of shadow that show are not worth waking them.
+void TestPaintedSurfaces::tallSheetPaintsOnItsOwnThread()
+{
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    LuxSheet sheet;
+    sheet.resize(380, 2000);
+    QThreadPool::globalInstance()->waitForDone();
+    const qsizetype before = threads();
+    sheet.grab();
+    QVERIFY(threads() <= before);
 }
 
 void TestPaintedSurfaces::themes_data()
