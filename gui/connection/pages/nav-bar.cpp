@@ -35,7 +35,7 @@ NavTab::NavTab(const QString& label, int icon, QWidget* parent) : QToolButton(pa
 // The navigation lights a tab through its property; the icon follows here.
 bool NavTab::event(QEvent* event)
 {
-    // A hidden tab can still be painted, by a grab.
+    // Drawn at the first show, or at a paint without one (a grab of a hidden tab).
     if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && restingIconPending) {
         restingIconPending = false;
         setIcon(QIcon(makeIcon(glyph, tc(QColor(161, 161, 170)), 52)));
