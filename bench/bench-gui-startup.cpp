@@ -214,27 +214,32 @@ int main(int argc, char** argv)
     // One warm-up run each, so the page cache treats them alike.
     runOnce(ours, stores[0].env);
     runOnce(bare, stores[0].env, withText);
+    // Each round runs the reference and every store in turn, so that a load
+    // that comes and goes on the machine weighs on all of them alike.
     std::vector<double> bareMs, bareRss;
+    std::vector<std::vector<double>> ms(stores.size()), rss(stores.size()), open(stores.size());
+    std::vector<bool> failed(stores.size(), false);
     for (int round = 0; round < rounds; ++round) {
         const Sample b = runOnce(bare, stores[0].env, withText);
         bareMs.push_back(b.ms);
         bareRss.push_back(b.rssKiB / 1024.0);
-    }
-    for (Store& store : stores) {
-        std::vector<double> ms, rss, open;
-        for (int round = 0; round < rounds; ++round) {
-            const Sample s = runOnce(ours, store.env, {}, true);
+        for (size_t i = 0; i < stores.size(); ++i) {
+            if (failed[i]) continue;
+            const Sample s = runOnce(ours, stores[i].env, {}, true);
             if (s.ms < 0) {
-                std::fprintf(stderr, "orvo-gui did not report its first frame (%d servers)\n", store.servers);
-                break;
+                std::fprintf(stderr, "orvo-gui did not report its first frame (%d servers)\n", stores[i].servers);
+                failed[i] = true;
+                continue;
             }
-            ms.push_back(s.ms);
-            rss.push_back(s.rssKiB / 1024.0);
-            if (s.openMs >= 0) open.push_back(s.openMs);
+            ms[i].push_back(s.ms);
+            rss[i].push_back(s.rssKiB / 1024.0);
+            if (s.openMs >= 0) open[i].push_back(s.openMs);
         }
-        store.ms = benchMedian(ms);
-        store.rssMiB = benchMedian(rss);
-        store.openMs = benchMedian(open);
+    }
+    for (size_t i = 0; i < stores.size(); ++i) {
+        stores[i].ms = benchMedian(ms[i]);
+        stores[i].rssMiB = benchMedian(rss[i]);
+        stores[i].openMs = benchMedian(open[i]);
     }
 
     const Store& empty = stores[0];
