@@ -56,13 +56,14 @@ const char kWebsiteStyle[] =
     "padding:8px 16px;border-radius:8px;}QToolButton:hover{background-color:rgba(250,250,250,20);}"
     "QToolButton:pressed{background-color:rgba(250,250,250,26);}";
 
-QLabel* hintLabel(bool simpleMode)
+QLabel* hintLabel(bool simpleMode, QWidget* parent)
 {
     auto* label =
         new WrapLabel(simpleMode ? t("Paste the subscription link you received from your VPN provider",
                                      "Вставьте ссылку подписки, которую вы получили от своего VPN-провайдера")
                                  : t("Insert the key, add a configuration file or scan the QR-code",
-                                     "Вставьте ключ, добавьте файл конфигурации или отсканируйте QR-код"));
+                                     "Вставьте ключ, добавьте файл конфигурации или отсканируйте QR-код"),
+                      parent);
     label->setStyleSheet(themed(QStringLiteral("font-size:13px;font-weight:500;color:#A1A1AA;")));
     return label;
 }
@@ -93,6 +94,9 @@ const OptionCard kOptionCards[] = {
 
 } // namespace
 
+// Every widget is made inside its parent, before its style sheet is set:
+// one with a sheet that joins a parent later is polished again, with all
+// below it, at every step up.
 AddConnectionPage::AddConnectionPage(const ToolkitHost& host, bool simpleMode, QWidget* parent)
     : QWidget(parent), host(host)
 {
@@ -100,8 +104,7 @@ AddConnectionPage::AddConnectionPage(const ToolkitHost& host, bool simpleMode, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader(host));
-    bodyArea = new QScrollArea;
-    layout->addWidget(buildBody(bodyArea), 1);
+    layout->addWidget(buildBody(), 1);
     pendingContent = buildContent(simpleMode);
     layoutKeyField();
 }
@@ -123,13 +126,13 @@ bool AddConnectionPage::event(QEvent* event)
 
 QWidget* AddConnectionPage::buildHeader(const ToolkitHost& host)
 {
-    auto* header = new QWidget;
+    auto* header = new QWidget(this);
     header->setFixedHeight(56);
     auto* box = new QHBoxLayout(header);
     box->setContentsMargins(4, 4, 4, 4);
     box->addWidget(backArrowButton(host));
     box->addStretch();
-    auto* title = new QLabel(t("Connection", "Соединение"));
+    auto* title = new QLabel(t("Connection", "Соединение"), header);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setAlignment(Qt::AlignCenter);
     box->addWidget(title);
@@ -141,14 +144,15 @@ QWidget* AddConnectionPage::buildHeader(const ToolkitHost& host)
     return header;
 }
 
-QWidget* AddConnectionPage::buildBody(QScrollArea* area)
+QWidget* AddConnectionPage::buildBody()
 {
-    auto* background = new LuxBg;
+    auto* background = new LuxBg(this);
     background->panelTop = 6;
     auto* backgroundBox = new QVBoxLayout(background);
     backgroundBox->setContentsMargins(10, 10, 10, 10);
     backgroundBox->setSpacing(0);
-    auto* sheet = new LuxSheet;
+    auto* sheet = new LuxSheet(background);
+    QScrollArea* area = bodyArea = new QScrollArea(sheet);
     auto* sheetBox = new QVBoxLayout(sheet);
     sheetBox->setContentsMargins(0, 6, 0, 6);
     area->setWidgetResizable(true);
@@ -179,9 +183,9 @@ QWidget* AddConnectionPage::buildContent(bool simpleMode)
     auto* box = new QVBoxLayout(content);
     box->setContentsMargins(16, 6, 16, 6);
     box->setSpacing(12);
-    box->addWidget(hintLabel(simpleMode));
-    box->addWidget(buildKeyRow(simpleMode));
-    proceed = new QPushButton(t("Continue", "Продолжить"));
+    box->addWidget(hintLabel(simpleMode, content));
+    box->addWidget(buildKeyRow(simpleMode, content));
+    proceed = new QPushButton(t("Continue", "Продолжить"), content);
     proceed->setObjectName(QStringLiteral("primaryPill"));
     proceed->setFixedHeight(48);
     proceed->setCursor(Qt::PointingHandCursor);
@@ -189,33 +193,41 @@ QWidget* AddConnectionPage::buildContent(bool simpleMode)
     proceed->hide();
     connect(proceed, &QPushButton::clicked, this, &AddConnectionPage::continueRequested);
     box->addWidget(proceed);
-    fetchStrip = new FetchProgressStrip;
+    fetchStrip = new FetchProgressStrip(content);
     box->addWidget(fetchStrip);
     box->addSpacing(6);
-    auto* caption = new QLabel(t("Other connection options", "Другие варианты подключения"));
+    QWidget* header = simpleMode ? buildOptionsHeader(content) : nullptr;
+    auto* caption = new QLabel(t("Other connection options", "Другие варианты подключения"),
+                               header ? header : content);
     caption->setObjectName(QStringLiteral("muted"));
     caption->setStyleSheet(themed(
         QStringLiteral("font-size:13px;font-weight:500;color:#A1A1AA;background:transparent;border:none;")));
-    box->addWidget(simpleMode ? buildOptionsHeader(caption) : caption);
-    box->addWidget(buildOptions());
+    if (header) {
+        auto* headerBox = static_cast<QHBoxLayout*>(header->layout());
+        headerBox->insertWidget(0, caption, 1);
+        box->addWidget(header);
+    } else {
+        box->addWidget(caption);
+    }
+    box->addWidget(buildOptions(content));
     if (simpleMode)
         options->hide();
     else
         fillOptions();
-    box->addLayout(buildWebsiteRow());
+    box->addLayout(buildWebsiteRow(content));
     box->addStretch();
     return content;
 }
 
-QWidget* AddConnectionPage::buildKeyRow(bool simpleMode)
+QWidget* AddConnectionPage::buildKeyRow(bool simpleMode, QWidget* parent)
 {
-    auto* row = new QFrame;
+    auto* row = new QFrame(parent);
     row->setStyleSheet(QStringLiteral("QFrame{background:transparent;border:none;}"));
     row->setFixedHeight(56);
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    key = new QLineEdit;
+    key = new QLineEdit(row);
     key->installEventFilter(this);
     key->setPlaceholderText(simpleMode ? t("Link", "Ссылка") : t("Paste the key", "Вставьте ключ"));
     styleKeyField(false);
@@ -236,9 +248,9 @@ QWidget* AddConnectionPage::buildKeyRow(bool simpleMode)
     return row;
 }
 
-QWidget* AddConnectionPage::buildOptions()
+QWidget* AddConnectionPage::buildOptions(QWidget* parent)
 {
-    options = new QWidget;
+    options = new QWidget(parent);
     auto* box = new QVBoxLayout(options);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(12);
@@ -260,16 +272,16 @@ void AddConnectionPage::fillOptions()
     }
 }
 
-QWidget* AddConnectionPage::buildOptionsHeader(QLabel* caption)
+// The caption goes in front of the chevron once it is made.
+QWidget* AddConnectionPage::buildOptionsHeader(QWidget* parent)
 {
-    optionsHeader = new ClickFrame;
+    optionsHeader = new ClickFrame(parent);
     optionsHeader->setFixedHeight(32);
     optionsHeader->setCursor(Qt::PointingHandCursor);
     optionsHeader->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     auto* box = new QHBoxLayout(optionsHeader);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(caption, 1);
-    optionsChevron = new QLabel;
+    optionsChevron = new QLabel(optionsHeader);
     optionsChevron->setFixedSize(16, 16);
     optionsChevron->setScaledContents(true);
     optionsChevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -279,11 +291,11 @@ QWidget* AddConnectionPage::buildOptionsHeader(QLabel* caption)
     return optionsHeader;
 }
 
-QLayout* AddConnectionPage::buildWebsiteRow()
+QLayout* AddConnectionPage::buildWebsiteRow(QWidget* parent)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
-    auto* website = new QToolButton;
+    auto* website = new QToolButton(parent);
     website->setText(t("ORVO website \u2197", "Сайт ORVO \u2197"));
     website->setCursor(Qt::PointingHandCursor);
     website->setStyleSheet(themed(QString::fromLatin1(kWebsiteStyle)));

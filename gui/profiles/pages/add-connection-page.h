@@ -69,12 +69,12 @@ protected:
 
 private:
     QWidget* buildHeader(const ToolkitHost& host);
-    QWidget* buildBody(QScrollArea* area);
+    QWidget* buildBody();
     QWidget* buildContent(bool simpleMode);
-    QWidget* buildKeyRow(bool simpleMode);
-    QWidget* buildOptions();
-    QWidget* buildOptionsHeader(QLabel* caption);
-    QLayout* buildWebsiteRow();
+    QWidget* buildKeyRow(bool simpleMode, QWidget* parent);
+    QWidget* buildOptions(QWidget* parent);
+    QWidget* buildOptionsHeader(QWidget* parent);
+    QLayout* buildWebsiteRow(QWidget* parent);
     void styleKeyField(bool hasText);
 
     const ToolkitHost host;
