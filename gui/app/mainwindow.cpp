@@ -98,6 +98,7 @@ SectionContext MainWindow::sectionContext()
     context.goBack = [this] { goBack(); };
     context.currentPage = [this] { return pages ? pages->currentIndex() : -1; };
     context.ensurePage = [this](OrvoUi::PageId page) { return ensurePage(page); };
+    context.pageStack = [this]() -> QWidget* { return pages; };
     context.appendLog = [this](const QString& text) { appendLog(text); };
     context.afterFirstFrame = [this](QObject* owner, std::function<void()> work) {
         firstFrame->add(owner, std::move(work));

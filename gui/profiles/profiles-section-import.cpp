@@ -110,7 +110,8 @@ void ProfilesSection::showImportError(const QString& text, bool maybeLink)
 
 QWidget* ProfilesSection::buildConfigPage()
 {
-    auto* page = new AddConnectionPage(*context.toolkit, OrvoUi::simpleModeOn());
+    auto* page = new AddConnectionPage(*context.toolkit, OrvoUi::simpleModeOn(),
+                                       context.pageStack ? context.pageStack() : nullptr);
     addPage = page;
     // Folded in simple mode: not in the first frame.
     if (OrvoUi::simpleModeOn()) context.deferPastFirstFrame(page, [page] { page->fillOptions(); });

@@ -31,6 +31,9 @@ struct SectionContext
     // Pages are built when first shown: this builds one now (for what must
     // reach its widgets before that) and returns it, null when it has none.
     std::function<QWidget*(OrvoUi::PageId page)> ensurePage;
+    // The page stack, as the parent to make a page in: a styled page made on
+    // its own is polished again, all of it, when it joins. Null: none yet.
+    std::function<QWidget*()> pageStack;
     // The application log (view and file).
     std::function<void(const QString& text)> appendLog;
     // Work the first frame does not show: run in the turn after the window's
