@@ -47,6 +47,7 @@ private slots:
     void firstStartOpensAddConnectionInSimpleMode();
     void firstStartLeavesTheRestForAfterTheFirstFrame();
     void pageAskedBeforeTheFirstFrameIsBuiltOnce();
+    void startPageIsNotStyledOverAndOver();
     void homeBuiltLateShowsTheKnownState();
     void simpleModeStoredOffWithoutServers();
     void windowShape();
@@ -191,6 +192,47 @@ void TestMainWindow::firstStartOpensAddConnectionInSimpleMode()
 
 // The first frame shows the add page alone: Home and the folded ways in are
 // built in the turn after it is painted.
+namespace {
+
+// Counts the style changes each widget is sent.
+class StyleChanges : public QObject
+{
+public:
+    QHash<QObject*, int> perWidget;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange && watched->isWidgetType()) ++perWidget[watched];
+        return false;
+    }
+};
+
+} // namespace
+
+// A styled widget that joins its parent after its sheet is set is polished
+// again, with all below it, at every step up (up to ten times before the
+// first frame). Made in place, the start page's widgets are styled at most
+// three times: as they are built, as the content joins its scroll area and
+// at the window's first show.
+void TestMainWindow::startPageIsNotStyledOverAndOver()
+{
+    StyleChanges changes;
+    qApp->installEventFilter(&changes);
+    window = std::make_unique<MainWindow>();
+    QVERIFY(WindowFixture::show(window.get()));
+    qApp->removeEventFilter(&changes);
+    AddConnectionPage* add = window->profilesSection->addPage;
+    QVERIFY(add);
+    const QList<QWidget*> widgets = add->findChildren<QWidget*>();
+    QVERIFY(widgets.size() > 20);
+    for (QWidget* widget : widgets)
+        QVERIFY2(changes.perWidget.value(widget) <= 3,
+                 qPrintable(QStringLiteral("%1 %2: %3 style changes")
+                                .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                                .arg(changes.perWidget.value(widget))));
+}
+
 void TestMainWindow::firstStartLeavesTheRestForAfterTheFirstFrame()
 {
     window = std::make_unique<MainWindow>();
