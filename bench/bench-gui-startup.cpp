@@ -227,7 +227,8 @@ int main(int argc, char** argv)
             if (failed[i]) continue;
             const Sample s = runOnce(ours, stores[i].env, {}, true);
             if (s.ms < 0) {
-                std::fprintf(stderr, "orvo-gui did not report its first frame (%d servers)\n", stores[i].servers);
+                std::fprintf(stderr, "orvo-gui did not report its first frame (%d servers)\n",
+                             stores[i].servers);
                 failed[i] = true;
                 continue;
             }

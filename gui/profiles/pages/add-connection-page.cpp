@@ -197,8 +197,8 @@ QWidget* AddConnectionPage::buildContent(bool simpleMode)
     box->addWidget(fetchStrip);
     box->addSpacing(6);
     QWidget* header = simpleMode ? buildOptionsHeader(content) : nullptr;
-    auto* caption = new QLabel(t("Other connection options", "Другие варианты подключения"),
-                               header ? header : content);
+    auto* caption =
+        new QLabel(t("Other connection options", "Другие варианты подключения"), header ? header : content);
     caption->setObjectName(QStringLiteral("muted"));
     caption->setStyleSheet(themed(
         QStringLiteral("font-size:13px;font-weight:500;color:#A1A1AA;background:transparent;border:none;")));

@@ -227,10 +227,11 @@ void TestMainWindow::startPageIsNotStyledOverAndOver()
     const QList<QWidget*> widgets = add->findChildren<QWidget*>();
     QVERIFY(widgets.size() > 20);
     for (QWidget* widget : widgets)
-        QVERIFY2(changes.perWidget.value(widget) <= 3,
-                 qPrintable(QStringLiteral("%1 %2: %3 style changes")
-                                .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
-                                .arg(changes.perWidget.value(widget))));
+        QVERIFY2(
+            changes.perWidget.value(widget) <= 3,
+            qPrintable(QStringLiteral("%1 %2: %3 style changes")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                           .arg(changes.perWidget.value(widget))));
 }
 
 void TestMainWindow::firstStartLeavesTheRestForAfterTheFirstFrame()
