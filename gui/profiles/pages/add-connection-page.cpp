@@ -56,6 +56,15 @@ const char kWebsiteStyle[] =
     "padding:8px 16px;border-radius:8px;}QToolButton:hover{background-color:rgba(250,250,250,20);}"
     "QToolButton:pressed{background-color:rgba(250,250,250,26);}";
 
+QLabel* optionsCaption(QWidget* parent)
+{
+    auto* caption = new QLabel(t("Other connection options", "Другие варианты подключения"), parent);
+    caption->setObjectName(QStringLiteral("muted"));
+    caption->setStyleSheet(themed(
+        QStringLiteral("font-size:13px;font-weight:500;color:#A1A1AA;background:transparent;border:none;")));
+    return caption;
+}
+
 QLabel* hintLabel(bool simpleMode, QWidget* parent)
 {
     auto* label =
@@ -196,19 +205,7 @@ QWidget* AddConnectionPage::buildContent(bool simpleMode)
     fetchStrip = new FetchProgressStrip(content);
     box->addWidget(fetchStrip);
     box->addSpacing(6);
-    QWidget* header = simpleMode ? buildOptionsHeader(content) : nullptr;
-    auto* caption =
-        new QLabel(t("Other connection options", "Другие варианты подключения"), header ? header : content);
-    caption->setObjectName(QStringLiteral("muted"));
-    caption->setStyleSheet(themed(
-        QStringLiteral("font-size:13px;font-weight:500;color:#A1A1AA;background:transparent;border:none;")));
-    if (header) {
-        auto* headerBox = static_cast<QHBoxLayout*>(header->layout());
-        headerBox->insertWidget(0, caption, 1);
-        box->addWidget(header);
-    } else {
-        box->addWidget(caption);
-    }
+    box->addWidget(simpleMode ? buildOptionsHeader(content) : optionsCaption(content));
     box->addWidget(buildOptions(content));
     if (simpleMode)
         options->hide();
@@ -272,7 +269,6 @@ void AddConnectionPage::fillOptions()
     }
 }
 
-// The caption goes in front of the chevron once it is made.
 QWidget* AddConnectionPage::buildOptionsHeader(QWidget* parent)
 {
     optionsHeader = new ClickFrame(parent);
@@ -281,6 +277,7 @@ QWidget* AddConnectionPage::buildOptionsHeader(QWidget* parent)
     optionsHeader->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     auto* box = new QHBoxLayout(optionsHeader);
     box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(optionsCaption(optionsHeader), 1);
     optionsChevron = new QLabel(optionsHeader);
     optionsChevron->setFixedSize(16, 16);
     optionsChevron->setScaledContents(true);
