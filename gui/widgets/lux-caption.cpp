@@ -1,5 +1,6 @@
 #include "gui/widgets/lux-caption.h"
 
+#include "gui/widgets/brand-mark.h"
 #include "gui/widgets/cap-button.h"
 #include "gui/widgets/paint-helpers.h"
 #include "gui/widgets/status-dot.h"
@@ -56,19 +57,6 @@ void LuxCaption::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(255, 255, 255, 120), 0.8));
     painter.drawRoundedRect(tile.adjusted(0.4, 0.4, -0.4, -0.4), 5, 5);
 
-    QFont monogram = font();
-    monogram.setPixelSize(10);
-    monogram.setWeight(QFont::Bold);
-    painter.setFont(monogram);
-    painter.setPen(QColor(58, 36, 8));
-    painter.drawText(tile, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("O"));
-
-    QFont mark = font();
-    mark.setPixelSize(12);
-    mark.setWeight(QFont::Bold);
-    mark.setLetterSpacing(QFont::AbsoluteSpacing, 3);
-    painter.setFont(mark);
-    painter.setPen(paletteColor(kTextPrimary));
-    painter.drawText(QRectF(36, 0, width() - 140, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("ORVO"));
+    painter.fillPath(brandMonogramPath(), QColor(58, 36, 8));
+    painter.fillPath(brandWordPath(), paletteColor(kTextPrimary));
 }

@@ -1,3 +1,4 @@
+#include "gui/widgets/brand-mark.h"
 #include "gui/widgets/cap-button.h"
 #include "gui/widgets/home-canvas.h"
 #include "gui/widgets/lux-bg.h"
@@ -23,6 +24,7 @@
 #include "widget-test-support.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 #include <QThreadPool>
 
@@ -48,6 +50,8 @@ private slots:
     void hairlines();
     void statusDot();
     void caption();
+    void brandOutlinesMatchTheirText_data();
+    void brandOutlinesMatchTheirText();
     void word();
     void pageFade();
 };
@@ -265,6 +269,90 @@ void TestPaintedSurfaces::caption()
     COMPARE_COLOUR(WidgetTest::pixelAt(image, 14, 20),
                    mixColor(paletteColor(kAccentLight).lighter(112), paletteColor(kAccentDefault), 11.5 / 16),
                    10);
+}
+
+namespace {
+
+QImage inkOnWhite(const std::function<void(QPainter&)>& draw)
+{
+    QImage image(120, 34, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    draw(painter);
+    return image;
+}
+
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+void TestPaintedSurfaces::brandOutlinesMatchTheirText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<qreal>("spacing");
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<bool>("word");
+    // Mean grey-level difference over the ink's box; a shift by one pixel gives
+    // about twice as much.
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("monogram") << QStringLiteral("O") << 10 << 0.0 << QRectF(12, 9, 16, 16)
+                              << int(Qt::AlignCenter) << false << 70.0;
+    QTest::newRow("word") << QStringLiteral("ORVO") << 12 << 3.0 << QRectF(36, 0, 260, 34)
+                          << int(Qt::AlignLeft | Qt::AlignVCenter) << true << 35.0;
+}
+
+// The caption draws its brand from stored outlines: they must still be the
+// text, in the place and size the caption's text had.
+void TestPaintedSurfaces::brandOutlinesMatchTheirText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(qreal, spacing);
+    QFETCH(QRectF, box);
+    QFETCH(int, align);
+    QFETCH(bool, word);
+    QFETCH(double, tolerance);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Bold);
+    if (spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    const QImage typed = inkOnWhite([&](QPainter& painter) {
+        painter.setFont(font);
+        painter.drawText(box, align, text);
+    });
+    const QImage outlined = inkOnWhite([&](QPainter& painter) {
+        painter.fillPath(word ? brandWordPath() : brandMonogramPath(), Qt::black);
+    });
+    const QRect expected = inkBox(typed);
+    const QRect drawn = inkBox(outlined);
+    QVERIFY(!expected.isEmpty());
+    const QMargins apart(drawn.left() - expected.left(), drawn.top() - expected.top(),
+                         drawn.right() - expected.right(), drawn.bottom() - expected.bottom());
+    QVERIFY2(std::max({std::abs(apart.left()), std::abs(apart.top()), std::abs(apart.right()),
+                       std::abs(apart.bottom())}) <= 1,
+             qPrintable(QStringLiteral("ink box %1,%2 %3x%4")
+                            .arg(drawn.x())
+                            .arg(drawn.y())
+                            .arg(drawn.width())
+                            .arg(drawn.height())));
+    // Their shading may differ at the edges, not their shapes.
+    double difference = 0;
+    for (int y = expected.top(); y <= expected.bottom(); ++y)
+        for (int x = expected.left(); x <= expected.right(); ++x)
+            difference += std::abs(qGray(typed.pixel(x, y)) - qGray(outlined.pixel(x, y)));
+    const double mean = difference / (expected.width() * expected.height());
+    QVERIFY2(mean < tolerance, qPrintable(QString::number(mean)));
 }
 
 void TestPaintedSurfaces::word()
