@@ -32,6 +32,8 @@ namespace {
 constexpr int kStartTimeoutMs = 300000;
 // A page that takes longer is reported as not opened ("n/a").
 constexpr int kOpenTimeoutMs = 60000;
+// Pairs of the bare window and the empty store that a round adds to its first.
+constexpr int kExtraPairs = 2;
 
 struct Sample
 {
@@ -216,7 +218,11 @@ int main(int argc, char** argv)
     runOnce(bare, stores[0].env, withText);
     // Each round runs the reference and every store in turn, so that a load
     // that comes and goes on the machine weighs on all of them alike.
-    std::vector<double> bareMs, bareRss;
+    // The first-frame ratio is taken pair by pair, the empty store right after
+    // the bare window, and a round holds several such pairs: the two runs of a
+    // pair see the same machine, where the medians of each alone can come from
+    // calm and busy moments.
+    std::vector<double> bareMs, bareRss, pairRatios;
     std::vector<std::vector<double>> ms(stores.size()), rss(stores.size()), open(stores.size());
     std::vector<bool> failed(stores.size(), false);
     for (int round = 0; round < rounds; ++round) {
@@ -232,9 +238,20 @@ int main(int argc, char** argv)
                 failed[i] = true;
                 continue;
             }
+            if (i == 0 && b.ms > 0) pairRatios.push_back(s.ms / b.ms);
             ms[i].push_back(s.ms);
             rss[i].push_back(s.rssKiB / 1024.0);
             if (s.openMs >= 0) open[i].push_back(s.openMs);
+        }
+        for (int extra = 0; extra < kExtraPairs && !failed[0]; ++extra) {
+            const Sample e = runOnce(ours, stores[0].env);
+            const Sample r = runOnce(bare, stores[0].env, withText);
+            if (e.ms < 0 || r.ms < 0) continue;
+            pairRatios.push_back(e.ms / r.ms);
+            ms[0].push_back(e.ms);
+            rss[0].push_back(e.rssKiB / 1024.0);
+            bareMs.push_back(r.ms);
+            bareRss.push_back(r.rssKiB / 1024.0);
         }
     }
     for (size_t i = 0; i < stores.size(); ++i) {
@@ -248,9 +265,11 @@ int main(int argc, char** argv)
     std::printf("platform: %s, %d rounds, medians\n",
                 qPrintable(empty.env.value("QT_QPA_PLATFORM", "default")), rounds);
     std::printf("exec to first frame, empty store: orvo-gui %s, bare window with one label %s: ratio %s "
-                "(aim: at most 2.00)\n",
+                "over %d pairs (aim: at most 2.00; ratio of the two medians %s)\n",
                 qPrintable(figure(empty.ms, "ms")), qPrintable(figure(b, "ms")),
-                qPrintable(ratio(empty.ms, b)));
+                qPrintable(pairRatios.empty() ? QStringLiteral("n/a")
+                                              : QString::number(benchMedian(pairRatios), 'f', 2)),
+                int(pairRatios.size()), qPrintable(ratio(empty.ms, b)));
     std::printf("resident memory after start, empty store: orvo-gui %s, bare window %s: ratio %s\n",
                 qPrintable(figure(empty.rssMiB, "MiB")), qPrintable(figure(bRss, "MiB")),
                 qPrintable(ratio(empty.rssMiB, bRss)));
