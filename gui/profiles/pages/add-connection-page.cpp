@@ -114,23 +114,8 @@ AddConnectionPage::AddConnectionPage(const ToolkitHost& host, bool simpleMode, Q
     layout->setSpacing(0);
     layout->addWidget(buildHeader(host));
     layout->addWidget(buildBody(), 1);
-    pendingContent = buildContent(simpleMode);
+    buildContent(simpleMode);
     layoutKeyField();
-}
-
-AddConnectionPage::~AddConnectionPage()
-{
-    delete pendingContent;
-}
-
-// The content joins its scroll area when the page is first shown, laid out
-// at its own size: joined before, it would be measured at the stack's first
-// size and then again at the real one.
-bool AddConnectionPage::event(QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show && pendingContent) bodyArea->setWidget(std::exchange(pendingContent, nullptr));
-    return QWidget::event(event);
 }
 
 QWidget* AddConnectionPage::buildHeader(const ToolkitHost& host)
@@ -184,9 +169,12 @@ QWidget* AddConnectionPage::buildBody()
     return background;
 }
 
-QWidget* AddConnectionPage::buildContent(bool simpleMode)
+void AddConnectionPage::buildContent(bool simpleMode)
 {
+    // It joins its scroll area while still empty, so what it holds is made
+    // inside its final parents.
     auto* content = new QWidget;
+    bodyArea->setWidget(content);
     // Its own 16 px sides: unfolding the options keeps the content's width.
     content->setProperty(kPaddedContent, true);
     auto* box = new QVBoxLayout(content);
@@ -213,7 +201,6 @@ QWidget* AddConnectionPage::buildContent(bool simpleMode)
         fillOptions();
     box->addLayout(buildWebsiteRow(content));
     box->addStretch();
-    return content;
 }
 
 QWidget* AddConnectionPage::buildKeyRow(bool simpleMode, QWidget* parent)

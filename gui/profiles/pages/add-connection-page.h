@@ -33,7 +33,6 @@ public:
 
     // `simpleMode` words the page for a subscription and folds the other ways in.
     AddConnectionPage(const ToolkitHost& host, bool simpleMode, QWidget* parent = nullptr);
-    ~AddConnectionPage() override;
 
     QLineEdit* keyEdit() const { return key; }
     QPushButton* pasteKeyButton() const { return paste; }
@@ -65,12 +64,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     QWidget* buildHeader(const ToolkitHost& host);
     QWidget* buildBody();
-    QWidget* buildContent(bool simpleMode);
+    void buildContent(bool simpleMode);
     QWidget* buildKeyRow(bool simpleMode, QWidget* parent);
     QWidget* buildOptions(QWidget* parent);
     QWidget* buildOptionsHeader(QWidget* parent);
@@ -79,8 +77,6 @@ private:
 
     const ToolkitHost host;
     QScrollArea* bodyArea = nullptr;
-    // The content until the page is first shown (see event()).
-    QWidget* pendingContent = nullptr;
     QLineEdit* key = nullptr;
     QPushButton* paste = nullptr;
     QPushButton* clear = nullptr;

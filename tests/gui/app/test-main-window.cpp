@@ -213,8 +213,8 @@ protected:
 // A styled widget that joins its parent after its sheet is set is polished
 // again, with all below it, at every step up (up to ten times before the
 // first frame). Made in place, the start page's widgets are styled at most
-// three times: as they are built, as the content joins its scroll area and
-// at the window's first show.
+// three times, and those of its scrolling content, which is made inside the
+// scroll area, twice: as they are built and at the window's first show.
 void TestMainWindow::startPageIsNotStyledOverAndOver()
 {
     StyleChanges changes;
@@ -226,9 +226,10 @@ void TestMainWindow::startPageIsNotStyledOverAndOver()
     QVERIFY(add);
     const QList<QWidget*> widgets = add->findChildren<QWidget*>();
     QVERIFY(widgets.size() > 20);
+    const QWidget* content = add->optionsList()->parentWidget();
     for (QWidget* widget : widgets)
         QVERIFY2(
-            changes.perWidget.value(widget) <= 3,
+            changes.perWidget.value(widget) <= (content->isAncestorOf(widget) ? 2 : 3),
             qPrintable(QStringLiteral("%1 %2: %3 style changes")
                            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
                            .arg(changes.perWidget.value(widget))));
@@ -240,14 +241,12 @@ void TestMainWindow::firstStartLeavesTheRestForAfterTheFirstFrame()
     QCOMPARE(current(), 1);
     AddConnectionPage* add = window->profilesSection->addPage;
     QVERIFY(add);
-    // The page's content joins its scroll area when the page is first shown.
-    QVERIFY(add->keyEdit()->window() != window.get());
+    QCOMPARE(add->keyEdit()->window(), window.get());
     QVERIFY(!window->pageBuilt(0));
     QVERIFY(qobject_cast<PlaceholderPage*>(window->pages->widget(0)));
     QCOMPARE(add->optionsList()->layout()->count(), 0);
     QVERIFY(!window->firstFrame->passed());
     QVERIFY(WindowFixture::show(window.get()));
-    QCOMPARE(add->keyEdit()->window(), window.get());
     QTRY_VERIFY(window->pageBuilt(0));
     QVERIFY(window->firstFrame->passed());
     QVERIFY(window->connectionSection->homePage);
