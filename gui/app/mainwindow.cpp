@@ -238,8 +238,11 @@ void MainWindow::startTimers()
 void MainWindow::chooseCurrentServer()
 {
     const QString lastConfig = catalog->lastConfig();
-    ServerStaging::sweep(catalog->listed() << lastConfig);
     servers.chooseStartupServer();
+    // Finding what a dead run left lists the whole servers folder, milliseconds
+    // with thousands of servers: it waits for the first frame. A run alive by
+    // then holds its folder's lock and is passed over.
+    firstFrame->add(this, [this, lastConfig] { ServerStaging::sweep(catalog->listed() << lastConfig); });
 }
 
 // Home, unless a successor shows what its predecessor showed or a first

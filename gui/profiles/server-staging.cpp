@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -166,13 +167,17 @@ void ServerStaging::settle()
 
 void ServerStaging::sweep(const QStringList& listedPaths)
 {
-    const QSet<QString> listed(listedPaths.begin(), listedPaths.end());
     const QString servers = ServerStore::serversDir();
-    const QDir dir(servers);
-    const QStringList folders =
-        dir.entryList({kFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : folders) {
-        const QString folder = dir.filePath(name);
+    // Unsorted, and the prefix tested by hand: a name filter is a pattern
+    // match for each of thousands of server files.
+    QStringList folders;
+    for (QDirIterator it(servers, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot); it.hasNext();) {
+        it.next();
+        if (it.fileName().startsWith(kFolderPrefix)) folders << it.filePath();
+    }
+    if (folders.isEmpty()) return;
+    const QSet<QString> listed(listedPaths.begin(), listedPaths.end());
+    for (const QString& folder : std::as_const(folders)) {
         QLockFile lock(folder + QLatin1Char('/') + kLockName);
         lock.setStaleLockTime(0);       // stale only when its process is gone, never by age
         if (!lock.tryLock(0)) continue; // a living run's

@@ -700,8 +700,9 @@ void TestSubscriptionsWindow::hostileBackupsAreBoundedAndNamed()
     QVERIFY(readFile(appLogPath()).contains("backup restore: These settings were not restored"));
 }
 
-// A refresh killed after moving its files in: the next window start removes
-// the ones never listed and the run's staging folder, and keeps the rest.
+// A refresh killed after moving its files in: the next window start removes,
+// once its first frame is out, the ones never listed and the run's staging
+// folder, and keeps the rest.
 void TestSubscriptionsWindow::startSweepsWhatAKilledRunLeft()
 {
     const QString listed = addServer(R"({"serverName":"Listed","serverIpv4AddrIn":"203.0.113.1"})", true);
@@ -717,8 +718,9 @@ void TestSubscriptionsWindow::startSweepsWhatAKilledRunLeft()
     window.reset();
 
     newWindow();
+    QVERIFY(WindowFixture::show(window.get()));
+    QTRY_VERIFY(!QDir(killed).exists());
     QVERIFY(!QFile::exists(orphan));
-    QVERIFY(!QDir(killed).exists());
     QVERIFY(QFile::exists(listed));
     QVERIFY(QFile::exists(other)); // no journal names it
     QCOMPARE(serverList(), QStringList{listed});
