@@ -91,8 +91,6 @@ void TestInterfaceFiles::fonts_data()
     QTest::addColumn<QString>("family");
     QTest::newRow("Inter") << "InterVariable.ttf"
                            << "Inter";
-    QTest::newRow("Inter italic") << "InterVariable-Italic.ttf"
-                                  << "Inter";
     QTest::newRow("Myanmar") << "NotoSansMyanmar-Variable.ttf"
                              << "Noto Sans Myanmar";
     QTest::newRow("Myanmar bold") << "NotoSansMyanmar-Bold.ttf"
