@@ -4,7 +4,6 @@
 #include "platform/desktop-color-scheme.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -17,65 +16,132 @@ bool isLightTint(const QString& key)
     return lightTheme && (key == QLatin1String("fafafa") || key == QLatin1String("09090b"));
 }
 
-// Copies the text between matches and appends `replace` of each match.
-template <typename Replace>
-QString replaceEach(const QString& text, const QRegularExpression& pattern, Replace replace)
+bool isDigit(QChar c)
 {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isHex(QChar c)
+{
+    return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+bool isWord(QChar c)
+{
+    return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
+}
+
+bool isSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
+// The end of the run of characters from `at` that `in` accepts.
+template <typename Accept> qsizetype runEnd(QStringView text, qsizetype at, Accept in)
+{
+    while (at < text.size() && in(text.at(at)))
+        ++at;
+    return at;
+}
+
+// One scan from the left: where `match` finds a colour at a position (the end
+// of the match, or -1 for none) its replacement goes in and the scan goes on
+// after it. Sheets are themed again and again, so no pattern engine: a plain
+// walk is a fraction of the cost.
+template <typename Match> QString replaceEach(const QString& text, Match match)
+{
+    const QStringView view(text);
     QString out;
-    out.reserve(text.size() + 32);
     qsizetype last = 0;
-    for (auto it = pattern.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        out += replace(match);
-        last = match.capturedEnd();
+    QString replacement;
+    for (qsizetype at = 0; at < view.size();) {
+        const qsizetype end = match(view, at, &replacement);
+        if (end < 0) {
+            ++at;
+            continue;
+        }
+        if (last == 0 && out.isEmpty()) out.reserve(text.size() + 32);
+        out += view.sliced(last, at - last);
+        out += replacement;
+        last = at = end;
     }
-    out += QStringView(text).mid(last);
+    if (last == 0) return text;
+    out += view.sliced(last);
     return out;
+}
+
+// "#" and exactly `digits` hex digits, no more: the end, or -1.
+qsizetype hexColourEnd(QStringView text, qsizetype at, qsizetype digits)
+{
+    if (text.at(at) != QLatin1Char('#')) return -1;
+    const qsizetype end = runEnd(text, at + 1, isHex);
+    return end - at - 1 == digits ? end : -1;
 }
 
 QString remapEightDigit(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("#([0-9A-Fa-f]{8})(?![0-9A-Fa-f])"));
-    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
-        const QString digits = m.captured(1).toLower();
+    return replaceEach(text, [](QStringView view, qsizetype at, QString* out) {
+        const qsizetype end = hexColourEnd(view, at, 8);
+        if (end < 0) return end;
+        const QString digits = view.sliced(at + 1, 8).toString().toLower();
         QString key = digits.mid(2);
         if (isLightTint(key))
             key = kBlackKey;
         else
             key = themeTable().value(key, key);
-        return QLatin1Char('#') + digits.left(2) + key;
+        *out = QLatin1Char('#') + digits.left(2) + key;
+        return end;
     });
 }
 
 QString remapSixDigit(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("#([0-9A-Fa-f]{6})(?![0-9A-Fa-f])"));
-    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
-        const auto hit = themeTable().constFind(m.captured(1).toLower());
-        return hit == themeTable().constEnd() ? m.captured(0) : QLatin1Char('#') + *hit;
+    return replaceEach(text, [](QStringView view, qsizetype at, QString* out) {
+        const qsizetype end = hexColourEnd(view, at, 6);
+        if (end < 0) return end;
+        const auto hit = themeTable().constFind(view.sliced(at + 1, 6).toString().toLower());
+        *out = hit == themeTable().constEnd() ? view.sliced(at, 7).toString() : QLatin1Char('#') + *hit;
+        return end;
     });
 }
 
 QString remapRgba(const QString& text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("rgba\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"));
-    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
+    return replaceEach(text, [](QStringView view, qsizetype at, QString* out) -> qsizetype {
+        if (!view.sliced(at).startsWith(QLatin1String("rgba("))) return -1;
+        // Four runs of digits, with blanks around each and commas between.
+        QStringView channels[4];
+        qsizetype pos = at + 5;
+        for (int i = 0; i < 4; ++i) {
+            pos = runEnd(view, pos, isSpace);
+            const qsizetype digitsEnd = runEnd(view, pos, isDigit);
+            if (digitsEnd == pos) return -1;
+            channels[i] = view.sliced(pos, digitsEnd - pos);
+            pos = runEnd(view, digitsEnd, isSpace);
+            const QLatin1Char separator(i < 3 ? ',' : ')');
+            if (pos >= view.size() || view.at(pos) != separator) return -1;
+            ++pos;
+        }
         QString key;
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 0; i < 3; ++i) {
             bool ok = false;
-            const uint channel = m.captured(i).toUInt(&ok);
+            const uint channel = channels[i].toUInt(&ok);
             // A channel that is no number up to 255 is no colour the tables know:
             // leave the text alone.
-            if (!ok || channel > 255) return m.captured(0);
+            if (!ok || channel > 255) {
+                *out = view.sliced(at, pos - at).toString();
+                return pos;
+            }
             key += QStringLiteral("%1").arg(channel, 2, 16, QLatin1Char('0'));
         }
         key = isLightTint(key) ? kBlackKey : themeTable().value(key, key);
-        QString out = QStringLiteral("rgba(");
+        QString rgba = QStringLiteral("rgba(");
         for (int i = 0; i < 3; ++i)
-            out += QString::number(key.mid(i * 2, 2).toUInt(nullptr, 16)) + QLatin1Char(',');
-        return out + m.captured(4) + QLatin1Char(')');
+            rgba += QString::number(key.mid(i * 2, 2).toUInt(nullptr, 16)) + QLatin1Char(',');
+        *out = rgba + channels[3].toString() + QLatin1Char(')');
+        return pos;
     });
 }
 
@@ -87,26 +153,44 @@ QString darkenLightText(const QString& text)
         {QStringLiteral("d97706"), QStringLiteral("b45309")},
         {QStringLiteral("d93036"), QStringLiteral("c42b31")},
     };
-    static const QRegularExpression pattern(QStringLiteral("(?<![-\\w])(color\\s*:\\s*)#([0-9A-Fa-f]{6})"));
-    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
-        const auto hit = shades.constFind(m.captured(2).toLower());
-        return hit == shades.constEnd() ? m.captured(0) : m.captured(1) + QLatin1Char('#') + *hit;
+    return replaceEach(text, [](QStringView view, qsizetype at, QString* out) -> qsizetype {
+        // "color" as a property of its own, not the end of "background-color".
+        if (!view.sliced(at).startsWith(QLatin1String("color"))) return -1;
+        if (at > 0 && (view.at(at - 1) == QLatin1Char('-') || isWord(view.at(at - 1)))) return -1;
+        qsizetype pos = runEnd(view, at + 5, isSpace);
+        if (pos >= view.size() || view.at(pos) != QLatin1Char(':')) return -1;
+        pos = runEnd(view, pos + 1, isSpace);
+        if (pos >= view.size() || view.at(pos) != QLatin1Char('#')) return -1;
+        if (runEnd(view, pos + 1, isHex) - pos - 1 < 6) return -1;
+        const qsizetype end = pos + 7;
+        const auto hit = shades.constFind(view.sliced(pos + 1, 6).toString().toLower());
+        *out = hit == shades.constEnd() ? view.sliced(at, end - at).toString()
+                                        : view.sliced(at, pos - at).toString() + QLatin1Char('#') + *hit;
+        return end;
     });
 }
 
 QString softenRadii(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("border-radius:\\s*(\\d+)px"));
-    return replaceEach(text, pattern, [](const QRegularExpressionMatch& m) {
+    return replaceEach(text, [](QStringView view, qsizetype at, QString* out) -> qsizetype {
+        if (!view.sliced(at).startsWith(QLatin1String("border-radius:"))) return -1;
+        const qsizetype digitsAt = runEnd(view, at + 14, isSpace);
+        const qsizetype digitsEnd = runEnd(view, digitsAt, isDigit);
+        if (digitsEnd == digitsAt || !view.sliced(digitsEnd).startsWith(QLatin1String("px"))) return -1;
+        const QStringView digits = view.sliced(digitsAt, digitsEnd - digitsAt);
         bool ok = false;
-        int radius = m.captured(1).toInt(&ok);
+        int radius = digits.toInt(&ok);
         // Too long for an int: written back as it stood, not as 0.
-        if (!ok) return QStringLiteral("border-radius:%1px").arg(m.captured(1));
-        if (radius == 16)
-            radius = 14;
-        else if (radius == 12)
-            radius = 10;
-        return QStringLiteral("border-radius:%1px").arg(radius);
+        if (!ok)
+            *out = QStringLiteral("border-radius:%1px").arg(digits);
+        else {
+            if (radius == 16)
+                radius = 14;
+            else if (radius == 12)
+                radius = 10;
+            *out = QStringLiteral("border-radius:%1px").arg(radius);
+        }
+        return digitsEnd + 2;
     });
 }
 
