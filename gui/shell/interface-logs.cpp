@@ -2,6 +2,7 @@
 
 #include "platform/crash-signals.h"
 #include "platform/emergency-record.h"
+#include "platform/file-access.h"
 #include "platform/paths.h"
 #include "platform/user-temp-dir.h"
 
@@ -26,13 +27,12 @@ QString tempFile(const QString& name)
 }
 
 // Opened and closed per line: nothing is lost when the process dies. Lines end
-// in CR LF on disk, like the tunnel log the same pages show.
+// in CR LF on disk, like the tunnel log the same pages show. One open, write
+// and close: the start-up writes a few dozen lines before its first frame.
 void appendLine(const QString& path, const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    file.write((stamp + QLatin1Char(' ') + text).toUtf8() + "\r\n");
+    OrvoPlatform::FileAccess::appendNoFollow(path, (stamp + QLatin1Char(' ') + text).toUtf8() + "\r\n");
 }
 
 // Drops a leading partial line, or without a line feed a partial character.
