@@ -46,9 +46,9 @@ template <typename Accept> qsizetype runEnd(QStringView text, qsizetype at, Acce
     return at;
 }
 
-// One scan from the left: where `match` finds a colour at a position (the end
-// of the match, or -1 for none) its replacement goes in and the scan goes on
-// after it. Sheets are themed again and again, so no pattern engine: a plain
+// One scan from the left: where `match` finds what it rewrites at a position
+// (it gives the end of the match, or -1 for none) its replacement goes in and
+// the scan goes on after it. Sheets are themed again and again, so no pattern engine: a plain
 // walk is a fraction of the cost.
 template <typename Match> QString replaceEach(const QString& text, Match match)
 {
@@ -181,15 +181,15 @@ QString softenRadii(const QString& text)
         bool ok = false;
         int radius = digits.toInt(&ok);
         // Too long for an int: written back as it stood, not as 0.
-        if (!ok)
+        if (!ok) {
             *out = QStringLiteral("border-radius:%1px").arg(digits);
-        else {
-            if (radius == 16)
-                radius = 14;
-            else if (radius == 12)
-                radius = 10;
-            *out = QStringLiteral("border-radius:%1px").arg(radius);
+            return digitsEnd + 2;
         }
+        if (radius == 16)
+            radius = 14;
+        else if (radius == 12)
+            radius = 10;
+        *out = QStringLiteral("border-radius:%1px").arg(radius);
         return digitsEnd + 2;
     });
 }
