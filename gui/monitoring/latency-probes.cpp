@@ -50,6 +50,8 @@ LatencyProbes::LatencyProbes(Sources sources, QObject* parent) : LatencyProbes(s
 LatencyProbes::LatencyProbes(Sources sources, Measures measures, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), measures_(std::move(measures))
 {
+    // One run of each probe at a time.
+    pool_.setMaxThreadCount(3);
 }
 
 bool LatencyProbes::latencyRunning() const
@@ -102,7 +104,7 @@ void LatencyProbes::startLatencyRun(const CurrentServerTarget& target)
         latencyOkAt_ = QDateTime();
     }
     latencyProbeHost_ = target.host;
-    latencyWatcher_->setFuture(QtConcurrent::run(measures_.current, target.host, target.port));
+    latencyWatcher_->setFuture(QtConcurrent::run(&pool_, measures_.current, target.host, target.port));
 }
 
 void LatencyProbes::onLatencyProbed()
@@ -152,7 +154,7 @@ void LatencyProbes::probeServersLatency()
     QList<ServerProbeTarget> targets;
     for (const QString& path : sources_.serverFiles())
         targets.append(serverProbeTarget(path, ServerStore::configFromFile(path)));
-    serversWatcher_->setFuture(QtConcurrent::run(runServersMeasure, measures_, targets));
+    serversWatcher_->setFuture(QtConcurrent::run(&pool_, runServersMeasure, measures_, targets));
 }
 
 void LatencyProbes::onServerResults(int begin, int end)
@@ -182,7 +184,7 @@ void LatencyProbes::probeServices()
         connect(servicesWatcher_, &QFutureWatcher<QList<int>>::finished, this,
                 [this] { emit servicesProbed(servicesWatcher_->result()); });
     }
-    servicesWatcher_->setFuture(QtConcurrent::run(measures_.services, targets));
+    servicesWatcher_->setFuture(QtConcurrent::run(&pool_, measures_.services, targets));
 }
 
 void LatencyProbes::startServicePacing()

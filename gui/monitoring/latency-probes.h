@@ -1,8 +1,8 @@
 // The three background latency probes: the current server every 10 s once
 // started, every saved server on request, and the health services every 10 s
 // while the service health page is shown (or on request). Runs are started and
-// answered on the GUI thread, measured in Qt Concurrent tasks on the global
-// pool; a request while that probe's run is in flight is dropped.
+// answered on the GUI thread, measured in Qt Concurrent tasks on a pool of
+// their own; a request while that probe's run is in flight is dropped.
 #pragma once
 
 #include "gui/monitoring/latency-measure.h"
@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -113,4 +114,9 @@ private:
     QMap<QString, int> serverLatency_;
     QPointer<QFutureWatcher<QList<int>>> servicesWatcher_;
     QPointer<QTimer> healthProbeTimer_;
+    // Not the global pool: Qt's raster engine spreads a large gradient fill
+    // over that one and waits for it, so a probe waiting there for a reply
+    // held up the window's paint on a machine with few cores. Last, so it
+    // waits for its runs before anything else here goes.
+    QThreadPool pool_;
 };

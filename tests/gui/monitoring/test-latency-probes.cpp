@@ -6,11 +6,18 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+
+#include <thread>
 
 namespace {
 
@@ -54,6 +61,7 @@ private slots:
     void serversMapReplaced();
     void serverResultsAsTheyCome();
     void servicesAndTheirPacing();
+    void runsLeaveTheGlobalPoolFree();
 
 private:
     LatencyProbes* probesFor(Gate& gate, const QJsonObject* profile);
@@ -275,6 +283,46 @@ void TestLatencyProbes::servicesAndTheirPacing()
     QVERIFY(runs.loadRelaxed() >= 2);
     probes.stopServicePacing();
     QVERIFY(!probes.servicePacing());
+}
+
+// Qt's raster engine spreads a large gradient fill over the global thread pool
+// and waits for it: a run waiting there for its reply held up every such paint
+// while it took the pool's last thread, as on a machine with one core.
+void TestLatencyProbes::runsLeaveTheGlobalPoolFree()
+{
+    QThreadPool* global = QThreadPool::globalInstance();
+    const auto restore =
+        qScopeGuard([global, threads = global->maxThreadCount()] { global->setMaxThreadCount(threads); });
+    global->setMaxThreadCount(1);
+    Gate gate;
+    const QJsonObject profile = server("203.0.113.7");
+    std::unique_ptr<LatencyProbes> probes(probesFor(gate, &profile));
+    QSignalSpy done(probes.get(), &LatencyProbes::latencyProbed);
+    probes->probeLatency();
+    QTRY_COMPARE(gate.calls.loadRelaxed(), 1);
+    // Should the paint wait for the run, the watchdog lets the run answer.
+    QSemaphore painted;
+    QAtomicInt watchdogOpened;
+    std::thread watchdog([&] {
+        if (painted.tryAcquire(1, 20000)) return;
+        watchdogOpened.storeRelaxed(1);
+        gate.open.release();
+    });
+    QImage image(400, 800, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        QRadialGradient light(QPointF(200, 120), 420);
+        light.setColorAt(0, QColor(255, 255, 255, 40));
+        light.setColorAt(1, QColor(255, 255, 255, 0));
+        painter.fillRect(image.rect(), light);
+    }
+    painted.release();
+    watchdog.join();
+    QVERIFY2(!watchdogOpened.loadRelaxed(), "the paint waited for the probe's run");
+    gate.answer = 12;
+    gate.open.release();
+    QVERIFY(done.wait());
+    QCOMPARE(probes->latencyMs(), 12);
 }
 
 QTEST_GUILESS_MAIN(TestLatencyProbes)
