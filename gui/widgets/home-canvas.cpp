@@ -11,6 +11,14 @@
 
 namespace {
 
+// Filled in bands of 64 rows: Qt spreads a taller fill of a gradient over
+// worker threads, which the first paint would start and every paint wait for.
+void fillBands(QPainter& painter, const QRectF& r, const QBrush& brush)
+{
+    for (qreal y = r.top(); y < r.bottom(); y += 64)
+        painter.fillRect(QRectF(r.left(), y, r.width(), qMin<qreal>(64, r.bottom() - y)), brush);
+}
+
 // A radial light of `colour` fading to nothing at its rim, over the whole canvas.
 void fillLight(QPainter& painter, const QRectF& r, QPointF centre, double radius, QColor colour)
 {
@@ -19,7 +27,7 @@ void fillLight(QPainter& painter, const QRectF& r, QPointF centre, double radius
     QRadialGradient gradient(centre, radius);
     gradient.setColorAt(0, colour);
     gradient.setColorAt(1, clear);
-    painter.fillRect(r, gradient);
+    fillBands(painter, r, gradient);
 }
 
 QColor withAlphaF(QColor colour, double alphaF)
@@ -66,7 +74,7 @@ void HomeCanvas::paintEvent(QPaintEvent*)
     QRadialGradient vignette(c, 0.95 * h);
     vignette.setColorAt(0.55, QColor(0, 0, 0, 0));
     vignette.setColorAt(1, QColor(0, 0, 0, lightTheme ? 10 : 66));
-    painter.fillRect(r, vignette);
+    fillBands(painter, r, vignette);
 }
 
 void HomeCanvas::paintBase(QPainter& painter, const QRectF& r) const
@@ -77,7 +85,7 @@ void HomeCanvas::paintBase(QPainter& painter, const QRectF& r) const
     gradient.setColorAt(0, base.lighter(lift));
     gradient.setColorAt(0.42, base);
     gradient.setColorAt(1, base.darker(128));
-    painter.fillRect(r, gradient);
+    fillBands(painter, r, gradient);
     const int top = lightTheme ? 14 : (skin == 2 ? 26 : 12);
     QColor light = paletteColor(kTextPrimary);
     light.setAlpha(top);
@@ -100,5 +108,5 @@ void HomeCanvas::paintMovingLayers(QPainter& painter, const QRectF& r) const
     band.setColorAt(0, QColor(255, 255, 255, 0));
     band.setColorAt(0.5, withAlphaF(QColor(255, 255, 255), (lightTheme ? 3 : 5) / 255.0));
     band.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillRect(r, band);
+    fillBands(painter, r, band);
 }
