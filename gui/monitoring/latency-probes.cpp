@@ -2,12 +2,30 @@
 
 #include "gui/monitoring/health-clock.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+// Not the global pool: Qt's raster engine spreads a large gradient fill over
+// that one and waits for it, so a probe waiting there for a reply held up the
+// window's paint on a machine with few cores. Owned by the application, so it
+// waits for its runs only at the very end, after the window and the tray icon,
+// as the global pool did. Three threads: one run of each probe at a time.
+QThreadPool* probePool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(3);
+    }
+    return pool;
+}
 
 LatencyProbes::Measures& measuresInForce()
 {
@@ -50,8 +68,6 @@ LatencyProbes::LatencyProbes(Sources sources, QObject* parent) : LatencyProbes(s
 LatencyProbes::LatencyProbes(Sources sources, Measures measures, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), measures_(std::move(measures))
 {
-    // One run of each probe at a time.
-    pool_.setMaxThreadCount(3);
 }
 
 bool LatencyProbes::latencyRunning() const
@@ -104,7 +120,7 @@ void LatencyProbes::startLatencyRun(const CurrentServerTarget& target)
         latencyOkAt_ = QDateTime();
     }
     latencyProbeHost_ = target.host;
-    latencyWatcher_->setFuture(QtConcurrent::run(&pool_, measures_.current, target.host, target.port));
+    latencyWatcher_->setFuture(QtConcurrent::run(probePool(), measures_.current, target.host, target.port));
 }
 
 void LatencyProbes::onLatencyProbed()
@@ -154,7 +170,7 @@ void LatencyProbes::probeServersLatency()
     QList<ServerProbeTarget> targets;
     for (const QString& path : sources_.serverFiles())
         targets.append(serverProbeTarget(path, ServerStore::configFromFile(path)));
-    serversWatcher_->setFuture(QtConcurrent::run(&pool_, runServersMeasure, measures_, targets));
+    serversWatcher_->setFuture(QtConcurrent::run(probePool(), runServersMeasure, measures_, targets));
 }
 
 void LatencyProbes::onServerResults(int begin, int end)
@@ -184,7 +200,7 @@ void LatencyProbes::probeServices()
         connect(servicesWatcher_, &QFutureWatcher<QList<int>>::finished, this,
                 [this] { emit servicesProbed(servicesWatcher_->result()); });
     }
-    servicesWatcher_->setFuture(QtConcurrent::run(&pool_, measures_.services, targets));
+    servicesWatcher_->setFuture(QtConcurrent::run(probePool(), measures_.services, targets));
 }
 
 void LatencyProbes::startServicePacing()

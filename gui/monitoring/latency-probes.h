@@ -14,7 +14,6 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -114,9 +113,4 @@ private:
     QMap<QString, int> serverLatency_;
     QPointer<QFutureWatcher<QList<int>>> servicesWatcher_;
     QPointer<QTimer> healthProbeTimer_;
-    // Not the global pool: Qt's raster engine spreads a large gradient fill
-    // over that one and waits for it, so a probe waiting there for a reply
-    // held up the window's paint on a machine with few cores. Last, so it
-    // waits for its runs before anything else here goes.
-    QThreadPool pool_;
 };

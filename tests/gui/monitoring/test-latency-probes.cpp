@@ -283,6 +283,8 @@ void TestLatencyProbes::servicesAndTheirPacing()
     QVERIFY(runs.loadRelaxed() >= 2);
     probes.stopServicePacing();
     QVERIFY(!probes.servicePacing());
+    // A tick may have started one more run, which counts in `runs`.
+    QTRY_VERIFY(!probes.servicesRunning());
 }
 
 // Qt's raster engine spreads a large gradient fill over the global thread pool
