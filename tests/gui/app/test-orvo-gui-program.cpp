@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,7 @@ private slots:
     void successorTakesOverFromAnEndingPredecessor();
     void successorOfAStayingPredecessorGivesUp();
     void galleryWritesEveryPageInBothThemes();
+    void programMatchesFontsItself();
 };
 
 void TestOrvoGuiProgram::bootLogRunsFromConstructorToEventLoop()
@@ -303,6 +305,20 @@ void TestOrvoGuiProgram::galleryWritesEveryPageInBothThemes()
     // The themes differ.
     QVERIFY(QImage(QDir(dir).filePath("page-05-connection-hub-dark.png")).pixel(190, 200) !=
             QImage(QDir(dir).filePath("page-05-connection-hub-light.png")).pixel(190, 200));
+}
+
+// Qt's face set-up finds the program's narrowed font match before
+// fontconfig's only if the program itself exports it.
+void TestOrvoGuiProgram::programMatchesFontsItself()
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                    OrvoTest::programPath(QStringLiteral("orvo-gui"))});
+    QVERIFY(nm.waitForFinished(30000));
+    QCOMPARE(nm.exitCode(), 0);
+    const QList<QByteArray> symbols = nm.readAllStandardOutput().split('\n');
+    QVERIFY(std::any_of(symbols.cbegin(), symbols.cend(),
+                        [](const QByteArray& line) { return line.endsWith(" T FcFontMatch"); }));
 }
 
 QTEST_GUILESS_MAIN(TestOrvoGuiProgram)
