@@ -8,7 +8,6 @@
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
@@ -95,7 +94,13 @@ QMap<QString, int> measureServersLatency(const QList<ServerProbeTarget>& targets
         if (report) report(target.path, ms);
         return ms;
     };
-    const QList<int> results = QtConcurrent::blockingMapped<QList<int>>(&pool, targets, measure);
+    // Plain pool tasks, each writing its own slot: Qt's map would load the
+    // QtConcurrent library into every start of the window for this one loop.
+    QList<int> results(targets.size(), -1);
+    int* const out = results.data();
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        pool.start([&measure, &targets, out, i] { out[i] = measure(targets[i]); });
+    pool.waitForDone();
     QMap<QString, int> result;
     for (qsizetype i = 0; i < targets.size(); ++i)
         result.insert(targets[i].path, results[i]);
