@@ -48,8 +48,8 @@ template <typename Accept> qsizetype runEnd(QStringView text, qsizetype at, Acce
 
 // One scan from the left: where `match` finds what it rewrites at a position
 // (it gives the end of the match, or -1 for none) its replacement goes in and
-// the scan goes on after it. Sheets are themed again and again, so no pattern engine: a plain
-// walk is a fraction of the cost.
+// the scan goes on after it. Sheets are themed again and again, so no pattern
+// engine: a plain walk is a fraction of the cost.
 template <typename Match> QString replaceEach(const QString& text, Match match)
 {
     const QStringView view(text);
@@ -62,7 +62,7 @@ template <typename Match> QString replaceEach(const QString& text, Match match)
             ++at;
             continue;
         }
-        if (last == 0 && out.isEmpty()) out.reserve(text.size() + 32);
+        if (last == 0) out.reserve(text.size() + 32);
         out += view.sliced(last, at - last);
         out += replacement;
         last = at = end;
